@@ -1,0 +1,55 @@
+# One library per source folder; one test executable per test folder and label.
+#
+#   tavren_library(NAME DEPENDS lib... [LINKS external...])
+#     builds every .cpp below the calling folder into tavren_NAME. Headers are
+#     included from src/ as "NAME/File.h".
+#
+#   tavren_tests(NAME DEPENDS lib...)
+#     builds tests/NAME: *_test.cpp (label unit), *_wtest.cpp (widget, offscreen Qt),
+#     *_itest.cpp (integration: Xvfb, PulseAudio, xdotool), *_e2e.cpp (e2e).
+#     Each label's files become one executable, its GoogleTest cases CTest tests.
+
+function(tavren_library name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;LINKS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(tavren_${name} STATIC ${sources} ${headers})
+  target_include_directories(tavren_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  list(TRANSFORM ARG_DEPENDS PREPEND tavren_)
+  target_link_libraries(tavren_${name} PUBLIC ${ARG_DEPENDS} ${ARG_LINKS})
+  set_target_properties(tavren_${name} PROPERTIES AUTOMOC ON)
+  set_property(GLOBAL APPEND PROPERTY TAVREN_LIBRARIES tavren_${name})
+endfunction()
+
+include(GoogleTest)
+
+function(tavren_tests name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  list(TRANSFORM ARG_DEPENDS PREPEND tavren_)
+  set(kinds "unit:_test.cpp" "widget:_wtest.cpp" "integration:_itest.cpp" "e2e:_e2e.cpp")
+  foreach(kind IN LISTS kinds)
+    string(REPLACE ":" ";" parts ${kind})
+    list(GET parts 0 label)
+    list(GET parts 1 suffix)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*${suffix})
+    if(NOT sources)
+      continue()
+    endif()
+    set(target ${name}_${label}_tests)
+    add_executable(${target} ${sources})
+    target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} tavren_test_support)
+    if(label STREQUAL "unit" OR label STREQUAL "widget")
+      set(platform offscreen)
+      set(serial FALSE)
+    else()
+      set(platform xcb)
+      set(serial TRUE)
+    endif()
+    set_target_properties(${target} PROPERTIES AUTOMOC ON)
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      TEST_PREFIX "${name}."
+      PROPERTIES LABELS ${label} TIMEOUT 300 RUN_SERIAL ${serial}
+                 ENVIRONMENT "QT_QPA_PLATFORM=${platform}")
+  endforeach()
+endfunction()

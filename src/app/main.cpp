@@ -1,0 +1,7 @@
+#include <cstdio>
+
+int main()
+{
+    std::printf("Tavren %s\n", TAVREN_VERSION);
+    return 0;
+}
