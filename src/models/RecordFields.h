@@ -97,16 +97,12 @@ Record readRecord(const Json& value, std::string_view what, const std::tuple<Fie
 {
     const Json& object = json::toObject(value, what);
     Record record;
-    std::apply(
-        [&](const auto&... field) {
-            auto readOne = [&](const auto& f) {
-                if (const Json* member = json::optional(object, f.key)) {
-                    fields::read(*member, f.key, record.*(f.member));
-                }
-            };
-            (readOne(field), ...);
-        },
-        table);
+    auto readOne = [&](const auto& field) {
+        if (const Json* member = json::optional(object, field.key)) {
+            fields::read(*member, field.key, record.*(field.member));
+        }
+    };
+    std::apply([&](const auto&... field) { (readOne(field), ...); }, table);
     return record;
 }
 
