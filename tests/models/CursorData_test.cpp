@@ -1,6 +1,7 @@
 #include "models/CursorData.h"
 
 #include "platform/FileIO.h"
+#include "support/DocumentBreaches.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -151,15 +152,9 @@ TEST(CursorData, AcceptsAnyVersionOtherNumberFormsNullOptionalsAndUnknownMembers
     EXPECT_EQ(log.positionEvents().size(), 2u);
 }
 
-struct Breach {
-    const char* what;
-    std::function<void(Json&)> apply;
-    const char* message; // a fragment of the error
-};
-
 TEST(CursorData, RejectsTheWholeFileOnAnyBreach)
 {
-    const Breach breaches[] = {
+    const std::vector<test::Breach> breaches = {
         {"text date", [](Json& d) { d["recordingStartTime"] = "2024-03-05T14:07:09Z"; }, "\"recordingStartTime\" must be a number"},
         {"fractional frame rate", [](Json& d) { d["frameRate"] = 59.94; }, "\"frameRate\" must be a whole number"},
         {"version as text", [](Json& d) { d["version"] = "2"; }, "\"version\""},
@@ -178,17 +173,7 @@ TEST(CursorData, RejectsTheWholeFileOnAnyBreach)
         {"shape as number", [](Json& d) { d["events"][0]["cursorType"] = 0; }, "\"cursorType\" must be a string"},
         {"top level array", [](Json& d) { d = Json::array({d}); }, "must be an object"},
     };
-    for (const auto& breach : breaches) {
-        Json doc = json::parse(validFile);
-        breach.apply(doc);
-        try {
-            CursorData::parse(doc.dump());
-            ADD_FAILURE() << breach.what << " was accepted";
-        } catch (const FormatError& error) {
-            EXPECT_NE(std::string(error.what()).find(breach.message), std::string::npos)
-                << breach.what << ": " << error.what();
-        }
-    }
+    test::expectEachBreachRejected(validFile, breaches, &CursorData::parse);
 }
 
 TEST(CursorData, FileErrorsNameTheFile)

@@ -1,12 +1,12 @@
 #include "models/RecordingMetadata.h"
 
 #include "platform/FileIO.h"
+#include "support/DocumentBreaches.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 
 using namespace tavren;
 
@@ -129,12 +129,7 @@ TEST(RecordingMetadata, AcceptsOffsetsNullOptionalsAnyVersionAndUnknownMembers)
 
 TEST(RecordingMetadata, RejectsTheWholeFileOnAnyBreach)
 {
-    struct Breach {
-        const char* what;
-        std::function<void(Json&)> apply;
-        const char* message;
-    };
-    const Breach breaches[] = {
+    const std::vector<test::Breach> breaches = {
         {"date as number", [](Json& d) { d["recordingStartTime"] = 731340429; }, "\"recordingStartTime\" must be a string"},
         {"fraction in date", [](Json& d) { d["recordingStartTime"] = "2024-03-05T14:07:09.5Z"; }, "2024-03-05T14:07:09.5Z"},
         {"date without zone", [](Json& d) { d["recordingStartTime"] = "2024-03-05T14:07:09"; }, "\"recordingStartTime\""},
@@ -154,17 +149,7 @@ TEST(RecordingMetadata, RejectsTheWholeFileOnAnyBreach)
         {"pause as text", [](Json& d) { d["pausePeriods"][0]["pauseTime"] = "10"; }, "pause period 1"},
         {"pause not an object", [](Json& d) { d["pausePeriods"][0] = 10; }, "pause period 1"},
     };
-    for (const auto& breach : breaches) {
-        Json doc = json::parse(validFile);
-        breach.apply(doc);
-        try {
-            RecordingMetadata::parse(doc.dump());
-            ADD_FAILURE() << breach.what << " was accepted";
-        } catch (const FormatError& error) {
-            EXPECT_NE(std::string(error.what()).find(breach.message), std::string::npos)
-                << breach.what << ": " << error.what();
-        }
-    }
+    test::expectEachBreachRejected(validFile, breaches, &RecordingMetadata::parse);
 }
 
 } // namespace
