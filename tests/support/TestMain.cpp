@@ -4,6 +4,13 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+// Under LeakSanitizer: libx265 3.5 keeps per-encoder filter buffers it never frees; that
+// is the library's, not ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libx265.so\n";
+}
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);

@@ -426,6 +426,11 @@ private:
         }
     }
 
+    bool fragmented() const
+    {
+        return type_ != MediaFileType::mpeg4 && fragmentInterval_ && fragmentInterval_->value > 0;
+    }
+
     bool validInput(Input input) const { return input >= 0 && input < static_cast<Input>(tracks_.size()); }
 
     bool hasTrack(bool video) const
@@ -474,7 +479,10 @@ private:
         c->time_base = kVideoTimeBase;
         c->framerate = AVRational{s.expectedFrameRate, 1};
         c->gop_size = s.maxKeyFrameInterval > 0 ? s.maxKeyFrameInterval : s.expectedFrameRate;
-        c->max_b_frames = s.allowFrameReordering ? (s.codec == VideoCodec::h264 ? 3 : 2) : 0;
+        // Fragments carry no edit list to undo the delay that reordering adds, so a
+        // fragmented movie would start late by the reorder depth: it is written without.
+        const bool reorder = s.allowFrameReordering && !fragmented();
+        c->max_b_frames = reorder ? (s.codec == VideoCodec::h264 ? 3 : 2) : 0;
         c->thread_count = 0;
         c->colorspace = AVCOL_SPC_BT709;
         c->color_primaries = AVCOL_PRI_BT709;
@@ -554,11 +562,13 @@ private:
         AVDictionary* options = nullptr;
         if (type_ == MediaFileType::mpeg4) {
             av_dict_set(&options, "movflags", "+faststart", 0);
-        } else if (fragmentInterval_ && fragmentInterval_->value > 0) {
-            // An empty index up front and self-contained fragments: everything up to the
-            // last complete fragment plays even when the process dies mid-recording. The
-            // fragment index written at the end keeps seeking cheap in the finished file.
-            av_dict_set(&options, "movflags", "+frag_keyframe+empty_moov+default_base_moof", 0);
+        } else if (fragmented()) {
+            // Self-contained fragments: everything up to the last complete fragment plays
+            // even when the process dies mid-recording. The index goes out with the first
+            // fragment rather than empty at the start, so that it can hold the edit that
+            // hides the audio encoder's priming samples; otherwise every video frame would
+            // show 21 ms late. The fragment index written at the end keeps seeking cheap.
+            av_dict_set(&options, "movflags", "+frag_keyframe+delay_moov+default_base_moof", 0);
             const std::int64_t micros = fragmentInterval_->rescaled(1'000'000);
             av_dict_set_int(&options, "frag_duration", micros, 0);
         }

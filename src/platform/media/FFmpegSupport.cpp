@@ -106,7 +106,10 @@ int FrameScaler::scale(const AVFrame& source, AVFrame& target, int targetWidth, 
         av_opt_set_int(c, "dsth", targetHeight, 0);
         av_opt_set_int(c, "dst_format", target.format, 0);
         av_opt_set_int(c, "sws_flags", SWS_BICUBIC, 0);
-        av_opt_set_int(c, "threads", 0, 0); // one slice per core
+        // One slice per core; libswscale 6 miscounts the last slice of an odd height, so
+        // odd pictures (padded ones from the writer) are converted on one thread.
+        const bool odd = (targetWidth | targetHeight | source.width | source.height) & 1;
+        av_opt_set_int(c, "threads", odd ? 1 : 0, 0);
         int result = sws_init_context(c, nullptr, nullptr);
         if (result >= 0) {
             const int* coefficients = sws_getCoefficients(yuvSpace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : yuvSpace);
@@ -121,7 +124,18 @@ int FrameScaler::scale(const AVFrame& source, AVFrame& target, int targetWidth, 
         }
         std::memcpy(key_, key, sizeof key);
     }
-    return sws_scale_frame(context_.get(), &target, &source);
+    if (target.width == targetWidth && target.height == targetHeight) {
+        return sws_scale_frame(context_.get(), &target, &source);
+    }
+    // libswscale fills whole frames: a view of the target's buffers at the smaller size
+    // leaves the padding to the caller.
+    FramePtr view(av_frame_clone(&target));
+    if (!view) {
+        return AVERROR(ENOMEM);
+    }
+    view->width = targetWidth;
+    view->height = targetHeight;
+    return sws_scale_frame(context_.get(), view.get(), &source);
 }
 
 FramePtr wrapBgra(const std::uint8_t* pixels, int width, int height, int bytesPerRow)
