@@ -29,8 +29,11 @@ using namespace media;
 // Video time base of the encoders: fine enough for host-clock stamps, and a whole
 // number of ticks per frame at every usual frame rate (24, 25, 30, 50, 60, 120 ...).
 constexpr AVRational kVideoTimeBase{1, 90000};
-// Frames converted but not yet encoded before the input reports itself busy.
-constexpr int kMaxPendingVideoFrames = 6;
+// Converted frames waiting for the encoder before the input reports itself busy: about
+// 64 MB, so that an encoder that stalls briefly (starting up, a busy machine) costs no
+// frames, but at least a few frames at any size.
+constexpr std::int64_t kPendingVideoBytes = 64 << 20;
+constexpr int kMinPendingVideoFrames = 4;
 constexpr int kMaxPendingAudioFrames = 96;
 // Audio stamps may wobble this much (in seconds) before a gap is filled or an overlap dropped.
 constexpr double kAudioSlack = 0.02;
@@ -71,6 +74,7 @@ struct Track {
     CodecContextPtr codec;
     bool finished = false; // caller side: markAsFinished seen
     int pending = 0;       // jobs queued and not yet encoded (guarded by the writer's mutex)
+    int maxPending = kMaxPendingAudioFrames;
 
     // Video, caller side: the frame waits for the next one, which sets its duration.
     FrameScaler scaler;
@@ -245,7 +249,7 @@ public:
         }
         const Track& track = *tracks_[input];
         std::lock_guard lock(mutex_);
-        return !track.finished && track.pending < (track.isVideo ? kMaxPendingVideoFrames : kMaxPendingAudioFrames);
+        return !track.finished && track.pending < track.maxPending;
     }
 
     bool appendVideoFrame(Input input, const QImage& image, MediaTime time) override
@@ -511,6 +515,8 @@ private:
         const int result = avcodec_open2(c, encoder, &options);
         av_dict_free(&options);
         check(result, "Couldn't open the video encoder");
+        const std::int64_t frameBytes = std::int64_t{c->width} * c->height * 3 / 2;
+        track.maxPending = static_cast<int>(std::max<std::int64_t>(kMinPendingVideoFrames, kPendingVideoBytes / frameBytes));
         track.stream = newStream(track);
         if (s.codec == VideoCodec::hevc) {
             track.stream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
@@ -568,9 +574,8 @@ private:
             // fragment rather than empty at the start, so that it can hold the edit that
             // hides the audio encoder's priming samples; otherwise every video frame would
             // show 21 ms late. The fragment index written at the end keeps seeking cheap.
-            av_dict_set(&options, "movflags", "+frag_keyframe+delay_moov+default_base_moof", 0);
-            const std::int64_t micros = fragmentInterval_->rescaled(1'000'000);
-            av_dict_set_int(&options, "frag_duration", micros, 0);
+            // Fragments are cut here, at the first key frame one interval after the last cut.
+            av_dict_set(&options, "movflags", "+frag_custom+delay_moov+default_base_moof", 0);
         }
         const int result = avformat_write_header(format_, &options);
         av_dict_free(&options);
@@ -766,10 +771,35 @@ private:
                     track.durations.erase(it);
                 }
             }
+            if (track.isVideo && fragmented() && (packet->flags & AV_PKT_FLAG_KEY)) {
+                cutFragmentIfDue(packet->pts);
+            }
             av_packet_rescale_ts(packet.get(), track.codec->time_base, track.stream->time_base);
             packet->stream_index = track.stream->index;
             check(av_interleaved_write_frame(format_, packet.get()), "Couldn't write \"" + path_.string() + "\"");
         }
+    }
+
+    // Completes the fragment so far when a key frame starts the next interval, and pushes
+    // it to the disk at once: what a crash leaves must already be in the file.
+    void cutFragmentIfDue(std::int64_t keyFramePts)
+    {
+        const std::int64_t interval = fragmentInterval_->rescaled(kVideoTimeBase.den);
+        if (nextCutPts_ == INT64_MIN) {
+            nextCutPts_ = keyFramePts + interval;
+            return;
+        }
+        if (keyFramePts < nextCutPts_) {
+            return;
+        }
+        // The first flush of a delayed index writes only the index; the second writes the
+        // fragment itself. Later, the second flush finds nothing left to do.
+        for (int flush = 0; flush < 2; ++flush) {
+            check(av_write_frame(format_, nullptr), "Couldn't write \"" + path_.string() + "\"");
+        }
+        avio_flush(format_->pb);
+        check(format_->pb->error, "Couldn't write \"" + path_.string() + "\"");
+        nextCutPts_ = keyFramePts + interval;
     }
 
     void stopThread()
@@ -786,6 +816,7 @@ private:
     std::optional<MediaTime> fragmentInterval_;
     std::optional<MediaTime> sessionStart_;
     std::optional<MediaTime> sessionEnd_;
+    std::int64_t nextCutPts_ = INT64_MIN; // writer thread
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
