@@ -1,5 +1,7 @@
 #include "rendering/ClickEffectDrawing.h"
 
+#include "models/Color.h"
+
 #include <QPen>
 
 #include <algorithm>
@@ -35,6 +37,13 @@ void strokeCircle(QPainter& painter, QPointF centre, const QColor& colour, Click
 }
 
 } // namespace
+
+QColor clickEffectColor(std::string_view text, double alpha)
+{
+    const Color colour = parseHexColor(text).value_or(Color{1, 1, 0, 1});
+    return QColor::fromRgbF(static_cast<float>(colour.red), static_cast<float>(colour.green), static_cast<float>(colour.blue),
+                            static_cast<float>(std::clamp(alpha, 0.0, 1.0)));
+}
 
 void drawCircleClickEffect(QPainter& painter, QPointF centre, const QColor& colour, ClickCircle circle, double lineWidth)
 {

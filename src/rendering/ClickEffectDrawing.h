@@ -8,6 +8,7 @@
 #include <QPointF>
 
 #include <span>
+#include <string_view>
 
 namespace tavren {
 
@@ -16,6 +17,10 @@ struct ClickCircle {
     double radius = 0;
     double alpha = 0;
 };
+
+// The effects' colour from its text (a number sign and six hexadecimal digits, read
+// leniently), with opacity `alpha`; yellow when the text holds no colour.
+QColor clickEffectColor(std::string_view text, double alpha);
 
 // The circle effect: a disc filled at 60 % of the circle's opacity, outlined at its full
 // opacity with `lineWidth`. `colour` gives red, green and blue; its own alpha is ignored.

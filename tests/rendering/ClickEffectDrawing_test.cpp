@@ -75,3 +75,14 @@ TEST(ClickEffectDrawing, InvisibleOrUnusableCirclesDrawNothing)
     painter.end();
     EXPECT_EQ(canvas, makeCanvas(QSize(40, 40)));
 }
+
+TEST(ClickEffectDrawing, ColourTextsReadLenientlyAndFallBackToYellow)
+{
+    const QColor orange = QColor::fromRgbF(1, 128 / 255.0f, 0, 0.5f);
+    for (const char* text : {"#ff8000", "  #FF8000 \n", "ff8000"}) {
+        EXPECT_EQ(clickEffectColor(text, 0.5), orange) << text;
+    }
+    for (const char* text : {"#zzz", "", "#"}) {
+        EXPECT_EQ(clickEffectColor(text, 1), QColor::fromRgbF(1, 1, 0, 1)) << text;
+    }
+}
