@@ -34,17 +34,16 @@ std::array<int, passes> boxRadii(double sigma)
     return radii;
 }
 
-// Division by the box width as a 24-bit fixed-point multiply, rounded to nearest.
+// Division by the box width, rounded to nearest. Sums stay below 2^24 (255 times at most
+// 2 x 16384 + 1 pixels), so single-precision floats hold them exactly, and the loops using
+// this vectorise.
 struct BoxDivider {
-    explicit BoxDivider(int radius)
-        : factor(static_cast<std::uint64_t>(std::llround((1ull << 24) / static_cast<double>(2 * radius + 1))))
-    {
-    }
+    explicit BoxDivider(int radius) : factor(1.0f / static_cast<float>(2 * radius + 1)) {}
     std::uint8_t operator()(std::uint32_t sum) const
     {
-        return static_cast<std::uint8_t>(std::min<std::uint64_t>((sum * factor + (1ull << 23)) >> 24, 255));
+        return static_cast<std::uint8_t>(static_cast<float>(sum) * factor + 0.5f);
     }
-    std::uint64_t factor;
+    float factor;
 };
 
 // One horizontal box pass over a row of `width` pixels (4 bytes each), from `in` to `out`.
