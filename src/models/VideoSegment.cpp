@@ -61,12 +61,7 @@ std::string VideoSegment::durationLabel() const
 VideoSegment VideoSegment::fromJson(const Json& value)
 {
     VideoSegment segment;
-    const std::string idText = json::requireString(value, "id");
-    const auto id = Uuid::parse(idText);
-    if (!id) {
-        throw FormatError("\"id\" is not a valid UUID: \"" + idText + "\"");
-    }
-    segment.id = *id;
+    segment.id = json::requireUuid(value, "id");
     segment.startTime = json::requireDouble(value, "startTime");
     segment.endTime = json::requireDouble(value, "endTime");
     if (const Json* speed = json::optional(value, "speed")) {

@@ -168,6 +168,15 @@ double requireDouble(const Json& object, std::string_view key) { return toDouble
 std::int64_t requireInt64(const Json& object, std::string_view key) { return toInt64(require(object, key), key); }
 std::string requireString(const Json& object, std::string_view key) { return toString(require(object, key), key); }
 
+Uuid requireUuid(const Json& object, std::string_view key)
+{
+    const std::string text = requireString(object, key);
+    if (auto uuid = Uuid::parse(text)) {
+        return *uuid;
+    }
+    throw FormatError("\"" + std::string(key) + "\" is not a valid UUID: \"" + text + "\"");
+}
+
 namespace {
 template <typename T, typename Reader>
 std::optional<T> readOptional(const Json& object, std::string_view key, Reader reader)

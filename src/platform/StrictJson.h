@@ -7,6 +7,7 @@
 // Writers refuse non-finite numbers (nlohmann would silently write them as null).
 
 #include "platform/EnumText.h"
+#include "platform/Uuid.h"
 
 #include <nlohmann/json.hpp>
 
@@ -67,6 +68,8 @@ bool requireBool(const Json& object, std::string_view key);
 double requireDouble(const Json& object, std::string_view key);
 std::int64_t requireInt64(const Json& object, std::string_view key);
 std::string requireString(const Json& object, std::string_view key);
+// A UUID text in its 8-4-4-4-12 form (either letter case).
+Uuid requireUuid(const Json& object, std::string_view key);
 
 std::optional<bool> optionalBool(const Json& object, std::string_view key);
 std::optional<double> optionalDouble(const Json& object, std::string_view key);
