@@ -123,7 +123,8 @@ std::optional<CursorData::State> CursorData::cursorState(double t) const
         const double gap = n.timestamp - p.timestamp;
         if (gap > 0) {
             const double f = (t - p.timestamp) / gap;
-            state.position = {p.relativeX + f * (n.relativeX - p.relativeX), p.relativeY + f * (n.relativeY - p.relativeY)};
+            state.position = {p.relativeX + f * (n.relativeX - p.relativeX),
+                              p.relativeY + f * (n.relativeY - p.relativeY)};
         }
     }
     return state;

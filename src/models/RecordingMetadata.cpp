@@ -19,6 +19,19 @@ Date requireIsoDate(const Json& document, std::string_view key)
                       + "\"");
 }
 
+// The text form holds the years 1 to 9999 only; anything else (NaN included) would come
+// out as text no reader accepts, so the write fails instead.
+std::string isoDateToWrite(Date date, std::string_view key)
+{
+    constexpr double firstSecond = -62135596800.0; // 0001-01-01T00:00:00Z, Unix time
+    constexpr double pastLastSecond = 253402300800.0; // 10000-01-01T00:00:00Z
+    const double unix = date.unixSeconds();
+    if (!(unix >= firstSecond && unix < pastLastSecond)) {
+        throw FormatError("\"" + std::string(key) + "\" holds a date that cannot be written");
+    }
+    return formatIso8601(date);
+}
+
 } // namespace
 
 RecordingMetadata RecordingMetadata::fromJson(const Json& document)
@@ -59,7 +72,7 @@ Json RecordingMetadata::toJson() const
 {
     Json document = {
         {"version", version},
-        {"recordingStartTime", formatIso8601(recordingStartTime)},
+        {"recordingStartTime", isoDateToWrite(recordingStartTime, "recordingStartTime")},
         {"duration", duration},
         {"width", width},
         {"height", height},

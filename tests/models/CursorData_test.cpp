@@ -155,7 +155,8 @@ TEST(CursorData, AcceptsAnyVersionOtherNumberFormsNullOptionalsAndUnknownMembers
 TEST(CursorData, RejectsTheWholeFileOnAnyBreach)
 {
     const std::vector<test::Breach> breaches = {
-        {"text date", [](Json& d) { d["recordingStartTime"] = "2024-03-05T14:07:09Z"; }, "\"recordingStartTime\" must be a number"},
+        {"text date", [](Json& d) { d["recordingStartTime"] = "2024-03-05T14:07:09Z"; },
+         "\"recordingStartTime\" must be a number"},
         {"fractional frame rate", [](Json& d) { d["frameRate"] = 59.94; }, "\"frameRate\" must be a whole number"},
         {"version as text", [](Json& d) { d["version"] = "2"; }, "\"version\""},
         {"missing scale", [](Json& d) { d.erase("displayScaleFactor"); }, "\"displayScaleFactor\" is missing"},

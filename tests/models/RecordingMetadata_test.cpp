@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace tavren;
 
@@ -103,13 +104,21 @@ TEST(RecordingMetadata, WritesSortedWholeSecondDocumentWithoutAbsentMembers)
     EXPECT_NE(text.find("\n  \"version\": 1,\n"), std::string::npos);
 }
 
-TEST(RecordingMetadata, NonFiniteValueFailsTheWriteAndLeavesNoFile)
+TEST(RecordingMetadata, UnwritableValueFailsTheWriteAndLeavesNoFile)
 {
-    RecordingMetadata m = areaRecording();
-    m.pausePeriods.push_back({4, std::nan("")});
-    test::TempDir dir;
-    EXPECT_THROW(m.write(dir / "metadata.json"), FormatError);
-    EXPECT_FALSE(std::filesystem::exists(dir / "metadata.json"));
+    std::vector<RecordingMetadata> unwritable(4, areaRecording());
+    unwritable[0].pausePeriods.push_back({4, std::nan("")});
+    unwritable[1].areaX = std::numeric_limits<double>::infinity();
+    unwritable[2].recordingStartTime = Date{std::nan("")};
+    unwritable[3].recordingStartTime = Date{1e300}; // beyond the year 9999
+    for (const RecordingMetadata& m : unwritable) {
+        test::TempDir dir;
+        EXPECT_THROW(m.write(dir / "metadata.json"), FormatError);
+        EXPECT_FALSE(std::filesystem::exists(dir / "metadata.json"));
+    }
+    RecordingMetadata last = areaRecording();
+    last.recordingStartTime = *parseIso8601("9999-12-31T23:59:59Z");
+    EXPECT_EQ(RecordingMetadata::parse(json::dumpPretty(last.toJson())), last);
 }
 
 TEST(RecordingMetadata, AcceptsOffsetsNullOptionalsAnyVersionAndUnknownMembers)
