@@ -8,29 +8,18 @@ namespace tavren {
 namespace {
 
 constexpr double lineWidthAtScale1 = 2;
-constexpr double circleFillShare = 0.6;
 constexpr double rippleRingDelay = 0.15;
 constexpr double bounceLength = 0.2;
 constexpr double bounceDepth = 0.25;
 
 } // namespace
 
-Color clickEffectColor(std::string_view text, double alpha)
-{
-    Color color = parseHexColor(text).value_or(Color{1, 1, 0, 1});
-    color.alpha = alpha;
-    return color;
-}
+double clickEffectLineWidth(double scale) { return lineWidthAtScale1 * scale; }
 
-CircleClickEffect circleClickEffect(const CursorSettings& settings, double progress, double scale)
+ClickCircle circleClickEffect(const CursorSettings& settings, double progress, double scale)
 {
-    const double opacity = (1 - progress) * settings.clickEffectOpacity;
-    return {
-        .radius = clickEffectMaxRadius * scale * (0.5 + 0.5 * progress) * settings.clickEffectSize,
-        .fillAlpha = circleFillShare * opacity,
-        .strokeAlpha = opacity,
-        .lineWidth = lineWidthAtScale1 * scale,
-    };
+    return {clickEffectMaxRadius * scale * (0.5 + 0.5 * progress) * settings.clickEffectSize,
+            (1 - progress) * settings.clickEffectOpacity};
 }
 
 std::array<RippleRing, 3> rippleRings(double progress)
@@ -43,15 +32,15 @@ std::array<RippleRing, 3> rippleRings(double progress)
     return rings;
 }
 
-std::array<RippleStroke, 3> rippleClickEffect(const CursorSettings& settings, double progress, double scale)
+std::array<ClickCircle, 3> rippleClickEffect(const CursorSettings& settings, double progress, double scale)
 {
     const std::array<RippleRing, 3> rings = rippleRings(progress);
-    std::array<RippleStroke, 3> strokes;
+    std::array<ClickCircle, 3> circles;
     for (std::size_t k = 0; k < rings.size(); ++k) {
-        strokes[k] = {clickEffectMaxRadius * scale * rings[k].radiusFactor * settings.clickEffectSize,
-                      rings[k].opacityFactor * settings.clickEffectOpacity, lineWidthAtScale1 * scale};
+        circles[k] = {clickEffectMaxRadius * scale * rings[k].radiusFactor * settings.clickEffectSize,
+                      rings[k].opacityFactor * settings.clickEffectOpacity};
     }
-    return strokes;
+    return circles;
 }
 
 double clickBounceScale(const CursorData& log, double time, double stopTime)

@@ -21,26 +21,27 @@ CursorSettings effectSettings(double size, double opacity)
 
 TEST(ClickEffects, Circle)
 {
+    // The disc is filled at 60 % of the outline's opacity by the drawing.
     struct Case {
         const char* what;
         CursorSettings settings;
         double progress;
         double scale;
-        CircleClickEffect expected;
+        ClickCircle expected;
     };
     const Case cases[] = {
-        {"at the click", effectSettings(1, 1), 0, 1, {15, 0.6, 1, 2}},
-        {"half way", effectSettings(1, 1), 0.5, 1, {22.5, 0.3, 0.5, 2}},
-        {"near the end", effectSettings(1, 1), 0.99, 1, {29.85, 0.006, 0.01, 2}},
-        {"size, opacity and scale multiply", effectSettings(2, 0.5), 0, 1.5, {45, 0.3, 0.5, 3}},
+        {"at the click", effectSettings(1, 1), 0, 1, {15, 1}},
+        {"half way", effectSettings(1, 1), 0.5, 1, {22.5, 0.5}},
+        {"near the end", effectSettings(1, 1), 0.99, 1, {29.85, 0.01}},
+        {"size, opacity and scale multiply", effectSettings(2, 0.5), 0, 1.5, {45, 0.5}},
     };
     for (const auto& c : cases) {
-        const CircleClickEffect got = circleClickEffect(c.settings, c.progress, c.scale);
+        const ClickCircle got = circleClickEffect(c.settings, c.progress, c.scale);
         EXPECT_NEAR(got.radius, c.expected.radius, tolerance) << c.what;
-        EXPECT_NEAR(got.fillAlpha, c.expected.fillAlpha, tolerance) << c.what;
-        EXPECT_NEAR(got.strokeAlpha, c.expected.strokeAlpha, tolerance) << c.what;
-        EXPECT_NEAR(got.lineWidth, c.expected.lineWidth, tolerance) << c.what;
+        EXPECT_NEAR(got.alpha, c.expected.alpha, tolerance) << c.what;
     }
+    EXPECT_NEAR(clickEffectLineWidth(1), 2, tolerance);
+    EXPECT_NEAR(clickEffectLineWidth(1.5), 3, tolerance);
 }
 
 TEST(ClickEffects, RippleRings)
@@ -61,32 +62,10 @@ TEST(ClickEffects, RippleRings)
             EXPECT_NEAR(got[k].opacityFactor, c.expected[k].opacityFactor, tolerance) << c.progress << " ring " << k;
         }
     }
-    const std::array<RippleStroke, 3> strokes = rippleClickEffect(effectSettings(1.5, 0.5), 0, 2);
-    EXPECT_NEAR(strokes[0].radius, 27, tolerance);
-    EXPECT_NEAR(strokes[2].radius, 45.9, tolerance);
-    EXPECT_NEAR(strokes[1].alpha, 0.34, tolerance);
-    EXPECT_NEAR(strokes[1].lineWidth, 4, tolerance);
-}
-
-TEST(ClickEffects, ColourTextOrYellow)
-{
-    const Color orange{1, 128.0 / 255, 0, 0.4};
-    const Color yellow{1, 1, 0, 0.4};
-    struct Case {
-        const char* text;
-        Color expected;
-    };
-    const Case cases[] = {
-        {"#ff8000", orange}, {"  #FF8000 \n", orange}, {"ff8000", orange}, {"#ff8000zz", orange},
-        {"#zzz", yellow},    {"", yellow},              {"#", yellow},
-    };
-    for (const auto& c : cases) {
-        const Color got = clickEffectColor(c.text, 0.4);
-        EXPECT_NEAR(got.red, c.expected.red, tolerance) << c.text;
-        EXPECT_NEAR(got.green, c.expected.green, tolerance) << c.text;
-        EXPECT_NEAR(got.blue, c.expected.blue, tolerance) << c.text;
-        EXPECT_EQ(got.alpha, 0.4) << c.text;
-    }
+    const std::array<ClickCircle, 3> circles = rippleClickEffect(effectSettings(1.5, 0.5), 0, 2);
+    EXPECT_NEAR(circles[0].radius, 27, tolerance);
+    EXPECT_NEAR(circles[2].radius, 45.9, tolerance);
+    EXPECT_NEAR(circles[1].alpha, 0.34, tolerance);
 }
 
 TEST(ClickEffects, BounceRestartsAtEveryClickAndStopsAtTheStopTime)
