@@ -40,6 +40,11 @@ public:
     // artwork cannot be had or an input is not finite.
     void drawCursor(QPainter& painter, QPointF pointer, double size, const CursorImage& image, double turnDegrees, double scale);
 
+    // One circle click effect of `settings` centred on `centre`, `progress` of the way
+    // through its animation, at `scale` drawing units per point.
+    void drawCircleClickEffect(QPainter& painter, const CursorSettings& settings, QPointF centre, double progress,
+                               double scale) const;
+
 private:
     SVGCursorLoader& loader_;
     std::unordered_map<std::string, QImage> svgCursorCache_;
