@@ -1,0 +1,207 @@
+#include "platform/audio/PulseAudioOutput.h"
+
+#include "platform/DebugLog.h"
+
+#include <cstring>
+
+namespace tavren {
+
+namespace {
+// Audio the server holds ahead of the speaker: short enough that volume and pauses act
+// at once, long enough to ride out a busy machine.
+constexpr double kBufferSeconds = 0.15;
+
+void signalLoop(void* loop)
+{
+    static_cast<PulseMainLoop*>(loop)->signal();
+}
+} // namespace
+
+PulseAudioOutput::PulseAudioOutput(int sampleRate, int channels)
+    : loop_("Tavren playback"), sampleRate_(sampleRate), channels_(channels)
+{
+}
+
+PulseAudioOutput::~PulseAudioOutput()
+{
+    PulseMainLoop::Locked locked(loop_);
+    closeStream();
+}
+
+bool PulseAudioOutput::usable(std::uint64_t generation) const
+{
+    return generation == generation_ && !interrupted_ && failure_.empty();
+}
+
+bool PulseAudioOutput::openStream()
+{
+    const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, static_cast<std::uint32_t>(sampleRate_),
+                              static_cast<std::uint8_t>(channels_)};
+    stream_ = pa_stream_new(loop_.context(), "Playback", &spec, nullptr);
+    if (!stream_) {
+        failure_ = "Couldn't open a sound stream: " + loop_.lastError();
+        return false;
+    }
+    pa_stream_set_state_callback(stream_, [](pa_stream*, void* loop) { signalLoop(loop); }, &loop_);
+    pa_stream_set_write_callback(stream_, [](pa_stream*, std::size_t, void* loop) { signalLoop(loop); }, &loop_);
+    const std::uint32_t bytes = static_cast<std::uint32_t>(kBufferSeconds * sampleRate_) * channels_ * sizeof(float);
+    pa_buffer_attr attributes;
+    attributes.maxlength = static_cast<std::uint32_t>(-1);
+    attributes.tlength = bytes;
+    attributes.prebuf = bytes; // start only with the whole buffer filled: a slow first decode must not underrun
+    attributes.minreq = static_cast<std::uint32_t>(-1);
+    attributes.fragsize = static_cast<std::uint32_t>(-1);
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
+                                                      PA_STREAM_ADJUST_LATENCY |
+                                                      (corked_ ? PA_STREAM_START_CORKED : 0));
+    if (pa_stream_connect_playback(stream_, nullptr, &attributes, flags, nullptr, nullptr) < 0) {
+        failure_ = "Couldn't open a sound stream: " + loop_.lastError();
+        closeStream();
+        return false;
+    }
+    const std::uint64_t generation = generation_;
+    while (true) {
+        const pa_stream_state_t state = pa_stream_get_state(stream_);
+        if (state == PA_STREAM_READY) {
+            return true;
+        }
+        if (!PA_STREAM_IS_GOOD(state)) {
+            failure_ = "Couldn't open a sound stream: " + loop_.lastError();
+            closeStream();
+            return false;
+        }
+        loop_.wait();
+        if (generation != generation_ || interrupted_) {
+            return false;
+        }
+    }
+}
+
+void PulseAudioOutput::closeStream()
+{
+    if (!stream_) {
+        return;
+    }
+    pa_stream_set_state_callback(stream_, nullptr, nullptr);
+    pa_stream_set_write_callback(stream_, nullptr, nullptr);
+    pa_stream_disconnect(stream_);
+    pa_stream_unref(stream_);
+    stream_ = nullptr;
+}
+
+std::uint64_t PulseAudioOutput::reset()
+{
+    PulseMainLoop::Locked locked(loop_);
+    closeStream();
+    ++generation_;
+    loop_.signal();
+    return generation_;
+}
+
+bool PulseAudioOutput::write(std::uint64_t generation, std::span<const float> samples)
+{
+    PulseMainLoop::Locked locked(loop_);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(samples.data());
+    std::size_t remaining = samples.size_bytes();
+    while (remaining > 0) {
+        if (!usable(generation)) {
+            return false;
+        }
+        if (!stream_ && !openStream()) {
+            return false;
+        }
+        if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream_))) {
+            failure_ = "The sound stream failed: " + loop_.lastError();
+            return false;
+        }
+        const std::size_t writable = pa_stream_writable_size(stream_);
+        if (writable == static_cast<std::size_t>(-1)) {
+            failure_ = "The sound stream failed: " + loop_.lastError();
+            return false;
+        }
+        const std::size_t frameBytes = sizeof(float) * static_cast<std::size_t>(channels_);
+        const std::size_t chunk = std::min(remaining, writable / frameBytes * frameBytes);
+        if (chunk == 0) {
+            loop_.wait();
+            continue;
+        }
+        if (pa_stream_write(stream_, bytes, chunk, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+            failure_ = "Couldn't play sound: " + loop_.lastError();
+            return false;
+        }
+        bytes += chunk;
+        remaining -= chunk;
+    }
+    return usable(generation);
+}
+
+bool PulseAudioOutput::drain(std::uint64_t generation)
+{
+    PulseMainLoop::Locked locked(loop_);
+    if (!usable(generation) || !stream_) {
+        return usable(generation);
+    }
+    bool done = false;
+    struct Waiter {
+        PulseMainLoop* loop;
+        bool* done;
+    } waiter{&loop_, &done};
+    pa_operation* operation = pa_stream_drain(
+        stream_,
+        [](pa_stream*, int, void* data) {
+            auto* w = static_cast<Waiter*>(data);
+            *w->done = true;
+            w->loop->signal();
+        },
+        &waiter);
+    if (!operation) {
+        return false;
+    }
+    while (!done && usable(generation) && pa_operation_get_state(operation) == PA_OPERATION_RUNNING) {
+        loop_.wait();
+    }
+    // A drain left running when its stream goes away is cancelled with it; its callback
+    // must not reach the waiter on this stack afterwards.
+    pa_operation_cancel(operation);
+    pa_operation_unref(operation);
+    return done && usable(generation);
+}
+
+void PulseAudioOutput::setCorked(bool corked)
+{
+    PulseMainLoop::Locked locked(loop_);
+    corked_ = corked;
+    if (stream_) {
+        if (pa_operation* operation = pa_stream_cork(stream_, corked ? 1 : 0, nullptr, nullptr)) {
+            pa_operation_unref(operation);
+        }
+    }
+}
+
+double PulseAudioOutput::playedSeconds(std::uint64_t generation)
+{
+    PulseMainLoop::Locked locked(loop_);
+    if (generation != generation_ || !stream_) {
+        return 0;
+    }
+    pa_usec_t time = 0;
+    if (pa_stream_get_time(stream_, &time) < 0) {
+        return 0;
+    }
+    return static_cast<double>(time) / 1e6;
+}
+
+void PulseAudioOutput::interrupt()
+{
+    PulseMainLoop::Locked locked(loop_);
+    interrupted_ = true;
+    loop_.signal();
+}
+
+std::string PulseAudioOutput::failure()
+{
+    PulseMainLoop::Locked locked(loop_);
+    return failure_;
+}
+
+} // namespace tavren
