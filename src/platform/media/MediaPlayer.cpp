@@ -447,7 +447,8 @@ void MediaPlayer::seek(MediaTime time, MediaTime, MediaTime, SeekCompletion comp
     {
         std::lock_guard lock(e.mutex);
         e.videoRun = ++videoRun_;
-        e.videoStart = MediaTime::fromSeconds(target, 1'000'000'000);
+        // The exact time as given: a round trip through seconds can land a hair before a frame.
+        e.videoStart = target == seconds && time >= MediaTime::zero() ? time : MediaTime::fromSeconds(target, 1'000'000'000);
     }
     if (completion) {
         seekCompletions_.emplace_back(videoRun_, std::move(completion));
