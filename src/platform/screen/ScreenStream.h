@@ -93,8 +93,6 @@ public:
     virtual ~ScreenCaptureBackend() = default;
     // On-screen windows only, desktop windows included. Throws when the screen cannot be read.
     virtual ShareableContent shareableContent() = 0;
-    // Display height in points, for turning a bottom-left area into a top-left one.
-    virtual std::optional<double> displayHeightInPoints(std::uint32_t displayID) = 0;
     virtual std::unique_ptr<ScreenStream> makeStream(const ContentFilter& filter,
                                                      const ScreenStreamConfiguration& configuration,
                                                      ScreenStreamOutputs outputs, SerialQueue& queue) = 0;

@@ -9,7 +9,6 @@ namespace tavren {
 class X11ScreenCapture final : public ScreenCaptureBackend {
 public:
     ShareableContent shareableContent() override;
-    std::optional<double> displayHeightInPoints(std::uint32_t displayID) override;
     std::unique_ptr<ScreenStream> makeStream(const ContentFilter& filter,
                                              const ScreenStreamConfiguration& configuration,
                                              ScreenStreamOutputs outputs, SerialQueue& queue) override;
