@@ -21,6 +21,8 @@ PermissionsManager::PermissionsManager(std::shared_ptr<PrivacyAccess> access, st
                                        AppStateSink appState, QObject* parent)
     : QObject(parent), access_(std::move(access)), workspace_(std::move(workspace)), appState_(std::move(appState))
 {
+    // One probe at a time, so answers arrive in the order the checks were asked for.
+    probes_.setMaxThreadCount(1);
     postToMain([this, alive = std::weak_ptr<int>(alive_)] {
         if (!alive.expired()) {
             checkAllPermissions();

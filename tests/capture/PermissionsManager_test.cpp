@@ -148,6 +148,7 @@ TEST_F(PermissionsManagerTest, FailedScreenProbeMeansNoPermission)
 TEST_F(PermissionsManagerTest, UnchangedAnswersAnnounceNothing)
 {
     auto manager = make();
+    ASSERT_TRUE(spinUntil([&] { return copies.size() == 1; }));
     check(*manager);
     const int before = announcements;
     check(*manager);
