@@ -7,19 +7,9 @@
 
 namespace tavren {
 
-namespace {
-
-PermissionsManager::AppStateSink& sharedSink()
-{
-    static PermissionsManager::AppStateSink sink;
-    return sink;
-}
-
-} // namespace
-
 PermissionsManager::PermissionsManager(std::shared_ptr<PrivacyAccess> access, std::shared_ptr<Workspace> workspace,
-                                       AppStateSink appState, QObject* parent)
-    : QObject(parent), access_(std::move(access)), workspace_(std::move(workspace)), appState_(std::move(appState))
+                                       AppState& appState, QObject* parent)
+    : QObject(parent), access_(std::move(access)), workspace_(std::move(workspace)), appState_(appState)
 {
     // One probe at a time, so answers arrive in the order the checks were asked for.
     probes_.setMaxThreadCount(1);
@@ -38,18 +28,10 @@ PermissionsManager::~PermissionsManager()
 
 PermissionsManager& PermissionsManager::shared()
 {
+    // Lives for the whole run, like the application state it writes.
     static PermissionsManager* instance = new PermissionsManager(
-        std::make_shared<LinuxPrivacyAccess>(), std::make_shared<DesktopWorkspace>(), [](const PermissionFlags& flags) {
-            if (sharedSink()) {
-                sharedSink()(flags);
-            }
-        });
+        std::make_shared<LinuxPrivacyAccess>(), std::make_shared<DesktopWorkspace>(), AppState::shared());
     return *instance;
-}
-
-void PermissionsManager::setSharedAppStateSink(AppStateSink sink)
-{
-    sharedSink() = std::move(sink);
 }
 
 bool PermissionsManager::checkScreenRecordingPermission()
@@ -105,9 +87,10 @@ void PermissionsManager::apply(const PermissionFlags& probed)
     if (changeValue(flags_.hasAccessibilityPermission, probed.hasAccessibilityPermission)) {
         emit hasAccessibilityPermissionChanged(flags_.hasAccessibilityPermission);
     }
-    if (appState_) {
-        appState_(flags_);
-    }
+    appState_.setHasScreenRecordingPermission(flags_.hasScreenRecordingPermission);
+    appState_.setHasMicrophonePermission(flags_.hasMicrophonePermission);
+    appState_.setHasCameraPermission(flags_.hasCameraPermission);
+    appState_.setHasAccessibilityPermission(flags_.hasAccessibilityPermission);
 }
 
 void PermissionsManager::request(CaptureMediaType type, const char* settingsLink)

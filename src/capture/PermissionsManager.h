@@ -2,6 +2,7 @@
 // Whether the four privacy permissions the capture services need are granted, kept as
 // observable flags and copied into the application state after every check.
 
+#include "models/AppState.h"
 #include "platform/privacy/PrivacyAccess.h"
 #include "platform/Workspace.h"
 
@@ -26,10 +27,6 @@ class PermissionsManager : public QObject {
     Q_OBJECT
 
 public:
-    // Receives the four flags at the end of every check, on the main thread; it stores them
-    // in the application state, which announces only real changes.
-    using AppStateSink = std::function<void(const PermissionFlags&)>;
-
     static constexpr const char* screenRecordingSettingsLink =
         "x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture";
     static constexpr const char* microphoneSettingsLink =
@@ -39,15 +36,15 @@ public:
     static constexpr const char* accessibilitySettingsLink =
         "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility";
 
-    // Create on the main thread; a first check starts from the event loop.
+    // Create on the main thread; a first check starts from the event loop. Every check
+    // ends by copying the flags into `appState`, which must outlive the manager.
     PermissionsManager(std::shared_ptr<PrivacyAccess> access, std::shared_ptr<Workspace> workspace,
-                       AppStateSink appState, QObject* parent = nullptr);
+                       AppState& appState, QObject* parent = nullptr);
     ~PermissionsManager() override;
 
-    // The application's instance, on the Linux probes and desktop workspace.
+    // The application's instance, on the Linux probes, the desktop workspace and the shared
+    // application state.
     static PermissionsManager& shared();
-    // Where the shared instance copies its flags; set by the application state at start-up.
-    static void setSharedAppStateSink(AppStateSink sink);
 
     const PermissionFlags& flags() const { return flags_; }
     bool hasScreenRecordingPermission() const { return flags_.hasScreenRecordingPermission; }
@@ -77,7 +74,7 @@ private:
 
     std::shared_ptr<PrivacyAccess> access_;
     std::shared_ptr<Workspace> workspace_;
-    AppStateSink appState_;
+    AppState& appState_;
     PermissionFlags flags_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     // Last, so it is destroyed first: it waits for probes still running.

@@ -1,6 +1,7 @@
 #include "capture/ScreenCaptureService.h"
 
 #include "capture/RecordingQuality.h"
+#include "models/AppState.h"
 #include "platform/DebugLog.h"
 #include "platform/MainThread.h"
 
@@ -11,7 +12,6 @@ namespace tavren {
 
 namespace {
 
-constexpr const char* systemAudioModeKey = "systemAudioMode";
 constexpr OutputTime movieFragmentInterval = std::chrono::seconds(10);
 // The trailing frame at stop waits at most 50 x 10 ms for the video input.
 constexpr int trailingFrameChecks = 50;
@@ -92,7 +92,8 @@ void ScreenCaptureService::startCapture(const CaptureConfiguration& configuratio
         onReadyCallback_ = std::move(readyNotice);
 
         const ShareableContent content = dependencies_.backend->shareableContent();
-        const std::optional<std::string> audioMode = dependencies_.readPreference(systemAudioModeKey);
+        // The stored text, not the state's property: only exactly "none" turns audio off.
+        const std::optional<std::string> audioMode = dependencies_.preferences->string(AppState::systemAudioModeKey);
         const bool capturesAudio = audioMode.value_or("all") != "none";
 
         ContentFilter filter;
@@ -191,7 +192,7 @@ void ScreenCaptureService::setUpWriter(const std::filesystem::path& url, int wid
     std::filesystem::remove(url, ignored);
     std::unique_ptr<CaptureWriter> writer = dependencies_.makeWriter(url);
     writer->setMovieFragmentInterval(movieFragmentInterval);
-    const RecordingQuality quality = recordingQualityFromStored(dependencies_.readPreference(recordingQualityKey));
+    const RecordingQuality quality = recordingQualityFromStored(dependencies_.preferences->string(recordingQualityKey));
     CaptureVideoSettings video;
     video.width = width;
     video.height = height;

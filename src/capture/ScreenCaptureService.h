@@ -14,6 +14,7 @@
 #include "capture/CaptureError.h"
 #include "capture/CaptureWriter.h"
 #include "platform/HostClock.h"
+#include "platform/PreferencesStore.h"
 #include "platform/SerialQueue.h"
 #include "platform/screen/ScreenStream.h"
 
@@ -24,7 +25,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace tavren {
 
@@ -45,13 +45,11 @@ public:
         bool operator==(const CaptureConfiguration&) const = default;
     };
 
-    // Reads the text stored under a user-defaults key, or nothing.
-    using PreferenceReader = std::function<std::optional<std::string>(std::string_view key)>;
-
     struct Dependencies {
         ScreenCaptureBackend* backend = nullptr;
         CaptureWriterFactory makeWriter;
-        PreferenceReader readPreference;
+        // Read afresh at every start: "systemAudioMode" and "recordingQuality".
+        PreferencesStore* preferences = nullptr;
         // The application whose windows never appear in display recordings (our own).
         std::optional<std::string> ownApplication{};
         std::function<HostTime()> clock = hostTimeNow;

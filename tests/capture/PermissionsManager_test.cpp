@@ -1,6 +1,7 @@
-// The permission flags, their copies and the requests, against fake probes and workspace.
+// The permission flags, their copies in the application state and the requests, against fake probes and workspace.
 #include "capture/PermissionsManager.h"
 #include "platform/DebugLog.h"
+#include "platform/PreferencesStore.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -58,13 +59,16 @@ class PermissionsManagerTest : public ::testing::Test {
 protected:
     std::unique_ptr<PermissionsManager> make()
     {
-        auto manager = std::make_unique<PermissionsManager>(access, workspace,
-                                                            [this](const PermissionFlags& f) { copies.push_back(f); });
+        auto manager = std::make_unique<PermissionsManager>(access, workspace, appState);
         for (auto signal : {&PermissionsManager::hasScreenRecordingPermissionChanged,
                             &PermissionsManager::hasMicrophonePermissionChanged,
                             &PermissionsManager::hasCameraPermissionChanged,
                             &PermissionsManager::hasAccessibilityPermissionChanged}) {
             QObject::connect(manager.get(), signal, [this](bool) { ++announcements; });
+        }
+        for (auto signal : {&AppState::hasScreenRecordingPermissionChanged, &AppState::hasMicrophonePermissionChanged,
+                            &AppState::hasCameraPermissionChanged, &AppState::hasAccessibilityPermissionChanged}) {
+            QObject::connect(&appState, signal, [this] { ++appStateAnnouncements; });
         }
         return manager;
     }
@@ -90,8 +94,16 @@ protected:
 
     std::shared_ptr<FakePrivacyAccess> access = std::make_shared<FakePrivacyAccess>();
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
-    std::vector<PermissionFlags> copies;
+    InMemoryPreferencesStore preferences;
+    AppState appState{preferences};
     int announcements = 0;
+    int appStateAnnouncements = 0;
+
+    PermissionFlags appStateCopy() const
+    {
+        return {appState.hasScreenRecordingPermission(), appState.hasMicrophonePermission(),
+                appState.hasCameraPermission(), appState.hasAccessibilityPermission()};
+    }
 };
 
 } // namespace
@@ -100,10 +112,11 @@ TEST_F(PermissionsManagerTest, CreationStartsACheckAndFlagsStayFalseUntilItEnds)
 {
     auto manager = make();
     EXPECT_EQ(manager->flags(), PermissionFlags{});
-    ASSERT_TRUE(spinUntil([&] { return !copies.empty(); }));
+    EXPECT_EQ(appStateCopy(), PermissionFlags{});
+    ASSERT_TRUE(spinUntil([&] { return appStateAnnouncements == 3; }));
     const PermissionFlags expected{true, true, false, true};
     EXPECT_EQ(manager->flags(), expected);
-    EXPECT_EQ(copies, std::vector<PermissionFlags>{expected});
+    EXPECT_EQ(appStateCopy(), expected);
     EXPECT_EQ(announcements, 3);
 }
 
@@ -142,20 +155,17 @@ TEST_F(PermissionsManagerTest, FailedScreenProbeMeansNoPermission)
     EXPECT_FALSE(manager->hasAccessibilityPermission());
     EXPECT_FALSE(manager->checkScreenRecordingPermission());
     EXPECT_TRUE(log.contains("❌ Screen recording permission denied. Error: The X display cannot be reached"));
-    EXPECT_EQ(copies.back(), (PermissionFlags{false, true, false, false}));
+    EXPECT_EQ(appStateCopy(), (PermissionFlags{false, true, false, false}));
 }
 
 TEST_F(PermissionsManagerTest, UnchangedAnswersAnnounceNothing)
 {
     auto manager = make();
-    ASSERT_TRUE(spinUntil([&] { return copies.size() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return appStateAnnouncements == 3; }));
     check(*manager);
-    const int before = announcements;
     check(*manager);
-    EXPECT_EQ(announcements, before);
-    // The copy is handed on each time; the application state announces only changes.
-    EXPECT_EQ(copies.size(), 3u);
-    EXPECT_EQ(copies[1], copies[2]);
+    EXPECT_EQ(announcements, 3);
+    EXPECT_EQ(appStateAnnouncements, 3);
 }
 
 TEST_F(PermissionsManagerTest, RequestsAskOnlyWhenUndecidedAndOtherwiseOpenThePane)
@@ -191,7 +201,7 @@ TEST_F(PermissionsManagerTest, RequestsAskOnlyWhenUndecidedAndOtherwiseOpenThePa
     EXPECT_EQ(workspace->opened, std::vector<std::string>{
                                      "x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture"});
     // Requests leave the flags alone.
-    ASSERT_TRUE(spinUntil([&] { return !copies.empty(); }));
+    ASSERT_TRUE(spinUntil([&] { return appStateAnnouncements > 0; }));
     const PermissionFlags flags = manager->flags();
     access->audio = AuthorizationStatus::denied;
     manager->requestMicrophonePermission();

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <future>
-#include <map>
 #include <thread>
 
 using namespace tavren;
@@ -67,10 +66,7 @@ protected:
             writer->refuseStart = refuseStart;
             return std::make_unique<FakeWriter>(writer);
         };
-        dependencies.readPreference = [this](std::string_view key) -> std::optional<std::string> {
-            auto found = preferences.find(std::string(key));
-            return found == preferences.end() ? std::nullopt : std::optional(found->second);
-        };
+        dependencies.preferences = &preferences;
         dependencies.ownApplication = std::move(own);
         dependencies.clock = [this] { return now; };
         return std::make_unique<ScreenCaptureService>(std::move(dependencies));
@@ -82,7 +78,7 @@ protected:
     }
 
     FakeBackend backend;
-    std::map<std::string, std::string> preferences;
+    InMemoryPreferencesStore preferences;
     std::shared_ptr<WriterRecord> writer;
     std::exception_ptr writerError;
     bool refuseVideo = false;
@@ -188,12 +184,12 @@ TEST_F(ScreenCaptureServiceTest, SystemAudioModeAndQualityShapeTheWriter)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.audioMode.value_or("(missing)"));
-        preferences.clear();
+        preferences.removeAll();
         if (c.audioMode) {
-            preferences["systemAudioMode"] = *c.audioMode;
+            preferences.set("systemAudioMode", *c.audioMode);
         }
         if (c.quality) {
-            preferences["recordingQuality"] = *c.quality;
+            preferences.set("recordingQuality", *c.quality);
         }
         start();
         EXPECT_EQ(backend.lastConfiguration->capturesAudio, c.audio);
