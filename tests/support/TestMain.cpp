@@ -14,6 +14,13 @@
 #include <cstring>
 #include <memory>
 
+// Under LeakSanitizer: libx265 3.5 keeps per-encoder filter buffers it never frees; that
+// is the library's, not ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libx265.so\n";
+}
+
 int main(int argc, char** argv)
 {
     const tavren::test::TempDir configHome;
