@@ -25,6 +25,8 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils pulseaudio pulseaudio-utils trayer python-matplotlib-data
+  # benchmark comparison scripts
+  python3 bc
 )
 
 missing=()
