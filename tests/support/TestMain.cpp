@@ -4,6 +4,13 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+// Leaks of system libraries that live as long as the process and that no test can free:
+// the D-Bus connection that Qt's X11 platform opens for accessibility.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
