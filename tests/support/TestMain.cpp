@@ -1,8 +1,14 @@
-// Every test executable runs inside a QApplication, so that tests can use the event loop,
-// timers, painting and widgets. CTest chooses the Qt platform per label (offscreen for
-// unit and widget tests, the Xvfb display for integration tests).
+// Every test executable runs inside a Qt application object, so that tests can use the
+// event loop and timers. CTest sets TAVREN_TEST_APP per label: "core" gives unit tests the
+// light QCoreApplication; "offscreen" (widget tests) and "xcb" (integration and whole-road
+// tests on the Xvfb display) give a QApplication on that Qt platform.
 #include <QApplication>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 
 // Leaks of system libraries that live as long as the process and that no test can free:
 // the D-Bus connection that Qt's X11 platform opens for accessibility.
@@ -14,6 +20,15 @@ extern "C" const char* __lsan_default_suppressions()
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    const char* kind = std::getenv("TAVREN_TEST_APP");
+    std::unique_ptr<QCoreApplication> app;
+    if (GTEST_FLAG_GET(list_tests)) {
+        // Test discovery runs without the test environment; it needs no application.
+    } else if (kind && (std::strcmp(kind, "offscreen") == 0 || std::strcmp(kind, "xcb") == 0)) {
+        ::setenv("QT_QPA_PLATFORM", kind, 1);
+        app = std::make_unique<QApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     return RUN_ALL_TESTS();
 }

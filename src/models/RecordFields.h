@@ -1,0 +1,118 @@
+#pragma once
+// Reading and writing of the editor's settings records from one table per record:
+//
+//   constexpr std::tuple zoomFields{
+//       Field{"zoomLevel", &ZoomSettings::zoomLevel},
+//       Field{"isEnabled", &ZoomSettings::isEnabled},
+//   };
+//
+// The JSON key equals the field name and the default is the one the record's own
+// declaration gives. Every key is optional: missing or null keeps the default. A value
+// of the wrong JSON type or an unknown option text throws FormatError for the whole
+// record. Values are taken as they stand, never clamped. Equality is the records'
+// defaulted operator==, which compares exactly the declared fields.
+
+#include "platform/StrictJson.h"
+
+#include <concepts>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+namespace tavren {
+
+template <typename Record, typename T>
+struct Field {
+    std::string_view key;
+    T Record::*member;
+};
+
+template <typename Record, typename T>
+Field(std::string_view, T Record::*) -> Field<Record, T>;
+
+namespace fields {
+
+template <typename T>
+concept TextOption = requires { EnumCases<T>::cases; };
+
+template <typename T>
+struct IsOptional : std::false_type {};
+template <typename T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+template <typename T>
+concept NestedRecord = requires(const Json& value, const T& record) {
+    { T::fromJson(value) } -> std::same_as<T>;
+    { record.toJson() } -> std::same_as<Json>;
+};
+
+template <typename T>
+void read(const Json& value, std::string_view key, T& target)
+{
+    if constexpr (std::is_same_v<T, double>) {
+        target = json::toDouble(value, key);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        target = json::toBool(value, key);
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        target = json::toString(value, key);
+    } else if constexpr (TextOption<T>) {
+        target = json::toEnum<T>(value, key);
+    } else if constexpr (IsOptional<T>::value) {
+        read(value, key, target.emplace());
+    } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+        target.clear();
+        for (const Json& element : json::toArray(value, key)) {
+            target.push_back(json::toString(element, key));
+        }
+    } else {
+        static_assert(NestedRecord<T>, "no JSON form for this field type");
+        target = T::fromJson(value);
+    }
+}
+
+template <typename T>
+void write(Json& object, std::string_view key, const T& value)
+{
+    const std::string name(key);
+    if constexpr (TextOption<T>) {
+        object[name] = std::string(enumToText(value));
+    } else if constexpr (IsOptional<T>::value) {
+        if (value) { // absent values are left out, never written as null
+            write(object, key, *value);
+        }
+    } else if constexpr (NestedRecord<T>) {
+        object[name] = value.toJson();
+    } else {
+        object[name] = value;
+    }
+}
+
+} // namespace fields
+
+template <typename Record, typename... T>
+Record readRecord(const Json& value, std::string_view what, const std::tuple<Field<Record, T>...>& table)
+{
+    const Json& object = json::toObject(value, what);
+    Record record;
+    auto readOne = [&](const auto& field) {
+        if (const Json* member = json::optional(object, field.key)) {
+            fields::read(*member, field.key, record.*(field.member));
+        }
+    };
+    std::apply([&](const auto&... field) { (readOne(field), ...); }, table);
+    return record;
+}
+
+template <typename Record, typename... T>
+Json writeRecord(const Record& record, const std::tuple<Field<Record, T>...>& table)
+{
+    Json object = Json::object();
+    std::apply([&](const auto&... field) { (fields::write(object, field.key, record.*(field.member)), ...); },
+               table);
+    return object;
+}
+
+} // namespace tavren
