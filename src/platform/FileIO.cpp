@@ -54,6 +54,18 @@ void writeAll(int fd, std::string_view bytes, const std::filesystem::path& path)
     }
 }
 
+void writeWithFlags(const std::filesystem::path& path, std::string_view bytes, int flags, std::string_view action)
+{
+    Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0644));
+    if (fd.get() < 0) {
+        fail(action, path, errno);
+    }
+    writeAll(fd.get(), bytes, path);
+    if (::close(fd.release()) != 0) {
+        fail("write", path, errno);
+    }
+}
+
 } // namespace
 
 std::string readFile(const std::filesystem::path& path, std::uint64_t maxBytes)
@@ -109,14 +121,12 @@ std::string readFile(const std::filesystem::path& path, std::uint64_t maxBytes)
 
 void writeFile(const std::filesystem::path& path, std::string_view bytes)
 {
-    Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (fd.get() < 0) {
-        fail("create", path, errno);
-    }
-    writeAll(fd.get(), bytes, path);
-    if (::close(fd.release()) != 0) {
-        fail("write", path, errno);
-    }
+    writeWithFlags(path, bytes, O_TRUNC, "create");
+}
+
+void appendToFile(const std::filesystem::path& path, std::string_view bytes)
+{
+    writeWithFlags(path, bytes, O_APPEND, "open");
 }
 
 void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes)

@@ -21,6 +21,9 @@ std::string readFile(const std::filesystem::path& path, std::uint64_t maxBytes);
 // One plain write: creates or truncates the file and writes `bytes`.
 void writeFile(const std::filesystem::path& path, std::string_view bytes);
 
+// Adds `bytes` at the end of the file (O_APPEND), creating the file when missing.
+void appendToFile(const std::filesystem::path& path, std::string_view bytes);
+
 // Writes a temporary file beside `path`, flushes it to disk and renames it over `path`,
 // so readers see either the old file or the whole new one. On failure the old file
 // stays as it was and no temporary file is left behind.

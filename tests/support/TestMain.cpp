@@ -2,6 +2,10 @@
 // event loop and timers. CTest sets TAVREN_TEST_APP per label: "core" gives unit tests the
 // light QCoreApplication; "offscreen" (widget tests) and "xcb" (integration and whole-road
 // tests on the Xvfb display) give a QApplication on that Qt platform.
+// The configuration folder is a fresh temporary one, so that no test reads or writes the
+// preferences of the user who runs it.
+#include "support/TempDir.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -19,6 +23,8 @@ extern "C" const char* __lsan_default_suppressions()
 
 int main(int argc, char** argv)
 {
+    const tavren::test::TempDir configHome;
+    ::setenv("XDG_CONFIG_HOME", configHome.path().c_str(), 1);
     ::testing::InitGoogleTest(&argc, argv);
     const char* kind = std::getenv("TAVREN_TEST_APP");
     std::unique_ptr<QCoreApplication> app;

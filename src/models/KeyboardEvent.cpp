@@ -1,0 +1,89 @@
+#include "models/KeyboardEvent.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <utility>
+
+namespace tavren {
+namespace {
+
+constexpr std::array<std::pair<std::uint16_t, std::string_view>, 35> specialKeyNames{{
+    {36, "\u21A9"},  {48, "\u21E5"},  {49, "Space"}, {51, "\u232B"},  {53, "\u238B"},  {57, "\u21EA"},
+    {64, "F17"},     {79, "F18"},     {80, "F19"},   {90, "F20"},     {96, "F5"},      {97, "F6"},
+    {98, "F7"},      {99, "F3"},      {100, "F8"},   {101, "F9"},     {103, "F11"},    {105, "F13"},
+    {106, "F16"},    {107, "F14"},    {109, "F10"},  {111, "F12"},    {113, "F15"},    {115, "\u2196"},
+    {116, "\u21DE"}, {117, "\u2326"}, {118, "F4"},   {119, "\u2198"}, {120, "F2"},     {121, "\u21DF"},
+    {122, "F1"},     {123, "\u2190"}, {124, "\u2192"}, {125, "\u2193"}, {126, "\u2191"},
+}};
+
+// Arrows, Home, End, Page Up, Page Down and Forward Delete carry the fn bit on their own.
+constexpr std::array<std::uint16_t, 9> keysWithOwnFunctionFlag{123, 124, 125, 126, 115, 119, 116, 121, 117};
+
+// Arrows, Home, End, Page Up, Page Down, Tab, Escape, Return, Delete, Forward Delete.
+constexpr std::array<std::uint16_t, 13> keysLoggedAlone{123, 124, 126, 125, 115, 119, 116, 121, 48, 53, 36, 51, 117};
+
+template <std::size_t N>
+bool contains(const std::array<std::uint16_t, N>& codes, std::uint16_t code)
+{
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+} // namespace
+
+ModifierKeys ModifierKeys::fromEventFlags(std::uint64_t flags, std::uint16_t keyCode)
+{
+    ModifierKeys keys;
+    keys.command = (flags & commandFlag) != 0;
+    keys.shift = (flags & shiftFlag) != 0;
+    keys.option = (flags & optionFlag) != 0;
+    keys.control = (flags & controlFlag) != 0;
+    keys.capsLock = (flags & capsLockFlag) != 0;
+    keys.function = (flags & functionFlag) != 0 && !contains(keysWithOwnFunctionFlag, keyCode);
+    return keys;
+}
+
+std::vector<std::string> ModifierKeys::symbols() const
+{
+    std::vector<std::string> result;
+    const std::pair<bool, const char*> ordered[] = {
+        {control, "\u2303"}, {option, "\u2325"}, {shift, "\u21E7"}, {command, "\u2318"}, {function, "fn"}};
+    for (const auto& [held, symbol] : ordered) {
+        if (held) {
+            result.emplace_back(symbol);
+        }
+    }
+    return result;
+}
+
+std::optional<std::string> KeyboardEvent::specialKeyName(std::uint16_t keyCode)
+{
+    for (const auto& [code, name] : specialKeyNames) {
+        if (code == keyCode) {
+            return std::string(name);
+        }
+    }
+    return std::nullopt;
+}
+
+std::string KeyboardEvent::keyDisplayName() const
+{
+    if (auto special = specialKeyName(keyCode)) {
+        return *special;
+    }
+    if (charactersIgnoringModifiers && !charactersIgnoringModifiers->empty()) {
+        // Full Unicode mapping: "ß" becomes "SS".
+        return QString::fromStdString(*charactersIgnoringModifiers).toUpper().toStdString();
+    }
+    return "Key" + std::to_string(keyCode);
+}
+
+bool KeyboardEvent::isLoggedPress(std::uint16_t keyCode, const ModifierKeys& modifiers, bool recordSingleKeys)
+{
+    return modifiers.command || modifiers.control || modifiers.option || modifiers.function || recordSingleKeys
+        || contains(keysLoggedAlone, keyCode);
+}
+
+} // namespace tavren
