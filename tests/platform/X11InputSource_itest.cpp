@@ -87,7 +87,7 @@ TEST_F(X11InputSourceTest, MovesCarryThePointersPlaceAndMatchTheLocationQuestion
 {
     xdotool({"mousemove_relative", "--sync", "30", "20"});
     EXPECT_EQ(collect(1), (std::vector{pointerAt(InputEventType::mouseMoved, 430, 320)}));
-    EXPECT_EQ(source.pointerLocation(), (GlobalPoint{430, 320}));
+    EXPECT_EQ(source.pointerLocation(), (Point{430, 320}));
 }
 
 TEST_F(X11InputSourceTest, LeftAndRightButtonsAreHeardAndTheMiddleOneIsNot)

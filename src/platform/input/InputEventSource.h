@@ -3,6 +3,7 @@
 // changing them. Listeners install a tap for the event types they want; the tap's callback
 // runs on the main thread, between other main-thread work, until the tap is destroyed.
 
+#include "platform/Geometry.h"
 #include "platform/input/InputEvent.h"
 
 #include <functional>
@@ -10,12 +11,6 @@
 #include <optional>
 
 namespace tavren {
-
-struct GlobalPoint {
-    double x = 0;
-    double y = 0;
-    bool operator==(const GlobalPoint&) const = default;
-};
 
 // Delivery stops when the tap is destroyed (also from inside its own callback).
 class InputTap {
@@ -34,7 +29,7 @@ public:
     virtual std::unique_ptr<InputTap> createTap(InputEventMask mask, Callback callback) = 0;
 
     // Where the pointer is now, in global display points; none when it cannot be asked.
-    virtual std::optional<GlobalPoint> pointerLocation() = 0;
+    virtual std::optional<Point> pointerLocation() = 0;
 };
 
 // The process-wide source of the running session (X11), created on first use.

@@ -28,7 +28,7 @@ public:
     X11InputSource& operator=(const X11InputSource&) = delete;
 
     std::unique_ptr<InputTap> createTap(InputEventMask mask, Callback callback) override;
-    std::optional<GlobalPoint> pointerLocation() override;
+    std::optional<Point> pointerLocation() override;
 
     // True when the display answers and its input extensions can be listened to.
     bool isUsable();
@@ -40,7 +40,7 @@ private:
         std::shared_ptr<const Callback> callback;
     };
     struct PointerState {
-        GlobalPoint location;
+        Point location;
         std::uint16_t buttons = 0;
     };
 
@@ -84,7 +84,7 @@ private:
     std::uint16_t buttonsDown_ = 0;
     std::optional<PointerState> pointerThisRead_;
     bool pointerAskedThisRead_ = false;
-    std::optional<GlobalPoint> lastMoveLocation_;
+    std::optional<Point> lastMoveLocation_;
 };
 
 } // namespace tavren
