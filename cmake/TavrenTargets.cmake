@@ -18,6 +18,14 @@ function(tavren_library name)
   list(TRANSFORM ARG_DEPENDS PREPEND tavren_)
   target_link_libraries(tavren_${name} PUBLIC ${ARG_DEPENDS} ${ARG_LINKS})
   set_target_properties(tavren_${name} PROPERTIES AUTOMOC ON)
+  # Moc does not notice a header joining or leaving the folder; when the header list
+  # changes, forget what it parsed so that it scans every header again.
+  string(MD5 header_hash "${headers}")
+  if(NOT header_hash STREQUAL "${TAVREN_HEADERS_${name}}")
+    set(autogen_dir ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/tavren_${name}_autogen.dir)
+    file(REMOVE ${autogen_dir}/ParseCache.txt ${CMAKE_CURRENT_BINARY_DIR}/tavren_${name}_autogen/timestamp)
+    set(TAVREN_HEADERS_${name} ${header_hash} CACHE INTERNAL "")
+  endif()
   set_property(GLOBAL APPEND PROPERTY TAVREN_LIBRARIES tavren_${name})
 endfunction()
 

@@ -66,7 +66,8 @@ Json parse(std::string_view text)
 {
     try {
         return Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& error) {
+    } catch (const Json::exception& error) {
+        // Not only syntax errors: a number too large for a double ("1e400") is out_of_range.
         throw FormatError(std::string("the document is not valid JSON: ") + error.what());
     }
 }

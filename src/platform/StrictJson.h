@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavren {
 
@@ -97,6 +98,36 @@ void putOptional(Json& object, const char* key, const std::optional<T>& value)
             object[key] = *value;
         }
     }
+}
+
+// Reads the required array member `key`, each element with `T::fromJson(element)`. An error
+// names the element by its position from 1 ("event 3: ..."), so a bad list is rejected whole
+// with a message that finds the culprit.
+template <typename T>
+std::vector<T> requireList(const Json& object, std::string_view key, std::string_view elementName)
+{
+    const Json& array = toArray(require(object, key), key);
+    std::vector<T> result;
+    result.reserve(array.size());
+    for (const Json& element : array) {
+        try {
+            result.push_back(T::fromJson(element));
+        } catch (const FormatError& error) {
+            throw FormatError(std::string(elementName) + " " + std::to_string(result.size() + 1) + ": " + error.what());
+        }
+    }
+    return result;
+}
+
+// An array of `element.toJson()` in list order.
+template <typename T>
+Json listToJson(const std::vector<T>& list)
+{
+    Json array = Json::array();
+    for (const T& element : list) {
+        array.push_back(element.toJson());
+    }
+    return array;
 }
 
 } // namespace json

@@ -109,7 +109,7 @@ TEST(StrictJson, WritesSortedPrettyAndRoundTripsDoubles)
 
 TEST(StrictJson, MalformedTextIsAFormatError)
 {
-    for (const char* text : {"", "{", "{\"a\": }", "[1,", "nul", "{\"a\":1}}"}) {
+    for (const char* text : {"", "{", "{\"a\": }", "[1,", "nul", "{\"a\":1}}", "{\"a\": 1e400}", "[-1e999]"}) {
         EXPECT_THROW(json::parse(text), FormatError) << text;
     }
 }

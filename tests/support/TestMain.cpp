@@ -14,11 +14,12 @@
 #include <cstring>
 #include <memory>
 
-// Leaks of system libraries that live as long as the process and that no test can free:
-// the D-Bus connection that Qt's X11 platform opens for accessibility.
+// Under LeakSanitizer, leaks that belong to system libraries and that no test can free:
+// libx265 3.5 keeps per-encoder filter buffers it never frees, and Qt's X11 platform keeps
+// its D-Bus connection for accessibility for the life of the process.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libdbus-1.so\n";
+    return "leak:libx265.so\nleak:libdbus-1.so\n";
 }
 
 int main(int argc, char** argv)

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Encode and decode throughput at 1920x1080 of the media layer against the ffmpeg command
+# line on the same input with the same codec settings, as a ratio (ours / ffmpeg; 1.0 is
+# equal, above 1 is faster). Target: at least 0.9 for each.
+#   bench/compare-media.sh [build folder]
+set -euo pipefail
+build=${1:-build/release}
+work=$(mktemp -d /tmp/tavren-bench-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+ff="ffmpeg -nostdin -hide_banner -v error -y"
+
+$ff -f lavfi -i testsrc2=s=1920x1080:r=30 -frames:v 60 -pix_fmt bgra -f rawvideo "$work/frames.bgra"
+$ff -f lavfi -i testsrc2=s=1920x1080:r=30 -frames:v 300 -c:v libx265 -preset ultrafast \
+    -x265-params log-level=error -tag:v hvc1 "$work/movie.mov"
+
+median_fps() { # frames, then the command; median of three runs
+  local frames=$1; shift
+  for _ in 1 2 3; do
+    local start end
+    start=$(date +%s.%N); "$@"; end=$(date +%s.%N)
+    echo "$frames / ($end - $start)" | bc -l
+  done | sort -n | sed -n 2p
+}
+
+ffmpeg_h264=$(median_fps 180 $ff -f rawvideo -pix_fmt bgra -s 1920x1080 -r 30 -stream_loop 2 -i "$work/frames.bgra" \
+  -c:v libx264 -preset veryfast -profile:v high -b:v 8M -g 30 -keyint_min 30 -x264-params scenecut=0 \
+  -pix_fmt yuv420p -movflags +faststart "$work/ffmpeg.mp4")
+ffmpeg_hevc=$(median_fps 180 $ff -f rawvideo -pix_fmt bgra -s 1920x1080 -r 30 -stream_loop 2 -i "$work/frames.bgra" \
+  -c:v libx265 -preset ultrafast -b:v 8M -x265-params log-level=error:keyint=30:min-keyint=30:scenecut=0:bframes=0 \
+  -tag:v hvc1 -pix_fmt yuv420p "$work/ffmpeg.mov")
+ffmpeg_decode=$(median_fps 300 $ff -i "$work/movie.mov" -f rawvideo -pix_fmt bgra /dev/null)
+
+ours=$(TAVREN_BENCH_FRAMES="$work/frames.bgra" TAVREN_BENCH_MOVIE="$work/movie.mov" \
+  "$build/bench/media_throughput_bench" --benchmark_format=json 2>/dev/null)
+rate() { echo "$ours" | python3 -c "import json,sys; print(next(b['items_per_second'] for b in json.load(sys.stdin)['benchmarks'] if b['name'].startswith('$1')))"; }
+
+report() { printf '%-22s ours %7.1f fps   ffmpeg %7.1f fps   ratio %.2f\n' "$1" "$2" "$3" "$(echo "$2 / $3" | bc -l)"; }
+report "encode H.264 1080p" "$(rate BM_EncodeH264)" "$ffmpeg_h264"
+report "encode HEVC 1080p" "$(rate BM_EncodeHevc)" "$ffmpeg_hevc"
+report "decode HEVC 1080p" "$(rate BM_DecodeHevc)" "$ffmpeg_decode"

@@ -1,0 +1,169 @@
+#include "models/CursorData.h"
+
+#include "models/ProjectFile.h"
+
+#include <algorithm>
+
+namespace tavren {
+namespace {
+
+// The pointer log of a long recording runs to tens of megabytes (about 60 MB per hour of
+// constant movement at 60 fps). Its JSON tree takes several times the file's size in
+// memory, so the cap keeps a damaged or foreign file from exhausting memory while still
+// admitting about eight hours of movement.
+constexpr std::uint64_t maxFileBytes = 512ull * 1024 * 1024;
+
+template <typename Keep>
+std::vector<CursorEvent> sortedSelection(const std::vector<CursorEvent>& events, Keep keep)
+{
+    std::vector<CursorEvent> selection;
+    std::copy_if(events.begin(), events.end(), std::back_inserter(selection), keep);
+    CursorData::sortEventsByTime(selection);
+    return selection;
+}
+
+} // namespace
+
+CursorData::CursorData(std::int64_t version, Date recordingStartTime, double recordedAreaOriginX,
+                       double recordedAreaOriginY, double recordedAreaWidth, double recordedAreaHeight,
+                       double displayScaleFactor, std::int64_t frameRate, std::vector<CursorEvent> events)
+    : version_(version)
+    , recordingStartTime_(recordingStartTime)
+    , recordedAreaOriginX_(recordedAreaOriginX)
+    , recordedAreaOriginY_(recordedAreaOriginY)
+    , recordedAreaWidth_(recordedAreaWidth)
+    , recordedAreaHeight_(recordedAreaHeight)
+    , displayScaleFactor_(displayScaleFactor)
+    , frameRate_(frameRate)
+    , events_(std::move(events))
+    , positionEvents_(sortedSelection(events_, [](const CursorEvent& e) { return e.carriesPosition(); }))
+    , allClickEvents_(sortedSelection(events_, [](const CursorEvent& e) { return e.startsClick(); }))
+{
+}
+
+CursorData CursorData::fromJson(const Json& document)
+{
+    json::toObject(document, "the pointer log");
+    std::vector<CursorEvent> events = json::requireList<CursorEvent>(document, "events", "event");
+    return CursorData(json::requireInt64(document, "version"),
+                      Date{json::requireDouble(document, "recordingStartTime")},
+                      json::requireDouble(document, "recordedAreaOriginX"),
+                      json::requireDouble(document, "recordedAreaOriginY"),
+                      json::requireDouble(document, "recordedAreaWidth"),
+                      json::requireDouble(document, "recordedAreaHeight"),
+                      json::requireDouble(document, "displayScaleFactor"), json::requireInt64(document, "frameRate"),
+                      std::move(events));
+}
+
+CursorData CursorData::parse(std::string_view text) { return fromJson(json::parse(text)); }
+
+CursorData CursorData::read(const std::filesystem::path& file)
+{
+    return readProjectFile(file, maxFileBytes, &CursorData::parse);
+}
+
+Json CursorData::toJson() const
+{
+    return {
+        {"version", version_},
+        {"recordingStartTime", recordingStartTime_.secondsSinceReferenceDate},
+        {"recordedAreaOriginX", recordedAreaOriginX_},
+        {"recordedAreaOriginY", recordedAreaOriginY_},
+        {"recordedAreaWidth", recordedAreaWidth_},
+        {"recordedAreaHeight", recordedAreaHeight_},
+        {"displayScaleFactor", displayScaleFactor_},
+        {"frameRate", frameRate_},
+        {"events", json::listToJson(events_)},
+    };
+}
+
+void CursorData::write(const std::filesystem::path& file) const { writeProjectFile(file, toJson()); }
+
+void CursorData::sortEventsByTime(std::vector<CursorEvent>& events)
+{
+    std::stable_sort(events.begin(), events.end(),
+                     [](const CursorEvent& a, const CursorEvent& b) { return a.timestamp < b.timestamp; });
+}
+
+std::size_t CursorData::upperBoundIndex(const std::vector<CursorEvent>& events, double t)
+{
+    std::size_t lo = 0, hi = events.size();
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (t >= events[mid].timestamp) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    return lo;
+}
+
+std::optional<double> CursorData::lastPositionTime(double t) const
+{
+    const std::size_t i = upperBoundIndex(positionEvents_, t);
+    return i > 0 ? std::optional<double>(positionEvents_[i - 1].timestamp) : std::nullopt;
+}
+
+std::optional<CursorData::State> CursorData::cursorState(double t) const
+{
+    if (positionEvents_.empty()) {
+        return std::nullopt;
+    }
+    auto shapeOf = [](const CursorEvent& e) { return e.cursorType.value_or(CursorType::arrow); };
+    const std::size_t i = upperBoundIndex(positionEvents_, t);
+    if (i == 0) {
+        const CursorEvent& first = positionEvents_.front();
+        return State{{first.relativeX, first.relativeY}, shapeOf(first)};
+    }
+    const CursorEvent& p = positionEvents_[i - 1];
+    State state{{p.relativeX, p.relativeY}, shapeOf(p)};
+    if (i < positionEvents_.size()) {
+        const CursorEvent& n = positionEvents_[i];
+        const double gap = n.timestamp - p.timestamp;
+        if (gap > 0) {
+            const double f = (t - p.timestamp) / gap;
+            state.position = {p.relativeX + f * (n.relativeX - p.relativeX),
+                              p.relativeY + f * (n.relativeY - p.relativeY)};
+        }
+    }
+    return state;
+}
+
+std::vector<CursorEvent> CursorData::clickEvents(double from, double to) const
+{
+    std::size_t i = upperBoundIndex(allClickEvents_, from);
+    while (i > 0 && allClickEvents_[i - 1].timestamp >= from) {
+        --i;
+    }
+    std::vector<CursorEvent> result;
+    for (; i < allClickEvents_.size() && allClickEvents_[i].timestamp <= to; ++i) {
+        result.push_back(allClickEvents_[i]);
+    }
+    return result;
+}
+
+std::vector<CursorData::ActiveClick> CursorData::activeClicks(double t, double limit, double duration) const
+{
+    std::vector<ActiveClick> result;
+    for (CursorEvent& click : clickEvents(t - duration, std::min(t, limit))) {
+        const double age = t - click.timestamp;
+        if (age >= 0 && age < duration) {
+            result.push_back({std::move(click), age / duration});
+        }
+    }
+    return result;
+}
+
+std::vector<double> CursorData::clickTimes(double t) const
+{
+    std::vector<double> times;
+    for (const CursorEvent& click : allClickEvents_) {
+        if (click.timestamp <= t) {
+            times.push_back(click.timestamp);
+        }
+    }
+    return times;
+}
+
+} // namespace tavren

@@ -1,0 +1,97 @@
+#pragma once
+// The pointer log of one recording (cursor.json): where the pointer was, which cursor
+// shape it showed and when buttons and wheel were used, on the recording's own clock.
+// Built once and then only read; the queries may run on any thread.
+
+#include "models/CursorEvent.h"
+#include "platform/Date.h"
+
+#include <QPointF>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace tavren {
+
+class CursorData {
+public:
+    static constexpr std::string_view fileName = "cursor.json";
+    static constexpr std::int64_t currentVersion = 2;
+
+    // Where the pointer was at some recording time and which shape it showed.
+    struct State {
+        QPointF position; // relative to the recorded area
+        CursorType cursorType = CursorType::arrow;
+    };
+
+    struct ActiveClick {
+        CursorEvent event;
+        double progress = 0; // 0 at the click, below 1 while it lasts
+    };
+
+    CursorData(std::int64_t version, Date recordingStartTime, double recordedAreaOriginX, double recordedAreaOriginY,
+               double recordedAreaWidth, double recordedAreaHeight, double displayScaleFactor, std::int64_t frameRate,
+               std::vector<CursorEvent> events);
+
+    // Whole-document readers: any breach of the format throws FormatError and yields no log.
+    static CursorData fromJson(const Json& document);
+    static CursorData parse(std::string_view text);
+    // Also throws FileError when the file cannot be read.
+    static CursorData read(const std::filesystem::path& file);
+
+    Json toJson() const;
+    // One plain write. A value that is not a finite number throws FormatError before any
+    // file is touched; a file-system failure throws FileError.
+    void write(const std::filesystem::path& file) const;
+
+    std::int64_t version() const { return version_; }
+    Date recordingStartTime() const { return recordingStartTime_; }
+    double recordedAreaOriginX() const { return recordedAreaOriginX_; }
+    double recordedAreaOriginY() const { return recordedAreaOriginY_; }
+    double recordedAreaWidth() const { return recordedAreaWidth_; }
+    double recordedAreaHeight() const { return recordedAreaHeight_; }
+    double displayScaleFactor() const { return displayScaleFactor_; }
+    std::int64_t frameRate() const { return frameRate_; }
+    // In the order of logging, not sorted.
+    const std::vector<CursorEvent>& events() const { return events_; }
+    // Derived from events() and sorted by time; never stored.
+    const std::vector<CursorEvent>& positionEvents() const { return positionEvents_; }
+    const std::vector<CursorEvent>& allClickEvents() const { return allClickEvents_; }
+
+    // Stable ascending sort by time stamp.
+    static void sortEventsByTime(std::vector<CursorEvent>& events);
+    // For a list sorted by time: the index of the first event later than t (the length when none is).
+    static std::size_t upperBoundIndex(const std::vector<CursorEvent>& events, double t);
+
+    // Time stamp of the last position event at or before t.
+    std::optional<double> lastPositionTime(double t) const;
+    // Interpolated between position events, held before the first and after the last;
+    // none only when the log has no position events.
+    std::optional<State> cursorState(double t) const;
+    // Click starts stamped within [from, to], in time order.
+    std::vector<CursorEvent> clickEvents(double from, double to) const;
+    // Click starts younger than `duration` at t and stamped no later than `limit`.
+    std::vector<ActiveClick> activeClicks(double t, double limit, double duration) const;
+    // Time stamps of every click start at or before t, in time order.
+    std::vector<double> clickTimes(double t) const;
+
+    bool operator==(const CursorData&) const = default;
+
+private:
+    std::int64_t version_;
+    Date recordingStartTime_;
+    double recordedAreaOriginX_;
+    double recordedAreaOriginY_;
+    double recordedAreaWidth_;
+    double recordedAreaHeight_;
+    double displayScaleFactor_;
+    std::int64_t frameRate_;
+    std::vector<CursorEvent> events_;
+    std::vector<CursorEvent> positionEvents_;
+    std::vector<CursorEvent> allClickEvents_;
+};
+
+} // namespace tavren

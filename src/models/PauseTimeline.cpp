@@ -1,0 +1,63 @@
+#include "models/PauseTimeline.h"
+
+#include <algorithm>
+
+namespace tavren {
+
+std::vector<TimeRange> PauseTimeline::activeRanges(double t) const
+{
+    std::vector<TimeRange> result;
+    double cursor = 0;
+    for (const PausePeriod& pause : pauses) {
+        const double end = std::min(t, pause.pauseTime);
+        if (end > cursor) {
+            result.push_back({cursor, end});
+        }
+        cursor = std::max(cursor, pause.resumeTime);
+    }
+    if (t > cursor) {
+        result.push_back({cursor, t});
+    }
+    return result;
+}
+
+PauseTimeline::RecordingRanges PauseTimeline::recordingRanges(double contentStart, double contentEnd) const
+{
+    // A content time on the very start of a pause belongs after it.
+    double pos = contentStart;
+    for (const PausePeriod& pause : pauses) {
+        if (pos < pause.pauseTime) {
+            break;
+        }
+        pos += pause.duration();
+    }
+
+    RecordingRanges result;
+    double remaining = contentEnd - contentStart;
+    for (const PausePeriod& pause : pauses) {
+        if (!(remaining > 0)) {
+            break;
+        }
+        if (pause.resumeTime <= pos) {
+            continue;
+        }
+        const double untilPause = pause.pauseTime - pos;
+        if (remaining < untilPause) {
+            // The span ends before this pause, so its end must not be carried past the pause.
+            break;
+        }
+        if (untilPause > 0) {
+            result.ranges.push_back({pos, pause.pauseTime});
+            remaining -= untilPause;
+        }
+        pos = pause.resumeTime;
+    }
+    if (remaining > 0) {
+        result.ranges.push_back({pos, pos + remaining});
+        pos += remaining;
+    }
+    result.end = pos;
+    return result;
+}
+
+} // namespace tavren

@@ -1,0 +1,839 @@
+#include "platform/media/AssetWriter.h"
+
+#include "platform/DebugLog.h"
+#include "platform/media/FFmpegSupport.h"
+#include "platform/media/MediaError.h"
+
+#include <QImage>
+
+extern "C" {
+#include <libavutil/audio_fifo.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+}
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace tavren {
+namespace {
+
+using namespace media;
+
+// Video time base of the encoders: fine enough for host-clock stamps, and a whole
+// number of ticks per frame at every usual frame rate (24, 25, 30, 50, 60, 120 ...).
+constexpr AVRational kVideoTimeBase{1, 90000};
+// Converted frames waiting for the encoder before the input reports itself busy: about
+// 64 MB, so that an encoder that stalls briefly (starting up, a busy machine) costs no
+// frames, but at least a few frames at any size.
+constexpr std::int64_t kPendingVideoBytes = 64 << 20;
+constexpr int kMinPendingVideoFrames = 4;
+constexpr int kMaxPendingAudioFrames = 96;
+// Audio stamps may wobble this much (in seconds) before a gap is filled or an overlap dropped.
+constexpr double kAudioSlack = 0.02;
+constexpr int kMaxSide = kMaxFrameSide;
+
+const char* muxerName(MediaFileType type)
+{
+    switch (type) {
+    case MediaFileType::quickTimeMovie: return "mov";
+    case MediaFileType::appleM4A: return "ipod";
+    case MediaFileType::mpeg4: return "mp4";
+    }
+    return "mp4";
+}
+
+VideoCodec codecOf(MediaFileType type)
+{
+    return type == MediaFileType::quickTimeMovie ? VideoCodec::hevc : VideoCodec::h264;
+}
+
+const char* encoderName(VideoCodec codec) { return codec == VideoCodec::hevc ? "libx265" : "libx264"; }
+
+int evenUp(int side) { return side + (side & 1); }
+
+// One unit of work for the writer thread, in append order.
+struct Job {
+    enum class Kind { frame, endOfInput } kind = Kind::frame;
+    int track = 0;
+    FramePtr frame;
+    std::int64_t duration = 0; // video: ticks of kVideoTimeBase
+};
+
+struct Track {
+    bool isVideo = false;
+    VideoSettings video;
+    AudioSettings audio;
+    AVStream* stream = nullptr;
+    CodecContextPtr codec;
+    bool finished = false; // caller side: markAsFinished seen
+    int pending = 0;       // jobs queued and not yet encoded (guarded by the writer's mutex)
+    int maxPending = kMaxPendingAudioFrames;
+
+    // Video, caller side: the frame waits for the next one, which sets its duration.
+    FrameScaler scaler;
+    FramePtr held;
+    std::int64_t lastPts = INT64_MIN;
+    std::int64_t lastDuration = 0;
+
+    // Audio, caller side.
+    SwrPtr resampler;
+    int resamplerKey[2] = {};
+    AVAudioFifo* fifo = nullptr;
+    std::int64_t nextSample = INT64_MIN; // position of the fifo's end, in samples from session start
+    std::int64_t fifoStart = 0;          // position of the fifo's first sample
+
+    // Writer thread: durations by presentation time, since packets leave in decode order.
+    std::unordered_map<std::int64_t, std::int64_t> durations;
+
+    ~Track()
+    {
+        if (fifo) {
+            av_audio_fifo_free(fifo);
+        }
+    }
+};
+
+class FFmpegAssetWriter final : public AssetWriter {
+public:
+    FFmpegAssetWriter(std::filesystem::path path, MediaFileType type) : path_(std::move(path)), type_(type)
+    {
+        AVFormatContext* raw = nullptr;
+        const int result = avformat_alloc_output_context2(&raw, nullptr, muxerName(type), path_.c_str());
+        if (result < 0 || !raw) {
+            throw MediaError("Couldn't create a writer for \"" + path_.string() + "\": " + errorText(result));
+        }
+        format_ = raw;
+        const auto folder = path_.has_parent_path() ? path_.parent_path() : std::filesystem::path(".");
+        std::error_code error;
+        if (!std::filesystem::is_directory(folder, error)) {
+            avformat_free_context(format_);
+            throw MediaError("Couldn't create a writer for \"" + path_.string() + "\": the folder does not exist");
+        }
+    }
+
+    ~FFmpegAssetWriter() override
+    {
+        if (status() == Status::writing || status() == Status::unknown) {
+            cancelWriting();
+        }
+        stopThread();
+        closeFile();
+        tracks_.clear();
+        avformat_free_context(format_);
+    }
+
+    const std::filesystem::path& outputPath() const override { return path_; }
+    MediaFileType fileType() const override { return type_; }
+
+    void setMovieFragmentInterval(MediaTime interval) override
+    {
+        if (status() == Status::unknown && type_ != MediaFileType::mpeg4) {
+            fragmentInterval_ = interval;
+        }
+    }
+
+    bool canApplySettings(const VideoSettings& s) const override
+    {
+        if (type_ == MediaFileType::appleM4A || s.codec != codecOf(type_)) {
+            return false;
+        }
+        if (s.width < 1 || s.height < 1 || s.width > kMaxSide || s.height > kMaxSide) {
+            return false;
+        }
+        if (s.expectedFrameRate < 1 || s.expectedFrameRate > 1000 || s.maxKeyFrameInterval < 0) {
+            return false;
+        }
+        if (s.profileLevel && s.codec == VideoCodec::h264 &&
+            std::find(std::begin(kH264Profiles), std::end(kH264Profiles), *s.profileLevel) == std::end(kH264Profiles)) {
+            return false;
+        }
+        return avcodec_find_encoder_by_name(encoderName(s.codec)) != nullptr;
+    }
+
+    bool canApplySettings(const AudioSettings& s) const override
+    {
+        static constexpr int rates[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000, 64000, 88200, 96000};
+        if (std::find(std::begin(rates), std::end(rates), s.sampleRate) == std::end(rates)) {
+            return false;
+        }
+        if (s.channels < 1 || s.channels > 2) {
+            return false;
+        }
+        // AAC carries at most 6144 bits per channel per 1024-sample frame.
+        const std::int64_t ceiling = std::int64_t{6144} * s.channels * s.sampleRate / 1024;
+        return s.bitRate <= ceiling && (s.bitRate <= 0 || s.bitRate >= 8000 * s.channels);
+    }
+
+    bool canAddInput(const VideoSettings& s) const override
+    {
+        return status() == Status::unknown && !hasTrack(true) && canApplySettings(s);
+    }
+    bool canAddInput(const AudioSettings& s) const override
+    {
+        return status() == Status::unknown && !hasTrack(false) && canApplySettings(s);
+    }
+
+    Input addInput(const VideoSettings& s) override
+    {
+        if (!canAddInput(s)) {
+            throw MediaError("The writer for \"" + path_.string() + "\" cannot take this video input");
+        }
+        auto track = std::make_unique<Track>();
+        track->isVideo = true;
+        track->video = s;
+        tracks_.push_back(std::move(track));
+        return static_cast<Input>(tracks_.size() - 1);
+    }
+
+    Input addInput(const AudioSettings& s) override
+    {
+        if (!canAddInput(s)) {
+            throw MediaError("The writer for \"" + path_.string() + "\" cannot take this audio input");
+        }
+        auto track = std::make_unique<Track>();
+        track->audio = s;
+        tracks_.push_back(std::move(track));
+        return static_cast<Input>(tracks_.size() - 1);
+    }
+
+    bool startWriting() override
+    {
+        if (status() != Status::unknown) {
+            return false;
+        }
+        try {
+            if (tracks_.empty()) {
+                throw MediaError("no inputs were added");
+            }
+            for (auto& track : tracks_) {
+                track->isVideo ? openVideo(*track) : openAudio(*track);
+            }
+            openFile();
+        } catch (const MediaError& error) {
+            fail(error.what());
+            closeFile();
+            std::error_code ignored;
+            std::filesystem::remove(path_, ignored);
+            return false;
+        }
+        setStatus(Status::writing);
+        thread_ = std::thread([this] { run(); });
+        return true;
+    }
+
+    void startSession(MediaTime time) override
+    {
+        if (status() == Status::writing && !sessionStart_) {
+            sessionStart_ = time;
+        }
+    }
+
+    void endSession(MediaTime time) override
+    {
+        if (status() == Status::writing && sessionStart_ && !sessionEnd_) {
+            sessionEnd_ = time;
+        }
+    }
+
+    bool isReadyForMoreMediaData(Input input) const override
+    {
+        if (!validInput(input) || status() != Status::writing) {
+            return false;
+        }
+        const Track& track = *tracks_[input];
+        std::lock_guard lock(mutex_);
+        return !track.finished && track.pending < track.maxPending;
+    }
+
+    bool appendVideoFrame(Input input, const QImage& image, MediaTime time) override
+    {
+        if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_ARGB32_Premultiplied &&
+            image.format() != QImage::Format_RGB32) {
+            return false;
+        }
+        return appendVideoFrame(input, BgraFrame{image.constBits(), image.width(), image.height(),
+                                                 static_cast<int>(image.bytesPerLine())},
+                                time);
+    }
+
+    bool appendVideoFrame(Input input, const BgraFrame& frame, MediaTime time) override
+    {
+        if (!acceptsSample(input, true) || !frame.pixels || frame.width < 1 || frame.height < 1 ||
+            frame.width > kMaxSide || frame.height > kMaxSide || frame.bytesPerRow < frame.width * 4) {
+            return false;
+        }
+        Track& track = *tracks_[input];
+        if (time < *sessionStart_ || (sessionEnd_ && time > *sessionEnd_)) {
+            return true; // outside the session: accepted and not shown, as the time line says
+        }
+        const std::int64_t pts = (time - *sessionStart_).rescaled(kVideoTimeBase.den);
+        if (pts <= track.lastPts) {
+            return false;
+        }
+        try {
+            FramePtr converted = makeFrame();
+            converted->format = track.codec->pix_fmt;
+            converted->width = track.codec->width;
+            converted->height = track.codec->height;
+            check(av_frame_get_buffer(converted.get(), 0), "Couldn't allocate a video frame");
+            const FramePtr source = wrapBgra(frame.pixels, frame.width, frame.height, frame.bytesPerRow);
+            check(track.scaler.scale(*source, *converted, track.video.width, track.video.height, AVCOL_SPC_BT709,
+                                     AVCOL_RANGE_MPEG),
+                  "Couldn't convert a video frame");
+            padOddEdges(*converted, track.video.width, track.video.height);
+            converted->pts = pts;
+            if (track.held) {
+                track.lastDuration = pts - track.held->pts;
+                enqueue(input, std::move(track.held), track.lastDuration);
+            }
+            track.held = std::move(converted);
+            track.lastPts = pts;
+        } catch (const MediaError& error) {
+            fail(error.what());
+            return false;
+        }
+        return true;
+    }
+
+    bool appendAudio(Input input, const AudioSamples& samples, MediaTime time) override
+    {
+        if (!acceptsSample(input, false) || !samples.data || samples.frames < 0 || samples.channels < 1 ||
+            samples.channels > 8 || samples.sampleRate < 1000 || samples.sampleRate > 384000) {
+            return false;
+        }
+        Track& track = *tracks_[input];
+        try {
+            std::vector<std::vector<float>> planes = resample(track, samples);
+            const int rate = track.audio.sampleRate;
+            const int produced = planes.empty() ? 0 : static_cast<int>(planes[0].size());
+            std::int64_t position = (time - *sessionStart_).rescaled(rate);
+            int skip = 0;
+            if (position < 0) {
+                skip = static_cast<int>(std::min<std::int64_t>(-position, produced));
+                position += skip;
+            }
+            if (track.nextSample == INT64_MIN) {
+                track.nextSample = track.fifoStart = position;
+            }
+            const auto slack = static_cast<std::int64_t>(kAudioSlack * rate);
+            if (position > track.nextSample + slack) {
+                writeSilence(track, position - track.nextSample);
+            } else if (position < track.nextSample - slack) {
+                skip += static_cast<int>(std::min<std::int64_t>(track.nextSample - position, produced - skip));
+            }
+            int count = produced - skip;
+            if (sessionEnd_) {
+                const std::int64_t end = (*sessionEnd_ - *sessionStart_).rescaled(rate);
+                count = static_cast<int>(std::clamp<std::int64_t>(end - track.nextSample, 0, count));
+            }
+            if (count > 0) {
+                std::vector<void*> pointers;
+                for (auto& plane : planes) {
+                    pointers.push_back(plane.data() + skip);
+                }
+                check(av_audio_fifo_write(track.fifo, pointers.data(), count), "Couldn't buffer audio");
+                track.nextSample += count;
+            }
+            drainFifo(input, false);
+        } catch (const MediaError& error) {
+            fail(error.what());
+            return false;
+        }
+        return true;
+    }
+
+    void markAsFinished(Input input) override
+    {
+        if (!validInput(input) || status() != Status::writing || tracks_[input]->finished) {
+            return;
+        }
+        try {
+            flushInput(input);
+        } catch (const MediaError& error) {
+            fail(error.what());
+        }
+    }
+
+    bool finishWriting() override
+    {
+        if (status() != Status::writing) {
+            return status() == Status::completed;
+        }
+        for (Input input = 0; input < static_cast<Input>(tracks_.size()); ++input) {
+            markAsFinished(input);
+        }
+        {
+            std::unique_lock lock(mutex_);
+            done_.wait(lock, [this] { return threadEnded_; });
+        }
+        stopThread();
+        if (status() == Status::failed) {
+            closeFile();
+            return false;
+        }
+        const int result = av_write_trailer(format_);
+        closeFile();
+        if (result < 0) {
+            fail("Couldn't complete \"" + path_.string() + "\": " + errorText(result));
+            return false;
+        }
+        setStatus(Status::completed);
+        return true;
+    }
+
+    void cancelWriting() override
+    {
+        const Status current = status();
+        if (current == Status::completed || current == Status::failed || current == Status::cancelled) {
+            return;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            cancelled_ = true;
+        }
+        wake_.notify_all();
+        stopThread();
+        closeFile();
+        if (current == Status::writing) {
+            std::error_code ignored;
+            std::filesystem::remove(path_, ignored);
+        }
+        setStatus(Status::cancelled);
+    }
+
+    Status status() const override
+    {
+        std::lock_guard lock(mutex_);
+        return status_;
+    }
+
+    std::string error() const override
+    {
+        std::lock_guard lock(mutex_);
+        return error_;
+    }
+
+private:
+    static constexpr const char* kH264Profiles[] = {"baseline", "main", "high"};
+
+    static void check(int result, const std::string& what)
+    {
+        if (result < 0) {
+            throw MediaError(what + ": " + errorText(result));
+        }
+    }
+
+    bool fragmented() const
+    {
+        return type_ != MediaFileType::mpeg4 && fragmentInterval_ && fragmentInterval_->value > 0;
+    }
+
+    bool validInput(Input input) const { return input >= 0 && input < static_cast<Input>(tracks_.size()); }
+
+    bool hasTrack(bool video) const
+    {
+        return std::any_of(tracks_.begin(), tracks_.end(), [video](const auto& t) { return t->isVideo == video; });
+    }
+
+    bool acceptsSample(Input input, bool video) const
+    {
+        return validInput(input) && tracks_[input]->isVideo == video && !tracks_[input]->finished &&
+               status() == Status::writing && sessionStart_.has_value();
+    }
+
+    void setStatus(Status status)
+    {
+        std::lock_guard lock(mutex_);
+        status_ = status;
+    }
+
+    void fail(const std::string& message)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (status_ == Status::failed || status_ == Status::cancelled) {
+                return;
+            }
+            status_ = Status::failed;
+            error_ = message;
+        }
+        debugLog("[AssetWriter] " + message);
+        wake_.notify_all();
+    }
+
+    void openVideo(Track& track)
+    {
+        const VideoSettings& s = track.video;
+        const AVCodec* encoder = avcodec_find_encoder_by_name(encoderName(s.codec));
+        if (!encoder) {
+            throw MediaError(std::string("the encoder ") + encoderName(s.codec) + " is missing");
+        }
+        track.codec.reset(avcodec_alloc_context3(encoder));
+        AVCodecContext* c = track.codec.get();
+        c->width = evenUp(s.width);
+        c->height = evenUp(s.height);
+        c->pix_fmt = AV_PIX_FMT_YUV420P;
+        c->time_base = kVideoTimeBase;
+        c->framerate = AVRational{s.expectedFrameRate, 1};
+        c->gop_size = s.maxKeyFrameInterval > 0 ? s.maxKeyFrameInterval : s.expectedFrameRate;
+        // Fragments carry no edit list to undo the delay that reordering adds, so a
+        // fragmented movie would start late by the reorder depth: it is written without.
+        const bool reorder = s.allowFrameReordering && !fragmented();
+        c->max_b_frames = reorder ? (s.codec == VideoCodec::h264 ? 3 : 2) : 0;
+        c->thread_count = 0;
+        c->colorspace = AVCOL_SPC_BT709;
+        c->color_primaries = AVCOL_PRI_BT709;
+        c->color_trc = AVCOL_TRC_BT709;
+        c->color_range = AVCOL_RANGE_MPEG;
+        if (s.averageBitRate > 0) {
+            c->bit_rate = s.averageBitRate;
+        }
+        if (format_->oformat->flags & AVFMT_GLOBALHEADER) {
+            c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        }
+        AVDictionary* options = nullptr;
+        if (s.codec == VideoCodec::hevc) {
+            // Recording runs in real time: the fastest preset keeps up at 1080p60.
+            av_dict_set(&options, "preset", "ultrafast", 0);
+            const std::string params = "log-level=error:keyint=" + std::to_string(c->gop_size) +
+                                       ":min-keyint=" + std::to_string(c->gop_size) + ":scenecut=0" +
+                                       ":bframes=" + std::to_string(c->max_b_frames);
+            av_dict_set(&options, "x265-params", params.c_str(), 0);
+        } else {
+            av_dict_set(&options, "preset", "veryfast", 0);
+            av_dict_set(&options, "profile", s.profileLevel.value_or("high").c_str(), 0);
+            av_dict_set(&options, "x264-params", "scenecut=0", 0);
+            c->keyint_min = c->gop_size;
+        }
+        const int result = avcodec_open2(c, encoder, &options);
+        av_dict_free(&options);
+        check(result, "Couldn't open the video encoder");
+        const std::int64_t frameBytes = std::int64_t{c->width} * c->height * 3 / 2;
+        track.maxPending = static_cast<int>(std::max<std::int64_t>(kMinPendingVideoFrames, kPendingVideoBytes / frameBytes));
+        track.stream = newStream(track);
+        if (s.codec == VideoCodec::hevc) {
+            track.stream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
+        }
+        track.stream->avg_frame_rate = c->framerate;
+        setDisplayTransform(*track.stream, s.transform);
+    }
+
+    void openAudio(Track& track)
+    {
+        const AudioSettings& s = track.audio;
+        const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_AAC);
+        if (!encoder) {
+            throw MediaError("the AAC encoder is missing");
+        }
+        track.codec.reset(avcodec_alloc_context3(encoder));
+        AVCodecContext* c = track.codec.get();
+        c->sample_fmt = AV_SAMPLE_FMT_FLTP;
+        c->sample_rate = s.sampleRate;
+        av_channel_layout_default(&c->ch_layout, s.channels);
+        c->time_base = AVRational{1, s.sampleRate};
+        c->bit_rate = s.bitRate > 0 ? s.bitRate : 64000 * s.channels;
+        if (format_->oformat->flags & AVFMT_GLOBALHEADER) {
+            c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        }
+        check(avcodec_open2(c, encoder, nullptr), "Couldn't open the audio encoder");
+        track.fifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, s.channels, c->frame_size * 4);
+        if (!track.fifo) {
+            throw MediaError("Out of memory for the audio buffer");
+        }
+        track.stream = newStream(track);
+    }
+
+    AVStream* newStream(Track& track)
+    {
+        AVStream* stream = avformat_new_stream(format_, nullptr);
+        if (!stream) {
+            throw MediaError("Couldn't add a track");
+        }
+        check(avcodec_parameters_from_context(stream->codecpar, track.codec.get()), "Couldn't describe a track");
+        stream->time_base = track.codec->time_base;
+        return stream;
+    }
+
+    void openFile()
+    {
+        check(avio_open(&format_->pb, path_.c_str(), AVIO_FLAG_WRITE),
+              "Couldn't open \"" + path_.string() + "\" for writing");
+        AVDictionary* options = nullptr;
+        if (type_ == MediaFileType::mpeg4) {
+            av_dict_set(&options, "movflags", "+faststart", 0);
+        } else if (fragmented()) {
+            // Self-contained fragments: everything up to the last complete fragment plays
+            // even when the process dies mid-recording. The index goes out with the first
+            // fragment rather than empty at the start, so that it can hold the edit that
+            // hides the audio encoder's priming samples; otherwise every video frame would
+            // show 21 ms late. The fragment index written at the end keeps seeking cheap.
+            // Fragments are cut here, at the first key frame one interval after the last cut.
+            av_dict_set(&options, "movflags", "+frag_custom+delay_moov+default_base_moof", 0);
+        }
+        const int result = avformat_write_header(format_, &options);
+        av_dict_free(&options);
+        check(result, "Couldn't start \"" + path_.string() + "\"");
+    }
+
+    void closeFile()
+    {
+        if (format_->pb) {
+            avio_closep(&format_->pb);
+        }
+    }
+
+    // Repeats the last real column and row into the padding of an odd-sized picture.
+    static void padOddEdges(AVFrame& frame, int width, int height)
+    {
+        if (width & 1) {
+            for (int y = 0; y < height; ++y) {
+                std::uint8_t* row = frame.data[0] + static_cast<std::ptrdiff_t>(y) * frame.linesize[0];
+                row[width] = row[width - 1];
+            }
+        }
+        if (height & 1) {
+            std::uint8_t* last = frame.data[0] + static_cast<std::ptrdiff_t>(height - 1) * frame.linesize[0];
+            std::memcpy(last + frame.linesize[0], last, static_cast<std::size_t>(evenUp(width)));
+        }
+    }
+
+    std::vector<std::vector<float>> resample(Track& track, const AudioSamples& samples)
+    {
+        const int outRate = track.audio.sampleRate;
+        const int outChannels = track.audio.channels;
+        if (!track.resampler || track.resamplerKey[0] != samples.sampleRate || track.resamplerKey[1] != samples.channels) {
+            AVChannelLayout inLayout{};
+            AVChannelLayout outLayout{};
+            av_channel_layout_default(&inLayout, samples.channels);
+            av_channel_layout_default(&outLayout, outChannels);
+            SwrContext* raw = nullptr;
+            int result = swr_alloc_set_opts2(&raw, &outLayout, AV_SAMPLE_FMT_FLTP, outRate, &inLayout,
+                                             AV_SAMPLE_FMT_FLT, samples.sampleRate, 0, nullptr);
+            track.resampler.reset(raw);
+            if (result >= 0) {
+                result = swr_init(raw);
+            }
+            check(result, "Couldn't set up audio conversion");
+            track.resamplerKey[0] = samples.sampleRate;
+            track.resamplerKey[1] = samples.channels;
+        }
+        const int capacity = swr_get_out_samples(track.resampler.get(), samples.frames);
+        check(capacity, "Couldn't convert audio");
+        std::vector<std::vector<float>> planes(static_cast<std::size_t>(outChannels),
+                                               std::vector<float>(static_cast<std::size_t>(capacity)));
+        std::vector<std::uint8_t*> out;
+        for (auto& plane : planes) {
+            out.push_back(reinterpret_cast<std::uint8_t*>(plane.data()));
+        }
+        const auto* in = reinterpret_cast<const std::uint8_t*>(samples.data);
+        const int produced = swr_convert(track.resampler.get(), out.data(), capacity, &in, samples.frames);
+        check(produced, "Couldn't convert audio");
+        for (auto& plane : planes) {
+            plane.resize(static_cast<std::size_t>(produced));
+        }
+        return planes;
+    }
+
+    void writeSilence(Track& track, std::int64_t count)
+    {
+        const std::vector<float> zeros(static_cast<std::size_t>(std::min<std::int64_t>(count, 48000)), 0.0f);
+        while (count > 0) {
+            const int chunk = static_cast<int>(std::min<std::int64_t>(count, static_cast<std::int64_t>(zeros.size())));
+            std::vector<void*> pointers(static_cast<std::size_t>(track.audio.channels), const_cast<float*>(zeros.data()));
+            check(av_audio_fifo_write(track.fifo, pointers.data(), chunk), "Couldn't buffer audio");
+            track.nextSample += chunk;
+            count -= chunk;
+        }
+    }
+
+    // Hands whole encoder frames (and, at the end, the short rest) to the writer thread.
+    void drainFifo(Input input, bool all)
+    {
+        Track& track = *tracks_[input];
+        const int frameSize = track.codec->frame_size;
+        while (av_audio_fifo_size(track.fifo) >= frameSize || (all && av_audio_fifo_size(track.fifo) > 0)) {
+            const int count = std::min(frameSize, av_audio_fifo_size(track.fifo));
+            FramePtr frame = makeFrame();
+            frame->format = AV_SAMPLE_FMT_FLTP;
+            frame->nb_samples = count;
+            frame->sample_rate = track.audio.sampleRate;
+            check(av_channel_layout_copy(&frame->ch_layout, &track.codec->ch_layout), "Couldn't set up audio");
+            check(av_frame_get_buffer(frame.get(), 0), "Couldn't allocate an audio frame");
+            check(av_audio_fifo_read(track.fifo, reinterpret_cast<void**>(frame->data), count), "Couldn't read audio");
+            frame->pts = track.fifoStart;
+            track.fifoStart += count;
+            enqueue(input, std::move(frame), count);
+        }
+    }
+
+    void flushInput(Input input)
+    {
+        Track& track = *tracks_[input];
+        if (track.isVideo && track.held) {
+            std::int64_t duration = track.lastDuration > 0 ? track.lastDuration
+                                                           : kVideoTimeBase.den / track.video.expectedFrameRate;
+            if (sessionEnd_) {
+                const std::int64_t end = (*sessionEnd_ - *sessionStart_).rescaled(kVideoTimeBase.den);
+                duration = std::max<std::int64_t>(end - track.held->pts, 1);
+            }
+            enqueue(input, std::move(track.held), duration);
+        } else if (!track.isVideo && track.fifo) {
+            drainFifo(input, true);
+        }
+        track.finished = true;
+        Job job;
+        job.kind = Job::Kind::endOfInput;
+        job.track = input;
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(job));
+        }
+        wake_.notify_all();
+    }
+
+    void enqueue(Input input, FramePtr frame, std::int64_t duration)
+    {
+        Job job;
+        job.track = input;
+        job.frame = std::move(frame);
+        job.duration = duration;
+        {
+            std::lock_guard lock(mutex_);
+            ++tracks_[input]->pending;
+            jobs_.push_back(std::move(job));
+        }
+        wake_.notify_all();
+    }
+
+    // The writer thread: encodes and muxes jobs in order until every input has ended,
+    // the writer fails, or it is cancelled.
+    void run()
+    {
+        std::size_t ended = 0;
+        while (ended < tracks_.size()) {
+            Job job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return cancelled_ || status_ == Status::failed || !jobs_.empty(); });
+                if (cancelled_ || status_ == Status::failed) {
+                    break;
+                }
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            Track& track = *tracks_[job.track];
+            try {
+                if (job.kind == Job::Kind::endOfInput) {
+                    encode(track, nullptr);
+                    ++ended;
+                } else {
+                    if (track.isVideo) {
+                        track.durations[job.frame->pts] = job.duration;
+                    }
+                    encode(track, job.frame.get());
+                }
+            } catch (const MediaError& error) {
+                fail(error.what());
+            }
+            if (job.kind == Job::Kind::frame) {
+                std::lock_guard lock(mutex_);
+                --track.pending;
+            }
+        }
+        std::lock_guard lock(mutex_);
+        threadEnded_ = true;
+        done_.notify_all();
+    }
+
+    void encode(Track& track, AVFrame* frame)
+    {
+        check(avcodec_send_frame(track.codec.get(), frame), "Couldn't encode");
+        PacketPtr packet = makePacket();
+        while (true) {
+            const int result = avcodec_receive_packet(track.codec.get(), packet.get());
+            if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
+                return;
+            }
+            check(result, "Couldn't encode");
+            if (track.isVideo) {
+                // Durations travel beside the frames: encoders drop them, and without them
+                // the muxed track comes out one frame short.
+                const auto it = track.durations.find(packet->pts);
+                if (it != track.durations.end()) {
+                    packet->duration = it->second;
+                    track.durations.erase(it);
+                }
+            }
+            if (track.isVideo && fragmented() && (packet->flags & AV_PKT_FLAG_KEY)) {
+                cutFragmentIfDue(packet->pts);
+            }
+            av_packet_rescale_ts(packet.get(), track.codec->time_base, track.stream->time_base);
+            packet->stream_index = track.stream->index;
+            check(av_interleaved_write_frame(format_, packet.get()), "Couldn't write \"" + path_.string() + "\"");
+        }
+    }
+
+    // Completes the fragment so far when a key frame starts the next interval, and pushes
+    // it to the disk at once: what a crash leaves must already be in the file.
+    void cutFragmentIfDue(std::int64_t keyFramePts)
+    {
+        const std::int64_t interval = fragmentInterval_->rescaled(kVideoTimeBase.den);
+        if (nextCutPts_ == INT64_MIN) {
+            nextCutPts_ = keyFramePts + interval;
+            return;
+        }
+        if (keyFramePts < nextCutPts_) {
+            return;
+        }
+        // The first flush of a delayed index writes only the index; the second writes the
+        // fragment itself. Later, the second flush finds nothing left to do.
+        for (int flush = 0; flush < 2; ++flush) {
+            check(av_write_frame(format_, nullptr), "Couldn't write \"" + path_.string() + "\"");
+        }
+        avio_flush(format_->pb);
+        check(format_->pb->error, "Couldn't write \"" + path_.string() + "\"");
+        nextCutPts_ = keyFramePts + interval;
+    }
+
+    void stopThread()
+    {
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+
+    const std::filesystem::path path_;
+    const MediaFileType type_;
+    AVFormatContext* format_ = nullptr;
+    std::vector<std::unique_ptr<Track>> tracks_;
+    std::optional<MediaTime> fragmentInterval_;
+    std::optional<MediaTime> sessionStart_;
+    std::optional<MediaTime> sessionEnd_;
+    std::int64_t nextCutPts_ = INT64_MIN; // writer thread
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::deque<Job> jobs_;
+    bool cancelled_ = false;
+    bool threadEnded_ = false;
+    Status status_ = Status::unknown;
+    std::string error_;
+    std::thread thread_;
+};
+
+} // namespace
+
+std::unique_ptr<AssetWriter> makeAssetWriter(const std::filesystem::path& path, MediaFileType type)
+{
+    return std::make_unique<FFmpegAssetWriter>(path, type);
+}
+
+} // namespace tavren

@@ -1,0 +1,47 @@
+#pragma once
+// Decodes the first video track of a file frame by frame and turns frames into BGRA
+// images. Internal to platform/media: the frame reader and the image generator share it.
+
+#include "platform/media/FFmpegSupport.h"
+
+#include <QImage>
+#include <QSize>
+
+#include <string>
+
+namespace tavren::media {
+
+class VideoDecoder {
+public:
+    // Throws MediaError when the file cannot be opened or its video cannot be decoded.
+    // A file without a video track opens with hasVideo() false.
+    explicit VideoDecoder(const std::string& path);
+
+    bool hasVideo() const { return stream_ != nullptr; }
+    const AVStream& stream() const { return *stream_; }
+    const std::string& path() const { return path_; }
+    QSize naturalSize() const { return {codec_->width, codec_->height}; }
+
+    // Continues decoding from the key frame at or before `time`.
+    void seek(MediaTime time);
+    // The next frame in presentation order, or null at the end of the track. Damaged
+    // packets are skipped as players do; a read failure that is not the end throws.
+    FramePtr next();
+    MediaTime timeOf(const AVFrame& frame) const;
+
+    // The frame as an image of `size` (its own size when empty) in
+    // Format_ARGB32_Premultiplied, which is BGRA in memory and opaque.
+    QImage toImage(const AVFrame& frame, QSize size);
+
+private:
+    std::string path_;
+    InputFormatPtr input_;
+    AVStream* stream_ = nullptr;
+    CodecContextPtr codec_;
+    PacketPtr packet_;
+    FrameScaler scaler_;
+    bool draining_ = false;
+    std::int64_t lastPts_ = AV_NOPTS_VALUE;
+};
+
+} // namespace tavren::media

@@ -1,0 +1,54 @@
+#include "rendering/CursorRenderer.h"
+
+#include "rendering/CursorPlacement.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavren {
+
+int cursorRasterEdge(double size)
+{
+    if (std::isnan(size)) {
+        return 0;
+    }
+    return static_cast<int>(std::clamp(2 * std::min(size, maxDrawnCursorEdge), 1.0, maxCursorRasterEdge));
+}
+
+CursorRenderer::CursorRenderer(SVGCursorLoader& loader) : loader_(loader) {}
+
+std::optional<QImage> CursorRenderer::cursorImage(const std::string& name, int pixelSize)
+{
+    const std::string key = name + "-" + std::to_string(pixelSize);
+    if (const auto cached = svgCursorCache_.find(key); cached != svgCursorCache_.end()) {
+        return cached->second;
+    }
+    auto image = loader_.image(name, pixelSize);
+    if (image) {
+        svgCursorCache_.emplace(key, *image);
+    }
+    return image;
+}
+
+void CursorRenderer::drawCursor(QPainter& painter, QPointF pointer, double size, const CursorImage& image, double turnDegrees,
+                                double scale)
+{
+    if (!std::isfinite(pointer.x()) || !std::isfinite(pointer.y()) || !std::isfinite(size) || !std::isfinite(turnDegrees)
+        || !std::isfinite(scale) || !(size > 0)) {
+        return;
+    }
+    const double drawn = std::min(size, maxDrawnCursorEdge);
+    const auto artwork = cursorImage(image.fileName, cursorRasterEdge(drawn));
+    if (!artwork) {
+        return;
+    }
+    const CursorPlacement placement = cursorPlacement(pointer, drawn, image, turnDegrees, scale);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setTransform(placement.transform(), true);
+    painter.drawImage(placement.square, *artwork);
+    painter.restore();
+}
+
+} // namespace tavren

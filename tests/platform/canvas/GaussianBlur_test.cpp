@@ -1,0 +1,78 @@
+#include "platform/canvas/Canvas.h"
+#include "platform/canvas/GaussianBlur.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace tavren;
+
+namespace {
+
+// Sum of alpha and the horizontal variance of alpha about column `centre` along row `row`.
+struct Spread {
+    double total = 0;
+    double variance = 0;
+};
+
+Spread rowSpread(const QImage& image, int row, int centre)
+{
+    Spread spread;
+    for (int x = 0; x < image.width(); ++x) {
+        spread.total += qAlpha(image.pixel(x, row));
+    }
+    for (int x = 0; x < image.width(); ++x) {
+        spread.variance += qAlpha(image.pixel(x, row)) * double(x - centre) * (x - centre) / spread.total;
+    }
+    return spread;
+}
+
+} // namespace
+
+TEST(GaussianBlur, VerticalLineSpreadsWithTheRequestedDeviationAndKeepsItsWeight)
+{
+    for (const double sigma : {1.5, 4.0, 12.0}) {
+        QImage image = makeCanvas(QSize(201, 201));
+        for (int y = 0; y < image.height(); ++y) {
+            image.setPixel(100, y, qRgba(255, 255, 255, 255));
+        }
+        gaussianBlur(image, sigma);
+        const Spread spread = rowSpread(image, 100, 100);
+        EXPECT_NEAR(spread.total, 255.0, 255.0 * 0.03) << sigma;
+        EXPECT_NEAR(std::sqrt(spread.variance), sigma, sigma * 0.08) << sigma;
+    }
+}
+
+TEST(GaussianBlur, KeepsPremultipliedPixelsValidAndFadesAtTransparentEdges)
+{
+    QImage image = makeCanvas(QSize(64, 64));
+    image.fill(qPremultiply(qRgba(200, 40, 90, 180)));
+    gaussianBlur(image, 6.0);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            ASSERT_LE(qRed(pixel), qAlpha(pixel));
+            ASSERT_LE(qBlue(pixel), qAlpha(pixel));
+        }
+    }
+    // The outside counts as transparent: the middle keeps its alpha, an edge about half,
+    // a corner about a quarter.
+    EXPECT_NEAR(qAlpha(image.pixel(32, 32)), 180, 3);
+    EXPECT_NEAR(qAlpha(image.pixel(0, 32)), 90, 12);
+    EXPECT_NEAR(qAlpha(image.pixel(0, 0)), 45, 10);
+}
+
+TEST(GaussianBlur, TinyOrInvalidDeviationsLeaveTheImageAlone)
+{
+    QImage original = makeCanvas(QSize(8, 8));
+    original.setPixel(3, 3, qRgba(255, 0, 0, 255));
+    for (const double sigma : {0.0, -2.0, 0.3, std::nan(""), double(INFINITY)}) {
+        QImage image = original.copy();
+        gaussianBlur(image, sigma);
+        EXPECT_EQ(image, original) << sigma;
+    }
+    // A deviation far beyond the picture costs no more than one of the picture's size.
+    QImage image = original.copy();
+    gaussianBlur(image, 1e12);
+    EXPECT_EQ(image.size(), original.size());
+}

@@ -1,0 +1,328 @@
+#include "platform/media/AssetWriter.h"
+#include "platform/media/AudioFileReader.h"
+#include "platform/media/MediaError.h"
+#include "platform/media/MovieFrameReader.h"
+#include "platform/media/MovieProbe.h"
+#include "platform/FileIO.h"
+#include "support/FileSizeLimit.h"
+#include "support/MediaFixtures.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <thread>
+
+using namespace tavren;
+using namespace tavren::test;
+
+namespace {
+
+VideoSettings videoSettings(VideoCodec codec, int width, int height, int fps)
+{
+    VideoSettings s;
+    s.codec = codec;
+    s.width = width;
+    s.height = height;
+    s.expectedFrameRate = fps;
+    s.maxKeyFrameInterval = fps;
+    s.averageBitRate = std::int64_t{width} * height * 4;
+    return s;
+}
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> result;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        if (!line.empty()) {
+            result.push_back(line);
+        }
+    }
+    return result;
+}
+
+// Every frame of the first video track, read forwards from the start.
+std::vector<DecodedFrame> readAllFrames(const std::filesystem::path& path)
+{
+    MovieFrameReader reader(path, MediaTime::zero(), std::nullopt);
+    std::vector<DecodedFrame> frames;
+    while (auto frame = reader.nextFrame()) {
+        frames.push_back(std::move(*frame));
+    }
+    EXPECT_EQ(reader.status(), MovieFrameReader::Status::completed) << reader.error();
+    return frames;
+}
+
+} // namespace
+
+struct WriterCase {
+    const char* name;
+    MediaFileType type;
+    VideoCodec codec;
+    const char* codecName;
+    const char* tag;
+    const char* profile;
+    bool audio;
+    AudioSettings audioSettings;
+};
+
+void PrintTo(const WriterCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AssetWriterFiles : public ::testing::TestWithParam<WriterCase> {};
+
+// Files written by the writer read back with the codec, profile, size, frame count, time
+// stamps, key-frame interval and audio format that were asked for, in our readers and in ffprobe.
+TEST_P(AssetWriterFiles, ReadBackAsRequested)
+{
+    const WriterCase& c = GetParam();
+    TempDir dir;
+    const auto path = dir / "out.file";
+    TestMovie movie;
+    movie.type = c.type;
+    movie.frames = 45;
+    movie.video = videoSettings(c.codec, 320, 240, 15);
+    movie.audio = c.audio;
+    movie.audioSettings = c.audioSettings;
+    if (c.type == MediaFileType::quickTimeMovie) {
+        movie.fragmentInterval = MediaTime{1, 1};
+    }
+    writeTestMovie(path, movie);
+
+    const MovieInfo info = probeMovie(path);
+    EXPECT_NEAR(info.duration.seconds(), 3.0, 0.05);
+    ASSERT_EQ(info.videoTracks.size(), 1u);
+    const VideoTrackInfo& video = info.videoTracks[0];
+    EXPECT_EQ(video.codec, c.codecName);
+    EXPECT_EQ(video.codecTag, c.tag);
+    EXPECT_EQ(video.profile, c.profile);
+    EXPECT_EQ(video.width, 320);
+    EXPECT_EQ(video.height, 240);
+    EXPECT_NEAR(video.frameRate, 15.0, 0.01);
+    EXPECT_TRUE(video.transform.isIdentity());
+
+    const auto frames = readAllFrames(path);
+    ASSERT_EQ(frames.size(), 45u);
+    for (int i = 0; i < 45; ++i) {
+        EXPECT_NEAR(frames[i].time.seconds(), i / 15.0, 1e-4) << "frame " << i;
+        EXPECT_EQ(frameIndexOf(frames[i].image), i) << "frame " << i;
+    }
+
+    // One key frame per second of video (every 15 frames) and nothing lost at the end.
+    const auto packets = lines(runFfprobe("-select_streams v -show_entries packet=pts_time,flags -of csv=p=0", path));
+    ASSERT_EQ(packets.size(), 45u);
+    std::vector<double> keyTimes;
+    for (const auto& packet : packets) {
+        if (packet.find(",K") != std::string::npos) {
+            keyTimes.push_back(std::stod(packet));
+        }
+    }
+    EXPECT_EQ(keyTimes, (std::vector<double>{0.0, 1.0, 2.0}));
+    EXPECT_NEAR(std::stod(runFfprobe("-select_streams v -show_entries stream=duration -of csv=p=0", path)), 3.0, 1e-3);
+
+    if (c.audio) {
+        ASSERT_EQ(info.audioTracks.size(), 1u);
+        EXPECT_EQ(info.audioTracks[0].codec, "aac");
+        EXPECT_EQ(info.audioTracks[0].sampleRate, c.audioSettings.sampleRate);
+        EXPECT_EQ(info.audioTracks[0].channels, c.audioSettings.channels);
+    } else {
+        EXPECT_TRUE(info.audioTracks.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, AssetWriterFiles,
+    ::testing::Values(WriterCase{"movie", MediaFileType::quickTimeMovie, VideoCodec::hevc, "hevc", "hvc1", "Main",
+                                 true, AudioSettings{48000, 2, 320000}},
+                      WriterCase{"mpeg4", MediaFileType::mpeg4, VideoCodec::h264, "h264", "avc1", "High", false, {}},
+                      WriterCase{"mpeg4WithAudio", MediaFileType::mpeg4, VideoCodec::h264, "h264", "avc1", "High", true,
+                                 AudioSettings{44100, 1, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AssetWriter, M4AHoldsOneAacTrackWithTheToneAtTheFilesRate)
+{
+    TempDir dir;
+    const auto path = dir / "microphone.m4a";
+    TestMovie movie;
+    movie.type = MediaFileType::appleM4A;
+    movie.frames = 60; // two seconds at the default 30 per second
+    movie.audio = true;
+    movie.audioSettings = AudioSettings{44100, 1, 117600};
+    movie.fragmentInterval = MediaTime{10, 1};
+    movie.toneHz = 1000;
+    writeTestMovie(path, movie);
+
+    const MovieInfo info = probeMovie(path);
+    EXPECT_TRUE(info.videoTracks.empty());
+    ASSERT_EQ(info.audioTracks.size(), 1u);
+    EXPECT_EQ(info.audioTracks[0].sampleRate, 44100);
+    EXPECT_EQ(info.audioTracks[0].channels, 1);
+    EXPECT_NEAR(info.duration.seconds(), 2.0, 0.05);
+
+    const AudioChannelSamples samples = readFirstAudioChannel(path);
+    EXPECT_EQ(samples.sampleRate, 44100);
+    EXPECT_NEAR(static_cast<double>(samples.samples.size()), 88200, 2048);
+    double peak = 0;
+    for (std::size_t i = 4410; i < 80000; ++i) {
+        peak = std::max(peak, static_cast<double>(std::abs(samples.samples[i])));
+    }
+    EXPECT_NEAR(peak, 0.5, 0.05);
+}
+
+// The microphone stamps every buffer with its own clock reading: a gap between buffers
+// becomes silence at the right place, an overlap is not written twice, and samples before
+// the session start are dropped.
+TEST(AssetWriter, AudioIsPlacedByItsTimeStamps)
+{
+    TempDir dir;
+    const auto path = dir / "placed.m4a";
+    auto writer = makeAssetWriter(path, MediaFileType::appleM4A);
+    const auto input = writer->addInput(AudioSettings{48000, 1, 0});
+    ASSERT_TRUE(writer->startWriting());
+    writer->startSession(MediaTime{1, 1});
+    const std::vector<float> ones(48000, 0.5f);
+    const auto append = [&](double start, int frames) {
+        ASSERT_TRUE(writer->appendAudio(input, AudioSamples{ones.data(), frames, 1, 48000},
+                                        MediaTime::fromSeconds(start, 48000)));
+    };
+    append(0.5, 48000);   // 0.5 s before the session start: only its second half is kept
+    append(1.5, 24000);   // 1.5 ... 2.0
+    append(1.75, 24000);  // overlaps by 0.25 s: only 2.0 ... 2.25 is new
+    append(3.0, 24000);   // after a gap of 0.75 s
+    ASSERT_TRUE(writer->finishWriting()) << writer->error();
+
+    const AudioChannelSamples samples = readFirstAudioChannel(path);
+    const auto level = [&](double seconds) {
+        const auto at = static_cast<std::size_t>(seconds * 48000);
+        double sum = 0;
+        for (std::size_t i = at; i < at + 2400; ++i) {
+            sum += std::abs(samples.samples.at(i));
+        }
+        return sum / 2400;
+    };
+    // File time 0 is session time 1 s.
+    EXPECT_NEAR(level(0.3), 0.5, 0.05);
+    EXPECT_NEAR(level(1.1), 0.5, 0.05);
+    EXPECT_LT(level(1.5), 0.01);  // the gap
+    EXPECT_NEAR(level(2.2), 0.5, 0.05);
+    EXPECT_NEAR(static_cast<double>(samples.samples.size()) / 48000, 2.5, 0.05);
+}
+
+// 4:2:0 needs even sides: odd sizes are padded by repeating the last column and row.
+TEST(AssetWriter, OddFrameSizesArePaddedByOnePixel)
+{
+    TempDir dir;
+    const auto path = dir / "odd.mov";
+    TestMovie movie;
+    movie.type = MediaFileType::quickTimeMovie;
+    movie.video = videoSettings(VideoCodec::hevc, 321, 241, 10);
+    movie.frames = 10;
+    writeTestMovie(path, movie);
+    const MovieInfo info = probeMovie(path);
+    ASSERT_EQ(info.videoTracks.size(), 1u);
+    EXPECT_EQ(info.videoTracks[0].width, 322);
+    EXPECT_EQ(info.videoTracks[0].height, 242);
+    const auto frames = readAllFrames(path);
+    ASSERT_EQ(frames.size(), 10u);
+    const QImage& image = frames[9].image;
+    EXPECT_EQ(frameIndexOf(image), 9);
+    // The padding repeats its neighbour instead of adding a dark edge.
+    for (const int y : {60, 120, 200}) {
+        EXPECT_NEAR(qGray(image.pixel(321, y)), qGray(image.pixel(320, y)), 24) << y;
+    }
+    EXPECT_NEAR(qGray(image.pixel(100, 241)), qGray(image.pixel(100, 240)), 24);
+}
+
+TEST(AssetWriter, SessionEndSetsTheDurationAndDropsLaterFrames)
+{
+    TempDir dir;
+    const auto path = dir / "ended.mov";
+    auto writer = makeAssetWriter(path, MediaFileType::quickTimeMovie);
+    writer->setMovieFragmentInterval(MediaTime{10, 1});
+    const auto input = writer->addInput(videoSettings(VideoCodec::hevc, 160, 120, 10));
+    ASSERT_TRUE(writer->startWriting());
+    writer->startSession(MediaTime::zero());
+    ASSERT_TRUE(writer->appendVideoFrame(input, indexedFrame(160, 120, 0), MediaTime::zero()));
+    ASSERT_TRUE(writer->appendVideoFrame(input, indexedFrame(160, 120, 1), MediaTime{1, 10}));
+    // A screen that stopped changing: the last frame holds until the stop time.
+    writer->endSession(MediaTime{25, 10});
+    EXPECT_TRUE(writer->appendVideoFrame(input, indexedFrame(160, 120, 2), MediaTime{30, 10}));
+    ASSERT_TRUE(writer->finishWriting()) << writer->error();
+    EXPECT_NEAR(probeMovie(path).duration.seconds(), 2.5, 0.02);
+    EXPECT_EQ(readAllFrames(path).size(), 2u);
+}
+
+TEST(AssetWriter, MpegFourIsLaidOutWithTheIndexFirst)
+{
+    TempDir dir;
+    const auto path = dir / "export.mp4";
+    TestMovie movie;
+    movie.type = MediaFileType::mpeg4;
+    movie.video = videoSettings(VideoCodec::h264, 160, 120, 30);
+    movie.frames = 5;
+    writeTestMovie(path, movie);
+    const std::string bytes = readFile(path, 10'000'000);
+    const auto moov = bytes.find("moov");
+    const auto mdat = bytes.find("mdat");
+    ASSERT_NE(moov, std::string::npos);
+    EXPECT_LT(moov, mdat);
+}
+
+TEST(AssetWriter, RefusesWhatItCannotWrite)
+{
+    TempDir dir;
+    EXPECT_THROW(makeAssetWriter(dir / "missing" / "screen.mov", MediaFileType::quickTimeMovie), MediaError);
+
+    auto audioOnly = makeAssetWriter(dir / "microphone.m4a", MediaFileType::appleM4A);
+    EXPECT_FALSE(audioOnly->canAddInput(videoSettings(VideoCodec::h264, 64, 64, 30)));
+    EXPECT_FALSE(audioOnly->canApplySettings(AudioSettings{44100, 1, 10'000'000})); // beyond AAC's ceiling
+    EXPECT_FALSE(audioOnly->canApplySettings(AudioSettings{12345, 1, 0}));
+    EXPECT_TRUE(audioOnly->canApplySettings(AudioSettings{44100, 1, 117600}));
+
+    auto movie = makeAssetWriter(dir / "screen.mov", MediaFileType::quickTimeMovie);
+    EXPECT_FALSE(movie->canAddInput(videoSettings(VideoCodec::h264, 64, 64, 30))); // movies carry HEVC
+    EXPECT_FALSE(movie->canAddInput(videoSettings(VideoCodec::hevc, 0, 64, 30)));
+    const auto input = movie->addInput(videoSettings(VideoCodec::hevc, 64, 64, 30));
+    EXPECT_FALSE(movie->canAddInput(videoSettings(VideoCodec::hevc, 64, 64, 30))); // one video input
+    const QImage frame = indexedFrame(64, 64, 0);
+    EXPECT_FALSE(movie->appendVideoFrame(input, frame, MediaTime::zero())); // not writing yet
+    ASSERT_TRUE(movie->startWriting());
+    EXPECT_FALSE(movie->appendVideoFrame(input, frame, MediaTime::zero())); // no session yet
+    movie->startSession(MediaTime::zero());
+    EXPECT_TRUE(movie->appendVideoFrame(input, frame, MediaTime::zero()));
+    EXPECT_FALSE(movie->appendVideoFrame(input, frame, MediaTime::zero())); // time must advance
+    EXPECT_FALSE(movie->appendVideoFrame(input + 1, frame, MediaTime{1, 30}));
+    EXPECT_EQ(movie->status(), AssetWriter::Status::writing);
+
+    movie->cancelWriting();
+    EXPECT_EQ(movie->status(), AssetWriter::Status::cancelled);
+    EXPECT_FALSE(std::filesystem::exists(dir / "screen.mov"));
+    EXPECT_FALSE(movie->appendVideoFrame(input, frame, MediaTime{1, 30}));
+}
+
+// A full disk fails the writer: appends are refused from then on and finishing reports it.
+TEST(AssetWriter, WriteFailureIsReportedAsFailedStatus)
+{
+    TempDir dir;
+    auto writer = makeAssetWriter(dir / "full.mp4", MediaFileType::mpeg4);
+    const auto input = writer->addInput(videoSettings(VideoCodec::h264, 320, 240, 30));
+    ASSERT_TRUE(writer->startWriting());
+    writer->startSession(MediaTime::zero());
+    {
+        FileSizeLimit limit(32 * 1024);
+        for (int i = 0; i < 900 && writer->status() == AssetWriter::Status::writing; ++i) {
+            while (writer->status() == AssetWriter::Status::writing && !writer->isReadyForMoreMediaData(input)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            writer->appendVideoFrame(input, indexedFrame(320, 240, i % 256), MediaTime{i, 30});
+        }
+        EXPECT_FALSE(writer->finishWriting());
+    }
+    EXPECT_EQ(writer->status(), AssetWriter::Status::failed);
+    EXPECT_FALSE(writer->error().empty());
+    EXPECT_FALSE(writer->appendVideoFrame(input, indexedFrame(320, 240, 0), MediaTime{1000, 30}));
+}
