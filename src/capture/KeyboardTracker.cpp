@@ -17,40 +17,21 @@ KeyboardTracker& KeyboardTracker::shared()
 
 KeyboardTracker::KeyboardTracker(InputEventSource& input, PreferencesStore& preferences,
                                  std::function<HostTime()> clock, QObject* parent)
-    : QObject(parent)
-    , input_(input)
+    : TrackingState(input, std::move(clock), parent)
     , preferences_(preferences)
-    , clock_(std::move(clock))
 {
 }
 
 KeyboardTracker::~KeyboardTracker() = default;
 
-void KeyboardTracker::setIsTracking(bool value)
-{
-    if (changeValue(isTracking_, value)) {
-        emit isTrackingChanged();
-    }
-}
-
-void KeyboardTracker::setIsPaused(bool value)
-{
-    if (changeValue(isPaused_, value)) {
-        emit isPausedChanged();
-    }
-}
-
 void KeyboardTracker::startTracking(Date startDate, HostTime startHostTime)
 {
-    if (isTracking_) {
+    if (isTracking()) {
         debugLog("[KeyboardTracker] Already tracking");
         return;
     }
     debugLog("[KeyboardTracker] Starting tracking...");
-    if (changeValue(recordingStartTime_, startDate)) {
-        emit recordingStartTimeChanged();
-    }
-    startHostTime_ = startHostTime;
+    setStart(startDate, startHostTime);
     if (!events_.empty()) {
         events_.clear();
         emit eventsChanged();
@@ -58,19 +39,17 @@ void KeyboardTracker::startTracking(Date startDate, HostTime startHostTime)
     if (changeValue(recordsSingleKeys_, preferences_.boolean(recordSingleKeysKey).value_or(false))) {
         emit recordsSingleKeysChanged();
     }
-    eventTap_ = input_.createTap(inputEventBit(InputEventType::keyDown),
-                                 [this](const InputEvent& event) { handleKeyEvent(event); });
-    if (!eventTap_) {
+    if (!beginTracking(inputEventBit(InputEventType::keyDown),
+                       [this](const InputEvent& event) { handleKeyEvent(event); })) {
         debugLog("[KeyboardTracker] Failed to create event tap. Accessibility permission may be required.");
         return;
     }
-    setIsTracking(true);
     debugLog("[KeyboardTracker] Event tap created and enabled");
 }
 
 void KeyboardTracker::pauseTracking()
 {
-    if (!isTracking_ || isPaused_) {
+    if (!isTracking() || isPaused()) {
         return;
     }
     setIsPaused(true);
@@ -79,7 +58,7 @@ void KeyboardTracker::pauseTracking()
 
 void KeyboardTracker::resumeTracking()
 {
-    if (!isTracking_ || !isPaused_) {
+    if (!isTracking() || !isPaused()) {
         return;
     }
     setIsPaused(false);
@@ -88,30 +67,28 @@ void KeyboardTracker::resumeTracking()
 
 std::vector<KeyboardEvent> KeyboardTracker::stopTracking()
 {
-    if (isTracking_) {
+    if (isTracking()) {
         debugLog("[KeyboardTracker] Stopping tracking...");
         debugLog("[KeyboardTracker] Total events captured: " + std::to_string(events_.size()));
-        eventTap_.reset();
-        setIsTracking(false);
-        setIsPaused(false);
+        endTracking();
     }
     return events_;
 }
 
 std::optional<KeyboardData> KeyboardTracker::keyboardData() const
 {
-    if (!recordingStartTime_) {
+    if (!recordingStartTime()) {
         return std::nullopt;
     }
-    return KeyboardData{KeyboardData::currentVersion, *recordingStartTime_, events_};
+    return KeyboardData{KeyboardData::currentVersion, *recordingStartTime(), events_};
 }
 
 void KeyboardTracker::handleKeyEvent(const InputEvent& event)
 {
-    if (event.type != InputEventType::keyDown || !recordingStartTime_ || isPaused_) {
+    if (event.type != InputEventType::keyDown || !recordingStartTime() || isPaused()) {
         return;
     }
-    const double t = hostSecondsBetween(startHostTime_, clock_());
+    const double t = secondsSinceStart();
     const ModifierKeys modifiers = ModifierKeys::fromEventFlags(event.flags, event.keyCode);
     if (!KeyboardEvent::isLoggedPress(event.keyCode, modifiers, recordsSingleKeys_)) {
         return;

@@ -8,23 +8,20 @@
 // moment the start date names, so that a change of the wall clock during a recording cannot
 // shift the labels against the video.
 
+#include "capture/TrackingState.h"
+#ifndef Q_MOC_RUN // see TrackingState.h
 #include "models/KeyboardData.h"
-#include "platform/Date.h"
-#include "platform/HostClock.h"
+#endif
 #include "platform/PreferencesStore.h"
-#include "platform/input/InputEventSource.h"
-
-#include <QObject>
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 namespace tavren {
 
-class KeyboardTracker final : public QObject {
+class KeyboardTracker final : public TrackingState {
     Q_OBJECT
 
 public:
@@ -46,34 +43,18 @@ public:
     // None when no start ever set a start date.
     std::optional<KeyboardData> keyboardData() const;
 
-    bool isTracking() const { return isTracking_; }
-    bool isPaused() const { return isPaused_; }
     const std::vector<KeyboardEvent>& events() const { return events_; }
-    const std::optional<Date>& recordingStartTime() const { return recordingStartTime_; }
     bool recordsSingleKeys() const { return recordsSingleKeys_; }
 
 signals:
-    void isTrackingChanged();
-    void isPausedChanged();
     void eventsChanged();
-    void recordingStartTimeChanged();
     void recordsSingleKeysChanged();
 
 private:
-    void setIsTracking(bool value);
-    void setIsPaused(bool value);
     void handleKeyEvent(const InputEvent& event);
 
-    InputEventSource& input_;
     PreferencesStore& preferences_;
-    std::function<HostTime()> clock_;
-
-    bool isTracking_ = false;
-    bool isPaused_ = false;
     std::vector<KeyboardEvent> events_;
-    std::unique_ptr<InputTap> eventTap_;
-    std::optional<Date> recordingStartTime_;
-    HostTime startHostTime_ = 0;
     bool recordsSingleKeys_ = false;
 };
 

@@ -1,5 +1,8 @@
 #include "platform/x11/X11InputSource.h"
+#include "support/FakeInputSource.h"
 #include "support/XdoTool.h"
+
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -11,24 +14,11 @@ using namespace tavren::test;
 
 namespace {
 
-constexpr InputEventMask everything = inputEventBit(InputEventType::leftMouseDown)
-    | inputEventBit(InputEventType::leftMouseUp) | inputEventBit(InputEventType::rightMouseDown)
-    | inputEventBit(InputEventType::rightMouseUp) | inputEventBit(InputEventType::mouseMoved)
-    | inputEventBit(InputEventType::leftMouseDragged) | inputEventBit(InputEventType::rightMouseDragged)
-    | inputEventBit(InputEventType::scrollWheel) | inputEventBit(InputEventType::keyDown);
-
-InputEvent pointerAt(InputEventType type, double x, double y)
-{
-    InputEvent event;
-    event.type = type;
-    event.x = x;
-    event.y = y;
-    return event;
-}
+constexpr InputEventMask everything = pointerEventMask | inputEventBit(InputEventType::keyDown);
 
 InputEvent scroll(double x, double y, double dx, double dy)
 {
-    InputEvent event = pointerAt(InputEventType::scrollWheel, x, y);
+    InputEvent event = pointerEvent(InputEventType::scrollWheel, x, y);
     event.scrollDeltaX = dx;
     event.scrollDeltaY = dy;
     return event;
@@ -86,7 +76,7 @@ void PrintTo(const InputEvent& e, std::ostream* out)
 TEST_F(X11InputSourceTest, MovesCarryThePointersPlaceAndMatchTheLocationQuestion)
 {
     xdotool({"mousemove_relative", "--sync", "30", "20"});
-    EXPECT_EQ(collect(1), (std::vector{pointerAt(InputEventType::mouseMoved, 430, 320)}));
+    EXPECT_EQ(collect(1), (std::vector{pointerEvent(InputEventType::mouseMoved, 430, 320)}));
     EXPECT_EQ(source.pointerLocation(), (Point{430, 320}));
 }
 
@@ -95,10 +85,10 @@ TEST_F(X11InputSourceTest, LeftAndRightButtonsAreHeardAndTheMiddleOneIsNot)
     xdotool({"click", "2"});
     xdotool({"click", "1"});
     xdotool({"click", "3"});
-    EXPECT_EQ(collect(4), (std::vector{pointerAt(InputEventType::leftMouseDown, 400, 300),
-                                       pointerAt(InputEventType::leftMouseUp, 400, 300),
-                                       pointerAt(InputEventType::rightMouseDown, 400, 300),
-                                       pointerAt(InputEventType::rightMouseUp, 400, 300)}));
+    EXPECT_EQ(collect(4), (std::vector{pointerEvent(InputEventType::leftMouseDown, 400, 300),
+                                       pointerEvent(InputEventType::leftMouseUp, 400, 300),
+                                       pointerEvent(InputEventType::rightMouseDown, 400, 300),
+                                       pointerEvent(InputEventType::rightMouseUp, 400, 300)}));
 }
 
 TEST_F(X11InputSourceTest, WheelButtonsAreScrollStepsOnTheirAxis)
@@ -124,22 +114,23 @@ TEST_F(X11InputSourceTest, MovesWithAButtonHeldAreDrags)
     step({"mousemove_relative", "--sync", "0", "10"}, 5);
     step({"mouseup", "3"}, 6);
     step({"mousemove_relative", "--sync", "5", "5"}, 7);
-    EXPECT_EQ(collect(7), (std::vector{pointerAt(InputEventType::leftMouseDown, 400, 300),
-                                       pointerAt(InputEventType::leftMouseDragged, 410, 300),
-                                       pointerAt(InputEventType::leftMouseUp, 410, 300),
-                                       pointerAt(InputEventType::rightMouseDown, 410, 300),
-                                       pointerAt(InputEventType::rightMouseDragged, 410, 310),
-                                       pointerAt(InputEventType::rightMouseUp, 410, 310),
-                                       pointerAt(InputEventType::mouseMoved, 415, 315)}));
+    EXPECT_EQ(collect(7), (std::vector{pointerEvent(InputEventType::leftMouseDown, 400, 300),
+                                       pointerEvent(InputEventType::leftMouseDragged, 410, 300),
+                                       pointerEvent(InputEventType::leftMouseUp, 410, 300),
+                                       pointerEvent(InputEventType::rightMouseDown, 410, 300),
+                                       pointerEvent(InputEventType::rightMouseDragged, 410, 310),
+                                       pointerEvent(InputEventType::rightMouseUp, 410, 310),
+                                       pointerEvent(InputEventType::mouseMoved, 415, 315)}));
 }
 
 TEST_F(X11InputSourceTest, ADragIsToldByTheButtonsOfTheStreamEvenWhenHeardLate)
 {
     // The main thread is busy: everything is read in one go afterwards, yet the move still
     // lies between the press and the release.
-    xdotool({"mousedown", "1"});
-    xdotool({"mousemove_relative", "--sync", "10", "0"});
-    xdotool({"mouseup", "1"});
+    for (const QStringList& step : {QStringList{"mousedown", "1"}, QStringList{"mousemove_relative", "--sync", "10", "0"},
+                                    QStringList{"mouseup", "1"}}) {
+        ASSERT_EQ(QProcess::execute("xdotool", step), 0); // blocks the event loop
+    }
     const auto received = collect(3);
     ASSERT_EQ(received.size(), 3u);
     EXPECT_EQ(received[0].type, InputEventType::leftMouseDown);

@@ -9,6 +9,16 @@
 
 namespace tavren::test {
 
+// A pointer event of `type` at a global place.
+inline InputEvent pointerEvent(InputEventType type, double x, double y)
+{
+    InputEvent event;
+    event.type = type;
+    event.x = x;
+    event.y = y;
+    return event;
+}
+
 class FakeInputSource final : public InputEventSource {
 public:
     std::unique_ptr<InputTap> createTap(InputEventMask mask, Callback callback) override;

@@ -13,7 +13,8 @@ bool xdotool(const QStringList& arguments)
 {
     QProcess process;
     process.start("xdotool", arguments);
-    const bool finished = process.waitForFinished(10000);
+    // The event loop runs meanwhile, so listeners hear the input as it happens.
+    const bool finished = waitUntil([&] { return process.state() == QProcess::NotRunning; }, 10000);
     const bool ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     EXPECT_TRUE(ok) << "xdotool " << arguments.join(' ').toStdString() << ": "
                     << process.readAllStandardError().toStdString();

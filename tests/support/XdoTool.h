@@ -8,7 +8,8 @@
 
 namespace tavren::test {
 
-// Runs `xdotool arguments...` to its end; false (with a test failure) when it fails.
+// Runs `xdotool arguments...` to its end, with the event loop running; false (with a test
+// failure) when it fails.
 bool xdotool(const QStringList& arguments);
 
 // Runs the event loop until `done` holds or `timeoutMs` have passed; returns done().

@@ -30,6 +30,13 @@ constexpr InputEventMask inputEventBit(InputEventType type)
     return InputEventMask{1} << static_cast<int>(type);
 }
 
+// Every pointer event type.
+inline constexpr InputEventMask pointerEventMask = inputEventBit(InputEventType::leftMouseDown)
+    | inputEventBit(InputEventType::leftMouseUp) | inputEventBit(InputEventType::rightMouseDown)
+    | inputEventBit(InputEventType::rightMouseUp) | inputEventBit(InputEventType::mouseMoved)
+    | inputEventBit(InputEventType::leftMouseDragged) | inputEventBit(InputEventType::rightMouseDragged)
+    | inputEventBit(InputEventType::scrollWheel);
+
 // Modifier flag bits of InputEvent::flags.
 namespace ModifierFlag {
 inline constexpr std::uint64_t capsLock = 0x10000;
