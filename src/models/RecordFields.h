@@ -1,5 +1,6 @@
 #pragma once
-// Reading and writing of the editor's settings records from one table per record:
+// Reading and writing of the edit document's records (settings, snapshot, document)
+// from one table per record:
 //
 //   constexpr std::tuple zoomFields{
 //       Field{"zoomLevel", &ZoomSettings::zoomLevel},
@@ -15,6 +16,7 @@
 #include "platform/StrictJson.h"
 
 #include <concepts>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +46,11 @@ template <typename T>
 struct IsOptional<std::optional<T>> : std::true_type {};
 
 template <typename T>
+struct IsList : std::false_type {};
+template <typename T>
+struct IsList<std::vector<T>> : std::true_type {};
+
+template <typename T>
 concept NestedRecord = requires(const Json& value, const T& record) {
     { T::fromJson(value) } -> std::same_as<T>;
     { record.toJson() } -> std::same_as<Json>;
@@ -54,6 +61,10 @@ void read(const Json& value, std::string_view key, T& target)
 {
     if constexpr (std::is_same_v<T, double>) {
         target = json::toDouble(value, key);
+    } else if constexpr (std::is_same_v<T, float>) {
+        target = json::toFloat(value, key);
+    } else if constexpr (std::is_same_v<T, std::int64_t>) {
+        target = json::toInt64(value, key);
     } else if constexpr (std::is_same_v<T, bool>) {
         target = json::toBool(value, key);
     } else if constexpr (std::is_same_v<T, std::string>) {
@@ -62,11 +73,13 @@ void read(const Json& value, std::string_view key, T& target)
         target = json::toEnum<T>(value, key);
     } else if constexpr (IsOptional<T>::value) {
         read(value, key, target.emplace());
-    } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
-        target.clear();
+    } else if constexpr (IsList<T>::value) {
+        // One bad element fails the whole list.
+        T elements;
         for (const Json& element : json::toArray(value, key)) {
-            target.push_back(json::toString(element, key));
+            read(element, key, elements.emplace_back());
         }
+        target = std::move(elements);
     } else {
         static_assert(NestedRecord<T>, "no JSON form for this field type");
         target = T::fromJson(value);
@@ -74,19 +87,34 @@ void read(const Json& value, std::string_view key, T& target)
 }
 
 template <typename T>
+Json toJson(const T& value)
+{
+    if constexpr (TextOption<T>) {
+        return std::string(enumToText(value));
+    } else if constexpr (std::is_same_v<T, float>) {
+        return json::floatNumber(value);
+    } else if constexpr (IsList<T>::value) {
+        Json array = Json::array();
+        for (const auto& element : value) {
+            array.push_back(toJson(element));
+        }
+        return array;
+    } else if constexpr (NestedRecord<T>) {
+        return value.toJson();
+    } else {
+        return value;
+    }
+}
+
+template <typename T>
 void write(Json& object, std::string_view key, const T& value)
 {
-    const std::string name(key);
-    if constexpr (TextOption<T>) {
-        object[name] = std::string(enumToText(value));
-    } else if constexpr (IsOptional<T>::value) {
+    if constexpr (IsOptional<T>::value) {
         if (value) { // absent values are left out, never written as null
             write(object, key, *value);
         }
-    } else if constexpr (NestedRecord<T>) {
-        object[name] = value.toJson();
     } else {
-        object[name] = value;
+        object[std::string(key)] = toJson(value);
     }
 }
 

@@ -1,37 +1,14 @@
 #include "models/VideoSegment.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 namespace tavren {
 namespace {
 
-// Narrowing a double outside the single-precision range is undefined behaviour, and an
-// infinite volume could never be written back, so such numbers are refused on reading.
-float toFloat(const Json& value, std::string_view key)
-{
-    const double wide = json::toDouble(value, key);
-    if (std::fabs(wide) > std::numeric_limits<float>::max()) {
-        throw FormatError("\"" + std::string(key) + "\" is too large");
-    }
-    return static_cast<float>(wide);
-}
-
-// Writes the shortest decimal that narrows back to `value` ("1.2", not "1.2000000476837158").
-Json floatToJson(float value)
-{
-    char digits[32];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    double wide = value;
-    std::from_chars(digits, end, wide);
-    return wide;
-}
-
 SegmentSpeed toSpeed(const Json& value)
 {
-    const float multiplier = toFloat(value, "speed");
+    const float multiplier = json::toFloat(value, "speed");
     if (auto speed = segmentSpeedForMultiplier(multiplier)) {
         return *speed;
     }
@@ -61,12 +38,7 @@ std::string VideoSegment::durationLabel() const
 VideoSegment VideoSegment::fromJson(const Json& value)
 {
     VideoSegment segment;
-    const std::string idText = json::requireString(value, "id");
-    const auto id = Uuid::parse(idText);
-    if (!id) {
-        throw FormatError("\"id\" is not a valid UUID: \"" + idText + "\"");
-    }
-    segment.id = *id;
+    segment.id = json::requireUuid(value, "id");
     segment.startTime = json::requireDouble(value, "startTime");
     segment.endTime = json::requireDouble(value, "endTime");
     if (const Json* speed = json::optional(value, "speed")) {
@@ -74,7 +46,7 @@ VideoSegment VideoSegment::fromJson(const Json& value)
     }
     segment.hideCursor = json::optionalBool(value, "hideCursor").value_or(false);
     if (const Json* volume = json::optional(value, "microphoneVolume")) {
-        segment.microphoneVolume = toFloat(*volume, "microphoneVolume");
+        segment.microphoneVolume = json::toFloat(*volume, "microphoneVolume");
     }
     segment.microphoneMuted = json::optionalBool(value, "microphoneMuted").value_or(false);
     return segment;
@@ -87,8 +59,8 @@ Json VideoSegment::toJson() const
         {"hideCursor", hideCursor},
         {"id", id.toString()},
         {"microphoneMuted", microphoneMuted},
-        {"microphoneVolume", floatToJson(microphoneVolume)},
-        {"speed", floatToJson(speedMultiplier(speed))},
+        {"microphoneVolume", json::floatNumber(microphoneVolume)},
+        {"speed", json::floatNumber(speedMultiplier(speed))},
         {"startTime", startTime},
     };
 }

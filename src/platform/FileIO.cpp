@@ -66,22 +66,42 @@ void writeWithFlags(const std::filesystem::path& path, std::string_view bytes, i
     }
 }
 
-} // namespace
-
-std::string readFile(const std::filesystem::path& path, std::uint64_t maxBytes)
+// Reads what is available, at most `size` bytes; 0 at the end of the file.
+std::size_t readSome(int fd, char* buffer, std::size_t size, const std::filesystem::path& path)
 {
-    // O_NONBLOCK so that opening a FIFO cannot hang; the type check follows at once.
+    while (true) {
+        const ssize_t got = ::read(fd, buffer, size);
+        if (got >= 0) {
+            return static_cast<std::size_t>(got);
+        }
+        if (errno != EINTR) {
+            fail("read", path, errno);
+        }
+    }
+}
+
+// Opens a regular file for reading without blocking on a FIFO or a device.
+Descriptor openRegularFile(const std::filesystem::path& path, struct stat& info)
+{
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) {
         fail("open", path, errno);
     }
-    struct stat info {};
     if (::fstat(fd.get(), &info) != 0) {
         fail("read", path, errno);
     }
     if (!S_ISREG(info.st_mode)) {
         throw FileError("Couldn't read \"" + path.string() + "\": not a regular file");
     }
+    return Descriptor(fd.release());
+}
+
+} // namespace
+
+std::string readFile(const std::filesystem::path& path, std::uint64_t maxBytes)
+{
+    struct stat info {};
+    const Descriptor fd = openRegularFile(path, info);
     if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
         throw FileError("Couldn't read \"" + path.string() + "\": the file is larger than "
                         + std::to_string(maxBytes) + " bytes");
@@ -94,8 +114,7 @@ std::string readFile(const std::filesystem::path& path, std::uint64_t maxBytes)
             // The file may have grown since fstat; read on, within the cap.
             if (bytes.size() >= maxBytes) {
                 char probe;
-                const ssize_t extra = ::read(fd.get(), &probe, 1);
-                if (extra > 0) {
+                if (readSome(fd.get(), &probe, 1, path) > 0) {
                     throw FileError("Couldn't read \"" + path.string() + "\": the file is larger than "
                                     + std::to_string(maxBytes) + " bytes");
                 }
@@ -103,17 +122,11 @@ std::string readFile(const std::filesystem::path& path, std::uint64_t maxBytes)
             }
             bytes.resize(std::min<std::uint64_t>(maxBytes, bytes.size() * 2 + 4096));
         }
-        const ssize_t got = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            fail("read", path, errno);
-        }
+        const std::size_t got = readSome(fd.get(), bytes.data() + filled, bytes.size() - filled, path);
         if (got == 0) {
             break;
         }
-        filled += static_cast<std::size_t>(got);
+        filled += got;
     }
     bytes.resize(filled);
     return bytes;
@@ -129,7 +142,12 @@ void appendToFile(const std::filesystem::path& path, std::string_view bytes)
     writeWithFlags(path, bytes, O_APPEND, "open");
 }
 
-void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes)
+namespace {
+
+// Lets `fill` write a temporary file beside `path`, flushes it and renames it over
+// `path`. On any failure the temporary file is removed and `path` stays as it was.
+template <typename Fill>
+void replaceAtomically(const std::filesystem::path& path, Fill fill)
 {
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
@@ -140,7 +158,7 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     const std::filesystem::path temporary = pattern;
     try {
         ::fchmod(fd.get(), 0644);
-        writeAll(fd.get(), bytes, path);
+        fill(fd.get());
         if (::fsync(fd.get()) != 0) {
             fail("flush", path, errno);
         }
@@ -159,6 +177,25 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     if (dir.get() >= 0) {
         ::fsync(dir.get());
     }
+}
+
+} // namespace
+
+void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes)
+{
+    replaceAtomically(path, [&](int fd) { writeAll(fd, bytes, path); });
+}
+
+void copyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target)
+{
+    struct stat info {};
+    const Descriptor from = openRegularFile(source, info);
+    replaceAtomically(target, [&](int fd) {
+        char buffer[64 * 1024];
+        while (const std::size_t got = readSome(from.get(), buffer, sizeof buffer, source)) {
+            writeAll(fd, std::string_view(buffer, got), target);
+        }
+    });
 }
 
 bool isRegularFile(const std::filesystem::path& path)

@@ -29,6 +29,10 @@ void appendToFile(const std::filesystem::path& path, std::string_view bytes);
 // stays as it was and no temporary file is left behind.
 void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
+// Copies the regular file `source` the same way: `target` is replaced only by a whole
+// copy and stays as it was when reading or writing fails.
+void copyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target);
+
 // Regular file (not following a final symbolic link to something else) that exists.
 bool isRegularFile(const std::filesystem::path& path);
 

@@ -1,6 +1,8 @@
 #include "platform/StrictJson.h"
 
+#include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace tavren::json {
 namespace {
@@ -84,6 +86,15 @@ std::string dumpCompact(const Json& document)
     return document.dump(-1, ' ', false, Json::error_handler_t::strict);
 }
 
+Json floatNumber(float value)
+{
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    double wide = value;
+    std::from_chars(digits, end, wide);
+    return wide;
+}
+
 bool toBool(const Json& value, std::string_view what)
 {
     if (!value.is_boolean()) {
@@ -102,6 +113,17 @@ double toDouble(const Json& value, std::string_view what)
         wrongType(what, "a finite number");
     }
     return v;
+}
+
+float toFloat(const Json& value, std::string_view what)
+{
+    // Narrowing a double outside the single-precision range is undefined behaviour, and
+    // an infinite float could never be written back.
+    const double wide = toDouble(value, what);
+    if (std::fabs(wide) > std::numeric_limits<float>::max()) {
+        wrongType(what, "a number within single precision");
+    }
+    return static_cast<float>(wide);
 }
 
 std::int64_t toInt64(const Json& value, std::string_view what)
@@ -167,6 +189,15 @@ bool requireBool(const Json& object, std::string_view key) { return toBool(requi
 double requireDouble(const Json& object, std::string_view key) { return toDouble(require(object, key), key); }
 std::int64_t requireInt64(const Json& object, std::string_view key) { return toInt64(require(object, key), key); }
 std::string requireString(const Json& object, std::string_view key) { return toString(require(object, key), key); }
+
+Uuid requireUuid(const Json& object, std::string_view key)
+{
+    const std::string text = requireString(object, key);
+    if (auto uuid = Uuid::parse(text)) {
+        return *uuid;
+    }
+    throw FormatError("\"" + std::string(key) + "\" is not a valid UUID: \"" + text + "\"");
+}
 
 namespace {
 template <typename T, typename Reader>

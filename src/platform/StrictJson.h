@@ -7,6 +7,7 @@
 // Writers refuse non-finite numbers (nlohmann would silently write them as null).
 
 #include "platform/EnumText.h"
+#include "platform/Uuid.h"
 
 #include <nlohmann/json.hpp>
 
@@ -37,9 +38,15 @@ std::string dumpPretty(const Json& document);
 // Same checks, compact form.
 std::string dumpCompact(const Json& document);
 
+// A single-precision value as the shortest decimal that narrows back to it
+// (1.2F is written 1.2, not 1.2000000476837158).
+Json floatNumber(float value);
+
 // Value readers; `what` names the value in the error.
 bool toBool(const Json& value, std::string_view what);
 double toDouble(const Json& value, std::string_view what);          // any finite JSON number
+// A finite number within the single-precision range, narrowed to float.
+float toFloat(const Json& value, std::string_view what);
 std::int64_t toInt64(const Json& value, std::string_view what);      // a whole number in range
 std::uint32_t toUInt32(const Json& value, std::string_view what);    // a whole number 0...2^32-1
 std::int32_t toInt32(const Json& value, std::string_view what);
@@ -67,6 +74,8 @@ bool requireBool(const Json& object, std::string_view key);
 double requireDouble(const Json& object, std::string_view key);
 std::int64_t requireInt64(const Json& object, std::string_view key);
 std::string requireString(const Json& object, std::string_view key);
+// A UUID text in its 8-4-4-4-12 form (either letter case).
+Uuid requireUuid(const Json& object, std::string_view key);
 
 std::optional<bool> optionalBool(const Json& object, std::string_view key);
 std::optional<double> optionalDouble(const Json& object, std::string_view key);

@@ -51,4 +51,11 @@ void CursorRenderer::drawCursor(QPainter& painter, QPointF pointer, double size,
     painter.restore();
 }
 
+void CursorRenderer::drawCircleClickEffect(QPainter& painter, const CursorSettings& settings, QPointF centre,
+                                           double progress, double scale) const
+{
+    tavren::drawCircleClickEffect(painter, centre, clickEffectColor(settings.clickEffectColor, 1),
+                                  circleClickEffect(settings, progress, scale), clickEffectLineWidth(scale));
+}
+
 } // namespace tavren

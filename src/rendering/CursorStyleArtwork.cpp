@@ -51,4 +51,21 @@ CursorImage cursorImage(CursorStyle style, CursorArtworkShape shape)
     return {std::string(artwork.shapePrefix) + (hand ? "hand" : "ibeam"), tip - offset, tip};
 }
 
+CursorArtworkShape artworkShape(CursorType type)
+{
+    switch (type) {
+    case CursorType::pointingHand:
+        return CursorArtworkShape::pointingHand;
+    case CursorType::iBeam:
+        return CursorArtworkShape::iBeam;
+    default:
+        return CursorArtworkShape::arrow;
+    }
+}
+
+CursorImage cursorImage(CursorStyle style, CursorType type)
+{
+    return cursorImage(style, artworkShape(type));
+}
+
 } // namespace tavren

@@ -3,6 +3,7 @@
 // where that file's anchor and visible tip lie.
 
 #include "models/CursorOptions.h"
+#include "models/CursorType.h"
 #include "rendering/CursorImage.h"
 
 namespace tavren {
@@ -11,5 +12,10 @@ namespace tavren {
 enum class CursorArtworkShape { arrow, pointingHand, iBeam };
 
 CursorImage cursorImage(CursorStyle style, CursorArtworkShape shape);
+
+// The artwork for a recorded pointer shape: the hand for `pointingHand`, the beam for
+// `iBeam`, the arrow for every other shape (`unknown` included).
+CursorArtworkShape artworkShape(CursorType type);
+CursorImage cursorImage(CursorStyle style, CursorType type);
 
 } // namespace tavren

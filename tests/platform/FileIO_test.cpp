@@ -35,6 +35,27 @@ TEST(FileIO, FailedAtomicWriteKeepsThePreviousFileAndNoTemporary)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
 
+TEST(FileIO, AtomicCopyReplacesTheTargetOnlyWithAWholeCopy)
+{
+    test::TempDir dir;
+    const auto source = dir / "source";
+    const auto target = dir / "target";
+    writeFile(source, std::string(200 * 1024, 's')); // more than one chunk
+    writeFile(target, "old");
+    copyFileAtomically(source, target);
+    EXPECT_EQ(readFile(target, 1 << 20), readFile(source, 1 << 20));
+
+    writeFile(target, "old");
+    {
+        test::FileSizeLimit limit(1024);
+        EXPECT_THROW(copyFileAtomically(source, target), FileError);
+    }
+    EXPECT_THROW(copyFileAtomically(dir / "missing", target), FileError);
+    EXPECT_THROW(copyFileAtomically(dir.path(), target), FileError);
+    EXPECT_EQ(readFile(target, 1024), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 2);
+}
+
 TEST(FileIO, AtomicWriteIntoMissingFolderFails)
 {
     test::TempDir dir;

@@ -1,4 +1,5 @@
 #include "rendering/ClickEffectDrawing.h"
+#include "rendering/CursorRenderer.h"
 
 #include "platform/canvas/Canvas.h"
 
@@ -26,9 +27,11 @@ TEST(ClickEffectDrawing, CircleHalfwayHasItsRadiusFillAndOutline)
 {
     // Halfway through the animation at size, opacity and scale 1: radius 22.5, outline 0.5,
     // line width 2.
+    CursorSettings settings;
+    settings.clickEffectColor = "#FF8000";
     QImage canvas = makeCanvas(QSize(100, 100));
     QPainter painter(&canvas);
-    drawCircleClickEffect(painter, centre, QColor(255, 128, 0), ClickCircle{22.5, 0.5}, 2);
+    CursorRenderer().drawCircleClickEffect(painter, settings, centre, 0.5, 1);
     painter.end();
     EXPECT_NEAR(alphaAt(canvas, 0), 0.3, 0.01); // fill at 60 % of the outline
     EXPECT_NEAR(alphaAt(canvas, 21), 0.3, 0.02);

@@ -121,3 +121,14 @@ TEST(CursorStyleArtwork, TableRowsFollowTheirStylesRule)
         EXPECT_EQ(image.visibleTip, c.expected.visibleTip);
     }
 }
+
+TEST(CursorStyleArtwork, RecordedShapesOtherThanHandAndBeamDrawTheArrow)
+{
+    for (CursorType type : allCases<CursorType>()) {
+        const CursorImage image = cursorImage(CursorStyle::cursor4, type);
+        const char* expected = type == CursorType::pointingHand ? "cursor-4-hand"
+                             : type == CursorType::iBeam        ? "cursor-4-ibeam"
+                                                                : "cursor-4";
+        EXPECT_EQ(image.fileName, expected) << enumToText(type);
+    }
+}

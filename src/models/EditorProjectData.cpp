@@ -1,0 +1,62 @@
+#include "models/EditorProjectData.h"
+
+#include "models/EditFields.h"
+#include "platform/DebugLog.h"
+#include "platform/FileIO.h"
+
+namespace tavren {
+namespace {
+
+// A document holds at most 201 snapshots with their lists; this leaves ample room while
+// keeping a stray huge file from exhausting memory.
+constexpr std::uint64_t maxDocumentBytes = 256ULL * 1024 * 1024;
+
+// The undo history is read on its own terms (see decode), so it is not in the table.
+constexpr auto documentFields = std::tuple_cat(std::tuple{Field{"version", &EditorProjectData::version}},
+                                           editFields<EditorProjectData>());
+
+} // namespace
+
+EditorProjectData EditorProjectData::decode(std::string_view bytes)
+{
+    const Json document = json::parse(bytes);
+    EditorProjectData data = readRecord(document, "the edit document", documentFields);
+    if (const Json* history = json::optional(document, "undoRedoData")) {
+        try {
+            data.undoRedoData = UndoRedoData::fromJson(*history);
+        } catch (const FormatError&) {
+            // The edits stand without their history; losing undo steps is no reason to
+            // refuse the user's work.
+        }
+    }
+    return data;
+}
+
+std::string EditorProjectData::encode() const
+{
+    Json document = writeRecord(*this, documentFields);
+    fields::write(document, "undoRedoData", undoRedoData);
+    return json::dumpPretty(document);
+}
+
+EditorProjectData EditorProjectData::load(const std::filesystem::path& file)
+{
+    return decode(readFile(file, maxDocumentBytes));
+}
+
+void EditorProjectData::save(const std::filesystem::path& file) const { writeFileAtomically(file, encode()); }
+
+std::optional<std::filesystem::path> EditorProjectData::backup(const std::filesystem::path& file)
+{
+    std::filesystem::path location = file;
+    location += ".bak";
+    try {
+        copyFileAtomically(file, location);
+    } catch (const FileError& error) {
+        debugLog("[EditorProjectData] Failed to back up " + file.filename().string() + ": " + error.what());
+        return std::nullopt;
+    }
+    return location;
+}
+
+} // namespace tavren

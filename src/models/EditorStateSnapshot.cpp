@@ -1,0 +1,14 @@
+#include "models/EditorStateSnapshot.h"
+
+#include "models/EditFields.h"
+
+namespace tavren {
+
+EditorStateSnapshot EditorStateSnapshot::fromJson(const Json& value)
+{
+    return readRecord(value, "snapshot", editFields<EditorStateSnapshot>());
+}
+
+Json EditorStateSnapshot::toJson() const { return writeRecord(*this, editFields<EditorStateSnapshot>()); }
+
+} // namespace tavren

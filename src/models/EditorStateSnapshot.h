@@ -1,0 +1,40 @@
+#pragma once
+// Everything one undo step puts back: the settings records, the zoom frames, the slices,
+// the aspect ratio, the playback speed and the global microphone mute. An independent
+// value: nothing in it is shared with the editor, so a snapshot taken before an edit
+// still describes the state before it. Selection, playhead and players are not part of it.
+
+#include "models/BackgroundSettings.h"
+#include "models/EditorSettings.h"
+#include "models/OutputAspectRatio.h"
+#include "models/VideoSegment.h"
+#include "models/ZoomKeyframe.h"
+#include "platform/StrictJson.h"
+
+#include <vector>
+
+namespace tavren {
+
+struct EditorStateSnapshot {
+    CursorSettings cursorSettings;
+    CameraSettings cameraSettings;
+    BackgroundSettings backgroundSettings;
+    AnimationSettings animationSettings;
+    ZoomSettings zoomSettings;
+    KeyboardSettings keyboardSettings;
+    std::vector<ZoomKeyframe> zoomKeyframes; // list order, not time order
+    std::vector<VideoSegment> videoSegments;
+    OutputAspectRatio outputAspectRatio = OutputAspectRatio::automatic;
+    float playbackRate = 1.0F; // the preview's playback speed
+    bool isMicrophoneMuted = false;
+
+    // Every key is optional ({} is the default snapshot); throws FormatError for a value
+    // of the wrong type or an unknown option text anywhere inside.
+    static EditorStateSnapshot fromJson(const Json& value);
+    Json toJson() const;
+
+    // Lists compare element by element in order; a NaN playback rate equals nothing.
+    bool operator==(const EditorStateSnapshot&) const = default;
+};
+
+} // namespace tavren
