@@ -13,7 +13,7 @@ packages=(
   # X11 screen, windows, pointer, keys
   libx11-dev libx11-xcb-dev libxcb1-dev libxcb-shm0-dev libxcb-xinput-dev libxcb-xfixes0-dev
   libxcb-composite0-dev libxcb-randr0-dev libxcb-render0-dev libxcb-xtest0-dev libxcb-image0-dev
-  libxcb-ewmh-dev libxkbcommon-dev libxkbcommon-x11-dev
+  libxcb-ewmh-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev
   # audio
   libpulse-dev
   # face detection
