@@ -8,7 +8,7 @@ pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
   libavformat libavcodec libavutil libswscale libswresample libavfilter)
 pkg_check_modules(X11LIBS REQUIRED IMPORTED_TARGET
   x11 x11-xcb xcb xcb-shm xcb-xinput xcb-xfixes xcb-composite xcb-randr xcb-render xcb-xtest
-  xcb-image xcb-ewmh xkbcommon xkbcommon-x11)
+  xcb-image xcb-ewmh xcb-xkb xkbcommon xkbcommon-x11)
 pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
 pkg_check_modules(GIFQUANT REQUIRED IMPORTED_TARGET imagequant)
 

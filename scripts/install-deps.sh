@@ -13,7 +13,7 @@ packages=(
   # X11 screen, windows, pointer, keys
   libx11-dev libx11-xcb-dev libxcb1-dev libxcb-shm0-dev libxcb-xinput-dev libxcb-xfixes0-dev
   libxcb-composite0-dev libxcb-randr0-dev libxcb-render0-dev libxcb-xtest0-dev libxcb-image0-dev
-  libxcb-ewmh-dev libxkbcommon-dev libxkbcommon-x11-dev
+  libxcb-ewmh-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev
   # audio
   libpulse-dev
   # face detection
@@ -25,6 +25,8 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils pulseaudio pulseaudio-utils trayer python-matplotlib-data
+  # benchmark comparison scripts
+  python3 bc
 )
 
 missing=()

@@ -14,11 +14,12 @@
 #include <cstring>
 #include <memory>
 
-// Under LeakSanitizer: libx265 3.5 keeps per-encoder filter buffers it never frees; that
-// is the library's, not ours.
+// Under LeakSanitizer, leaks that belong to system libraries and that no test can free:
+// libx265 3.5 keeps per-encoder filter buffers it never frees, and Qt's X11 platform keeps
+// its D-Bus connection for accessibility for the life of the process.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libx265.so\n";
+    return "leak:libx265.so\nleak:libdbus-1.so\n";
 }
 
 int main(int argc, char** argv)

@@ -1,0 +1,33 @@
+#pragma once
+// Which standard shape the session's cursor shows now. A named cursor is known by its name
+// (the names of the freedesktop cursor specification and the older X cursor font); an
+// unnamed one by its picture, compared with the desktop theme's standard cursors.
+
+#include "models/CursorType.h"
+#include "models/CursorTypeDetector.h"
+#include "platform/input/CursorShapeSource.h"
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace tavren {
+
+class CurrentCursorShape {
+public:
+    // On the session's display and the desktop's cursor theme; made on first use.
+    static CurrentCursorShape& shared();
+
+    CurrentCursorShape(CursorShapeSource& source, std::shared_ptr<const CursorTypeDetector> detector);
+
+    // `unknown` when the display reports no cursor or the shape matches none.
+    CursorType detect();
+
+    static std::optional<CursorType> typeForCursorName(std::string_view name);
+
+private:
+    CursorShapeSource& source_;
+    std::shared_ptr<const CursorTypeDetector> detector_;
+};
+
+} // namespace tavren

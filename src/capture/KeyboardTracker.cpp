@@ -1,0 +1,101 @@
+#include "capture/KeyboardTracker.h"
+
+#include "platform/ChangeValue.h"
+#include "platform/DebugLog.h"
+#include "platform/input/InputEvent.h"
+
+#include <string>
+
+namespace tavren {
+
+KeyboardTracker& KeyboardTracker::shared()
+{
+    // Kept for the life of the application, like the input source it listens to.
+    static auto* tracker = new KeyboardTracker(systemInputSource(), PreferencesStore::standard());
+    return *tracker;
+}
+
+KeyboardTracker::KeyboardTracker(InputEventSource& input, PreferencesStore& preferences,
+                                 std::function<HostTime()> clock, QObject* parent)
+    : TrackingState(input, std::move(clock), parent)
+    , preferences_(preferences)
+{
+}
+
+KeyboardTracker::~KeyboardTracker() = default;
+
+void KeyboardTracker::startTracking(Date startDate, HostTime startHostTime)
+{
+    if (isTracking()) {
+        debugLog("[KeyboardTracker] Already tracking");
+        return;
+    }
+    debugLog("[KeyboardTracker] Starting tracking...");
+    setStart(startDate, startHostTime);
+    if (!events_.empty()) {
+        events_.clear();
+        emit eventsChanged();
+    }
+    if (changeValue(recordsSingleKeys_, preferences_.boolean(recordSingleKeysKey).value_or(false))) {
+        emit recordsSingleKeysChanged();
+    }
+    if (!beginTracking(inputEventBit(InputEventType::keyDown),
+                       [this](const InputEvent& event) { handleKeyEvent(event); })) {
+        debugLog("[KeyboardTracker] Failed to create event tap. Accessibility permission may be required.");
+        return;
+    }
+    debugLog("[KeyboardTracker] Event tap created and enabled");
+}
+
+void KeyboardTracker::pauseTracking()
+{
+    if (!isTracking() || isPaused()) {
+        return;
+    }
+    setIsPaused(true);
+    debugLog("[KeyboardTracker] Tracking paused");
+}
+
+void KeyboardTracker::resumeTracking()
+{
+    if (!isTracking() || !isPaused()) {
+        return;
+    }
+    setIsPaused(false);
+    debugLog("[KeyboardTracker] Tracking resumed");
+}
+
+std::vector<KeyboardEvent> KeyboardTracker::stopTracking()
+{
+    if (isTracking()) {
+        debugLog("[KeyboardTracker] Stopping tracking...");
+        debugLog("[KeyboardTracker] Total events captured: " + std::to_string(events_.size()));
+        endTracking();
+    }
+    return events_;
+}
+
+std::optional<KeyboardData> KeyboardTracker::keyboardData() const
+{
+    if (!recordingStartTime()) {
+        return std::nullopt;
+    }
+    return KeyboardData{KeyboardData::currentVersion, *recordingStartTime(), events_};
+}
+
+void KeyboardTracker::handleKeyEvent(const InputEvent& event)
+{
+    if (event.type != InputEventType::keyDown || !recordingStartTime() || isPaused()) {
+        return;
+    }
+    const double t = secondsSinceStart();
+    const ModifierKeys modifiers = ModifierKeys::fromEventFlags(event.flags, event.keyCode);
+    if (!KeyboardEvent::isLoggedPress(event.keyCode, modifiers, recordsSingleKeys_)) {
+        return;
+    }
+    events_.push_back(
+        KeyboardEvent{t, KeyboardEventType::keyDown, event.keyCode, event.charactersIgnoringModifiers, modifiers});
+    emit eventsChanged();
+}
+
+} // namespace tavren
