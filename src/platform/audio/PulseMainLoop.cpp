@@ -15,14 +15,15 @@ PulseMainLoop::PulseMainLoop(const std::string& clientName)
         pa_threaded_mainloop_free(loop_);
         throw AudioError("Couldn't start the sound connection");
     }
+    pa_threaded_mainloop_set_name(loop_, clientName.c_str());
     pa_context_set_state_callback(
-        context_, [](pa_context*, void* self) { static_cast<PulseMainLoop*>(self)->signal(); }, this);
+        context_, [](pa_context*, void* self) { static_cast<PulseMainLoop*>(self)->contextStateChanged(); }, this);
     std::string failure;
     if (pa_threaded_mainloop_start(loop_) < 0) {
         failure = "Couldn't start the sound connection";
     } else {
         Locked locked(*this);
-        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0) {
+        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
             failure = "Couldn't reach the sound server: " + lastError();
         } else {
             while (true) {
@@ -63,6 +64,14 @@ void PulseMainLoop::close()
     }
     pa_threaded_mainloop_free(loop_);
     loop_ = nullptr;
+}
+
+void PulseMainLoop::contextStateChanged()
+{
+    if (connectionLost_ && !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_))) {
+        connectionLost_();
+    }
+    signal();
 }
 
 std::string PulseMainLoop::lastError() const

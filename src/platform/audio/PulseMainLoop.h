@@ -5,13 +5,14 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <functional>
 #include <string>
 
 namespace tavren {
 
 class PulseMainLoop {
 public:
-    // Connects to the default server. Throws AudioError when it cannot be reached.
+    // Connects to the running server; starts none. Throws AudioError when it cannot be reached.
     explicit PulseMainLoop(const std::string& clientName);
     ~PulseMainLoop();
     PulseMainLoop(const PulseMainLoop&) = delete;
@@ -27,6 +28,8 @@ public:
     void signal() { pa_threaded_mainloop_signal(loop_, 0); }
     // The server's description of the context's last error.
     std::string lastError() const;
+    // With the lock held: runs on the loop's thread, lock held, when the server goes away.
+    void setConnectionLostHandler(std::function<void()> handler) { connectionLost_ = std::move(handler); }
 
     class Locked {
     public:
@@ -41,9 +44,11 @@ public:
 
 private:
     void close();
+    void contextStateChanged();
 
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
+    std::function<void()> connectionLost_;
 };
 
 } // namespace tavren

@@ -2,8 +2,7 @@
 
 #include "platform/DebugLog.h"
 #include "platform/HostClock.h"
-
-#include <pulse/pulseaudio.h>
+#include "platform/audio/PulseMainLoop.h"
 
 #include <cmath>
 #include <cstring>
@@ -21,8 +20,7 @@ constexpr std::int64_t resyncThreshold = 40'000'000;
 } // namespace
 
 struct PulseMonitorCapture::State {
-    pa_threaded_mainloop* loop = nullptr;
-    pa_context* context = nullptr;
+    std::unique_ptr<PulseMainLoop> loop;
     pa_stream* stream = nullptr;
     ChunkHandler onChunk;
     FailureHandler onFailure;
@@ -35,7 +33,7 @@ struct PulseMonitorCapture::State {
     HostTime anchor = 0;
     std::int64_t framesSinceAnchor = -1;
 
-    std::string contextError() const { return pa_strerror(pa_context_errno(context)); }
+    std::string contextError() const { return loop->lastError(); }
 
     void fail(const std::string& message)
     {
@@ -105,15 +103,6 @@ struct PulseMonitorCapture::State {
     }
 };
 
-namespace {
-
-void signalLoop(pa_threaded_mainloop* loop)
-{
-    pa_threaded_mainloop_signal(loop, 0);
-}
-
-} // namespace
-
 PulseMonitorCapture::PulseMonitorCapture() = default;
 
 PulseMonitorCapture::~PulseMonitorCapture()
@@ -130,41 +119,19 @@ void PulseMonitorCapture::start(int sampleRate, int channelCount, ChunkHandler o
     s->channelCount = channelCount;
     s->onChunk = std::move(onChunk);
     s->onFailure = std::move(onFailure);
-    s->loop = pa_threaded_mainloop_new();
-    if (!s->loop) {
-        throw AudioError("The audio main loop could not be created");
-    }
+    s->loop = std::make_unique<PulseMainLoop>("Tavren.SystemAudio");
     state_ = std::move(state);
-    pa_threaded_mainloop_set_name(s->loop, "Tavren.SystemAudio");
-    pa_threaded_mainloop_start(s->loop);
-    pa_threaded_mainloop_lock(s->loop);
+    s->loop->lock();
 
     const auto failStart = [this, s](const std::string& message) {
-        pa_threaded_mainloop_unlock(s->loop);
+        s->loop->unlock();
         stop();
         throw AudioError(message);
     };
 
-    s->context = pa_context_new(pa_threaded_mainloop_get_api(s->loop), "Tavren");
-    pa_context_set_state_callback(
-        s->context, [](pa_context*, void* loop) { signalLoop(static_cast<pa_threaded_mainloop*>(loop)); }, s->loop);
-    if (pa_context_connect(s->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        failStart("The sound server cannot be reached: " + s->contextError());
-    }
-    for (;;) {
-        const pa_context_state_t contextState = pa_context_get_state(s->context);
-        if (contextState == PA_CONTEXT_READY) {
-            break;
-        }
-        if (!PA_CONTEXT_IS_GOOD(contextState)) {
-            failStart("The sound server cannot be reached: " + s->contextError());
-        }
-        pa_threaded_mainloop_wait(s->loop);
-    }
-
     // The monitor of whatever output is the default one now.
     pa_operation* lookup = pa_context_get_sink_info_by_name(
-        s->context, "@DEFAULT_SINK@",
+        s->loop->context(), "@DEFAULT_SINK@",
         [](pa_context*, const pa_sink_info* info, int eol, void* userdata) {
             auto* st = static_cast<State*>(userdata);
             if (info && eol == 0 && info->monitor_source_name) {
@@ -172,12 +139,12 @@ void PulseMonitorCapture::start(int sampleRate, int channelCount, ChunkHandler o
             }
             if (eol != 0) {
                 st->lookupDone = true;
-                signalLoop(st->loop);
+                st->loop->signal();
             }
         },
         s);
     while (lookup && !s->lookupDone && pa_operation_get_state(lookup) == PA_OPERATION_RUNNING) {
-        pa_threaded_mainloop_wait(s->loop);
+        s->loop->wait();
     }
     if (lookup) {
         pa_operation_unref(lookup);
@@ -188,7 +155,7 @@ void PulseMonitorCapture::start(int sampleRate, int channelCount, ChunkHandler o
 
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, static_cast<uint32_t>(sampleRate),
                               static_cast<uint8_t>(channelCount)};
-    s->stream = pa_stream_new(s->context, "System audio", &spec, nullptr);
+    s->stream = pa_stream_new(s->loop->context(), "System audio", &spec, nullptr);
     if (!s->stream) {
         failStart("System audio could not be opened: " + s->contextError());
     }
@@ -199,7 +166,7 @@ void PulseMonitorCapture::start(int sampleRate, int channelCount, ChunkHandler o
             if (pa_stream_get_state(stream) == PA_STREAM_FAILED) {
                 st->fail("System audio stopped: " + st->contextError());
             }
-            signalLoop(st->loop);
+            st->loop->signal();
         },
         s);
     pa_stream_set_read_callback(
@@ -220,20 +187,11 @@ void PulseMonitorCapture::start(int sampleRate, int channelCount, ChunkHandler o
         if (!PA_STREAM_IS_GOOD(streamState)) {
             failStart("System audio could not be opened: " + s->contextError());
         }
-        pa_threaded_mainloop_wait(s->loop);
+        s->loop->wait();
     }
-    pa_context_set_state_callback(
-        s->context,
-        [](pa_context* context, void* userdata) {
-            auto* st = static_cast<State*>(userdata);
-            if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context))) {
-                st->fail("The sound server went away");
-            }
-            signalLoop(st->loop);
-        },
-        s);
+    s->loop->setConnectionLostHandler([s] { s->fail("The sound server went away"); });
     s->running = true;
-    pa_threaded_mainloop_unlock(s->loop);
+    s->loop->unlock();
     debugLog("[SystemAudio] Recording from " + s->monitorSource);
 }
 
@@ -243,22 +201,19 @@ void PulseMonitorCapture::stop()
         return;
     }
     State* s = state_.get();
-    pa_threaded_mainloop_lock(s->loop);
-    s->running = false;
-    if (s->stream) {
-        pa_stream_set_read_callback(s->stream, nullptr, nullptr);
-        pa_stream_set_state_callback(s->stream, nullptr, nullptr);
-        pa_stream_disconnect(s->stream);
-        pa_stream_unref(s->stream);
+    {
+        PulseMainLoop::Locked locked(*s->loop);
+        s->running = false;
+        s->loop->setConnectionLostHandler(nullptr);
+        if (s->stream) {
+            pa_stream_set_read_callback(s->stream, nullptr, nullptr);
+            pa_stream_set_state_callback(s->stream, nullptr, nullptr);
+            pa_stream_disconnect(s->stream);
+            pa_stream_unref(s->stream);
+        }
     }
-    if (s->context) {
-        pa_context_set_state_callback(s->context, nullptr, nullptr);
-        pa_context_disconnect(s->context);
-        pa_context_unref(s->context);
-    }
-    pa_threaded_mainloop_unlock(s->loop);
-    pa_threaded_mainloop_stop(s->loop);
-    pa_threaded_mainloop_free(s->loop);
+    // The loop's thread ends before the state it calls into goes.
+    s->loop.reset();
     state_.reset();
 }
 
