@@ -223,7 +223,7 @@ TEST_F(MediaPlayerTest, RateTwoHalvesTheWallTimeOfPlayback)
 
 // A white picture and a tone burst start together at every whole second. The burst is
 // heard through the sound server's monitor; the picture is noted when the player shows it.
-// Known fault: at the start the sound plays about 120 ms before its picture, as the clock leaps ahead when the stream starts.
+// Known fault: in the first second the sound plays about 120 ms before its picture; later seconds keep within a frame.
 TEST_F(MediaPlayerTest, DISABLED_ToneStaysWithinOneFrameOfItsPictureForAMinute)
 {
     test::TempDir dir;
