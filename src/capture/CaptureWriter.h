@@ -1,0 +1,72 @@
+#pragma once
+// What the screen recorder asks of the movie writer: one video input of BGRA images and
+// an optional audio input, a session started and ended at output times, readiness checks
+// that never block, and a status with the error that ended writing. The media layer's
+// writer stands behind it; tests use a fake.
+
+#include "platform/screen/ScreenStream.h"
+
+#include <chrono>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace tavren {
+
+// Output times in the file.
+using OutputTime = std::chrono::nanoseconds;
+
+struct CaptureVideoSettings {
+    int width = 0;
+    int height = 0;
+    std::int64_t averageBitRate = 0;
+    int expectedFrameRate = 0;
+    int maxKeyFrameInterval = 0;    // frames
+    double quality = 1.0;
+
+    bool operator==(const CaptureVideoSettings&) const = default;
+};
+
+struct CaptureAudioSettings {
+    int sampleRate = 48000;
+    int channelCount = 2;
+    int bitRate = 320000;
+
+    bool operator==(const CaptureAudioSettings&) const = default;
+};
+
+enum class WriterStatus { unknown, writing, completed, failed, cancelled };
+
+class CaptureWriter {
+public:
+    virtual ~CaptureWriter() = default;
+
+    virtual void setMovieFragmentInterval(OutputTime interval) = 0;
+    // HEVC video; false when the writer refuses the input.
+    virtual bool addVideoInput(const CaptureVideoSettings& settings) = 0;
+    // AAC audio; false when the writer refuses the input.
+    virtual bool addAudioInput(const CaptureAudioSettings& settings) = 0;
+    virtual bool startWriting() = 0;
+    virtual void startSession(OutputTime time) = 0;
+    virtual void endSession(OutputTime time) = 0;
+
+    virtual WriterStatus status() const = 0;
+    virtual std::exception_ptr error() const = 0;
+
+    virtual bool isVideoReadyForMoreMediaData() const = 0;
+    virtual bool isAudioReadyForMoreMediaData() const = 0;
+    virtual bool appendVideo(const CapturedImageRef& image, OutputTime time) = 0;
+    virtual bool appendAudio(const AudioSample& samples, OutputTime time) = 0;
+
+    virtual void markVideoFinished() = 0;
+    virtual void markAudioFinished() = 0;
+    // Blocks until the file is complete or writing failed; status() tells which.
+    virtual void finishWriting() = 0;
+    virtual void cancelWriting() = 0;
+};
+
+// Creates the writer of a QuickTime movie at `path`; throws what the media layer throws.
+using CaptureWriterFactory = std::function<std::unique_ptr<CaptureWriter>(const std::filesystem::path& path)>;
+
+} // namespace tavren

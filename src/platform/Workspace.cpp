@@ -1,0 +1,24 @@
+#include "platform/Workspace.h"
+
+#include "platform/DebugLog.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace tavren {
+
+bool isSystemSettingsLink(std::string_view url)
+{
+    return url.starts_with("x-apple.systempreferences:");
+}
+
+void DesktopWorkspace::openURL(const std::string& url)
+{
+    if (isSystemSettingsLink(url)) {
+        debugLog("[Workspace] This desktop has no settings pane for " + url);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+}
+
+} // namespace tavren

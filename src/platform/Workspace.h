@@ -1,0 +1,25 @@
+#pragma once
+// Opening links on behalf of the user. The privacy panes of the system settings that the
+// app links to have no counterpart on a Linux desktop: those links open nothing and are
+// logged. Tests replace the workspace with a recording fake.
+
+#include <string>
+#include <string_view>
+
+namespace tavren {
+
+class Workspace {
+public:
+    virtual ~Workspace() = default;
+    virtual void openURL(const std::string& url) = 0;
+};
+
+class DesktopWorkspace final : public Workspace {
+public:
+    void openURL(const std::string& url) override;
+};
+
+// Whether `url` names a pane of the system settings.
+bool isSystemSettingsLink(std::string_view url);
+
+} // namespace tavren
