@@ -133,7 +133,7 @@ PulseRecordStream::PulseRecordStream(PulseConnection& connection, Options option
     s->options = std::move(options);
     s->onChunk = std::move(onChunk);
     s->onFailure = std::move(onFailure);
-    if (s->options.sampleRate <= 0 || s->options.channelCount <= 0 || s->options.channelCount > PA_CHANNELS_MAX) {
+    if (s->options.sampleRate <= 0 || s->options.channelCount <= 0 || s->options.channelCount > static_cast<int>(PA_CHANNELS_MAX)) {
         throw AudioError(s->options.failurePrefix + " could not be opened: the format is not usable");
     }
 
