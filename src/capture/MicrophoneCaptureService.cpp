@@ -81,7 +81,7 @@ void MicrophoneCaptureService::startMonitoring(const std::optional<std::string>&
     std::shared_ptr<AudioInputEngine> engine = makeEngine(uniqueID);
     const std::uint64_t generation = ++levelGeneration_;
     engine->installTap(monitoringBufferFrames, [this, alive = std::weak_ptr<int>(alive_), generation](const AudioSample& block) {
-        const float level = audioLevel(block);
+        const float level = tavren::audioLevel(block);
         postToMain([this, alive, level, generation] {
             if (!alive.expired()) {
                 setAudioLevel(level, generation);
@@ -243,7 +243,7 @@ void MicrophoneCaptureService::handleAudioBuffer(const AudioSample& block)
     if (!isCapturing_ || !writer_ || writer_->status() != WriterStatus::writing || block.frameCount() <= 0) {
         return;
     }
-    postAudioLevel(audioLevel(block));
+    postAudioLevel(tavren::audioLevel(block));
     if (!isReady_) {
         isReady_ = true;
         firstBufferHostTime_ = block.presentationTime;

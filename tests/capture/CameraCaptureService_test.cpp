@@ -3,6 +3,7 @@
 // the media layer's probe.
 #include "capture/CameraCaptureService.h"
 #include "capture/MovieCaptureWriter.h"
+#include "capture/RecordingQuality.h"
 #include "CaptureFakes.h"
 #include "platform/camera/LinuxCameraBackend.h"
 #include "platform/media/MovieProbe.h"

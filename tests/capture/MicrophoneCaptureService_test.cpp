@@ -3,6 +3,7 @@
 #include "capture/AudioLevel.h"
 #include "capture/CameraError.h"
 #include "capture/MicrophoneCaptureService.h"
+#include "platform/audio/PulseConnection.h"
 #include "CaptureFakes.h"
 #include "support/TempDir.h"
 
