@@ -83,6 +83,7 @@ void ScreenCaptureService::startCapture(const CaptureConfiguration& configuratio
     try {
         outputURL_ = outputURL;
         frameCount_ = 0;
+        framesDroppedBusy_ = 0;
         startTime_.reset();
         lastPixelBuffer_.reset();
         lastVideoTime_ = OutputTime(0);
@@ -254,7 +255,11 @@ void ScreenCaptureService::handleVideoSample(const VideoSample& sample)
 
 void ScreenCaptureService::appendVideoFrame(const CapturedImageRef& image, OutputTime time)
 {
-    if (!writer_ || !hasVideoInput_ || !writer_->isVideoReadyForMoreMediaData()) {
+    if (!writer_ || !hasVideoInput_) {
+        return;
+    }
+    if (!writer_->isVideoReadyForMoreMediaData()) {
+        ++framesDroppedBusy_;
         return;
     }
     if (writer_->appendVideo(image, time)) {
@@ -332,6 +337,10 @@ std::optional<std::filesystem::path> ScreenCaptureService::stopCapture()
     captureQueue_.postAndWait([&] { result = finalizeWriter(stopTime); });
     debugLog("[ScreenCaptureService] Finalized, URL: " + (result ? result->string() : std::string("nil"))
              + ", frames: " + std::to_string(frameCount_));
+    if (framesDroppedBusy_ > 0) {
+        debugLog("[ScreenCaptureService] WARNING: " + std::to_string(framesDroppedBusy_)
+                 + " frames dropped while the writer was busy");
+    }
     setCapturing(false);
     sessionClaimed_ = false;
     return result;

@@ -114,6 +114,7 @@ private:
     CapturedImageRef lastPixelBuffer_;
     OutputTime lastVideoTime_{0};
     std::int64_t frameCount_ = 0;
+    std::int64_t framesDroppedBusy_ = 0;   // for the log: frames the writer had no room for
     bool didReportInterruption_ = false;
     std::function<void()> onReadyCallback_;
 };
