@@ -4,6 +4,7 @@
 // that never block, and a status with the error that ended writing. The media layer's
 // writer stands behind it; tests use a fake.
 
+#include "platform/media/AffineTransform.h"
 #include "platform/screen/ScreenStream.h"
 
 #include <chrono>
@@ -24,6 +25,7 @@ struct CaptureVideoSettings {
     int expectedFrameRate = 0;
     int maxKeyFrameInterval = 0;    // frames
     double quality = 1.0;
+    AffineTransform transform{};    // the track's display transform
 
     bool operator==(const CaptureVideoSettings&) const = default;
 };
@@ -31,7 +33,7 @@ struct CaptureVideoSettings {
 struct CaptureAudioSettings {
     int sampleRate = 48000;
     int channelCount = 2;
-    int bitRate = 320000;
+    int bitRate = 320000;           // 0: the encoder's choice
 
     bool operator==(const CaptureAudioSettings&) const = default;
 };

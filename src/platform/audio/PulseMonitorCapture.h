@@ -4,19 +4,14 @@
 // its first sample was played; chunks follow each other without gaps on that axis unless
 // the server dropped audio.
 
+#include "platform/audio/PulseConnection.h"
 #include "platform/screen/ScreenStream.h"
 
 #include <exception>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 
 namespace tavren {
-
-class AudioError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 class PulseMonitorCapture {
 public:
