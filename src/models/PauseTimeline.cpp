@@ -23,15 +23,7 @@ std::vector<TimeRange> PauseTimeline::activeRanges(double t) const
 
 PauseTimeline::RecordingRanges PauseTimeline::recordingRanges(double contentStart, double contentEnd) const
 {
-    // A content time on the very start of a pause belongs after it.
-    double pos = contentStart;
-    for (const PausePeriod& pause : pauses) {
-        if (pos < pause.pauseTime) {
-            break;
-        }
-        pos += pause.duration();
-    }
-
+    double pos = recordingTime(contentStart);
     RecordingRanges result;
     double remaining = contentEnd - contentStart;
     for (const PausePeriod& pause : pauses) {
@@ -58,6 +50,29 @@ PauseTimeline::RecordingRanges PauseTimeline::recordingRanges(double contentStar
     }
     result.end = pos;
     return result;
+}
+
+double PauseTimeline::recordingTime(double contentTime) const
+{
+    double t = contentTime;
+    for (const PausePeriod& pause : pauses) {
+        if (t < pause.pauseTime) {
+            break;
+        }
+        t += pause.duration();
+    }
+    return t;
+}
+
+double PauseTimeline::contentTime(double recordingTime) const
+{
+    double t = recordingTime;
+    for (const PausePeriod& pause : pauses) {
+        if (pause.pauseTime < recordingTime) {
+            t -= std::min(pause.resumeTime, recordingTime) - pause.pauseTime;
+        }
+    }
+    return t;
 }
 
 } // namespace tavren

@@ -22,6 +22,12 @@ struct PauseTimeline {
     std::vector<TimeRange> activeRanges(double t) const;
     // The recording-time pieces that hold the content span [contentStart, contentEnd).
     RecordingRanges recordingRanges(double contentStart, double contentEnd) const;
+
+    // A content time on the very start of a pause maps to its end.
+    double recordingTime(double contentTime) const;
+    // Recording time less the paused time before it; a time inside a pause maps to where
+    // that pause began.
+    double contentTime(double recordingTime) const;
 };
 
 } // namespace tavren

@@ -7,6 +7,8 @@ struct TimeRange {
     double start = 0;
     double end = 0;
 
+    double duration() const { return end - start; }
+
     bool operator==(const TimeRange&) const = default;
 };
 

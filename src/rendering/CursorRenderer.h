@@ -3,6 +3,7 @@
 // frames. One renderer per export frame compositor; it keeps every rasterised artwork size
 // it was asked for. Used from the main thread only.
 
+#include "rendering/ClickEffects.h"
 #include "rendering/CursorImage.h"
 #include "rendering/SVGCursorLoader.h"
 
@@ -29,7 +30,7 @@ public:
     explicit CursorRenderer(SVGCursorLoader& loader = SVGCursorLoader::shared());
 
     // The largest click effect radius at effect size 1 and scale 1.
-    double clickEffectMaxRadius = 30;
+    double clickEffectMaxRadius = tavren::clickEffectMaxRadius;
 
     // The artwork `name` rasterised at pixelSize x pixelSize, kept once made.
     std::optional<QImage> cursorImage(const std::string& name, int pixelSize);

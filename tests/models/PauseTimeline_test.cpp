@@ -76,4 +76,26 @@ TEST(PauseTimeline, RecordingRanges)
     }
 }
 
+TEST(PauseTimeline, PointConversions)
+{
+    const PauseTimeline two{{{10, 15}, {20, 22}}};
+    struct Case {
+        double recording;
+        double content;
+    };
+    // Both directions agree outside the pauses.
+    const Case both[] = {{0, 0}, {9.5, 9.5}, {15, 10}, {17, 12}, {22, 15}, {30, 23}};
+    for (const auto& c : both) {
+        EXPECT_EQ(two.contentTime(c.recording), c.content) << c.recording;
+        EXPECT_EQ(two.recordingTime(c.content), c.recording) << c.content;
+    }
+    // A recording time inside a pause is where the pause began; a content time on a pause
+    // start lies after that pause.
+    EXPECT_EQ(two.contentTime(12), 10);
+    EXPECT_EQ(two.contentTime(21), 15);
+    EXPECT_EQ(two.recordingTime(10), 15);
+    EXPECT_EQ(PauseTimeline{}.recordingTime(4), 4);
+    EXPECT_EQ(PauseTimeline{}.contentTime(4), 4);
+}
+
 } // namespace

@@ -1,0 +1,58 @@
+#pragma once
+// The clocks of an edited recording and the conversions between them:
+//   recording time  seconds since the recording started (media files, pointer log)
+//   content time    recording time without the paused spans (slice bounds)
+//   kept time       content time without the cut-out spans, at normal speed (zoom frames)
+//   output time     kept time with every slice's speed applied (the finished video)
+// Recording and content time are converted by PauseTimeline. Every function here is pure
+// and walks its own copy of the slices sorted by start, so callers may pass them in any
+// order; the lists are short, so nothing is indexed.
+
+#include "models/PausePeriod.h"
+#include "models/TimeRange.h"
+#include "models/VideoSegment.h"
+#include "models/ZoomKeyframe.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace tavren {
+
+// Ascending by startTime; items with equal starts keep their order.
+template <typename Item>
+std::vector<Item> sortByStartTime(std::vector<Item> items)
+{
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item& a, const Item& b) { return a.startTime < b.startTime; });
+    return items;
+}
+
+// The content spans that the slices keep, sorted, neither overlapping nor touching.
+// Empty and reversed slices keep nothing; overlapping or touching slices merge.
+std::vector<TimeRange> keptSourceRanges(const std::vector<VideoSegment>& slices);
+double keptLength(const std::vector<TimeRange>& ranges);
+
+// A kept time on the boundary between two ranges maps to the start of the later one;
+// times before the first range or past the kept length stay on the first range's start
+// or the last range's end. Without ranges the time is returned unchanged.
+double sourceTimeForKeptTime(const std::vector<TimeRange>& ranges, double keptTime);
+// A content time inside a cut maps to where the next range begins in kept time.
+double keptTimeForSourceTime(const std::vector<TimeRange>& ranges, double contentTime);
+
+// Without slices both return their input (the second no earlier than 0).
+double outputTimeForKeptTime(const std::vector<VideoSegment>& slices, double keptTime);
+double keptTimeForOutputTime(const std::vector<VideoSegment>& slices, double outputTime);
+
+// Moves the zoom frames so that they cover the same content after the slices changed,
+// in their list order; a frame left covering less than 0.1 s is dropped.
+std::vector<ZoomKeyframe> retimedZoomKeyframes(const std::vector<ZoomKeyframe>& frames,
+                                               const std::vector<VideoSegment>& oldSlices,
+                                               const std::vector<VideoSegment>& newSlices);
+
+// The recording time `amount` kept seconds before the end of the kept content, where the
+// pointer stops moving; plus infinity when it never stops (no amount or nothing kept).
+// The pauses are in ascending order.
+double recordingTimeBeforeKeptEnd(const std::vector<VideoSegment>& slices, const std::vector<PausePeriod>& pauses,
+                                  double amount);
+
+} // namespace tavren
