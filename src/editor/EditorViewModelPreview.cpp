@@ -18,6 +18,9 @@
 #include <limits>
 #include <thread>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace tavren {
 namespace {
 
@@ -321,6 +324,8 @@ void EditorViewModel::startFaceTracking()
     // The worker touches no field: the result comes back through the event loop, and only
     // while this view model still exists.
     std::thread([tracker = services_.faceTracker, url, result, self = QPointer<EditorViewModel>(this)] {
+        // Background work: it must not slow the preview down.
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
         std::optional<FaceTrack> track = tracker ? tracker(url) : std::nullopt;
         result->set_value(track);
         QMetaObject::invokeMethod(

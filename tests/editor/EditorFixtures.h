@@ -7,6 +7,7 @@
 #include "editor/EditorViewModel.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <atomic>
 #include <map>
@@ -158,8 +159,10 @@ struct Editor {
 
     void waitForFaceTracking()
     {
-        for (int i = 0; i < 2000 && model.isFindingFace(); ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // The result is posted to the event loop right after the task finishes.
+        for (int i = 0; i < 5000 && model.isFindingFace(); ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
         }
     }
 };
