@@ -161,4 +161,33 @@ void gaussianBlur(QImage& image, double sigma)
     copyRows(work, QPoint(margin, margin), image, QPoint(0, 0), image.size());
 }
 
+void gaussianBlurOpaque(QImage& image, double sigma)
+{
+    if (image.isNull()) {
+        return;
+    }
+    gaussianBlur(image, sigma);
+    if (image.format() != canvasFormat) {
+        image.convertTo(canvasFormat);
+    }
+    // Blurring against a transparent outside leaves each pixel's colour weighted by how much
+    // of its neighbourhood lies inside the picture, and that share is its alpha: dividing by
+    // it is the mean over the inside alone.
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int alpha = qAlpha(row[x]);
+            if (alpha == 255) {
+                continue;
+            }
+            if (alpha == 0) {
+                row[x] = qRgb(0, 0, 0);
+                continue;
+            }
+            const auto spread = [alpha](int channel) { return std::min(255, (channel * 255 + alpha / 2) / alpha); };
+            row[x] = qRgb(spread(qRed(row[x])), spread(qGreen(row[x])), spread(qBlue(row[x])));
+        }
+    }
+}
+
 } // namespace tavren

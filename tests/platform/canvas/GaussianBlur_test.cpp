@@ -76,3 +76,29 @@ TEST(GaussianBlur, TinyOrInvalidDeviationsLeaveTheImageAlone)
     gaussianBlur(image, 1e12);
     EXPECT_EQ(image.size(), original.size());
 }
+
+TEST(GaussianBlur, OpaqueBlurKeepsEdgesAtThePicturesOwnColours)
+{
+    // A uniform picture stays uniform up to its corners, and a two-coloured one keeps each
+    // colour at its far edge while the seam turns into a blend.
+    QImage uniform = makeCanvas(QSize(80, 50));
+    uniform.fill(qRgb(200, 100, 50));
+    gaussianBlurOpaque(uniform, 10.0);
+    // The corners keep about a quarter of their weight inside, so their colours come back
+    // from a quarter of the 8-bit steps: within a few units.
+    for (const QPoint point : {QPoint(0, 0), QPoint(79, 49), QPoint(40, 25), QPoint(0, 25)}) {
+        const QRgb pixel = uniform.pixel(point);
+        EXPECT_EQ(qAlpha(pixel), 255);
+        EXPECT_NEAR(qRed(pixel), 200, 3);
+        EXPECT_NEAR(qGreen(pixel), 100, 3);
+        EXPECT_NEAR(qBlue(pixel), 50, 3);
+    }
+    QImage halves = makeCanvas(QSize(200, 20));
+    halves.fill(qRgb(255, 0, 0));
+    QPainter(&halves).fillRect(QRect(100, 0, 100, 20), QColor(0, 0, 255));
+    gaussianBlurOpaque(halves, 8.0);
+    EXPECT_NEAR(qRed(halves.pixel(0, 10)), 255, 1);
+    EXPECT_NEAR(qBlue(halves.pixel(199, 10)), 255, 1);
+    EXPECT_NEAR(qRed(halves.pixel(100, 10)), 128, 20);
+    EXPECT_NEAR(qBlue(halves.pixel(100, 10)), 128, 20);
+}
