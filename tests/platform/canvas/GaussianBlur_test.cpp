@@ -43,6 +43,30 @@ TEST(GaussianBlur, VerticalLineSpreadsWithTheRequestedDeviationAndKeepsItsWeight
     }
 }
 
+TEST(GaussianBlur, WideDeviationsBlurredOnAShrunkCopyKeepWeightAndSpread)
+{
+    // Wide deviations take the shortcut through a smaller copy; a band must come out just as
+    // a direct blur would leave it, wherever it lies against the shrunk copy's boxes. (A band
+    // rather than a line, so that 8-bit steps do not swamp the measurement.)
+    constexpr int band = 16;
+    for (const double sigma : {16.0, 30.0, 55.0}) {
+        for (const int left : {392, 393, 395}) {
+            QImage image = makeCanvas(QSize(801, 401));
+            QPainter(&image).fillRect(QRect(left, 0, band, 401), Qt::white);
+            gaussianBlur(image, sigma);
+            double total = 0;
+            double moment = 0;
+            for (int x = 0; x < image.width(); ++x) {
+                total += qAlpha(image.pixel(x, 200));
+                moment += qAlpha(image.pixel(x, 200)) * (x - (left + (band - 1) / 2.0)) * (x - (left + (band - 1) / 2.0));
+            }
+            const double expectedDeviation = std::sqrt(sigma * sigma + (band * band - 1) / 12.0);
+            EXPECT_NEAR(total, 255.0 * band, 255.0 * band * 0.02) << sigma << " at " << left;
+            EXPECT_NEAR(std::sqrt(moment / total), expectedDeviation, expectedDeviation * 0.05) << sigma << " at " << left;
+        }
+    }
+}
+
 TEST(GaussianBlur, KeepsPremultipliedPixelsValidAndFadesAtTransparentEdges)
 {
     QImage image = makeCanvas(QSize(64, 64));
