@@ -25,7 +25,8 @@ ExportTimelineCalculator::ExportTimelineCalculator(const std::vector<VideoSegmen
 {
     double outputStart = 0;
     double displayStart = 0;
-    for (const VideoSegment& slice : sortByStartTime(slices)) {
+    // Overlapping slices play each moment once, as in the editor's preview and timeline.
+    for (const VideoSegment& slice : playedSlices(slices)) {
         const double length = slice.endTime - slice.startTime;
         const double factor = speedFactor(slice);
         const double outputEnd = length / factor + outputStart;

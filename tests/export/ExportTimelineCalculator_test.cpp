@@ -119,19 +119,24 @@ TEST(ExportTimelineCalculator, NoSlicesOrLessThanTwoFramesGiveOneFrame)
     expectFrames(blink, {{0, 3, 0}});
 }
 
-TEST(ExportTimelineCalculator, SlicesArePlacedByStartKeepingTiesInOrder)
+TEST(ExportTimelineCalculator, SlicesArePlacedByStartAndOverlapsPlayOnce)
 {
-    VideoSegment first = slice(4, 4);
+    // Two slices starting together: the one listed first keeps the shared moment, the
+    // other plays only what lies beyond it, as the editor plays them.
+    VideoSegment first = slice(4, 5);
     first.hideCursor = true;
     const VideoSegment second = slice(4, 6);
-    const Calculator timeline({slice(10, 12), first, second, slice(0, 2)}, {}, 10);
+    const Calculator timeline({slice(10, 12), first, second, slice(0, 2), slice(10.5, 11)}, {}, 10);
     ASSERT_EQ(timeline.placements.size(), 4U);
     EXPECT_EQ(timeline.placements[0].segment.startTime, 0);
     EXPECT_EQ(timeline.placements[1].segment.id, first.id);
     EXPECT_EQ(timeline.placements[2].segment.id, second.id);
+    EXPECT_EQ(timeline.placements[2].segment.startTime, 5);
     EXPECT_EQ(timeline.placements[3].segment.startTime, 10);
-    expectPlacements(timeline, {{0, 0, 0, 20}, {2, 2, 20, 20}, {2, 2, 20, 40}, {4, 4, 40, 60}});
-    EXPECT_FALSE(timeline.sourceTime(20)->hideCursor);
+    expectPlacements(timeline, {{0, 0, 0, 20}, {2, 2, 20, 30}, {3, 3, 30, 40}, {4, 4, 40, 60}});
+    EXPECT_TRUE(timeline.sourceTime(20)->hideCursor);
+    EXPECT_FALSE(timeline.sourceTime(30)->hideCursor);
+    EXPECT_EQ(timeline.totalFrames, 60);
 }
 
 TEST(ExportTimelineCalculator, SpeedsDivideAsTheirSinglePrecisionValues)
