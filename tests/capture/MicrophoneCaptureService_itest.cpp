@@ -106,7 +106,9 @@ TEST_F(MicrophoneRecordingTest, SineSourcesBecomeMonoAacAtTheirRateFromTheRefere
                                  [](const auto& d) { return d.uniqueID.ends_with(".monitor"); }));
 
         begin(source.name());
-        runFor(1.5);
+        // A fresh sound server hands a new record stream its blocks in bursts up to about
+        // 2 s apart; run long enough that blocks after the reference surely arrive.
+        runFor(3.0);
         EXPECT_GT(service.audioLevel(), 0.5f);
         const std::optional<std::filesystem::path> file = stop();
         ASSERT_TRUE(file) << rate;
