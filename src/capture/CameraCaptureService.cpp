@@ -289,27 +289,7 @@ std::optional<std::filesystem::path> CameraCaptureService::stopCapture()
 
 std::optional<std::filesystem::path> CameraCaptureService::finishWriting()
 {
-    if (!writer_ || !outputURL_) {
-        return std::nullopt;
-    }
-    if (writer_->status() == WriterStatus::writing && frameCount_ > 0) {
-        writer_->markVideoFinished();
-        writer_->finishWriting();
-        if (writer_->status() == WriterStatus::completed) {
-            std::error_code ignored;
-            debugLog("[CameraCaptureService] AssetWriter completed successfully");
-            debugLog(std::string("[CameraCaptureService] File exists: ")
-                     + (std::filesystem::exists(*outputURL_, ignored) ? "true" : "false"));
-            return outputURL_;
-        }
-        debugLog("[CameraCaptureService] AssetWriter failed: "
-                 + (writer_->error() ? describeError(writer_->error()) : std::string("unknown")));
-        return std::nullopt;
-    }
-    if (writer_->status() == WriterStatus::writing) {
-        writer_->cancelWriting();
-    }
-    return std::nullopt;
+    return finishSingleTrackWriting(writer_.get(), outputURL_, frameCount_ > 0, &CaptureWriter::markVideoFinished, "CameraCaptureService");
 }
 
 } // namespace tavren

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 namespace tavren {
 
@@ -67,6 +69,14 @@ public:
     virtual void finishWriting() = 0;
     virtual void cancelWriting() = 0;
 };
+
+// Ends a one-track recording: when the writer is writing and received data, marks the
+// track finished (`markTrackFinished`), finishes and gives the file if it completed; a
+// writer without data is cancelled. Logs its outcome as `component`.
+std::optional<std::filesystem::path> finishSingleTrackWriting(CaptureWriter* writer,
+                                                              const std::optional<std::filesystem::path>& outputURL,
+                                                              bool receivedData, void (CaptureWriter::*markTrackFinished)(),
+                                                              std::string_view component);
 
 // Creates the writer of a QuickTime movie at `path`; throws what the media layer throws.
 using CaptureWriterFactory = std::function<std::unique_ptr<CaptureWriter>(const std::filesystem::path& path)>;

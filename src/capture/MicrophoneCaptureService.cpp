@@ -327,27 +327,7 @@ std::optional<std::filesystem::path> MicrophoneCaptureService::stopCapture()
 
 std::optional<std::filesystem::path> MicrophoneCaptureService::finishWriting()
 {
-    if (!writer_ || !outputURL_) {
-        return std::nullopt;
-    }
-    if (writer_->status() == WriterStatus::writing && sampleCount_ > 0) {
-        writer_->markAudioFinished();
-        writer_->finishWriting();
-        if (writer_->status() == WriterStatus::completed) {
-            std::error_code ignored;
-            debugLog("[MicrophoneCaptureService] AssetWriter completed successfully");
-            debugLog(std::string("[MicrophoneCaptureService] File exists: ")
-                     + (std::filesystem::exists(*outputURL_, ignored) ? "true" : "false"));
-            return outputURL_;
-        }
-        debugLog("[MicrophoneCaptureService] AssetWriter failed: "
-                 + (writer_->error() ? describeError(writer_->error()) : std::string("unknown")));
-        return std::nullopt;
-    }
-    if (writer_->status() == WriterStatus::writing) {
-        writer_->cancelWriting();
-    }
-    return std::nullopt;
+    return finishSingleTrackWriting(writer_.get(), outputURL_, sampleCount_ > 0, &CaptureWriter::markAudioFinished, "MicrophoneCaptureService");
 }
 
 } // namespace tavren
