@@ -22,6 +22,8 @@ packages=(
   nlohmann-json3-dev libgif-dev libimagequant-dev
   # fonts with the modifier-key symbols
   fonts-dejavu-core
+  # wallpaper generator (scripts/make-wallpapers.py)
+  python3-numpy python3-pil
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils pulseaudio pulseaudio-utils trayer python-matplotlib-data

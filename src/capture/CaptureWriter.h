@@ -4,6 +4,7 @@
 // that never block, and a status with the error that ended writing. The media layer's
 // writer stands behind it; tests use a fake.
 
+#include "platform/media/AffineTransform.h"
 #include "platform/screen/ScreenStream.h"
 
 #include <chrono>
@@ -11,6 +12,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 namespace tavren {
 
@@ -24,6 +27,7 @@ struct CaptureVideoSettings {
     int expectedFrameRate = 0;
     int maxKeyFrameInterval = 0;    // frames
     double quality = 1.0;
+    AffineTransform transform{};    // the track's display transform
 
     bool operator==(const CaptureVideoSettings&) const = default;
 };
@@ -31,7 +35,7 @@ struct CaptureVideoSettings {
 struct CaptureAudioSettings {
     int sampleRate = 48000;
     int channelCount = 2;
-    int bitRate = 320000;
+    int bitRate = 320000;           // 0: the encoder's choice
 
     bool operator==(const CaptureAudioSettings&) const = default;
 };
@@ -65,6 +69,14 @@ public:
     virtual void finishWriting() = 0;
     virtual void cancelWriting() = 0;
 };
+
+// Ends a one-track recording: when the writer is writing and received data, marks the
+// track finished (`markTrackFinished`), finishes and gives the file if it completed; a
+// writer without data is cancelled. Logs its outcome as `component`.
+std::optional<std::filesystem::path> finishSingleTrackWriting(CaptureWriter* writer,
+                                                              const std::optional<std::filesystem::path>& outputURL,
+                                                              bool receivedData, void (CaptureWriter::*markTrackFinished)(),
+                                                              std::string_view component);
 
 // Creates the writer of a QuickTime movie at `path`; throws what the media layer throws.
 using CaptureWriterFactory = std::function<std::unique_ptr<CaptureWriter>(const std::filesystem::path& path)>;

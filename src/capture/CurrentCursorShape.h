@@ -1,6 +1,6 @@
 #pragma once
 // Which standard shape the session's cursor shows now. A named cursor is known by its name
-// (the names of the freedesktop cursor specification and the older X cursor font); an
+// (the freedesktop cursor names and those of the older X cursor font); an
 // unnamed one by its picture, compared with the desktop theme's standard cursors.
 
 #include "models/CursorType.h"

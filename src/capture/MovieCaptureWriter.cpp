@@ -30,6 +30,7 @@ public:
         video.averageBitRate = settings.averageBitRate;
         video.expectedFrameRate = settings.expectedFrameRate;
         video.maxKeyFrameInterval = settings.maxKeyFrameInterval;
+        video.transform = settings.transform;
         if (!writer_->canAddInput(video)) {
             return false;
         }
@@ -117,6 +118,11 @@ private:
 std::unique_ptr<CaptureWriter> makeMovieCaptureWriter(const std::filesystem::path& path)
 {
     return std::make_unique<MovieCaptureWriter>(makeAssetWriter(path, MediaFileType::quickTimeMovie));
+}
+
+std::unique_ptr<CaptureWriter> makeAudioFileCaptureWriter(const std::filesystem::path& path)
+{
+    return std::make_unique<MovieCaptureWriter>(makeAssetWriter(path, MediaFileType::appleM4A));
 }
 
 } // namespace tavren

@@ -1,6 +1,6 @@
 #pragma once
-// The recorder's writer on the media layer: screen.mov as a QuickTime movie with HEVC
-// video and, when asked, AAC audio.
+// The recorders' writer on the media layer: screen.mov and camera.mov as QuickTime movies
+// with HEVC video and, when asked, AAC audio; microphone.m4a as one AAC track.
 
 #include "capture/CaptureWriter.h"
 
@@ -8,5 +8,6 @@ namespace tavren {
 
 // Throws MediaError when the movie cannot be created at `path`.
 std::unique_ptr<CaptureWriter> makeMovieCaptureWriter(const std::filesystem::path& path);
+std::unique_ptr<CaptureWriter> makeAudioFileCaptureWriter(const std::filesystem::path& path);
 
 } // namespace tavren

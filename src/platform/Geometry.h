@@ -20,6 +20,13 @@ struct Point {
     bool operator==(const Point&) const = default;
 };
 
+struct Size {
+    double width = 0;
+    double height = 0;
+
+    bool operator==(const Size&) const = default;
+};
+
 struct Rect {
     double x = 0; // minimum x
     double y = 0; // minimum y in the rectangle's own convention

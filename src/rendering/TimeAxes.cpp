@@ -11,15 +11,25 @@ double multiplier(const VideoSegment& slice) { return static_cast<double>(speedM
 
 } // namespace
 
+std::vector<VideoSegment> playedSlices(const std::vector<VideoSegment>& slices)
+{
+    std::vector<VideoSegment> played;
+    for (const VideoSegment& slice : sortByStartTime(slices)) {
+        const double start = played.empty() ? slice.startTime : std::max(slice.startTime, played.back().endTime);
+        if (slice.endTime > start) {
+            played.push_back(slice);
+            played.back().startTime = start;
+        }
+    }
+    return played;
+}
+
 std::vector<TimeRange> keptSourceRanges(const std::vector<VideoSegment>& slices)
 {
     std::vector<TimeRange> ranges;
-    for (const VideoSegment& slice : sortByStartTime(slices)) {
-        if (!(slice.endTime > slice.startTime)) {
-            continue;
-        }
+    for (const VideoSegment& slice : playedSlices(slices)) {
         if (!ranges.empty() && ranges.back().end >= slice.startTime) {
-            ranges.back().end = std::max(ranges.back().end, slice.endTime);
+            ranges.back().end = slice.endTime;
         } else {
             ranges.push_back({slice.startTime, slice.endTime});
         }
@@ -73,7 +83,7 @@ double outputTimeForKeptTime(const std::vector<VideoSegment>& slices, double kep
     }
     double remaining = keptTime;
     double output = 0;
-    for (const VideoSegment& slice : sortByStartTime(slices)) {
+    for (const VideoSegment& slice : playedSlices(slices)) {
         if (!(remaining > 0)) {
             break;
         }
@@ -91,7 +101,7 @@ double keptTimeForOutputTime(const std::vector<VideoSegment>& slices, double out
         return remaining;
     }
     double kept = 0;
-    for (const VideoSegment& slice : sortByStartTime(slices)) {
+    for (const VideoSegment& slice : playedSlices(slices)) {
         const double length = slice.endTime - slice.startTime;
         if (length / multiplier(slice) >= remaining) {
             return kept + remaining * multiplier(slice);

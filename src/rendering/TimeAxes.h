@@ -30,6 +30,12 @@ std::vector<Item> sortByStartTime(std::vector<Item> items)
 // The content spans that the slices keep, sorted, neither overlapping nor touching.
 // Empty and reversed slices keep nothing; overlapping or touching slices merge.
 std::vector<TimeRange> keptSourceRanges(const std::vector<VideoSegment>& slices);
+// The slices as they play, sorted by start: a slice that overlaps the ones before it
+// starts where their content ends, so each moment of content plays once, at the speed of
+// the earliest-starting slice that holds it; slices left without content are dropped.
+// Edge drags may leave slices overlapping; the kept ranges, the output clock, the
+// durations shown and the export all go through this one rule so they agree.
+std::vector<VideoSegment> playedSlices(const std::vector<VideoSegment>& slices);
 double keptLength(const std::vector<TimeRange>& ranges);
 
 // A kept time on the boundary between two ranges maps to the start of the later one;

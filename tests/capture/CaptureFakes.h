@@ -50,6 +50,7 @@ struct WriterRecord {
     std::optional<OutputTime> sessionEnd;
     std::vector<WrittenFrame> frames;
     std::vector<OutputTime> audioTimes;
+    std::vector<int> audioChannels;
     WriterStatus status = WriterStatus::unknown;
     std::exception_ptr error;
     bool videoFinished = false;
@@ -58,6 +59,7 @@ struct WriterRecord {
     // Steering.
     bool refuseVideo = false;
     bool refuseAudio = false;
+    bool refuseAudioBitRate = false;        // takes audio only at the encoder's own bit rate
     bool refuseStart = false;
     bool videoReady = true;
     bool failAppends = false;               // an append fails the writer
@@ -106,7 +108,10 @@ public:
     }
     bool addAudioInput(const CaptureAudioSettings& settings) override
     {
-        return locked([&] { return r_->refuseAudio ? false : (r_->audio = settings, true); });
+        return locked([&] {
+            const bool refused = r_->refuseAudio || (r_->refuseAudioBitRate && settings.bitRate > 0);
+            return refused ? false : (r_->audio = settings, true);
+        });
     }
     bool startWriting() override
     {
@@ -131,13 +136,14 @@ public:
             return true;
         });
     }
-    bool appendAudio(const AudioSample&, OutputTime time) override
+    bool appendAudio(const AudioSample& sample, OutputTime time) override
     {
         return locked([&] {
             if (fail()) {
                 return false;
             }
             r_->audioTimes.push_back(time);
+            r_->audioChannels.push_back(sample.channelCount);
             return true;
         });
     }

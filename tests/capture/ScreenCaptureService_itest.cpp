@@ -9,6 +9,7 @@
 #include "platform/x11/X11ScreenCapture.h"
 #include "platform/x11/X11ShareableContent.h"
 #include "support/MediaFixtures.h"
+#include "support/SpinUntil.h"
 #include "support/TempDir.h"
 #include "support/TestWindow.h"
 #include "support/TonePlayer.h"
@@ -30,17 +31,6 @@ namespace {
 
 constexpr int frameRate = 30;
 constexpr const char* ownApplication = "TavrenUnderTest";
-
-template <typename Predicate>
-bool spinUntil(Predicate done, std::chrono::seconds limit = std::chrono::seconds(20))
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
-}
 
 std::uint32_t displayID()
 {

@@ -3,6 +3,7 @@
 #include "platform/FilePreferencesStore.h"
 #include "platform/StrictJson.h"
 #include "support/FileSizeLimit.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,25 +13,9 @@
 #include <limits>
 
 using namespace tavren;
+using tavren::test::ScopedEnvironment;
 
 namespace {
-
-// Sets an environment variable for the life of the object and puts the old value back.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        value ? ::setenv(name, value, 1) : ::unsetenv(name);
-    }
-    ~ScopedEnvironment() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 const PreferencesStore::Values everyType{
     {"flag", false},

@@ -117,6 +117,30 @@ TEST(TimeAxes, RoundTripsOverRandomSliceLists)
     }
 }
 
+// Slices left overlapping by an edge drag: each moment of content plays once, at the speed
+// of the earliest-starting slice that holds it, so the output clock covers the kept
+// length exactly once.
+TEST(TimeAxes, OverlappingSlicesPlayEachMomentOnce)
+{
+    const VideoSegment first = slice(0, 4);
+    const VideoSegment overlapping = slice(3.7, 4.2, SegmentSpeed::x2);
+    const VideoSegment inside = slice(1, 2, SegmentSpeed::x4);
+    const Slices slices{overlapping, inside, first};
+
+    const Slices played = playedSlices(slices);
+    ASSERT_EQ(played.size(), 2U);
+    EXPECT_EQ(played[0], first);
+    EXPECT_EQ(played[1].id, overlapping.id);
+    EXPECT_DOUBLE_EQ(played[1].startTime, 4.0);
+    EXPECT_DOUBLE_EQ(played[1].endTime, 4.2);
+
+    EXPECT_DOUBLE_EQ(keptLength(keptSourceRanges(slices)), 4.2);
+    EXPECT_DOUBLE_EQ(outputTimeForKeptTime(slices, 4.2), 4.1);
+    EXPECT_DOUBLE_EQ(outputTimeForKeptTime(slices, 4.0), 4.0);
+    EXPECT_DOUBLE_EQ(keptTimeForOutputTime(slices, 4.05), 4.1);
+    EXPECT_TRUE(playedSlices({slice(3, 2), slice(5, 5)}).empty());
+}
+
 TEST(TimeAxes, SortByStartTimeIsStable)
 {
     const std::vector<ZoomKeyframe> frames{zoomFrame(5, 6, 1.5), zoomFrame(1, 2, 2.0), zoomFrame(5, 9, 3.0),

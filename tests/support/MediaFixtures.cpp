@@ -124,6 +124,11 @@ void writeTestMovie(const std::filesystem::path& path, const TestMovie& movie)
     ASSERT_TRUE(writer->finishWriting()) << writer->error();
 }
 
+std::filesystem::path portraitPhotograph()
+{
+    return "/usr/share/matplotlib/mpl-data/sample_data/grace_hopper.jpg";
+}
+
 bool runFfmpeg(const std::string& arguments)
 {
     return std::system(("ffmpeg -nostdin -hide_banner -v error -y " + arguments + " 2>/dev/null").c_str()) == 0;

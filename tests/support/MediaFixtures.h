@@ -34,6 +34,10 @@ struct TestMovie {
 // Writes `movie` to `path` with makeAssetWriter; fails the calling test on any error.
 void writeTestMovie(const std::filesystem::path& path, const TestMovie& movie);
 
+// A portrait photograph with one frontal face (512 x 600, the face around the middle of
+// the upper half), from Debian's python-matplotlib-data package.
+std::filesystem::path portraitPhotograph();
+
 // Runs ffmpeg quietly with `arguments` (overwriting outputs); true on success.
 bool runFfmpeg(const std::string& arguments);
 // Output of ffprobe -v error with `arguments` and the file.

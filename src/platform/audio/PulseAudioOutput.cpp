@@ -2,7 +2,9 @@
 
 #include "platform/DebugLog.h"
 
-#include <cstring>
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
 
 namespace tavren {
 
@@ -13,18 +15,19 @@ constexpr double kBufferSeconds = 0.15;
 
 void signalLoop(void* loop)
 {
-    static_cast<PulseMainLoop*>(loop)->signal();
+    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
 }
+
 } // namespace
 
 PulseAudioOutput::PulseAudioOutput(int sampleRate, int channels)
-    : loop_("Tavren playback"), sampleRate_(sampleRate), channels_(channels)
+    : connection_("Tavren playback"), sampleRate_(sampleRate), channels_(channels)
 {
 }
 
 PulseAudioOutput::~PulseAudioOutput()
 {
-    PulseMainLoop::Locked locked(loop_);
+    PulseConnection::Lock lock(connection_);
     closeStream();
 }
 
@@ -37,13 +40,14 @@ bool PulseAudioOutput::openStream()
 {
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, static_cast<std::uint32_t>(sampleRate_),
                               static_cast<std::uint8_t>(channels_)};
-    stream_ = pa_stream_new(loop_.context(), "Playback", &spec, nullptr);
+    stream_ = pa_stream_new(connection_.context(), "Playback", &spec, nullptr);
     if (!stream_) {
-        failure_ = "Couldn't open a sound stream: " + loop_.lastError();
+        failure_ = "Couldn't open a sound stream: " + connection_.lastError();
         return false;
     }
-    pa_stream_set_state_callback(stream_, [](pa_stream*, void* loop) { signalLoop(loop); }, &loop_);
-    pa_stream_set_write_callback(stream_, [](pa_stream*, std::size_t, void* loop) { signalLoop(loop); }, &loop_);
+    pa_stream_set_state_callback(stream_, [](pa_stream*, void* loop) { signalLoop(loop); }, connection_.loop());
+    pa_stream_set_write_callback(stream_, [](pa_stream*, std::size_t, void* loop) { signalLoop(loop); }, connection_.loop());
+
     const std::uint32_t bytes = static_cast<std::uint32_t>(kBufferSeconds * sampleRate_) * channels_ * sizeof(float);
     pa_buffer_attr attributes;
     attributes.maxlength = static_cast<std::uint32_t>(-1);
@@ -55,7 +59,7 @@ bool PulseAudioOutput::openStream()
                                                       PA_STREAM_ADJUST_LATENCY |
                                                       (corked_ ? PA_STREAM_START_CORKED : 0));
     if (pa_stream_connect_playback(stream_, nullptr, &attributes, flags, nullptr, nullptr) < 0) {
-        failure_ = "Couldn't open a sound stream: " + loop_.lastError();
+        failure_ = "Couldn't open a sound stream: " + connection_.lastError();
         closeStream();
         return false;
     }
@@ -66,11 +70,11 @@ bool PulseAudioOutput::openStream()
             return true;
         }
         if (!PA_STREAM_IS_GOOD(state)) {
-            failure_ = "Couldn't open a sound stream: " + loop_.lastError();
+            failure_ = "Couldn't open a sound stream: " + connection_.lastError();
             closeStream();
             return false;
         }
-        loop_.wait();
+        pa_threaded_mainloop_wait(connection_.loop());
         if (generation != generation_ || interrupted_) {
             return false;
         }
@@ -91,16 +95,16 @@ void PulseAudioOutput::closeStream()
 
 std::uint64_t PulseAudioOutput::reset()
 {
-    PulseMainLoop::Locked locked(loop_);
+    PulseConnection::Lock lock(connection_);
     closeStream();
     ++generation_;
-    loop_.signal();
+    signalLoop(connection_.loop());
     return generation_;
 }
 
 bool PulseAudioOutput::write(std::uint64_t generation, std::span<const float> samples)
 {
-    PulseMainLoop::Locked locked(loop_);
+    PulseConnection::Lock lock(connection_);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(samples.data());
     std::size_t remaining = samples.size_bytes();
     while (remaining > 0) {
@@ -111,22 +115,22 @@ bool PulseAudioOutput::write(std::uint64_t generation, std::span<const float> sa
             return false;
         }
         if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream_))) {
-            failure_ = "The sound stream failed: " + loop_.lastError();
+            failure_ = "The sound stream failed: " + connection_.lastError();
             return false;
         }
         const std::size_t writable = pa_stream_writable_size(stream_);
         if (writable == static_cast<std::size_t>(-1)) {
-            failure_ = "The sound stream failed: " + loop_.lastError();
+            failure_ = "The sound stream failed: " + connection_.lastError();
             return false;
         }
         const std::size_t frameBytes = sizeof(float) * static_cast<std::size_t>(channels_);
         const std::size_t chunk = std::min(remaining, writable / frameBytes * frameBytes);
         if (chunk == 0) {
-            loop_.wait();
+            pa_threaded_mainloop_wait(connection_.loop());
             continue;
         }
         if (pa_stream_write(stream_, bytes, chunk, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
-            failure_ = "Couldn't play sound: " + loop_.lastError();
+            failure_ = "Couldn't play sound: " + connection_.lastError();
             return false;
         }
         bytes += chunk;
@@ -137,28 +141,28 @@ bool PulseAudioOutput::write(std::uint64_t generation, std::span<const float> sa
 
 bool PulseAudioOutput::drain(std::uint64_t generation)
 {
-    PulseMainLoop::Locked locked(loop_);
+    PulseConnection::Lock lock(connection_);
     if (!usable(generation) || !stream_) {
         return usable(generation);
     }
     bool done = false;
     struct Waiter {
-        PulseMainLoop* loop;
+        pa_threaded_mainloop* loop;
         bool* done;
-    } waiter{&loop_, &done};
+    } waiter{connection_.loop(), &done};
     pa_operation* operation = pa_stream_drain(
         stream_,
         [](pa_stream*, int, void* data) {
             auto* w = static_cast<Waiter*>(data);
             *w->done = true;
-            w->loop->signal();
+            signalLoop(w->loop);
         },
         &waiter);
     if (!operation) {
         return false;
     }
     while (!done && usable(generation) && pa_operation_get_state(operation) == PA_OPERATION_RUNNING) {
-        loop_.wait();
+        pa_threaded_mainloop_wait(connection_.loop());
     }
     // A drain left running when its stream goes away is cancelled with it; its callback
     // must not reach the waiter on this stack afterwards.
@@ -169,7 +173,7 @@ bool PulseAudioOutput::drain(std::uint64_t generation)
 
 void PulseAudioOutput::setCorked(bool corked)
 {
-    PulseMainLoop::Locked locked(loop_);
+    PulseConnection::Lock lock(connection_);
     corked_ = corked;
     if (stream_) {
         if (pa_operation* operation = pa_stream_cork(stream_, corked ? 1 : 0, nullptr, nullptr)) {
@@ -180,7 +184,7 @@ void PulseAudioOutput::setCorked(bool corked)
 
 double PulseAudioOutput::playedSeconds(std::uint64_t generation)
 {
-    PulseMainLoop::Locked locked(loop_);
+    PulseConnection::Lock lock(connection_);
     if (generation != generation_ || !stream_) {
         return 0;
     }
@@ -193,14 +197,14 @@ double PulseAudioOutput::playedSeconds(std::uint64_t generation)
 
 void PulseAudioOutput::interrupt()
 {
-    PulseMainLoop::Locked locked(loop_);
+    PulseConnection::Lock lock(connection_);
     interrupted_ = true;
-    loop_.signal();
+    signalLoop(connection_.loop());
 }
 
 std::string PulseAudioOutput::failure()
 {
-    PulseMainLoop::Locked locked(loop_);
+    PulseConnection::Lock lock(connection_);
     return failure_;
 }
 

@@ -7,11 +7,13 @@
 // Thread use: one writer thread calls write() and drain(); any thread may call reset(),
 // setCorked(), playedSeconds() and interrupt().
 
-#include "platform/audio/PulseMainLoop.h"
+#include "platform/audio/PulseConnection.h"
 
 #include <cstdint>
 #include <span>
 #include <string>
+
+struct pa_stream;
 
 namespace tavren {
 
@@ -50,7 +52,7 @@ private:
     void closeStream();
     bool usable(std::uint64_t generation) const;
 
-    PulseMainLoop loop_;
+    PulseConnection connection_;
     int sampleRate_;
     int channels_;
     pa_stream* stream_ = nullptr;

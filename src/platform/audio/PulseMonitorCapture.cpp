@@ -1,106 +1,13 @@
 #include "platform/audio/PulseMonitorCapture.h"
 
 #include "platform/DebugLog.h"
-#include "platform/HostClock.h"
-#include "platform/audio/PulseMainLoop.h"
-
-#include <cmath>
-#include <cstring>
-#include <string>
+#include "platform/audio/PulseRecordStream.h"
 
 namespace tavren {
 
-namespace {
-
-// Chunks of about 20 ms keep the stamps fine without waking the thread too often.
-constexpr pa_usec_t chunkMicroseconds = 20'000;
-// Beyond this the running sample count no longer matches the clock: audio was lost.
-constexpr std::int64_t resyncThreshold = 40'000'000;
-
-} // namespace
-
 struct PulseMonitorCapture::State {
-    std::unique_ptr<PulseMainLoop> loop;
-    pa_stream* stream = nullptr;
-    ChunkHandler onChunk;
-    FailureHandler onFailure;
-    int sampleRate = 48000;
-    int channelCount = 2;
-    std::string monitorSource;
-    bool lookupDone = false;
-    bool running = false;
-    bool failureReported = false;
-    HostTime anchor = 0;
-    std::int64_t framesSinceAnchor = -1;
-
-    std::string contextError() const { return loop->lastError(); }
-
-    void fail(const std::string& message)
-    {
-        if (!running || failureReported || !onFailure) {
-            return;
-        }
-        failureReported = true;
-        onFailure(std::make_exception_ptr(AudioError(message)));
-    }
-
-    HostTime stamp(std::int64_t frames)
-    {
-        HostTime measured = hostTimeNow();
-        pa_usec_t latency = 0;
-        int negative = 0;
-        if (pa_stream_get_latency(stream, &latency, &negative) == 0) {
-            measured = negative ? measured + latency * 1000 : measured - latency * 1000;
-        }
-        HostTime result = measured;
-        if (framesSinceAnchor >= 0) {
-            const HostTime expected = anchor + static_cast<HostTime>(framesSinceAnchor * 1'000'000'000 / sampleRate);
-            const auto drift = static_cast<std::int64_t>(measured - expected);
-            if (std::llabs(drift) < resyncThreshold) {
-                result = expected;
-            } else {
-                framesSinceAnchor = -1;
-            }
-        }
-        if (framesSinceAnchor < 0) {
-            anchor = measured;
-            framesSinceAnchor = 0;
-        }
-        framesSinceAnchor += frames;
-        return result;
-    }
-
-    void read()
-    {
-        const void* data = nullptr;
-        std::size_t bytes = 0;
-        while (pa_stream_readable_size(stream) > 0) {
-            if (pa_stream_peek(stream, &data, &bytes) < 0) {
-                fail("System audio could not be read: " + contextError());
-                return;
-            }
-            if (bytes == 0) {
-                return;
-            }
-            const std::size_t frameBytes = sizeof(float) * static_cast<std::size_t>(channelCount);
-            const auto frames = static_cast<std::int64_t>(bytes / frameBytes);
-            if (data) {
-                AudioSample chunk;
-                chunk.channelCount = channelCount;
-                chunk.sampleRate = sampleRate;
-                chunk.samples.resize(static_cast<std::size_t>(frames) * channelCount);
-                std::memcpy(chunk.samples.data(), data, chunk.samples.size() * sizeof(float));
-                chunk.presentationTime = stamp(frames);
-                if (running && onChunk) {
-                    onChunk(std::move(chunk));
-                }
-            } else {
-                // A hole in the server's buffer: the next chunk is stamped afresh.
-                framesSinceAnchor = -1;
-            }
-            pa_stream_drop(stream);
-        }
-    }
+    PulseConnection connection{"Tavren.SystemAudio"};
+    std::unique_ptr<PulseRecordStream> stream;
 };
 
 PulseMonitorCapture::PulseMonitorCapture() = default;
@@ -114,85 +21,23 @@ void PulseMonitorCapture::start(int sampleRate, int channelCount, ChunkHandler o
 {
     stop();
     auto state = std::make_unique<State>();
-    State* s = state.get();
-    s->sampleRate = sampleRate;
-    s->channelCount = channelCount;
-    s->onChunk = std::move(onChunk);
-    s->onFailure = std::move(onFailure);
-    s->loop = std::make_unique<PulseMainLoop>("Tavren.SystemAudio");
-    state_ = std::move(state);
-    s->loop->lock();
-
-    const auto failStart = [this, s](const std::string& message) {
-        s->loop->unlock();
-        stop();
-        throw AudioError(message);
-    };
-
     // The monitor of whatever output is the default one now.
-    pa_operation* lookup = pa_context_get_sink_info_by_name(
-        s->loop->context(), "@DEFAULT_SINK@",
-        [](pa_context*, const pa_sink_info* info, int eol, void* userdata) {
-            auto* st = static_cast<State*>(userdata);
-            if (info && eol == 0 && info->monitor_source_name) {
-                st->monitorSource = info->monitor_source_name;
-            }
-            if (eol != 0) {
-                st->lookupDone = true;
-                st->loop->signal();
-            }
-        },
-        s);
-    while (lookup && !s->lookupDone && pa_operation_get_state(lookup) == PA_OPERATION_RUNNING) {
-        s->loop->wait();
+    const std::optional<std::string> monitor = state->connection.defaultSinkMonitorName();
+    if (!monitor) {
+        throw AudioError("The sound server has no output device to record");
     }
-    if (lookup) {
-        pa_operation_unref(lookup);
-    }
-    if (s->monitorSource.empty()) {
-        failStart("The sound server has no output device to record");
-    }
-
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, static_cast<uint32_t>(sampleRate),
-                              static_cast<uint8_t>(channelCount)};
-    s->stream = pa_stream_new(s->loop->context(), "System audio", &spec, nullptr);
-    if (!s->stream) {
-        failStart("System audio could not be opened: " + s->contextError());
-    }
-    pa_stream_set_state_callback(
-        s->stream,
-        [](pa_stream* stream, void* userdata) {
-            auto* st = static_cast<State*>(userdata);
-            if (pa_stream_get_state(stream) == PA_STREAM_FAILED) {
-                st->fail("System audio stopped: " + st->contextError());
-            }
-            st->loop->signal();
-        },
-        s);
-    pa_stream_set_read_callback(
-        s->stream, [](pa_stream*, std::size_t, void* userdata) { static_cast<State*>(userdata)->read(); }, s);
-    pa_buffer_attr attributes;
-    std::memset(&attributes, 0xff, sizeof attributes);
-    attributes.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(chunkMicroseconds, &spec));
-    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING
-                                                      | PA_STREAM_AUTO_TIMING_UPDATE);
-    if (pa_stream_connect_record(s->stream, s->monitorSource.c_str(), &attributes, flags) < 0) {
-        failStart("System audio could not be opened: " + s->contextError());
-    }
-    for (;;) {
-        const pa_stream_state_t streamState = pa_stream_get_state(s->stream);
-        if (streamState == PA_STREAM_READY) {
-            break;
-        }
-        if (!PA_STREAM_IS_GOOD(streamState)) {
-            failStart("System audio could not be opened: " + s->contextError());
-        }
-        s->loop->wait();
-    }
-    s->loop->setConnectionLostHandler([s] { s->fail("The sound server went away"); });
-    s->running = true;
-    s->loop->unlock();
-    debugLog("[SystemAudio] Recording from " + s->monitorSource);
+    PulseRecordStream::Options options;
+    options.source = *monitor;
+    options.sampleRate = sampleRate;
+    options.channelCount = channelCount;
+    options.streamName = "System audio";
+    options.failurePrefix = "System audio";
+    state->stream = std::make_unique<PulseRecordStream>(state->connection, options, std::move(onChunk),
+                                                        std::move(onFailure));
+    PulseRecordStream* stream = state->stream.get();
+    state->connection.setOnDisconnect([stream] { stream->fail("the sound server went away"); });
+    state_ = std::move(state);
+    debugLog("[SystemAudio] Recording from " + *monitor);
 }
 
 void PulseMonitorCapture::stop()
@@ -200,20 +45,8 @@ void PulseMonitorCapture::stop()
     if (!state_) {
         return;
     }
-    State* s = state_.get();
-    {
-        PulseMainLoop::Locked locked(*s->loop);
-        s->running = false;
-        s->loop->setConnectionLostHandler(nullptr);
-        if (s->stream) {
-            pa_stream_set_read_callback(s->stream, nullptr, nullptr);
-            pa_stream_set_state_callback(s->stream, nullptr, nullptr);
-            pa_stream_disconnect(s->stream);
-            pa_stream_unref(s->stream);
-        }
-    }
-    // The loop's thread ends before the state it calls into goes.
-    s->loop.reset();
+    state_->connection.setOnDisconnect({});
+    state_->stream.reset();
     state_.reset();
 }
 

@@ -4,7 +4,7 @@
 // its first sample was played; chunks follow each other without gaps on that axis unless
 // the server dropped audio.
 
-#include "platform/audio/AudioError.h"
+#include "platform/audio/PulseConnection.h"
 #include "platform/screen/ScreenStream.h"
 
 #include <exception>

@@ -14,6 +14,10 @@ namespace {
 
 constexpr int passes = 3;
 
+// Deviations of at least twice this are blurred on a copy shrunk by a whole factor, so
+// that the deviation there is between this and twice this many pixels.
+constexpr double largestFullSizeSigma = 8.0;
+
 // Radii of the three boxes whose repeated application has the variance of the Gaussian
 // (the usual construction: two box widths two apart, mixed to hit sigma^2 exactly).
 std::array<int, passes> boxRadii(double sigma)
@@ -126,16 +130,8 @@ void copyRows(const QImage& from, QPoint fromOrigin, QImage& to, QPoint toOrigin
     }
 }
 
-} // namespace
-
-void gaussianBlur(QImage& image, double sigma)
+void blurAtFullSize(QImage& image, double sigma)
 {
-    if (!std::isfinite(sigma) || sigma < 0.5 || image.isNull()) {
-        return;
-    }
-    if (image.format() != canvasFormat) {
-        image.convertTo(canvasFormat);
-    }
     // A deviation of a sixth of the picture already spreads every pixel over all of it;
     // wider ones would only grow the margin below.
     const double limit = std::max(image.width(), image.height()) / 6.0;
@@ -159,6 +155,137 @@ void gaussianBlur(QImage& image, double sigma)
         boxVertical(scratch, work, radius, sums);
     }
     copyRows(work, QPoint(margin, margin), image, QPoint(0, 0), image.size());
+}
+
+// Each pixel of the result is the rounded mean of a factor x factor box of `image` (of the
+// part of it inside the image, at the right and bottom edges).
+QImage shrunk(const QImage& image, int factor)
+{
+    const int width = (image.width() + factor - 1) / factor;
+    const int height = (image.height() + factor - 1) / factor;
+    QImage result(width, height, canvasFormat);
+    std::vector<std::uint32_t> sums(static_cast<std::size_t>(4 * width));
+    for (int cellY = 0; cellY < height; ++cellY) {
+        std::fill(sums.begin(), sums.end(), 0);
+        const int top = cellY * factor;
+        const int rows = std::min(factor, image.height() - top);
+        for (int y = top; y < top + rows; ++y) {
+            const std::uint8_t* row = image.constScanLine(y);
+            for (int cellX = 0; cellX < width; ++cellX) {
+                const int end = std::min((cellX + 1) * factor, image.width());
+                std::uint32_t* sum = &sums[4 * cellX];
+                for (int x = cellX * factor; x < end; ++x) {
+                    for (int c = 0; c < 4; ++c) {
+                        sum[c] += row[4 * x + c];
+                    }
+                }
+            }
+        }
+        std::uint8_t* target = result.scanLine(cellY);
+        for (int cellX = 0; cellX < width; ++cellX) {
+            const std::uint32_t count = static_cast<std::uint32_t>(rows * std::min(factor, image.width() - cellX * factor));
+            for (int c = 0; c < 4; ++c) {
+                target[4 * cellX + c] = static_cast<std::uint8_t>((sums[4 * cellX + c] + count / 2) / count);
+            }
+        }
+    }
+    return result;
+}
+
+// Where each full-size column or row samples the shrunk image: the two neighbours and the
+// second one's weight out of 256, for linear interpolation between box centres.
+struct Tap {
+    int first;
+    int second;
+    std::uint32_t weight;
+};
+
+std::vector<Tap> taps(int fullSize, int smallSize, int factor)
+{
+    std::vector<Tap> result(static_cast<std::size_t>(fullSize));
+    for (int i = 0; i < fullSize; ++i) {
+        const double position = (i + 0.5) / factor - 0.5;
+        const int first = static_cast<int>(std::floor(position));
+        const auto weight = static_cast<std::uint32_t>(std::lround((position - first) * 256));
+        result[i] = {std::clamp(first, 0, smallSize - 1), std::clamp(first + 1, 0, smallSize - 1), weight};
+    }
+    return result;
+}
+
+// Linear interpolation of `small` back onto every pixel of `image`, rounded to nearest so
+// that no weight is lost on the way.
+void grow(const QImage& small, int factor, QImage& image)
+{
+    const std::vector<Tap> columns = taps(image.width(), small.width(), factor);
+    const std::vector<Tap> rows = taps(image.height(), small.height(), factor);
+    for (int y = 0; y < image.height(); ++y) {
+        const Tap row = rows[y];
+        const std::uint8_t* upper = small.constScanLine(row.first);
+        const std::uint8_t* lower = small.constScanLine(row.second);
+        std::uint8_t* target = image.scanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            const Tap column = columns[x];
+            for (int c = 0; c < 4; ++c) {
+                const std::uint32_t top = upper[4 * column.first + c] * (256 - column.weight) + upper[4 * column.second + c] * column.weight;
+                const std::uint32_t bottom = lower[4 * column.first + c] * (256 - column.weight) + lower[4 * column.second + c] * column.weight;
+                target[4 * x + c] = static_cast<std::uint8_t>((top * (256 - row.weight) + bottom * row.weight + 32768) >> 16);
+            }
+        }
+    }
+}
+
+} // namespace
+
+void gaussianBlur(QImage& image, double sigma)
+{
+    if (!std::isfinite(sigma) || sigma < 0.5 || image.isNull()) {
+        return;
+    }
+    if (image.format() != canvasFormat) {
+        image.convertTo(canvasFormat);
+    }
+    const int factor = static_cast<int>(sigma / largestFullSizeSigma);
+    if (factor < 2) {
+        blurAtFullSize(image, sigma);
+        return;
+    }
+    // A wide blur leaves no detail a smaller copy could lose, and the cost falls with the
+    // square of the factor. Shrinking averages boxes of one reduced pixel (variance 1/12 of a
+    // reduced pixel squared) and growing back interpolates linearly (1/6); the blur on the
+    // copy makes up the rest of the requested variance.
+    QImage small = shrunk(image, factor);
+    const double reducedSigma = sigma / factor;
+    blurAtFullSize(small, std::sqrt(std::max(reducedSigma * reducedSigma - 0.25, 0.25)));
+    grow(small, factor, image);
+}
+
+void gaussianBlurOpaque(QImage& image, double sigma)
+{
+    if (image.isNull()) {
+        return;
+    }
+    gaussianBlur(image, sigma);
+    if (image.format() != canvasFormat) {
+        image.convertTo(canvasFormat);
+    }
+    // Blurring against a transparent outside leaves each pixel's colour weighted by how much
+    // of its neighbourhood lies inside the picture, and that share is its alpha: dividing by
+    // it is the mean over the inside alone.
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int alpha = qAlpha(row[x]);
+            if (alpha == 255) {
+                continue;
+            }
+            if (alpha == 0) {
+                row[x] = qRgb(0, 0, 0);
+                continue;
+            }
+            const auto spread = [alpha](int channel) { return std::min(255, (channel * 255 + alpha / 2) / alpha); };
+            row[x] = qRgb(spread(qRed(row[x])), spread(qGreen(row[x])), spread(qBlue(row[x])));
+        }
+    }
 }
 
 } // namespace tavren

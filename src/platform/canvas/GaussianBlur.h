@@ -12,4 +12,9 @@ namespace tavren {
 // in the canvas format. A sigma below 0.5 or not finite leaves the image unchanged.
 void gaussianBlur(QImage& image, double sigma);
 
+// Blurs a picture as if it went on beyond its edges: every pixel becomes the weighted mean
+// of the picture's own pixels near it, so the edges neither darken nor fade. The result is
+// opaque (meant for opaque pictures such as backgrounds).
+void gaussianBlurOpaque(QImage& image, double sigma);
+
 } // namespace tavren

@@ -23,4 +23,28 @@ std::vector<CompositionPiece> Composition::piecesOf(MediaKind kind) const
     return result;
 }
 
+std::optional<std::pair<MediaTime, MediaTime>> Composition::spanOf(MediaKind kind) const
+{
+    std::optional<std::pair<MediaTime, MediaTime>> span;
+    for (const CompositionPiece& piece : piecesOf(kind)) {
+        span = span ? std::pair(std::min(span->first, piece.targetStart), std::max(span->second, piece.targetEnd()))
+                    : std::pair(piece.targetStart, piece.targetEnd());
+    }
+    return span;
+}
+
+std::vector<CompositionPiece> Composition::excerpt(MediaKind kind, MediaTime start, MediaTime end, MediaTime at) const
+{
+    std::vector<CompositionPiece> result;
+    for (const CompositionPiece& piece : piecesOf(kind)) {
+        const MediaTime from = std::max(start, piece.targetStart);
+        const MediaTime to = std::min(end, piece.targetEnd());
+        if (to <= from) {
+            continue;
+        }
+        result.push_back({piece.file, kind, piece.sourceStart + (from - piece.targetStart), to - from, at + (from - start)});
+    }
+    return result;
+}
+
 } // namespace tavren

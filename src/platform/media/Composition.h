@@ -6,6 +6,8 @@
 #include "platform/media/MediaTime.h"
 
 #include <filesystem>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace tavren {
@@ -31,6 +33,11 @@ struct Composition {
     MediaTime duration() const;
     // The pieces of one kind in target order.
     std::vector<CompositionPiece> piecesOf(MediaKind kind) const;
+    // From the start of the first to the end of the last piece of the kind; none without one.
+    std::optional<std::pair<MediaTime, MediaTime>> spanOf(MediaKind kind) const;
+    // What the pieces of the kind hold between `start` and `end` on this time line, moved so
+    // that `start` lands on `at`; gaps between pieces stay gaps.
+    std::vector<CompositionPiece> excerpt(MediaKind kind, MediaTime start, MediaTime end, MediaTime at) const;
     bool operator==(const Composition&) const = default;
 };
 

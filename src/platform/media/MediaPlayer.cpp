@@ -2,10 +2,11 @@
 
 #include "platform/DebugLog.h"
 #include "platform/HostClock.h"
-#include "platform/audio/AudioError.h"
+#include "platform/audio/PulseConnection.h"
 #include "platform/audio/PulseAudioOutput.h"
 #include "platform/media/CompositionAudioSource.h"
 #include "platform/media/CompositionVideoSource.h"
+#include "platform/media/MediaAsset.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MovieFrameReader.h"
 #include "platform/media/MovieProbe.h"
@@ -33,21 +34,6 @@ constexpr std::size_t kSoundChunkFrames = 1024;
 // notice seeks and pauses at once.
 constexpr double kLongestWaitSeconds = 0.004;
 
-// For a file: its first video track and its first audio track over the whole file.
-Composition compositionOfFile(const std::filesystem::path& file)
-{
-    const MovieInfo info = probeMovie(file);
-    if (info.videoTracks.empty() && info.audioTracks.empty()) {
-        throw MediaError("\"" + file.string() + "\" holds neither video nor audio");
-    }
-    Composition composition;
-    for (const MediaKind kind : {MediaKind::video, MediaKind::audio}) {
-        if (!(kind == MediaKind::video ? info.videoTracks.empty() : info.audioTracks.empty())) {
-            composition.pieces.push_back({file, kind, MediaTime::zero(), info.duration, MediaTime::zero()});
-        }
-    }
-    return composition;
-}
 } // namespace
 
 struct MediaPlayer::Engine {
@@ -273,11 +259,11 @@ MediaPlayer::MediaPlayer(std::shared_ptr<PlayerItem> item) : item_(std::move(ite
             }
         }, Qt::QueuedConnection);
     };
-    const std::optional<std::filesystem::path> file = item_->file();
-    const Composition given = item_->composition();
-    loader_ = std::thread([post, file, given] {
+    const std::shared_ptr<const MediaAsset> asset =
+        item_->file() ? MediaAsset::ofFile(*item_->file()) : MediaAsset::ofComposition(item_->composition());
+    loader_ = std::thread([post, asset] {
         try {
-            Composition composition = file ? compositionOfFile(*file) : given;
+            Composition composition = loadAssetTracks(*asset);
             std::set<std::filesystem::path> files;
             for (const CompositionPiece& piece : composition.pieces) {
                 if (files.insert(piece.file).second) {

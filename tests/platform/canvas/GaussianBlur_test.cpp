@@ -43,6 +43,30 @@ TEST(GaussianBlur, VerticalLineSpreadsWithTheRequestedDeviationAndKeepsItsWeight
     }
 }
 
+TEST(GaussianBlur, WideDeviationsBlurredOnAShrunkCopyKeepWeightAndSpread)
+{
+    // Wide deviations take the shortcut through a smaller copy; a band must come out just as
+    // a direct blur would leave it, wherever it lies against the shrunk copy's boxes. (A band
+    // rather than a line, so that 8-bit steps do not swamp the measurement.)
+    constexpr int band = 16;
+    for (const double sigma : {16.0, 30.0, 55.0}) {
+        for (const int left : {392, 393, 395}) {
+            QImage image = makeCanvas(QSize(801, 401));
+            QPainter(&image).fillRect(QRect(left, 0, band, 401), Qt::white);
+            gaussianBlur(image, sigma);
+            double total = 0;
+            double moment = 0;
+            for (int x = 0; x < image.width(); ++x) {
+                total += qAlpha(image.pixel(x, 200));
+                moment += qAlpha(image.pixel(x, 200)) * (x - (left + (band - 1) / 2.0)) * (x - (left + (band - 1) / 2.0));
+            }
+            const double expectedDeviation = std::sqrt(sigma * sigma + (band * band - 1) / 12.0);
+            EXPECT_NEAR(total, 255.0 * band, 255.0 * band * 0.02) << sigma << " at " << left;
+            EXPECT_NEAR(std::sqrt(moment / total), expectedDeviation, expectedDeviation * 0.05) << sigma << " at " << left;
+        }
+    }
+}
+
 TEST(GaussianBlur, KeepsPremultipliedPixelsValidAndFadesAtTransparentEdges)
 {
     QImage image = makeCanvas(QSize(64, 64));
@@ -75,4 +99,30 @@ TEST(GaussianBlur, TinyOrInvalidDeviationsLeaveTheImageAlone)
     QImage image = original.copy();
     gaussianBlur(image, 1e12);
     EXPECT_EQ(image.size(), original.size());
+}
+
+TEST(GaussianBlur, OpaqueBlurKeepsEdgesAtThePicturesOwnColours)
+{
+    // A uniform picture stays uniform up to its corners, and a two-coloured one keeps each
+    // colour at its far edge while the seam turns into a blend.
+    QImage uniform = makeCanvas(QSize(80, 50));
+    uniform.fill(qRgb(200, 100, 50));
+    gaussianBlurOpaque(uniform, 10.0);
+    // The corners keep about a quarter of their weight inside, so their colours come back
+    // from a quarter of the 8-bit steps: within a few units.
+    for (const QPoint point : {QPoint(0, 0), QPoint(79, 49), QPoint(40, 25), QPoint(0, 25)}) {
+        const QRgb pixel = uniform.pixel(point);
+        EXPECT_EQ(qAlpha(pixel), 255);
+        EXPECT_NEAR(qRed(pixel), 200, 3);
+        EXPECT_NEAR(qGreen(pixel), 100, 3);
+        EXPECT_NEAR(qBlue(pixel), 50, 3);
+    }
+    QImage halves = makeCanvas(QSize(200, 20));
+    halves.fill(qRgb(255, 0, 0));
+    QPainter(&halves).fillRect(QRect(100, 0, 100, 20), QColor(0, 0, 255));
+    gaussianBlurOpaque(halves, 8.0);
+    EXPECT_NEAR(qRed(halves.pixel(0, 10)), 255, 1);
+    EXPECT_NEAR(qBlue(halves.pixel(199, 10)), 255, 1);
+    EXPECT_NEAR(qRed(halves.pixel(100, 10)), 128, 20);
+    EXPECT_NEAR(qBlue(halves.pixel(100, 10)), 128, 20);
 }

@@ -1,0 +1,209 @@
+#include "editor/EditorViewModel.h"
+
+#include "rendering/TimeAxes.h"
+
+#include <algorithm>
+
+namespace tavren {
+
+EditorViewModel::EditorViewModel(EditorServices services, QObject* parent)
+    : QObject(parent), services_(std::move(services)), undoRedoManager_(this)
+{
+}
+
+// A face tracking still running keeps its own state and drops its result.
+EditorViewModel::~EditorViewModel() = default;
+
+void EditorViewModel::setVideoSegments(std::vector<VideoSegment> value)
+{
+    assign(videoSegments_, std::move(value), Field::videoSegments);
+    segmentsDidChange();
+}
+
+void EditorViewModel::setZoomKeyframes(std::vector<ZoomKeyframe> value)
+{
+    assign(zoomKeyframes_, std::move(value), Field::zoomKeyframes);
+    zoomKeyframesDidChange();
+}
+
+void EditorViewModel::setDeletedTimeRanges(std::vector<TimeRange> value)
+{
+    replace(deletedTimeRanges_, std::move(value), Field::deletedTimeRanges);
+}
+
+void EditorViewModel::setActiveClickEffects(std::vector<ClickEffect> value)
+{
+    replace(activeClickEffects_, std::move(value), Field::activeClickEffects);
+}
+
+void EditorViewModel::setCameraSettings(CameraSettings value)
+{
+    assign(cameraSettings_, std::move(value), Field::cameraSettings);
+    if (!cameraSettings_.followsFace) {
+        return;
+    }
+    // Following a face needs room to move the crop.
+    if (cameraSettings_.cropZoom < 1.5) {
+        CameraSettings raised = cameraSettings_;
+        raised.cropZoom = 2.0;
+        setCameraSettings(raised);
+        return;
+    }
+    startFaceTracking();
+}
+
+void EditorViewModel::setFaceTrackTask(FaceTrackResult task)
+{
+    // Set once for the view model's life, so every write is a change.
+    faceTrackTask_ = std::move(task);
+    emit changed(Field::faceTrackTask);
+}
+
+void EditorViewModel::editSegment(std::size_t index, const std::function<void(VideoSegment&)>& edit)
+{
+    edit(videoSegments_[index]);
+    emit changed(Field::videoSegments);
+    segmentsDidChange();
+}
+
+void EditorViewModel::editZoomKeyframe(std::size_t index, const std::function<void(ZoomKeyframe&)>& edit)
+{
+    edit(zoomKeyframes_[index]);
+    emit changed(Field::zoomKeyframes);
+    zoomKeyframesDidChange();
+}
+
+namespace {
+
+template <typename Item>
+std::optional<std::size_t> firstIndexWithId(const std::vector<Item>& items, const Uuid& id)
+{
+    const auto found = std::find_if(items.begin(), items.end(), [&](const Item& item) { return item.id == id; });
+    if (found == items.end()) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(found - items.begin());
+}
+
+} // namespace
+
+std::optional<std::size_t> EditorViewModel::segmentIndex(const Uuid& id) const
+{
+    return firstIndexWithId(videoSegments_, id);
+}
+
+std::optional<std::size_t> EditorViewModel::zoomKeyframeIndex(const Uuid& id) const
+{
+    return firstIndexWithId(zoomKeyframes_, id);
+}
+
+void EditorViewModel::segmentsDidChange()
+{
+    if (!selectedSegmentId_ || segmentIndex(*selectedSegmentId_)) {
+        return;
+    }
+    setSelectedSegmentId(std::nullopt);
+    leavePanel(SidebarPanel::segment);
+}
+
+void EditorViewModel::zoomKeyframesDidChange()
+{
+    if (!selectedZoomKeyframeId_ || zoomKeyframeIndex(*selectedZoomKeyframeId_)) {
+        return;
+    }
+    setSelectedZoomKeyframeId(std::nullopt);
+    leavePanel(SidebarPanel::zoom);
+}
+
+void EditorViewModel::leavePanel(SidebarPanel closing)
+{
+    if (selectedSidebarPanel_ == closing) {
+        setSelectedSidebarPanel(previousSidebarPanel_.value_or(SidebarPanel::background));
+    }
+}
+
+void EditorViewModel::signal(std::string_view event, SignalParameters parameters)
+{
+    services_.analytics->signal(event, std::move(parameters));
+}
+
+Size EditorViewModel::aspectDimensions() const
+{
+    const QSizeF proportions = aspectRatioProportions(outputAspectRatio_, QSizeF(videoSize_.width, videoSize_.height));
+    return {proportions.width(), proportions.height()};
+}
+
+double EditorViewModel::displayDuration() const
+{
+    double length = 0;
+    for (const VideoSegment& slice : playedSlices(videoSegments_)) {
+        length += slice.endTime - slice.startTime;
+    }
+    return length;
+}
+
+std::vector<TimeRange> EditorViewModel::cutRanges() const
+{
+    constexpr double tolerance = 0.01;
+    const std::vector<VideoSegment> sorted = sortByStartTime(videoSegments_);
+    if (sorted.empty()) {
+        return {};
+    }
+    std::vector<TimeRange> cuts;
+    if (sorted.front().startTime > tolerance) {
+        cuts.push_back({0, sorted.front().startTime});
+    }
+    // The furthest end so far, so a slice inside an earlier, longer one opens no cut.
+    double reached = sorted.front().endTime;
+    for (std::size_t i = 1; i < sorted.size(); ++i) {
+        if (sorted[i].startTime > reached + tolerance) {
+            cuts.push_back({reached, sorted[i].startTime});
+        }
+        reached = std::max(reached, sorted[i].endTime);
+    }
+    const double length = sourceDuration();
+    if (reached < length - tolerance) {
+        cuts.push_back({reached, length});
+    }
+    return cuts;
+}
+
+std::optional<VideoSegment> EditorViewModel::segmentAtCurrentTime() const
+{
+    const double t = playerRanges_ ? sourceTimeForKeptTime(*playerRanges_, currentTime_) : currentTime_;
+    for (const VideoSegment& piece : playedSlices(videoSegments_)) {
+        if (piece.startTime <= t && t < piece.endTime) {
+            return videoSegments_[*segmentIndex(piece.id)];
+        }
+    }
+    return std::nullopt;
+}
+
+PauseTimeline EditorViewModel::pauseTimeline() const
+{
+    if (!metadata_) {
+        return {};
+    }
+    std::vector<PausePeriod> pauses = metadata_->pausePeriods;
+    std::stable_sort(pauses.begin(), pauses.end(),
+                     [](const PausePeriod& a, const PausePeriod& b) { return a.pauseTime < b.pauseTime; });
+    return {pauses};
+}
+
+double EditorViewModel::sourceDuration() const
+{
+    double paused = 0;
+    if (metadata_) {
+        for (const PausePeriod& pause : metadata_->pausePeriods) {
+            paused += pause.duration();
+        }
+    }
+    return std::max(0.0, duration_ - paused);
+}
+
+double EditorViewModel::keptEnd() const
+{
+    return videoSegments_.empty() ? sourceDuration() : displayDuration();
+}
+
+} // namespace tavren

@@ -1,0 +1,426 @@
+#pragma once
+// The editor's central object for one opened project folder: what was read from the
+// folder, every current edit, the playback state and the players, the selection and
+// sidebar state the editor's views share, and the undo history. Every view reads it and
+// every edit goes through it. The editing operations change fields only; the caller that
+// finishes an edit records the undo step and saves.
+//
+// Announcements: every setter stores its value and emits changed(field) only when the value
+// really differs (a NaN always does), except cursorData, metadata, keyboardData,
+// activeClickEffects and deletedTimeRanges, which announce every write, and in-place steps
+// on a list (one slice or zoom frame changed, a click stamp added, the stamps emptied),
+// which always announce. Writing videoSegments, zoomKeyframes or cameraSettings runs that
+// field's hook after every write, equal or not.
+//
+// Overlapping slices (edge drags may leave them, since the minimum length wins over the
+// neighbour) play each moment of content once, at the speed of the earliest-starting
+// slice that holds it (playedSlices); every duration and lookup here follows that rule.
+//
+// Main thread only; face tracking runs off it and hands its result back to it.
+
+#include "editor/ClickEffect.h"
+#include "editor/EditorPlayer.h"
+#include "editor/SoundLibrary.h"
+#include "models/BackgroundSettings.h"
+#include "models/CursorData.h"
+#include "models/EditorSettings.h"
+#include "models/KeyboardData.h"
+#include "models/OutputAspectRatio.h"
+#include "models/PauseTimeline.h"
+#include "models/RecordingMetadata.h"
+#include "models/SidebarPanel.h"
+#include "models/TimeRange.h"
+#include "models/UndoRedoManager.h"
+#include "models/VideoSegment.h"
+#include "models/ZoomKeyframe.h"
+#include "platform/AnalyticsClient.h"
+#include "platform/ChangeValue.h"
+#include "platform/Geometry.h"
+#include "rendering/FaceTrack.h"
+
+#include <QObject>
+
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tavren {
+
+using FaceTrackResult = std::shared_future<std::optional<FaceTrack>>;
+
+// Runs off the main thread: the face track of the camera recording at the path, or none.
+using FaceTracker = std::function<std::optional<FaceTrack>(const std::filesystem::path&)>;
+
+// What the view model uses beyond its own fields.
+struct EditorServices {
+    AnalyticsClient* analytics = &AnalyticsClient::shared();
+    // Without one, every click sound counts as a missing resource.
+    std::shared_ptr<const SoundLibrary> sounds;
+    // Without one, tracking finds no face.
+    FaceTracker faceTracker;
+    // Makes the players; without one, no player is ever built and compositions are the
+    // assets themselves.
+    std::shared_ptr<EditorMedia> media;
+    // Seconds on the host's monotonic clock; paces the drift check.
+    std::function<double()> hostSeconds;
+};
+
+class EditorViewModel final : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Field {
+        isLoaded, projectURL, videoURL, cursorData, metadata, loadError, duration, currentTime, isPlaying,
+        playbackRate, timelineVisibleSeconds, videoSegments, selectedSegmentId, deletedTimeRanges,
+        isSliceModeEnabled, shouldHideCursorForCurrentSegment, segmentsBeforeResize, selectedSidebarPanel,
+        previousSidebarPanel, selectedZoomKeyframeId, cursorSettings, animationSettings, cameraSettings, faceTrack,
+        isFindingFace, faceTrackTask, backgroundSettings, outputAspectRatio, zoomSettings, zoomKeyframes,
+        cursorPosition, cursorType, activeClickEffects, videoSize, sourceVideoBitrate, hasSystemAudio,
+        displayScaleFactor, player, lastSegmentId, lastDriftCheckTime, isRebuildingPlayers, needsPlayerSync,
+        playerRanges, cameraPlayer, hasCameraRecording, microphonePlayer, hasMicrophoneRecording, isMicrophoneMuted,
+        audioWaveformSamples, microphoneAudioURL, keyboardData, hasKeyboardData, keyboardSettings, clickSoundPlayer,
+        loadedClickSoundFile, playedClickTimestamps,
+        baseVideoAsset, baseCameraAsset, baseMicrophoneAsset, timeObserver, endOfPlaybackObserver,
+    };
+    Q_ENUM(Field)
+
+    static constexpr double minSegmentDuration = 0.5;
+    static constexpr const char* editorStateFileName = "editor-state.json";
+
+    explicit EditorViewModel(EditorServices services = {}, QObject* parent = nullptr);
+    ~EditorViewModel() override;
+
+    UndoRedoManager& undoRedoManager() { return undoRedoManager_; }
+
+    // ---- Stored fields -------------------------------------------------------------------
+    bool isLoaded() const { return isLoaded_; }
+    void setIsLoaded(bool value) { assign(isLoaded_, value, Field::isLoaded); }
+    const std::optional<std::filesystem::path>& projectURL() const { return projectURL_; }
+    void setProjectURL(std::optional<std::filesystem::path> value) { assign(projectURL_, std::move(value), Field::projectURL); }
+    const std::optional<std::filesystem::path>& videoURL() const { return videoURL_; }
+    void setVideoURL(std::optional<std::filesystem::path> value) { assign(videoURL_, std::move(value), Field::videoURL); }
+    const std::optional<CursorData>& cursorData() const { return cursorData_; }
+    void setCursorData(std::optional<CursorData> value) { replace(cursorData_, std::move(value), Field::cursorData); }
+    const std::optional<RecordingMetadata>& metadata() const { return metadata_; }
+    void setMetadata(std::optional<RecordingMetadata> value) { replace(metadata_, std::move(value), Field::metadata); }
+    const std::optional<std::string>& loadError() const { return loadError_; }
+    void setLoadError(std::optional<std::string> value) { assign(loadError_, std::move(value), Field::loadError); }
+    double duration() const { return duration_; }
+    void setDuration(double value) { assign(duration_, value, Field::duration); }
+    double currentTime() const { return currentTime_; }
+    void setCurrentTime(double value) { assign(currentTime_, value, Field::currentTime); }
+    bool isPlaying() const { return isPlaying_; }
+    void setIsPlaying(bool value) { assign(isPlaying_, value, Field::isPlaying); }
+    float playbackRate() const { return playbackRate_; }
+    void setPlaybackRate(float value) { assign(playbackRate_, value, Field::playbackRate); }
+    std::optional<double> timelineVisibleSeconds() const { return timelineVisibleSeconds_; }
+    void setTimelineVisibleSeconds(std::optional<double> value) { assign(timelineVisibleSeconds_, value, Field::timelineVisibleSeconds); }
+    const std::vector<VideoSegment>& videoSegments() const { return videoSegments_; }
+    void setVideoSegments(std::vector<VideoSegment> value);
+    std::optional<Uuid> selectedSegmentId() const { return selectedSegmentId_; }
+    void setSelectedSegmentId(std::optional<Uuid> value) { assign(selectedSegmentId_, value, Field::selectedSegmentId); }
+    const std::vector<TimeRange>& deletedTimeRanges() const { return deletedTimeRanges_; }
+    void setDeletedTimeRanges(std::vector<TimeRange> value);
+    bool isSliceModeEnabled() const { return isSliceModeEnabled_; }
+    void setIsSliceModeEnabled(bool value) { assign(isSliceModeEnabled_, value, Field::isSliceModeEnabled); }
+    bool shouldHideCursorForCurrentSegment() const { return shouldHideCursorForCurrentSegment_; }
+    void setShouldHideCursorForCurrentSegment(bool value) { assign(shouldHideCursorForCurrentSegment_, value, Field::shouldHideCursorForCurrentSegment); }
+    const std::optional<std::vector<VideoSegment>>& segmentsBeforeResize() const { return segmentsBeforeResize_; }
+    void setSegmentsBeforeResize(std::optional<std::vector<VideoSegment>> value) { assign(segmentsBeforeResize_, std::move(value), Field::segmentsBeforeResize); }
+    std::optional<SidebarPanel> selectedSidebarPanel() const { return selectedSidebarPanel_; }
+    void setSelectedSidebarPanel(std::optional<SidebarPanel> value) { assign(selectedSidebarPanel_, value, Field::selectedSidebarPanel); }
+    std::optional<SidebarPanel> previousSidebarPanel() const { return previousSidebarPanel_; }
+    void setPreviousSidebarPanel(std::optional<SidebarPanel> value) { assign(previousSidebarPanel_, value, Field::previousSidebarPanel); }
+    std::optional<Uuid> selectedZoomKeyframeId() const { return selectedZoomKeyframeId_; }
+    void setSelectedZoomKeyframeId(std::optional<Uuid> value) { assign(selectedZoomKeyframeId_, value, Field::selectedZoomKeyframeId); }
+    const CursorSettings& cursorSettings() const { return cursorSettings_; }
+    void setCursorSettings(CursorSettings value) { assign(cursorSettings_, std::move(value), Field::cursorSettings); }
+    const AnimationSettings& animationSettings() const { return animationSettings_; }
+    void setAnimationSettings(AnimationSettings value) { assign(animationSettings_, value, Field::animationSettings); }
+    const CameraSettings& cameraSettings() const { return cameraSettings_; }
+    void setCameraSettings(CameraSettings value);
+    const std::optional<FaceTrack>& faceTrack() const { return faceTrack_; }
+    void setFaceTrack(std::optional<FaceTrack> value) { assign(faceTrack_, std::move(value), Field::faceTrack); }
+    bool isFindingFace() const { return isFindingFace_; }
+    void setIsFindingFace(bool value) { assign(isFindingFace_, value, Field::isFindingFace); }
+    // The running or finished face tracking; the export waits for its result.
+    const std::optional<FaceTrackResult>& faceTrackTask() const { return faceTrackTask_; }
+    const BackgroundSettings& backgroundSettings() const { return backgroundSettings_; }
+    void setBackgroundSettings(BackgroundSettings value) { assign(backgroundSettings_, std::move(value), Field::backgroundSettings); }
+    OutputAspectRatio outputAspectRatio() const { return outputAspectRatio_; }
+    void setOutputAspectRatio(OutputAspectRatio value) { assign(outputAspectRatio_, value, Field::outputAspectRatio); }
+    const ZoomSettings& zoomSettings() const { return zoomSettings_; }
+    void setZoomSettings(ZoomSettings value) { assign(zoomSettings_, std::move(value), Field::zoomSettings); }
+    const std::vector<ZoomKeyframe>& zoomKeyframes() const { return zoomKeyframes_; }
+    void setZoomKeyframes(std::vector<ZoomKeyframe> value);
+    Point cursorPosition() const { return cursorPosition_; }
+    void setCursorPosition(Point value) { assign(cursorPosition_, value, Field::cursorPosition); }
+    CursorType cursorType() const { return cursorType_; }
+    void setCursorType(CursorType value) { assign(cursorType_, value, Field::cursorType); }
+    const std::vector<ClickEffect>& activeClickEffects() const { return activeClickEffects_; }
+    void setActiveClickEffects(std::vector<ClickEffect> value);
+    Size videoSize() const { return videoSize_; }
+    void setVideoSize(Size value) { assign(videoSize_, value, Field::videoSize); }
+    double sourceVideoBitrate() const { return sourceVideoBitrate_; }
+    void setSourceVideoBitrate(double value) { assign(sourceVideoBitrate_, value, Field::sourceVideoBitrate); }
+    bool hasSystemAudio() const { return hasSystemAudio_; }
+    void setHasSystemAudio(bool value) { assign(hasSystemAudio_, value, Field::hasSystemAudio); }
+    double displayScaleFactor() const { return displayScaleFactor_; }
+    void setDisplayScaleFactor(double value) { assign(displayScaleFactor_, value, Field::displayScaleFactor); }
+    const std::shared_ptr<EditorPlayer>& player() const { return player_; }
+    void setPlayer(std::shared_ptr<EditorPlayer> value) { assign(player_, std::move(value), Field::player); }
+    std::optional<Uuid> lastSegmentId() const { return lastSegmentId_; }
+    void setLastSegmentId(std::optional<Uuid> value) { assign(lastSegmentId_, value, Field::lastSegmentId); }
+    double lastDriftCheckTime() const { return lastDriftCheckTime_; }
+    void setLastDriftCheckTime(double value) { assign(lastDriftCheckTime_, value, Field::lastDriftCheckTime); }
+    bool isRebuildingPlayers() const { return isRebuildingPlayers_; }
+    void setIsRebuildingPlayers(bool value) { assign(isRebuildingPlayers_, value, Field::isRebuildingPlayers); }
+    bool needsPlayerSync() const { return needsPlayerSync_; }
+    void setNeedsPlayerSync(bool value) { assign(needsPlayerSync_, value, Field::needsPlayerSync); }
+    const std::optional<std::vector<TimeRange>>& playerRanges() const { return playerRanges_; }
+    void setPlayerRanges(std::optional<std::vector<TimeRange>> value) { assign(playerRanges_, std::move(value), Field::playerRanges); }
+    const std::shared_ptr<EditorPlayer>& cameraPlayer() const { return cameraPlayer_; }
+    void setCameraPlayer(std::shared_ptr<EditorPlayer> value) { assign(cameraPlayer_, std::move(value), Field::cameraPlayer); }
+    bool hasCameraRecording() const { return hasCameraRecording_; }
+    void setHasCameraRecording(bool value) { assign(hasCameraRecording_, value, Field::hasCameraRecording); }
+    const std::shared_ptr<EditorPlayer>& microphonePlayer() const { return microphonePlayer_; }
+    void setMicrophonePlayer(std::shared_ptr<EditorPlayer> value) { assign(microphonePlayer_, std::move(value), Field::microphonePlayer); }
+    bool hasMicrophoneRecording() const { return hasMicrophoneRecording_; }
+    void setHasMicrophoneRecording(bool value) { assign(hasMicrophoneRecording_, value, Field::hasMicrophoneRecording); }
+    bool isMicrophoneMuted() const { return isMicrophoneMuted_; }
+    void setIsMicrophoneMuted(bool value) { assign(isMicrophoneMuted_, value, Field::isMicrophoneMuted); }
+    const std::vector<float>& audioWaveformSamples() const { return audioWaveformSamples_; }
+    void setAudioWaveformSamples(std::vector<float> value) { assign(audioWaveformSamples_, std::move(value), Field::audioWaveformSamples); }
+    const std::optional<std::filesystem::path>& microphoneAudioURL() const { return microphoneAudioURL_; }
+    void setMicrophoneAudioURL(std::optional<std::filesystem::path> value) { assign(microphoneAudioURL_, std::move(value), Field::microphoneAudioURL); }
+    const std::optional<KeyboardData>& keyboardData() const { return keyboardData_; }
+    void setKeyboardData(std::optional<KeyboardData> value) { replace(keyboardData_, std::move(value), Field::keyboardData); }
+    bool hasKeyboardData() const { return hasKeyboardData_; }
+    void setHasKeyboardData(bool value) { assign(hasKeyboardData_, value, Field::hasKeyboardData); }
+    const KeyboardSettings& keyboardSettings() const { return keyboardSettings_; }
+    void setKeyboardSettings(KeyboardSettings value) { assign(keyboardSettings_, value, Field::keyboardSettings); }
+    const std::shared_ptr<SoundPlayer>& clickSoundPlayer() const { return clickSoundPlayer_; }
+    const std::optional<std::string>& loadedClickSoundFile() const { return loadedClickSoundFile_; }
+    const std::set<double>& playedClickTimestamps() const { return playedClickTimestamps_; }
+    void setPlayedClickTimestamps(std::set<double> value) { assign(playedClickTimestamps_, std::move(value), Field::playedClickTimestamps); }
+
+    // ---- Derived values ------------------------------------------------------------------
+    // The output frame's shape as a ratio (callers scale it).
+    Size aspectDimensions() const;
+    // The kept content's length at normal speed: the kept end of the zoom frames.
+    double displayDuration() const;
+    // Content stretches outside the slices, in time order; gaps of 0.01 s or less are none.
+    std::vector<TimeRange> cutRanges() const;
+    std::optional<VideoSegment> segmentAtCurrentTime() const;
+    PauseTimeline pauseTimeline() const;
+    // The recording's length without its paused spans.
+    double sourceDuration() const;
+
+    // ---- Preview queries -----------------------------------------------------------------
+    // Recording time of a player time.
+    double sourceTime(double playerTime) const;
+    double currentKeptTime() const;
+    double outputDuration() const;
+    // The slices as they play, or one default slice over all content.
+    std::vector<VideoSegment> effectiveSegments() const;
+    double maxZoomLevel() const;
+    double currentZoomLevel() const;
+    Point normalizedCursorPosition() const;
+    Point zoomPanOffset(Size content) const;
+    double cursorScale(Size view) const;
+    Point cursorPointInView(Size view) const;
+    bool shouldHideCursor() const;
+    // (tilt in degrees, scale factor) of the pointer artwork.
+    std::pair<double, double> cursorSwayAndBounce() const;
+    std::optional<Point> facePosition(double recordingTime) const;
+    void updateCursorState(double recordingTime);
+    void updateClickEffects(double recordingTime);
+    void loadClickSound();
+    void playClickSound();
+    void startFaceTracking();
+
+    // ---- Playback -------------------------------------------------------------------------
+    using AssetPtr = std::shared_ptr<const MediaAsset>;
+    const AssetPtr& baseVideoAsset() const { return baseVideoAsset_; }
+    void setBaseVideoAsset(AssetPtr value) { assign(baseVideoAsset_, std::move(value), Field::baseVideoAsset); }
+    const AssetPtr& baseCameraAsset() const { return baseCameraAsset_; }
+    void setBaseCameraAsset(AssetPtr value) { assign(baseCameraAsset_, std::move(value), Field::baseCameraAsset); }
+    const AssetPtr& baseMicrophoneAsset() const { return baseMicrophoneAsset_; }
+    void setBaseMicrophoneAsset(AssetPtr value) { assign(baseMicrophoneAsset_, std::move(value), Field::baseMicrophoneAsset); }
+    std::optional<int> timeObserver() const { return timeObserver_; }
+    std::optional<int> endOfPlaybackObserver() const { return endOfPlaybackObserver_; }
+
+    // Replaces the screen player with one for the asset, ticking the playhead and pausing at
+    // its end; a failure of its item shows in loadError. The old player is not paused.
+    void setupPlayer(const AssetPtr& asset);
+    // A new camera (muted) or microphone player for the asset, through the media layer.
+    std::shared_ptr<EditorPlayer> makeCameraPlayer(const AssetPtr& asset);
+    std::shared_ptr<EditorPlayer> makeMicrophonePlayer(const AssetPtr& asset);
+    void play();
+    void pause();
+    void seek(double playerTime);
+    void stepForward(int frames);
+    void stepBackward(int frames);
+    // Applies the slice under the playhead: microphone volume, pointer hiding, and the
+    // players' rates while playing.
+    void applyAudioState();
+    // Brings the players in line with the current kept ranges, unless they play those
+    // already; returns at once and completes later on the main thread. A request during a
+    // rebuild is folded into one more.
+    void rebuildPlayers();
+    // The given content ranges of the asset's tracks of the kinds, back to back; the asset
+    // itself when that cannot be built. `done` runs later on the main thread.
+    void makeComposition(const AssetPtr& asset, std::vector<MediaKind> kinds, std::vector<TimeRange> ranges,
+                         std::function<void(AssetPtr)> done);
+    void handlePlaybackTick(double playerTime);
+    void handlePlaybackEnded();
+    void correctPlayerDrift(double screenTime);
+
+    // ---- Slice editing -------------------------------------------------------------------
+    std::optional<VideoSegment> selectedSegment() const;
+    void setSegmentSpeed(const Uuid& id, SegmentSpeed speed);
+    void setSegmentHideCursor(const Uuid& id, bool hidden);
+    void setSegmentMicrophoneMuted(const Uuid& id, bool muted);
+    // Limited to 0...1.
+    void setSegmentMicrophoneVolume(const Uuid& id, float volume);
+    void deleteSegment(const Uuid& id);
+    void ensureDefaultSegment();
+    void setSegmentStart(const Uuid& id, double contentTime);
+    void setSegmentEnd(const Uuid& id, double contentTime);
+    void splitSegment(double contentTime);
+    void cancelSegmentResize();
+    void commitSegmentResize();
+
+    // ---- Zoom frames, selection, timeline zoom -------------------------------------------
+    std::optional<ZoomKeyframe> selectedZoomKeyframe() const;
+    void setZoomKeyframeLevel(const Uuid& id, double level);
+    void resetZoomKeyframeLevel(const Uuid& id);
+    void applyZoomLevelToAllKeyframes(const Uuid& id);
+    void toggleZoomKeyframeDisabled(const Uuid& id);
+    void deleteZoomKeyframe(const Uuid& id);
+    bool canAddZoom(double keptTime) const;
+    double availableZoomDuration(double keptTime) const;
+    void addZoomKeyframe(double start, double duration);
+    void updateZoomKeyframe(const Uuid& id, std::optional<double> start, std::optional<double> end);
+    bool splitZoomKeyframe(const Uuid& id, double keptTime);
+    void selectSegment(const Uuid& id);
+    void selectZoomKeyframe(const Uuid& id);
+    // 0 shows the whole timeline, 1 shows two seconds.
+    double timelineZoomLevel() const;
+    void setTimelineZoomLevel(double level);
+
+signals:
+    void changed(tavren::EditorViewModel::Field field);
+
+private:
+    template <typename T, typename U>
+    void assign(T& field, U&& value, Field announced)
+    {
+        if (changeValue(field, std::forward<U>(value))) {
+            emit changed(announced);
+        }
+    }
+    template <typename T, typename U>
+    void replace(T& field, U&& value, Field announced)
+    {
+        field = std::forward<U>(value);
+        emit changed(announced);
+    }
+
+    void setFaceTrackTask(FaceTrackResult task);
+    void setClickSoundPlayer(std::shared_ptr<SoundPlayer> value) { assign(clickSoundPlayer_, std::move(value), Field::clickSoundPlayer); }
+    void setLoadedClickSoundFile(std::optional<std::string> value) { assign(loadedClickSoundFile_, std::move(value), Field::loadedClickSoundFile); }
+    void finishFaceTracking(std::optional<FaceTrack> track);
+
+    // The first slice (zoom frame) with the id, by list position.
+    std::optional<std::size_t> segmentIndex(const Uuid& id) const;
+    std::optional<std::size_t> zoomKeyframeIndex(const Uuid& id) const;
+    // Changes one list element in place: always announced, the hook runs.
+    void editSegment(std::size_t index, const std::function<void(VideoSegment&)>& edit);
+    void editZoomKeyframe(std::size_t index, const std::function<void(ZoomKeyframe&)>& edit);
+    // Selection repair after a change of the slice or zoom frame list.
+    void segmentsDidChange();
+    void zoomKeyframesDidChange();
+    void leavePanel(SidebarPanel closing);
+    void rememberPanelBeforeSelection();
+    // A new slice over all content at normal speed and full microphone level.
+    VideoSegment wholeContentSegment() const;
+    // The zoom frames' kept end: the kept length with slices, the content length without.
+    double keptEnd() const;
+    // Pointer log's stop time (recording time after which the pointer stands still).
+    double cursorStopTime() const;
+    void signal(std::string_view event, SignalParameters parameters = {});
+
+    EditorServices services_;
+    UndoRedoManager undoRedoManager_;
+
+    bool isLoaded_ = false;
+    std::optional<std::filesystem::path> projectURL_;
+    std::optional<std::filesystem::path> videoURL_;
+    std::optional<CursorData> cursorData_;
+    std::optional<RecordingMetadata> metadata_;
+    std::optional<std::string> loadError_;
+    double duration_ = 0;
+    double currentTime_ = 0;
+    bool isPlaying_ = false;
+    float playbackRate_ = 1.0F;
+    std::optional<double> timelineVisibleSeconds_;
+    std::vector<VideoSegment> videoSegments_;
+    std::optional<Uuid> selectedSegmentId_;
+    std::vector<TimeRange> deletedTimeRanges_;
+    bool isSliceModeEnabled_ = false;
+    bool shouldHideCursorForCurrentSegment_ = false;
+    std::optional<std::vector<VideoSegment>> segmentsBeforeResize_;
+    std::optional<SidebarPanel> selectedSidebarPanel_ = SidebarPanel::background;
+    std::optional<SidebarPanel> previousSidebarPanel_ = SidebarPanel::background;
+    std::optional<Uuid> selectedZoomKeyframeId_;
+    CursorSettings cursorSettings_;
+    AnimationSettings animationSettings_;
+    CameraSettings cameraSettings_;
+    std::optional<FaceTrack> faceTrack_;
+    bool isFindingFace_ = false;
+    std::optional<FaceTrackResult> faceTrackTask_;
+    BackgroundSettings backgroundSettings_;
+    OutputAspectRatio outputAspectRatio_ = OutputAspectRatio::automatic;
+    ZoomSettings zoomSettings_;
+    std::vector<ZoomKeyframe> zoomKeyframes_;
+    Point cursorPosition_;
+    CursorType cursorType_ = CursorType::arrow;
+    std::vector<ClickEffect> activeClickEffects_;
+    Size videoSize_;
+    double sourceVideoBitrate_ = 0;
+    bool hasSystemAudio_ = false;
+    double displayScaleFactor_ = 1.0;
+    std::shared_ptr<EditorPlayer> player_;
+    std::optional<Uuid> lastSegmentId_;
+    double lastDriftCheckTime_ = 0;
+    bool isRebuildingPlayers_ = false;
+    bool needsPlayerSync_ = false;
+    std::optional<std::vector<TimeRange>> playerRanges_;
+    std::shared_ptr<EditorPlayer> cameraPlayer_;
+    bool hasCameraRecording_ = false;
+    std::shared_ptr<EditorPlayer> microphonePlayer_;
+    bool hasMicrophoneRecording_ = false;
+    bool isMicrophoneMuted_ = false;
+    std::vector<float> audioWaveformSamples_;
+    std::optional<std::filesystem::path> microphoneAudioURL_;
+    std::optional<KeyboardData> keyboardData_;
+    bool hasKeyboardData_ = false;
+    KeyboardSettings keyboardSettings_;
+    std::shared_ptr<SoundPlayer> clickSoundPlayer_;
+    std::optional<std::string> loadedClickSoundFile_;
+    std::set<double> playedClickTimestamps_;
+    AssetPtr baseVideoAsset_;
+    AssetPtr baseCameraAsset_;
+    AssetPtr baseMicrophoneAsset_;
+    std::optional<int> timeObserver_;
+    std::optional<int> endOfPlaybackObserver_;
+};
+
+} // namespace tavren

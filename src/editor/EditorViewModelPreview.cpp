@@ -1,0 +1,348 @@
+// The preview's questions about the playhead, the pointer, the zoom and the face, the
+// pointer refresh with its click sounds, and the face-tracking task.
+
+#include "editor/EditorViewModel.h"
+
+#include "platform/DebugLog.h"
+#include "rendering/ClickEffects.h"
+#include "rendering/TimeAxes.h"
+#include "rendering/ZoomFollow.h"
+#include "rendering/ZoomLevel.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <thread>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace tavren {
+namespace {
+
+// A size (width, height) of the recorded area fit for dividing by.
+bool hasArea(const CursorData& log) { return log.recordedAreaWidth() > 0 && log.recordedAreaHeight() > 0; }
+
+double limitedFraction(double value)
+{
+    return std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0);
+}
+
+} // namespace
+
+double EditorViewModel::cursorStopTime() const
+{
+    return recordingTimeBeforeKeptEnd(videoSegments_, pauseTimeline().pauses, cursorSettings_.stopBeforeEnd);
+}
+
+double EditorViewModel::sourceTime(double playerTime) const
+{
+    const double content = playerRanges_ ? sourceTimeForKeptTime(*playerRanges_, playerTime) : playerTime;
+    return pauseTimeline().recordingTime(content);
+}
+
+double EditorViewModel::currentKeptTime() const
+{
+    const double content = playerRanges_ ? sourceTimeForKeptTime(*playerRanges_, currentTime_) : currentTime_;
+    return keptTimeForSourceTime(keptSourceRanges(videoSegments_), content);
+}
+
+double EditorViewModel::outputDuration() const
+{
+    if (videoSegments_.empty()) {
+        return sourceDuration();
+    }
+    double length = 0;
+    for (const VideoSegment& slice : playedSlices(videoSegments_)) {
+        length += (slice.endTime - slice.startTime) / static_cast<double>(speedMultiplier(slice.speed));
+    }
+    return length;
+}
+
+std::vector<VideoSegment> EditorViewModel::effectiveSegments() const
+{
+    if (!videoSegments_.empty()) {
+        return playedSlices(videoSegments_);
+    }
+    return {wholeContentSegment()};
+}
+
+double EditorViewModel::maxZoomLevel() const
+{
+    double level = 1.0;
+    if (zoomSettings_.isEnabled) {
+        bool found = false;
+        for (const ZoomKeyframe& frame : zoomKeyframes_) {
+            if (!frame.isDisabled) {
+                level = found ? std::max(level, frame.zoomLevel) : frame.zoomLevel;
+                found = true;
+            }
+        }
+    }
+    return level;
+}
+
+double EditorViewModel::currentZoomLevel() const
+{
+    if (!zoomSettings_.isEnabled) {
+        return 1.0;
+    }
+    return zoomLevelAtTime(zoomKeyframes_, videoSegments_, currentKeptTime(), zoomSettings_.animationDuration);
+}
+
+Point EditorViewModel::normalizedCursorPosition() const
+{
+    if (!cursorData_ || !hasArea(*cursorData_)) {
+        return {0.5, 0.5};
+    }
+    return {limitedFraction(cursorPosition_.x / cursorData_->recordedAreaWidth()),
+            limitedFraction(cursorPosition_.y / cursorData_->recordedAreaHeight())};
+}
+
+Point EditorViewModel::zoomPanOffset(Size content) const
+{
+    const Point focus = normalizedCursorPosition();
+    const QPointF pan = zoomPanTarget(currentZoomLevel(), QPointF(focus.x, focus.y));
+    return {-content.width * pan.x(), -content.height * pan.y()};
+}
+
+namespace {
+
+// How the video sits aspect-fit in a view: its shown size and offset.
+struct FittedVideo {
+    Size shown;
+    Point offset;
+    bool fillsWidth = true;
+};
+
+FittedVideo fitVideo(Size video, const CursorData& log, Size view)
+{
+    const double a = video.width > 0 ? video.width / video.height : log.recordedAreaWidth() / log.recordedAreaHeight();
+    const double v = view.width / view.height;
+    if (std::abs(a - v) < 0.01) {
+        return {view, {0, 0}, true};
+    }
+    if (a > v) {
+        const double h = view.width / a;
+        return {{view.width, h}, {0, (view.height - h) * 0.5}, true};
+    }
+    const double w = view.height * a;
+    return {{w, view.height}, {(view.width - w) * 0.5, 0}, false};
+}
+
+} // namespace
+
+double EditorViewModel::cursorScale(Size view) const
+{
+    if (!cursorData_ || !hasArea(*cursorData_)) {
+        return 1.0;
+    }
+    return fitVideo(videoSize_, *cursorData_, view).fillsWidth ? view.width / cursorData_->recordedAreaWidth()
+                                                               : view.height / cursorData_->recordedAreaHeight();
+}
+
+Point EditorViewModel::cursorPointInView(Size view) const
+{
+    if (!cursorData_ || !hasArea(*cursorData_)) {
+        return {0, 0};
+    }
+    const FittedVideo fit = fitVideo(videoSize_, *cursorData_, view);
+    return {cursorPosition_.x * fit.shown.width / cursorData_->recordedAreaWidth() + fit.offset.x,
+            cursorPosition_.y * fit.shown.height / cursorData_->recordedAreaHeight() + fit.offset.y};
+}
+
+void EditorViewModel::updateCursorState(double recordingTime)
+{
+    if (!cursorData_) {
+        return;
+    }
+    const std::optional<CursorData::State> state = cursorData_->cursorState(std::min(recordingTime, cursorStopTime()));
+    if (!state) {
+        return;
+    }
+    setCursorPosition({state->position.x(), state->position.y()});
+    setCursorType(state->cursorType);
+}
+
+void EditorViewModel::updateClickEffects(double recordingTime)
+{
+    if (!cursorSettings_.isVisible || !cursorData_) {
+        if (!activeClickEffects_.empty()) {
+            setActiveClickEffects({});
+        }
+        return;
+    }
+    const std::vector<CursorData::ActiveClick> clicks =
+        cursorData_->activeClicks(recordingTime, cursorStopTime(), cursorSettings_.clickEffectDuration);
+    if (isPlaying_ && cursorSettings_.clickSound != ClickSound::none) {
+        // Each click sounds once, on the first refresh shortly after it.
+        for (const CursorData::ActiveClick& click : clicks) {
+            const double stamp = click.event.timestamp;
+            if (recordingTime - stamp < 0.05 && !playedClickTimestamps_.contains(stamp)) {
+                playedClickTimestamps_.insert(stamp);
+                emit changed(Field::playedClickTimestamps);
+                playClickSound();
+            }
+        }
+        std::set<double> recent;
+        std::copy_if(playedClickTimestamps_.begin(), playedClickTimestamps_.end(), std::inserter(recent, recent.end()),
+                     [&](double stamp) { return stamp > recordingTime - 1; });
+        setPlayedClickTimestamps(std::move(recent));
+    }
+    std::vector<ClickEffect> effects;
+    effects.reserve(clicks.size());
+    for (const CursorData::ActiveClick& click : clicks) {
+        const CursorEventType type = click.event.eventType;
+        effects.push_back({Uuid::random(), {click.event.relativeX, click.event.relativeY}, click.progress,
+                           type == CursorEventType::leftClickDown || type == CursorEventType::leftClick});
+    }
+    setActiveClickEffects(std::move(effects));
+}
+
+void EditorViewModel::playClickSound()
+{
+    const std::optional<std::string_view> name = clickSoundResourceName(cursorSettings_.clickSound);
+    if (!name) {
+        return;
+    }
+    if (loadedClickSoundFile_ != *name) {
+        loadClickSound();
+    }
+    if (clickSoundPlayer_) {
+        clickSoundPlayer_->setVolume(static_cast<float>(cursorSettings_.clickSoundVolume));
+        clickSoundPlayer_->setCurrentTime(0);
+        clickSoundPlayer_->play();
+    }
+}
+
+void EditorViewModel::loadClickSound()
+{
+    const std::optional<std::string_view> name = clickSoundResourceName(cursorSettings_.clickSound);
+    auto unload = [this] {
+        setClickSoundPlayer(nullptr);
+        setLoadedClickSoundFile(std::nullopt);
+    };
+    if (!name) {
+        unload();
+        return;
+    }
+    if (loadedClickSoundFile_ == *name && clickSoundPlayer_) {
+        return;
+    }
+    const std::optional<std::filesystem::path> file =
+        services_.sounds ? services_.sounds->resource(*name, clickSoundExtension) : std::nullopt;
+    if (!file) {
+        debugLog("[EditorViewModel] Click sound file not found: " + std::string(*name) + "." +
+                 std::string(clickSoundExtension));
+        unload();
+        return;
+    }
+    try {
+        setClickSoundPlayer(services_.sounds->open(*file));
+        setLoadedClickSoundFile(std::string(*name));
+        debugLog("[EditorViewModel] Loaded click sound: " + std::string(*name));
+    } catch (const std::exception& error) {
+        debugLog(std::string("[EditorViewModel] Failed to load click sound: ") + error.what());
+        unload();
+    }
+}
+
+bool EditorViewModel::shouldHideCursor() const
+{
+    if (shouldHideCursorForCurrentSegment_) {
+        return true;
+    }
+    if (!cursorData_ || !cursorSettings_.hideWhenNotMoving) {
+        return false;
+    }
+    const PauseTimeline pauses = pauseTimeline();
+    const double now = sourceTime(currentTime_);
+    const double lastMove = cursorData_->lastPositionTime(std::min(now, cursorStopTime())).value_or(0.0);
+    // Still time counts on the content axis, so a paused stretch is no standing still.
+    return pauses.contentTime(now) - pauses.contentTime(lastMove) >= cursorSettings_.hideDelay;
+}
+
+std::pair<double, double> EditorViewModel::cursorSwayAndBounce() const
+{
+    if (!cursorData_ || (!cursorSettings_.cursorSway && !cursorSettings_.clickBounce)) {
+        return {0.0, 1.0};
+    }
+    const double now = sourceTime(currentTime_);
+    const double stop = cursorStopTime();
+    double tilt = 0;
+    const double width = cursorData_->recordedAreaWidth();
+    if (cursorSettings_.cursorSway && width > 0) {
+        constexpr int samples = 9;
+        constexpr double spacing = 0.025;
+        const PauseTimeline pauses = pauseTimeline();
+        const double content = pauses.contentTime(now);
+        std::array<double, samples> x{};
+        bool complete = true;
+        for (int i = 0; i < samples && complete; ++i) {
+            const double at = std::min(pauses.recordingTime(std::max(content - spacing * i, 0.0)), stop);
+            const std::optional<CursorData::State> state = cursorData_->cursorState(at);
+            complete = state.has_value();
+            x[static_cast<std::size_t>(i)] = complete ? state->position.x() : 0;
+        }
+        if (complete) {
+            double weighted = 0;
+            double weights = 0;
+            for (std::size_t i = 0; i + 1 < samples; ++i) {
+                const double weight = static_cast<double>(samples - 1 - i);
+                weighted += weight * (x[i] - x[i + 1]) / spacing;
+                weights += weight;
+            }
+            tilt = std::clamp(weighted / weights / width * 15, -12.0, 12.0);
+        }
+    }
+    const double scale = cursorSettings_.clickBounce ? clickBounceScale(*cursorData_, now, stop) : 1.0;
+    return {tilt, scale};
+}
+
+std::optional<Point> EditorViewModel::facePosition(double recordingTime) const
+{
+    if (!cameraSettings_.followsFace || !faceTrack_) {
+        return std::nullopt;
+    }
+    const QPointF point = faceTrack_->point(recordingTime);
+    return Point{point.x(), point.y()};
+}
+
+void EditorViewModel::startFaceTracking()
+{
+    if (faceTrackTask_ || !hasCameraRecording_ || !projectURL_) {
+        return;
+    }
+    const std::filesystem::path url = *projectURL_ / "camera.mov";
+    setIsFindingFace(true);
+    auto result = std::make_shared<std::promise<std::optional<FaceTrack>>>();
+    setFaceTrackTask(result->get_future().share());
+    // The worker touches no field: the result comes back through the event loop, and only
+    // while this view model still exists.
+    std::thread([tracker = services_.faceTracker, url, result, self = QPointer<EditorViewModel>(this)] {
+        // Background work: it must not slow the preview down.
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+        std::optional<FaceTrack> track = tracker ? tracker(url) : std::nullopt;
+        result->set_value(track);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, track = std::move(track)] {
+                if (self) {
+                    self->finishFaceTracking(track);
+                }
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+void EditorViewModel::finishFaceTracking(std::optional<FaceTrack> track)
+{
+    setFaceTrack(std::move(track));
+    setIsFindingFace(false);
+}
+
+} // namespace tavren

@@ -1,0 +1,183 @@
+// Slice editing: properties, delete, the first slice, edge drags and splits. The zoom
+// frames follow a change of the kept content once, when it is committed.
+
+#include "editor/EditorViewModel.h"
+
+#include "models/AnalyticsService.h"
+#include "rendering/TimeAxes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavren {
+VideoSegment EditorViewModel::wholeContentSegment() const
+{
+    VideoSegment slice;
+    slice.id = Uuid::random();
+    slice.endTime = sourceDuration();
+    return slice;
+}
+
+std::optional<VideoSegment> EditorViewModel::selectedSegment() const
+{
+    if (!selectedSegmentId_) {
+        return std::nullopt;
+    }
+    const std::optional<std::size_t> index = segmentIndex(*selectedSegmentId_);
+    return index ? std::optional(videoSegments_[*index]) : std::nullopt;
+}
+
+void EditorViewModel::setSegmentSpeed(const Uuid& id, SegmentSpeed speed)
+{
+    const std::optional<std::size_t> index = segmentIndex(id);
+    if (!index) {
+        return;
+    }
+    editSegment(*index, [&](VideoSegment& slice) { slice.speed = speed; });
+    applyAudioState();
+    signal(AnalyticsEvent::segmentSpeedChanged, makeSignalParameters({{"speed", speedLabel(speed)}}));
+}
+
+void EditorViewModel::setSegmentHideCursor(const Uuid& id, bool hidden)
+{
+    if (const std::optional<std::size_t> index = segmentIndex(id)) {
+        editSegment(*index, [&](VideoSegment& slice) { slice.hideCursor = hidden; });
+        applyAudioState();
+    }
+}
+
+void EditorViewModel::setSegmentMicrophoneMuted(const Uuid& id, bool muted)
+{
+    if (const std::optional<std::size_t> index = segmentIndex(id)) {
+        editSegment(*index, [&](VideoSegment& slice) { slice.microphoneMuted = muted; });
+        applyAudioState();
+    }
+}
+
+void EditorViewModel::setSegmentMicrophoneVolume(const Uuid& id, float volume)
+{
+    if (const std::optional<std::size_t> index = segmentIndex(id)) {
+        editSegment(*index, [&](VideoSegment& slice) { slice.microphoneVolume = std::clamp(volume, 0.0F, 1.0F); });
+        applyAudioState();
+    }
+}
+
+void EditorViewModel::deleteSegment(const Uuid& id)
+{
+    const std::optional<std::size_t> index = segmentIndex(id);
+    if (!index) {
+        return;
+    }
+    const VideoSegment deleted = videoSegments_[*index];
+    const std::vector<VideoSegment> before = videoSegments_;
+
+    deletedTimeRanges_.push_back({deleted.startTime, deleted.endTime});
+    emit changed(Field::deletedTimeRanges);
+    std::stable_sort(deletedTimeRanges_.begin(), deletedTimeRanges_.end(),
+                     [](const TimeRange& a, const TimeRange& b) { return a.start < b.start; });
+    emit changed(Field::deletedTimeRanges);
+
+    std::vector<VideoSegment> remaining = videoSegments_;
+    std::erase_if(remaining, [&](const VideoSegment& slice) { return slice.id == id; });
+    setVideoSegments(std::move(remaining));
+    if (selectedSegmentId_ == id) {
+        setSelectedSegmentId(std::nullopt);
+    }
+    setZoomKeyframes(retimedZoomKeyframes(zoomKeyframes_, before, videoSegments_));
+    rebuildPlayers();
+    signal(AnalyticsEvent::segmentDeleted);
+}
+
+void EditorViewModel::ensureDefaultSegment()
+{
+    if (videoSegments_.empty() && sourceDuration() > 0) {
+        setVideoSegments({wholeContentSegment()});
+    }
+}
+
+void EditorViewModel::setSegmentStart(const Uuid& id, double contentTime)
+{
+    const std::optional<std::size_t> index = segmentIndex(id);
+    if (!index) {
+        return;
+    }
+    const VideoSegment slice = videoSegments_[*index];
+    double start = contentTime < 0 || std::isnan(contentTime) ? 0.0 : contentTime;
+    // Never back into content deleted before it.
+    for (const TimeRange& deleted : deletedTimeRanges_) {
+        if (deleted.end <= slice.startTime) {
+            start = std::max(start, deleted.end);
+        }
+    }
+    const std::vector<VideoSegment> sorted = sortByStartTime(videoSegments_);
+    const auto position = std::find_if(sorted.begin(), sorted.end(), [&](const VideoSegment& s) { return s.id == id; });
+    if (position != sorted.begin()) {
+        start = std::max(start, std::prev(position)->endTime);
+    }
+    // The minimum length wins over every other bound, so neighbours may overlap; the
+    // overlap plays once (playedSlices).
+    editSegment(*index, [&](VideoSegment& s) { s.startTime = std::min(start, s.endTime - minSegmentDuration); });
+}
+
+void EditorViewModel::setSegmentEnd(const Uuid& id, double contentTime)
+{
+    const std::optional<std::size_t> index = segmentIndex(id);
+    if (!index) {
+        return;
+    }
+    const VideoSegment slice = videoSegments_[*index];
+    double end = std::min(contentTime, sourceDuration());
+    // Never forward into content deleted after it.
+    for (const TimeRange& deleted : deletedTimeRanges_) {
+        if (deleted.start >= slice.endTime) {
+            end = std::min(end, deleted.start);
+        }
+    }
+    const std::vector<VideoSegment> sorted = sortByStartTime(videoSegments_);
+    const auto position = std::find_if(sorted.begin(), sorted.end(), [&](const VideoSegment& s) { return s.id == id; });
+    if (std::next(position) != sorted.end()) {
+        end = std::min(end, std::next(position)->startTime);
+    }
+    editSegment(*index, [&](VideoSegment& s) { s.endTime = std::max(end, s.startTime + minSegmentDuration); });
+}
+
+void EditorViewModel::splitSegment(double contentTime)
+{
+    const auto found = std::find_if(videoSegments_.begin(), videoSegments_.end(), [&](const VideoSegment& slice) {
+        return slice.startTime < contentTime && contentTime < slice.endTime;
+    });
+    if (found == videoSegments_.end()) {
+        return;
+    }
+    const auto index = found - videoSegments_.begin();
+    VideoSegment first = *found;
+    first.id = Uuid::random();
+    first.endTime = contentTime;
+    VideoSegment second = *found;
+    second.id = Uuid::random();
+    second.startTime = contentTime;
+
+    std::vector<VideoSegment> slices = videoSegments_;
+    slices.erase(slices.begin() + index);
+    setVideoSegments(slices);
+    slices.insert(slices.begin() + index, {first, second});
+    setVideoSegments(std::move(slices));
+    signal(AnalyticsEvent::segmentCreated);
+}
+
+void EditorViewModel::cancelSegmentResize()
+{
+    setVideoSegments(segmentsBeforeResize_.value_or(videoSegments_));
+    setSegmentsBeforeResize(std::nullopt);
+}
+
+void EditorViewModel::commitSegmentResize()
+{
+    if (segmentsBeforeResize_) {
+        setZoomKeyframes(retimedZoomKeyframes(zoomKeyframes_, *segmentsBeforeResize_, videoSegments_));
+        setSegmentsBeforeResize(std::nullopt);
+    }
+    rebuildPlayers();
+}
+
+} // namespace tavren

@@ -1,0 +1,206 @@
+// Zoom-frame editing, the selection of one slice or zoom frame with its sidebar panel,
+// and the timeline zoom.
+
+#include "editor/EditorViewModel.h"
+
+#include "models/AnalyticsService.h"
+#include "rendering/TimeAxes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavren {
+namespace {
+
+constexpr double defaultFrameLevel = 1.5;
+constexpr double shortestNewFrame = 0.1;
+constexpr double shortestFramePart = 0.5;
+constexpr double fullyZoomedSeconds = 2;
+
+} // namespace
+
+std::optional<ZoomKeyframe> EditorViewModel::selectedZoomKeyframe() const
+{
+    if (!selectedZoomKeyframeId_) {
+        return std::nullopt;
+    }
+    const std::optional<std::size_t> index = zoomKeyframeIndex(*selectedZoomKeyframeId_);
+    return index ? std::optional(zoomKeyframes_[*index]) : std::nullopt;
+}
+
+void EditorViewModel::setZoomKeyframeLevel(const Uuid& id, double level)
+{
+    if (const std::optional<std::size_t> index = zoomKeyframeIndex(id)) {
+        editZoomKeyframe(*index, [&](ZoomKeyframe& frame) { frame.zoomLevel = level; });
+    }
+}
+
+void EditorViewModel::resetZoomKeyframeLevel(const Uuid& id) { setZoomKeyframeLevel(id, defaultFrameLevel); }
+
+void EditorViewModel::applyZoomLevelToAllKeyframes(const Uuid& id)
+{
+    const std::optional<std::size_t> index = zoomKeyframeIndex(id);
+    if (!index) {
+        return;
+    }
+    const double level = zoomKeyframes_[*index].zoomLevel;
+    const std::size_t count = zoomKeyframes_.size();
+    for (std::size_t i = 0; i < count && i < zoomKeyframes_.size(); ++i) {
+        editZoomKeyframe(i, [&](ZoomKeyframe& frame) { frame.zoomLevel = level; });
+    }
+}
+
+void EditorViewModel::toggleZoomKeyframeDisabled(const Uuid& id)
+{
+    if (const std::optional<std::size_t> index = zoomKeyframeIndex(id)) {
+        editZoomKeyframe(*index, [](ZoomKeyframe& frame) { frame.isDisabled = !frame.isDisabled; });
+    }
+}
+
+void EditorViewModel::deleteZoomKeyframe(const Uuid& id)
+{
+    std::erase_if(zoomKeyframes_, [&](const ZoomKeyframe& frame) { return frame.id == id; });
+    emit changed(Field::zoomKeyframes);
+    zoomKeyframesDidChange();
+    signal(AnalyticsEvent::zoomKeyframeDeleted);
+}
+
+bool EditorViewModel::canAddZoom(double keptTime) const
+{
+    return std::none_of(zoomKeyframes_.begin(), zoomKeyframes_.end(), [&](const ZoomKeyframe& frame) {
+        return frame.startTime <= keptTime && keptTime <= frame.endTime;
+    });
+}
+
+double EditorViewModel::availableZoomDuration(double keptTime) const
+{
+    const double end = keptEnd();
+    const auto next = std::find_if(zoomKeyframes_.begin(), zoomKeyframes_.end(),
+                                   [&](const ZoomKeyframe& frame) { return frame.startTime > keptTime; });
+    return (next == zoomKeyframes_.end() ? end : std::min(next->startTime, end)) - keptTime;
+}
+
+void EditorViewModel::addZoomKeyframe(double start, double duration)
+{
+    const double s = start < 0 || std::isnan(start) ? 0.0 : start;
+    const double e = std::min(keptEnd(), s + duration);
+    const bool overlaps = std::any_of(zoomKeyframes_.begin(), zoomKeyframes_.end(),
+                                      [&](const ZoomKeyframe& frame) { return frame.endTime > s && frame.startTime < e; });
+    if (overlaps || e - s < shortestNewFrame) {
+        return;
+    }
+    ZoomKeyframe frame;
+    frame.id = Uuid::random();
+    frame.startTime = s;
+    frame.endTime = e;
+    frame.zoomLevel = defaultFrameLevel;
+    std::vector<ZoomKeyframe> frames = zoomKeyframes_;
+    frames.push_back(frame);
+    setZoomKeyframes(frames);
+    setZoomKeyframes(sortByStartTime(std::move(frames)));
+    signal(AnalyticsEvent::zoomKeyframeAdded);
+}
+
+void EditorViewModel::updateZoomKeyframe(const Uuid& id, std::optional<double> start, std::optional<double> end)
+{
+    const std::optional<std::size_t> found = zoomKeyframeIndex(id);
+    if (!found || (!start && !end)) {
+        return;
+    }
+    const std::size_t i = *found;
+    const ZoomKeyframe frame = zoomKeyframes_[i];
+    const ZoomKeyframe* previous = i > 0 ? &zoomKeyframes_[i - 1] : nullptr;
+    const ZoomKeyframe* next = i + 1 < zoomKeyframes_.size() ? &zoomKeyframes_[i + 1] : nullptr;
+    const double minLength = std::min(frame.endTime - frame.startTime, shortestFramePart);
+
+    if (start && end) {
+        const double length = *end - *start;
+        const double lower = previous ? previous->endTime : 0.0;
+        const double upper = next ? next->startTime : keptEnd();
+        const double s = std::max(lower, std::min(upper - length, *start));
+        editZoomKeyframe(i, [&](ZoomKeyframe& f) { f.startTime = s; });
+        editZoomKeyframe(i, [&](ZoomKeyframe& f) { f.endTime = s + length; });
+    } else if (start) {
+        double s = std::min(*start, frame.endTime - minLength);
+        if (s < 0 || std::isnan(s)) {
+            s = 0;
+        }
+        if (previous) {
+            s = std::max(s, previous->endTime);
+        }
+        editZoomKeyframe(i, [&](ZoomKeyframe& f) { f.startTime = s; });
+    } else {
+        double e = std::min(*end, keptEnd());
+        e = std::max(e, frame.startTime + minLength);
+        if (next) {
+            e = std::min(e, next->startTime);
+        }
+        editZoomKeyframe(i, [&](ZoomKeyframe& f) { f.endTime = e; });
+    }
+}
+
+bool EditorViewModel::splitZoomKeyframe(const Uuid& id, double keptTime)
+{
+    const std::optional<std::size_t> index = zoomKeyframeIndex(id);
+    if (!index) {
+        return false;
+    }
+    const ZoomKeyframe frame = zoomKeyframes_[*index];
+    if (!(keptTime - frame.startTime >= shortestFramePart && frame.endTime - keptTime >= shortestFramePart)) {
+        return false;
+    }
+    ZoomKeyframe second = frame;
+    second.id = Uuid::random();
+    second.startTime = keptTime;
+    editZoomKeyframe(*index, [&](ZoomKeyframe& first) { first.endTime = keptTime; });
+    zoomKeyframes_.insert(zoomKeyframes_.begin() + static_cast<std::ptrdiff_t>(*index) + 1, second);
+    emit changed(Field::zoomKeyframes);
+    zoomKeyframesDidChange();
+    return true;
+}
+
+void EditorViewModel::rememberPanelBeforeSelection()
+{
+    // Switching between a slice and a zoom frame keeps the panel open before either.
+    if (selectedSidebarPanel_ && selectedSidebarPanel_ != SidebarPanel::zoom &&
+        selectedSidebarPanel_ != SidebarPanel::segment) {
+        setPreviousSidebarPanel(selectedSidebarPanel_);
+    }
+}
+
+void EditorViewModel::selectSegment(const Uuid& id)
+{
+    rememberPanelBeforeSelection();
+    setSelectedSegmentId(id);
+    setSelectedZoomKeyframeId(std::nullopt);
+    setSelectedSidebarPanel(SidebarPanel::segment);
+}
+
+void EditorViewModel::selectZoomKeyframe(const Uuid& id)
+{
+    rememberPanelBeforeSelection();
+    setSelectedZoomKeyframeId(id);
+    setSelectedSegmentId(std::nullopt);
+    setSelectedSidebarPanel(SidebarPanel::zoom);
+}
+
+double EditorViewModel::timelineZoomLevel() const
+{
+    const double total = outputDuration();
+    if (!timelineVisibleSeconds_ || !(total > fullyZoomedSeconds) || !(total > *timelineVisibleSeconds_)) {
+        return 0;
+    }
+    return std::min(std::log(total / *timelineVisibleSeconds_) / std::log(total * 0.5), 1.0);
+}
+
+void EditorViewModel::setTimelineZoomLevel(double level)
+{
+    const double total = outputDuration();
+    if (total > fullyZoomedSeconds && level > 0) {
+        setTimelineVisibleSeconds(total * std::pow(fullyZoomedSeconds / total, std::min(level, 1.0)));
+    } else {
+        setTimelineVisibleSeconds(std::nullopt);
+    }
+}
+
+} // namespace tavren

@@ -1,0 +1,277 @@
+#pragma once
+// A view model wired to fakes for what cannot run in a unit test: the media players, the
+// click-sound player and the face tracker. It records every announcement, every usage
+// signal and every player rebuild request.
+
+#include "../rendering/RenderingFixtures.h"
+#include "editor/EditorViewModel.h"
+#include "rendering/TimeAxes.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <atomic>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tavren::test {
+
+struct FakePlayer final : EditorPlayer {
+    struct Seek {
+        double time;
+        double toleranceBefore;
+        double toleranceAfter;
+    };
+    int pauses = 0;
+    float currentRate = 0;
+    std::vector<Seek> seeks;
+    double time = 0;
+    std::optional<double> ready;
+    float volume = 1;
+    bool muted = false;
+    std::shared_ptr<const MediaAsset> asset; // what the fake media made it for
+    ItemStatus status = ItemStatus::unknown;
+    std::string error;
+    std::vector<std::function<void()>> statusObservers;
+    std::map<int, std::function<void(double)>> timeObservers;
+    std::map<int, std::function<void()>> endObservers;
+    int nextToken = 1;
+
+    void pause() override
+    {
+        ++pauses;
+        currentRate = 0;
+    }
+    float rate() const override { return currentRate; }
+    void setRate(float rate) override { currentRate = rate; }
+    void seek(double t, double before, double after) override
+    {
+        seeks.push_back({t, before, after});
+        time = t;
+    }
+    double currentTime() const override { return time; }
+    std::optional<double> readyDuration() const override { return ready; }
+    void setVolume(float value) override { volume = value; }
+    void setMuted(bool value) override { muted = value; }
+    ItemStatus itemStatus() const override { return status; }
+    std::string itemError() const override { return error; }
+    void observeItemStatus(std::function<void()> onChange) override { statusObservers.push_back(std::move(onChange)); }
+    int addPeriodicTimeObserver(double, std::function<void(double)> observer) override
+    {
+        timeObservers.emplace(nextToken, std::move(observer));
+        return nextToken++;
+    }
+    void removeTimeObserver(int token) override { timeObservers.erase(token); }
+    int addEndObserver(std::function<void()> observer) override
+    {
+        endObservers.emplace(nextToken, std::move(observer));
+        return nextToken++;
+    }
+    void removeEndObserver(int token) override { endObservers.erase(token); }
+
+    // What the real player does: tell the observers.
+    void tick(double t)
+    {
+        time = t;
+        for (const auto& [token, observer] : std::map(timeObservers)) {
+            observer(t);
+        }
+    }
+    void playToEnd()
+    {
+        for (const auto& [token, observer] : std::map(endObservers)) {
+            observer();
+        }
+    }
+    void changeStatus(ItemStatus value, std::string description = {})
+    {
+        status = value;
+        error = std::move(description);
+        for (const auto& observer : statusObservers) {
+            observer();
+        }
+    }
+};
+
+// Makes fake players and answers track loads from a table, on the main thread a step later.
+struct FakeMedia final : EditorMedia {
+    std::vector<std::shared_ptr<FakePlayer>> made;
+    // Tracks per asset; an asset missing here fails to load with "unreadable".
+    std::map<const MediaAsset*, Composition> tracks;
+    std::vector<std::shared_ptr<const MediaAsset>> loads;
+
+    std::shared_ptr<EditorPlayer> makePlayer(const std::shared_ptr<const MediaAsset>& asset) override
+    {
+        auto player = std::make_shared<FakePlayer>();
+        player->asset = asset;
+        made.push_back(player);
+        return player;
+    }
+    void loadTracks(const std::shared_ptr<const MediaAsset>& asset, TracksLoaded done) override
+    {
+        loads.push_back(asset);
+        const auto found = tracks.find(asset.get());
+        std::optional<Composition> result = found == tracks.end() ? std::nullopt : std::optional(found->second);
+        QMetaObject::invokeMethod(qApp, [done = std::move(done), result] { done(result, result ? "" : "unreadable"); },
+                                  Qt::QueuedConnection);
+    }
+};
+
+struct RecordingAnalytics final : AnalyticsClient {
+    struct Signal {
+        std::string event;
+        SignalParameters parameters;
+        bool operator==(const Signal&) const = default;
+    };
+    std::vector<Signal> sent;
+
+    void configure(std::string) override {}
+    void signal(std::string_view event, SignalParameters parameters) override
+    {
+        sent.push_back({std::string(event), std::move(parameters)});
+    }
+};
+
+struct FakeSound final : SoundPlayer {
+    int plays = 0;
+    float volume = 0;
+    double time = -1;
+    void setVolume(float value) override { volume = value; }
+    void setCurrentTime(double value) override { time = value; }
+    void play() override { ++plays; }
+};
+
+struct FakeSoundLibrary final : SoundLibrary {
+    bool hasResources = true;
+    bool opens = true;
+    mutable std::vector<std::string> requested;
+    mutable std::shared_ptr<FakeSound> lastOpened;
+
+    std::optional<std::filesystem::path> resource(std::string_view name, std::string_view type) const override
+    {
+        requested.push_back(std::string(name) + "." + std::string(type));
+        if (!hasResources) {
+            return std::nullopt;
+        }
+        return std::filesystem::path("/sounds") / (std::string(name) + "." + std::string(type));
+    }
+    std::shared_ptr<SoundPlayer> open(const std::filesystem::path&) const override
+    {
+        if (!opens) {
+            throw std::runtime_error("unsupported format");
+        }
+        lastOpened = std::make_shared<FakeSound>();
+        return lastOpened;
+    }
+};
+
+using Field = EditorViewModel::Field;
+
+struct Editor {
+    RecordingAnalytics analytics;
+    std::shared_ptr<FakeSoundLibrary> sounds = std::make_shared<FakeSoundLibrary>();
+    std::shared_ptr<std::atomic<int>> trackerRuns = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<FakeMedia> media = std::make_shared<FakeMedia>();
+    // The host clock the drift check reads, in seconds.
+    std::shared_ptr<double> clock = std::make_shared<double>(1000);
+    EditorViewModel model;
+    std::map<Field, int> announced;
+    std::vector<std::optional<std::vector<TimeRange>>> rebuilds;
+    std::shared_ptr<FakePlayer> screen = std::make_shared<FakePlayer>();
+    std::shared_ptr<FakePlayer> camera = std::make_shared<FakePlayer>();
+    std::shared_ptr<FakePlayer> microphone = std::make_shared<FakePlayer>();
+
+    Editor()
+        : model(EditorServices{&analytics, sounds,
+                               [runs = trackerRuns](const std::filesystem::path&) {
+                                   ++*runs;
+                                   return std::optional(FaceTrack{{0.0, 1.0}, {{0.25, 0.5}, {0.75, 0.5}}});
+                               },
+                               media, [clock = clock] { return *clock; }})
+    {
+        QObject::connect(&model, &EditorViewModel::changed, [this](Field field) {
+            ++announced[field];
+            // A rebuild starts: note the kept ranges it builds the players for.
+            if (field == Field::isRebuildingPlayers && model.isRebuildingPlayers()) {
+                rebuilds.push_back(model.cutRanges().empty() ? std::nullopt
+                                                             : std::optional(keptSourceRanges(model.videoSegments())));
+            }
+        });
+    }
+
+    // Runs the main thread's pending steps (rebuilds, ticks, track loads) until none is left.
+    void settle()
+    {
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents();
+        }
+    }
+
+    void attachPlayers()
+    {
+        model.setPlayer(screen);
+        model.setCameraPlayer(camera);
+        model.setMicrophonePlayer(microphone);
+    }
+
+    int count(Field field) const
+    {
+        const auto found = announced.find(field);
+        return found == announced.end() ? 0 : found->second;
+    }
+    void forget()
+    {
+        announced.clear();
+        analytics.sent.clear();
+        rebuilds.clear();
+    }
+    std::vector<std::string> events() const
+    {
+        std::vector<std::string> names;
+        for (const auto& signal : analytics.sent) {
+            names.push_back(signal.event);
+        }
+        return names;
+    }
+
+    // A recording of `length` seconds with the given pauses.
+    void setRecording(double length, std::vector<PausePeriod> pauses = {})
+    {
+        RecordingMetadata metadata;
+        metadata.duration = length;
+        metadata.pausePeriods = std::move(pauses);
+        model.setMetadata(metadata);
+        model.setDuration(length);
+    }
+
+    void waitForFaceTracking()
+    {
+        // The result is posted to the event loop right after the task finishes.
+        for (int i = 0; i < 5000 && model.isFindingFace(); ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
+    }
+};
+
+using testing::slice;
+
+inline ZoomKeyframe frame(double start, double end, double level = 1.5, bool disabled = false)
+{
+    return testing::zoomFrame(start, end, level, disabled);
+}
+
+inline CursorEvent cursorEvent(double t, double x, double y, CursorEventType type = CursorEventType::move)
+{
+    return testing::pointerEvent(t, x, y, type);
+}
+
+// A log of a full-HD recorded area unless told otherwise.
+inline CursorData pointerLog(std::vector<CursorEvent> events, double width = 1920, double height = 1080)
+{
+    return testing::pointerLog(std::move(events), width, height);
+}
+
+} // namespace tavren::test

@@ -1,0 +1,374 @@
+// The preview's questions: times, lengths, zoom, pointer, click effects and sounds, face.
+
+#include "EditorFixtures.h"
+
+#include "platform/DebugLog.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace tavren::test {
+namespace {
+
+TEST(EditorViewModelPreview, SourceTimeAddsThePausesBeforeIt)
+{
+    Editor editor;
+    editor.setRecording(30, {{10, 15}});
+    struct Case {
+        double playerTime;
+        double expected;
+    };
+    for (const Case c : {Case{12, 17}, Case{9, 9}, Case{10, 15}}) {
+        EXPECT_DOUBLE_EQ(editor.model.sourceTime(c.playerTime), c.expected) << c.playerTime;
+    }
+    // Players on kept ranges: kept 3 with (0, 2) and (8, 20) kept is content 9.
+    editor.model.setPlayerRanges(std::vector<TimeRange>{{0, 2}, {8, 20}});
+    EXPECT_DOUBLE_EQ(editor.model.sourceTime(3), 9);
+    EXPECT_DOUBLE_EQ(editor.model.sourceTime(10), 21);
+}
+
+TEST(EditorViewModelPreview, KeptTimeFollowsTheCurrentSlicesNotThePlayers)
+{
+    Editor editor;
+    editor.setRecording(30);
+    editor.model.setVideoSegments({slice(0, 5), slice(10, 20)});
+    editor.model.setCurrentTime(12);
+    EXPECT_DOUBLE_EQ(editor.model.currentKeptTime(), 7);
+    // Players still built for (0, 10) and (15, 30): player time 12 is content 17.
+    editor.model.setPlayerRanges(std::vector<TimeRange>{{0, 10}, {15, 30}});
+    EXPECT_DOUBLE_EQ(editor.model.currentKeptTime(), 12);
+}
+
+TEST(EditorViewModelPreview, OutputDurationAppliesEachSlicesSpeed)
+{
+    Editor editor;
+    editor.setRecording(20, {{1, 3}});
+    EXPECT_DOUBLE_EQ(editor.model.outputDuration(), 18);
+    editor.model.setVideoSegments({slice(0, 4, SegmentSpeed::x2), slice(6, 9, SegmentSpeed::x0_5)});
+    EXPECT_DOUBLE_EQ(editor.model.outputDuration(), 8);
+    editor.model.setVideoSegments({slice(0, 1.2, SegmentSpeed::x1_2)});
+    EXPECT_DOUBLE_EQ(editor.model.outputDuration(), 1.2 / static_cast<double>(1.2F));
+}
+
+TEST(EditorViewModelPreview, EffectiveSegmentsMakeADefaultSliceWithoutSlices)
+{
+    Editor editor;
+    editor.setRecording(12, {{2, 4}});
+    const std::vector<VideoSegment> first = editor.model.effectiveSegments();
+    ASSERT_EQ(first.size(), 1U);
+    EXPECT_EQ(first[0].startTime, 0);
+    EXPECT_EQ(first[0].endTime, 10);
+    EXPECT_EQ(first[0].speed, SegmentSpeed::x1);
+    EXPECT_NE(editor.model.effectiveSegments()[0].id, first[0].id);
+    EXPECT_TRUE(editor.model.videoSegments().empty());
+}
+
+TEST(EditorViewModelPreview, MaxZoomLevelCountsEnabledFramesOnly)
+{
+    Editor editor;
+    editor.model.setZoomKeyframes({frame(0, 2, 1.5), frame(3, 5, 3.0, true)});
+    EXPECT_EQ(editor.model.maxZoomLevel(), 1.5);
+    editor.model.setZoomKeyframes({frame(0, 2, 0.8)});
+    EXPECT_EQ(editor.model.maxZoomLevel(), 0.8);
+    ZoomSettings off;
+    off.isEnabled = false;
+    editor.model.setZoomSettings(off);
+    EXPECT_EQ(editor.model.maxZoomLevel(), 1.0);
+    EXPECT_EQ(editor.model.currentZoomLevel(), 1.0);
+}
+
+TEST(EditorViewModelPreview, ZoomPanOffsetKeepsThePointerInView)
+{
+    Editor editor;
+    editor.setRecording(20);
+    ZoomSettings instant;
+    instant.animationDuration = 0;
+    editor.model.setZoomSettings(instant);
+    editor.model.setZoomKeyframes({frame(0, 10, 2.0)});
+    editor.model.setCursorData(pointerLog({cursorEvent(0, 1920, 270)}));
+    editor.model.updateCursorState(0);
+    editor.model.setCurrentTime(5);
+    ASSERT_EQ(editor.model.currentZoomLevel(), 2.0);
+    const Point offset = editor.model.zoomPanOffset({1000, 500});
+    EXPECT_DOUBLE_EQ(offset.x, -500);
+    EXPECT_DOUBLE_EQ(offset.y, 250); // a quarter down is as far as the pan goes at level 2
+    editor.model.setCurrentTime(15);
+    EXPECT_EQ(editor.model.zoomPanOffset({1000, 500}), (Point{0, 0}));
+}
+
+TEST(EditorViewModelPreview, PointerPlacementInAnAspectFitView)
+{
+    Editor editor;
+    editor.model.setVideoSize({1920, 1080});
+    editor.model.setCursorData(pointerLog({cursorEvent(0, 0, 0)}));
+    editor.model.updateCursorState(0);
+    EXPECT_DOUBLE_EQ(editor.model.cursorScale({800, 400}), 400.0 / 1080);
+    const Point left = editor.model.cursorPointInView({800, 400});
+    EXPECT_NEAR(left.x, (800 - 400 * 1920.0 / 1080) / 2, 1e-9);
+    EXPECT_NEAR(left.x, 44.44, 0.01);
+    EXPECT_EQ(left.y, 0);
+
+    // Wider video than view: fills the width, bands above and below.
+    EXPECT_DOUBLE_EQ(editor.model.cursorScale({800, 800}), 800.0 / 1920);
+    EXPECT_DOUBLE_EQ(editor.model.cursorPointInView({800, 800}).y, (800 - 800 / (1920.0 / 1080)) / 2);
+}
+
+TEST(EditorViewModelPreview, WithoutAPointerLogOrAreaEverythingIsNeutral)
+{
+    for (const bool withEmptyArea : {false, true}) {
+        Editor editor;
+        if (withEmptyArea) {
+            editor.model.setCursorData(pointerLog({cursorEvent(0, 5, 5)}, 0, 1080));
+        }
+        CursorSettings settings;
+        settings.cursorSway = true;
+        settings.clickBounce = !withEmptyArea;
+        editor.model.setCursorSettings(settings);
+        EXPECT_EQ(editor.model.normalizedCursorPosition(), (Point{0.5, 0.5}));
+        EXPECT_EQ(editor.model.cursorScale({800, 400}), 1.0);
+        EXPECT_EQ(editor.model.cursorPointInView({800, 400}), (Point{0, 0}));
+        EXPECT_EQ(editor.model.cursorSwayAndBounce(), (std::pair{0.0, 1.0}));
+        EXPECT_FALSE(editor.model.shouldHideCursor());
+    }
+}
+
+TEST(EditorViewModelPreview, NormalizedPointerIsLimitedToTheArea)
+{
+    Editor editor;
+    editor.model.setCursorData(pointerLog({cursorEvent(0, 2400, -50)}));
+    editor.model.updateCursorState(0);
+    EXPECT_EQ(editor.model.normalizedCursorPosition(), (Point{1, 0}));
+}
+
+TEST(EditorViewModelPreview, PointerStateAnnouncesRealChangesAndHoldsWithoutAState)
+{
+    Editor editor;
+    editor.model.updateCursorState(1); // no log: nothing
+    EXPECT_EQ(editor.count(Field::cursorPosition), 0);
+    CursorEvent iBeam = cursorEvent(1, 300, 200);
+    iBeam.cursorType = CursorType::iBeam;
+    editor.model.setCursorData(pointerLog({cursorEvent(0, 100, 200), iBeam}));
+    editor.forget();
+    editor.model.updateCursorState(0.5);
+    EXPECT_EQ(editor.model.cursorPosition(), (Point{200, 200}));
+    editor.model.updateCursorState(2);
+    editor.model.updateCursorState(3);
+    EXPECT_EQ(editor.model.cursorPosition(), (Point{300, 200}));
+    EXPECT_EQ(editor.model.cursorType(), CursorType::iBeam);
+    EXPECT_EQ(editor.count(Field::cursorPosition), 2);
+    EXPECT_EQ(editor.count(Field::cursorType), 1);
+}
+
+TEST(EditorViewModelPreview, PointerStandsStillBeforeTheKeptEnd)
+{
+    Editor editor;
+    editor.setRecording(10);
+    editor.model.setVideoSegments({slice(0, 10)});
+    CursorSettings settings;
+    settings.stopBeforeEnd = 2;
+    editor.model.setCursorSettings(settings);
+    editor.model.setCursorData(pointerLog({cursorEvent(0, 0, 0), cursorEvent(10, 1000, 0)}));
+    editor.model.updateCursorState(9);
+    EXPECT_DOUBLE_EQ(editor.model.cursorPosition().x, 800);
+}
+
+TEST(EditorViewModelPreview, ClickEffectsCarryPositionProgressAndButton)
+{
+    Editor editor;
+    editor.model.setCursorData(pointerLog({cursorEvent(1.0, 10, 20, CursorEventType::leftClickDown),
+                                           cursorEvent(1.1, 30, 40, CursorEventType::rightClickDown)}));
+    editor.model.updateClickEffects(1.2);
+    const std::vector<ClickEffect> effects = editor.model.activeClickEffects();
+    ASSERT_EQ(effects.size(), 2U);
+    EXPECT_EQ(effects[0].position, (Point{10, 20}));
+    EXPECT_NEAR(effects[0].progress, 0.5, 1e-9);
+    EXPECT_TRUE(effects[0].isLeftClick);
+    EXPECT_FALSE(effects[1].isLeftClick);
+    EXPECT_NE(effects[0].id, effects[1].id);
+}
+
+TEST(EditorViewModelPreview, AClickSoundsOnceDuringPlaybackAndAgainAfterASeek)
+{
+    Editor editor;
+    editor.setRecording(20);
+    CursorSettings settings;
+    settings.clickSound = ClickSound::mxMaster;
+    settings.clickSoundVolume = 0.6;
+    editor.model.setCursorSettings(settings);
+    editor.model.setCursorData(pointerLog({cursorEvent(10.0, 10, 20, CursorEventType::leftClickDown)}));
+
+    editor.model.updateClickEffects(10.02); // paused: silent
+    EXPECT_FALSE(editor.model.clickSoundPlayer());
+
+    editor.model.setIsPlaying(true);
+    editor.model.updateClickEffects(10.02);
+    ASSERT_TRUE(editor.sounds->lastOpened);
+    const std::shared_ptr<FakeSound> sound = editor.sounds->lastOpened;
+    EXPECT_EQ(sound->plays, 1);
+    EXPECT_FLOAT_EQ(sound->volume, 0.6F);
+    EXPECT_EQ(sound->time, 0);
+    EXPECT_EQ(editor.model.loadedClickSoundFile(), "mx-master");
+    EXPECT_EQ(editor.sounds->requested, std::vector<std::string>{"mx-master.mp3"});
+
+    editor.model.updateClickEffects(10.036);
+    EXPECT_EQ(sound->plays, 1);
+
+    editor.model.seek(9.9);
+    EXPECT_TRUE(editor.model.playedClickTimestamps().empty());
+    editor.model.updateClickEffects(10.03);
+    EXPECT_EQ(sound->plays, 2);
+    EXPECT_EQ(editor.sounds->requested.size(), 1U); // the loaded sound is reused
+
+    // Pruned a second later.
+    editor.model.updateClickEffects(11.5);
+    EXPECT_TRUE(editor.model.playedClickTimestamps().empty());
+}
+
+TEST(EditorViewModelPreview, ClickSoundFailuresAreLoggedAndSilent)
+{
+    struct Case {
+        bool hasResources;
+        bool opens;
+        const char* line;
+    };
+    const Case cases[] = {
+        {false, true, "[EditorViewModel] Click sound file not found: magic-mouse.mp3"},
+        {true, false, "[EditorViewModel] Failed to load click sound: unsupported format"},
+        {true, true, "[EditorViewModel] Loaded click sound: magic-mouse"},
+    };
+    for (const Case& c : cases) {
+        Editor editor;
+        editor.sounds->hasResources = c.hasResources;
+        editor.sounds->opens = c.opens;
+        CursorSettings settings;
+        settings.clickSound = ClickSound::magicMouse;
+        editor.model.setCursorSettings(settings);
+        const DebugLogCapture log;
+        editor.model.playClickSound();
+        EXPECT_EQ(log.lines(), std::vector<std::string>{c.line});
+        EXPECT_EQ(editor.model.clickSoundPlayer() != nullptr, c.opens && c.hasResources) << c.line;
+    }
+}
+
+TEST(EditorViewModelPreview, ChoosingNoSoundUnloadsOnlyWhenAskedToLoad)
+{
+    Editor editor;
+    CursorSettings settings;
+    settings.clickSound = ClickSound::magicMouse;
+    editor.model.setCursorSettings(settings);
+    editor.model.loadClickSound();
+    ASSERT_TRUE(editor.model.clickSoundPlayer());
+    settings.clickSound = ClickSound::none;
+    editor.model.setCursorSettings(settings);
+    editor.model.playClickSound();
+    EXPECT_TRUE(editor.model.clickSoundPlayer());
+    editor.model.loadClickSound();
+    EXPECT_FALSE(editor.model.clickSoundPlayer());
+    EXPECT_EQ(editor.model.loadedClickSoundFile(), std::nullopt);
+}
+
+TEST(EditorViewModelPreview, StillTimeIsMeasuredOnTheContentAxis)
+{
+    Editor editor;
+    editor.setRecording(30, {{10, 15}});
+    CursorSettings settings;
+    settings.hideWhenNotMoving = true;
+    settings.hideDelay = 1.5;
+    editor.model.setCursorSettings(settings);
+    editor.model.setCursorData(pointerLog({cursorEvent(0, 0, 0), cursorEvent(9.8, 50, 50)}));
+    struct Case {
+        double recordingTime;
+        bool hidden;
+    };
+    for (const Case c : {Case{16, false}, Case{16.4, true}, Case{9.9, false}}) {
+        editor.model.setCurrentTime(editor.model.pauseTimeline().contentTime(c.recordingTime));
+        EXPECT_EQ(editor.model.shouldHideCursor(), c.hidden) << c.recordingTime;
+    }
+    editor.model.setShouldHideCursorForCurrentSegment(true);
+    EXPECT_TRUE(editor.model.shouldHideCursor());
+}
+
+TEST(EditorViewModelPreview, SwayTiltsWithHorizontalSpeed)
+{
+    struct Case {
+        double speed; // points per second
+        double tilt;
+    };
+    for (const Case c : {Case{960, 7.5}, Case{2000, 12}, Case{-960, -7.5}}) {
+        std::vector<CursorEvent> moves;
+        for (int i = 0; i <= 200; ++i) {
+            const double t = i * 0.01;
+            moves.push_back(cursorEvent(t, 500 + c.speed * t, 100));
+        }
+        Editor editor;
+        editor.setRecording(10);
+        CursorSettings settings;
+        settings.cursorSway = true;
+        editor.model.setCursorSettings(settings);
+        editor.model.setCursorData(pointerLog(moves));
+        editor.model.setCurrentTime(1);
+        const auto [tilt, scale] = editor.model.cursorSwayAndBounce();
+        EXPECT_NEAR(tilt, c.tilt, 1e-9) << c.speed;
+        EXPECT_EQ(scale, 1.0);
+    }
+}
+
+TEST(EditorViewModelPreview, BounceShrinksThePointerAfterAClick)
+{
+    Editor editor;
+    editor.setRecording(10);
+    CursorSettings settings;
+    settings.clickBounce = true;
+    editor.model.setCursorSettings(settings);
+    editor.model.setCursorData(pointerLog({cursorEvent(1, 0, 0, CursorEventType::leftClickDown)}));
+    editor.model.setCurrentTime(1.1);
+    EXPECT_NEAR(editor.model.cursorSwayAndBounce().second, 0.75, 1e-9);
+}
+
+TEST(EditorViewModelPreview, FaceTrackingRunsOnceAndOnlyWithACameraRecording)
+{
+    Editor editor;
+    CameraSettings follow;
+    follow.followsFace = true;
+    editor.model.setCameraSettings(follow);
+    EXPECT_FALSE(editor.model.faceTrackTask()); // no camera recording yet
+
+    editor.model.setProjectURL("/projects/a.tavren");
+    editor.model.setHasCameraRecording(true);
+    editor.model.setCameraSettings(follow);
+    EXPECT_TRUE(editor.model.isFindingFace());
+    ASSERT_TRUE(editor.model.faceTrackTask());
+    EXPECT_EQ(editor.model.facePosition(0.5), std::nullopt); // still running
+    editor.waitForFaceTracking();
+    EXPECT_FALSE(editor.model.isFindingFace());
+    ASSERT_TRUE(editor.model.faceTrack());
+    EXPECT_EQ(editor.model.faceTrackTask()->get(), editor.model.faceTrack());
+    EXPECT_EQ(editor.model.facePosition(0.5), (Point{0.5, 0.5}));
+
+    CameraSettings off = follow;
+    off.followsFace = false;
+    editor.model.setCameraSettings(off);
+    EXPECT_EQ(editor.model.facePosition(0.5), std::nullopt);
+    editor.model.setCameraSettings(follow);
+    editor.waitForFaceTracking();
+    EXPECT_EQ(editor.trackerRuns->load(), 1);
+}
+
+TEST(EditorViewModelPreview, AFaceTrackArrivingAfterTheViewModelIsGoneIsDropped)
+{
+    auto editor = std::make_unique<Editor>();
+    editor->model.setProjectURL("/projects/a.tavren");
+    editor->model.setHasCameraRecording(true);
+    CameraSettings follow;
+    follow.followsFace = true;
+    editor->model.setCameraSettings(follow);
+    const FaceTrackResult task = *editor->model.faceTrackTask();
+    editor.reset();
+    task.wait();
+    QCoreApplication::processEvents(); // the queued hand-over finds nobody
+    EXPECT_TRUE(task.get().has_value());
+}
+
+} // namespace
+} // namespace tavren::test

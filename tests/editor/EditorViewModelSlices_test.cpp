@@ -1,0 +1,313 @@
+// Slice editing: what each operation changes, re-applies, rebuilds and sent.
+
+#include "EditorFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace tavren::test {
+namespace {
+
+// A 30 s recording cut into [0, 10), [10, 20), [20, 30), with players attached.
+struct ThreeSlices : Editor {
+    VideoSegment a = slice(0, 10);
+    VideoSegment b = slice(10, 20);
+    VideoSegment c = slice(20, 30);
+
+    ThreeSlices()
+    {
+        setRecording(30);
+        attachPlayers();
+        model.setVideoSegments({a, b, c});
+        forget();
+    }
+    const VideoSegment& at(std::size_t i) const { return model.videoSegments().at(i); }
+};
+
+TEST(EditorViewModelSlices, DeletingTheMiddleSliceRetimesZoomFramesAndRebuildsOnce)
+{
+    ThreeSlices editor;
+    const ZoomKeyframe inside = frame(12, 15);
+    const ZoomKeyframe after = frame(22, 25, 2.5);
+    editor.model.setZoomKeyframes({inside, after});
+    editor.model.selectSegment(editor.b.id);
+    editor.forget();
+
+    editor.model.deleteSegment(editor.b.id);
+
+    EXPECT_EQ(editor.model.videoSegments(), (std::vector{editor.a, editor.c}));
+    EXPECT_EQ(editor.model.deletedTimeRanges(), (std::vector<TimeRange>{{10, 20}}));
+    EXPECT_EQ(editor.count(Field::deletedTimeRanges), 2);
+    ASSERT_EQ(editor.model.zoomKeyframes().size(), 1U);
+    EXPECT_EQ(editor.model.zoomKeyframes()[0].id, after.id);
+    EXPECT_EQ(editor.model.zoomKeyframes()[0].startTime, 12);
+    EXPECT_EQ(editor.model.zoomKeyframes()[0].endTime, 15);
+    EXPECT_EQ(editor.model.zoomKeyframes()[0].zoomLevel, 2.5);
+    EXPECT_EQ(editor.rebuilds, (std::vector<std::optional<std::vector<TimeRange>>>{
+                                   std::vector<TimeRange>{{0, 10}, {20, 30}}}));
+    EXPECT_EQ(editor.events(), std::vector<std::string>{"segment_deleted"});
+    EXPECT_EQ(editor.model.selectedSegmentId(), std::nullopt);
+    EXPECT_EQ(editor.model.selectedSidebarPanel(), SidebarPanel::background);
+}
+
+TEST(EditorViewModelSlices, EdgesStayOutOfDeletedContentUntilUndoEmptiesTheList)
+{
+    ThreeSlices editor;
+    editor.model.deleteSegment(editor.b.id);
+    editor.model.setSegmentEnd(editor.a.id, 25);
+    EXPECT_EQ(editor.at(0).endTime, 10);
+    editor.model.setSegmentStart(editor.c.id, 15);
+    EXPECT_EQ(editor.at(1).startTime, 20);
+
+    // Undo and redo empty the list; then only the neighbour bounds the edge.
+    editor.model.setDeletedTimeRanges({});
+    editor.model.setSegmentEnd(editor.a.id, 25);
+    EXPECT_EQ(editor.at(0).endTime, 20);
+}
+
+TEST(EditorViewModelSlices, EdgeMovesAreBounded)
+{
+    struct Case {
+        const char* name;
+        std::vector<VideoSegment> slices;
+        std::size_t edited;
+        bool start;
+        double t;
+        double expected;
+    };
+    const Case cases[] = {
+        {"start before zero", {slice(0, 10)}, 0, true, -3, 0},
+        {"start not a number", {slice(2, 10)}, 0, true, NAN, 0},
+        {"start keeps the minimum length", {slice(0, 10)}, 0, true, 9.8, 9.5},
+        {"start stops at the previous slice", {slice(0, 4), slice(6, 10)}, 1, true, 2, 4},
+        {"minimum length wins over the neighbour", {slice(0, 4), slice(4.0, 4.2)}, 1, true, 4.1, 3.7},
+        {"end beyond the content", {slice(0, 10), slice(12, 20)}, 1, false, 99, 30},
+        {"end keeps the minimum length", {slice(0, 10)}, 0, false, 0.1, 0.5},
+        {"end stops at the next slice", {slice(0, 10), slice(12, 20)}, 0, false, 15, 12},
+    };
+    for (const Case& c : cases) {
+        Editor editor;
+        editor.setRecording(30);
+        editor.model.setVideoSegments(c.slices);
+        editor.forget();
+        const Uuid id = c.slices[c.edited].id;
+        c.start ? editor.model.setSegmentStart(id, c.t) : editor.model.setSegmentEnd(id, c.t);
+        const VideoSegment& edited = editor.model.videoSegments()[c.edited];
+        EXPECT_DOUBLE_EQ(c.start ? edited.startTime : edited.endTime, c.expected) << c.name;
+        EXPECT_EQ(editor.count(Field::videoSegments), 1) << c.name;
+        EXPECT_TRUE(editor.rebuilds.empty() && editor.analytics.sent.empty()) << c.name;
+    }
+}
+
+TEST(EditorViewModelSlices, SplitReplacesTheSliceByTwoNewOnes)
+{
+    Editor editor;
+    editor.setRecording(20);
+    const VideoSegment first = slice(0, 10, SegmentSpeed::x2);
+    const VideoSegment second = slice(10, 20);
+    editor.model.setVideoSegments({first, second});
+    editor.model.setSelectedSidebarPanel(SidebarPanel::cursor);
+    editor.model.selectSegment(first.id);
+    editor.forget();
+
+    editor.model.splitSegment(10);
+    editor.model.splitSegment(25);
+    EXPECT_EQ(editor.model.videoSegments(), (std::vector{first, second}));
+    EXPECT_TRUE(editor.analytics.sent.empty());
+    EXPECT_EQ(editor.count(Field::videoSegments), 0);
+
+    editor.model.splitSegment(5);
+    const std::vector<VideoSegment>& slices = editor.model.videoSegments();
+    ASSERT_EQ(slices.size(), 3U);
+    EXPECT_EQ(slices[0].startTime, 0);
+    EXPECT_EQ(slices[0].endTime, 5);
+    EXPECT_EQ(slices[1].startTime, 5);
+    EXPECT_EQ(slices[1].endTime, 10);
+    EXPECT_EQ(slices[0].speed, SegmentSpeed::x2);
+    EXPECT_EQ(slices[1].speed, SegmentSpeed::x2);
+    EXPECT_NE(slices[0].id, first.id);
+    EXPECT_NE(slices[1].id, first.id);
+    EXPECT_NE(slices[0].id, slices[1].id);
+    EXPECT_EQ(slices[2], second);
+    EXPECT_EQ(editor.count(Field::videoSegments), 2);
+    EXPECT_EQ(editor.model.selectedSegmentId(), std::nullopt);
+    EXPECT_EQ(editor.model.selectedSidebarPanel(), SidebarPanel::cursor);
+    EXPECT_EQ(editor.events(), std::vector<std::string>{"segment_created"});
+    EXPECT_TRUE(editor.rebuilds.empty());
+}
+
+TEST(EditorViewModelSlices, PropertiesChangeInPlaceAndReapplyTheAudioState)
+{
+    ThreeSlices editor;
+    editor.model.setCurrentTime(5);
+    editor.model.setIsPlaying(true);
+    editor.model.setPlaybackRate(1.5F);
+    struct Case {
+        const char* name;
+        std::function<void(EditorViewModel&, const Uuid&)> edit;
+        std::function<void(const VideoSegment&, const ThreeSlices&)> check;
+    };
+    const Case cases[] = {
+        {"volume above 1", [](auto& m, auto& id) { m.setSegmentMicrophoneVolume(id, 1.3F); },
+         [](const VideoSegment& s, const ThreeSlices& e) {
+             EXPECT_EQ(s.microphoneVolume, 1.0F);
+             EXPECT_EQ(e.microphone->volume, 1.0F);
+         }},
+        {"volume below 0", [](auto& m, auto& id) { m.setSegmentMicrophoneVolume(id, -0.2F); },
+         [](const VideoSegment& s, const ThreeSlices& e) {
+             EXPECT_EQ(s.microphoneVolume, 0.0F);
+             EXPECT_EQ(e.microphone->volume, 0.0F);
+         }},
+        {"volume", [](auto& m, auto& id) { m.setSegmentMicrophoneVolume(id, 0.4F); },
+         [](const VideoSegment& s, const ThreeSlices& e) {
+             EXPECT_EQ(s.microphoneVolume, 0.4F);
+             EXPECT_EQ(e.microphone->volume, 0.4F);
+         }},
+        {"mute", [](auto& m, auto& id) { m.setSegmentMicrophoneMuted(id, true); },
+         [](const VideoSegment& s, const ThreeSlices& e) {
+             EXPECT_TRUE(s.microphoneMuted);
+             EXPECT_EQ(e.microphone->volume, 0.0F);
+         }},
+        {"hide cursor", [](auto& m, auto& id) { m.setSegmentHideCursor(id, true); },
+         [](const VideoSegment& s, const ThreeSlices& e) {
+             EXPECT_TRUE(s.hideCursor);
+             EXPECT_TRUE(e.model.shouldHideCursorForCurrentSegment());
+         }},
+        {"speed", [](auto& m, auto& id) { m.setSegmentSpeed(id, SegmentSpeed::x2); },
+         [](const VideoSegment& s, const ThreeSlices& e) {
+             EXPECT_EQ(s.speed, SegmentSpeed::x2);
+             EXPECT_EQ(e.screen->rate(), 3.0F);
+             EXPECT_EQ(e.camera->rate(), 3.0F);
+             EXPECT_EQ(e.microphone->rate(), 3.0F);
+             EXPECT_EQ(e.events(), std::vector<std::string>{"segment_speed_changed"});
+         }},
+    };
+    for (const Case& c : cases) {
+        editor.model.setVideoSegments({editor.a, editor.b, editor.c});
+        editor.forget();
+        c.edit(editor.model, editor.a.id);
+        c.check(editor.at(0), editor);
+        EXPECT_EQ(editor.count(Field::videoSegments), 1) << c.name;
+        EXPECT_EQ(editor.model.lastSegmentId(), editor.a.id) << c.name;
+        EXPECT_TRUE(editor.rebuilds.empty()) << c.name;
+    }
+}
+
+TEST(EditorViewModelSlices, SpeedSignalCarriesTheLabelEvenWhenUnchanged)
+{
+    ThreeSlices editor;
+    editor.model.setSegmentSpeed(Uuid::random(), SegmentSpeed::x2);
+    EXPECT_TRUE(editor.analytics.sent.empty());
+    EXPECT_EQ(editor.count(Field::videoSegments), 0);
+
+    editor.model.setSegmentSpeed(editor.a.id, SegmentSpeed::x1);
+    EXPECT_EQ(editor.count(Field::videoSegments), 1);
+    editor.model.setSegmentSpeed(editor.a.id, SegmentSpeed::x0_75);
+    const std::vector<RecordingAnalytics::Signal> expected{
+        {"segment_speed_changed", {{"speed", "1x"}}},
+        {"segment_speed_changed", {{"speed", "0.75x"}}},
+    };
+    EXPECT_EQ(editor.analytics.sent, expected);
+}
+
+TEST(EditorViewModelSlices, UnknownIdsChangeNothing)
+{
+    ThreeSlices editor;
+    const Uuid unknown = Uuid::random();
+    editor.model.setSegmentHideCursor(unknown, true);
+    editor.model.setSegmentMicrophoneMuted(unknown, true);
+    editor.model.setSegmentMicrophoneVolume(unknown, 0.2F);
+    editor.model.setSegmentStart(unknown, 3);
+    editor.model.setSegmentEnd(unknown, 3);
+    editor.model.deleteSegment(unknown);
+    EXPECT_TRUE(editor.announced.empty());
+    EXPECT_TRUE(editor.analytics.sent.empty());
+    EXPECT_TRUE(editor.rebuilds.empty());
+}
+
+TEST(EditorViewModelSlices, DefaultSliceOnlyWhenThereIsContentAndNoSlice)
+{
+    Editor empty;
+    empty.model.ensureDefaultSegment();
+    EXPECT_TRUE(empty.model.videoSegments().empty());
+
+    ThreeSlices withSlices;
+    withSlices.model.ensureDefaultSegment();
+    EXPECT_EQ(withSlices.model.videoSegments().size(), 3U);
+
+    Editor fresh;
+    fresh.setRecording(12, {{4, 6}});
+    fresh.model.ensureDefaultSegment();
+    ASSERT_EQ(fresh.model.videoSegments().size(), 1U);
+    const VideoSegment& whole = fresh.model.videoSegments()[0];
+    EXPECT_EQ(whole.startTime, 0);
+    EXPECT_EQ(whole.endTime, 10);
+    EXPECT_EQ(whole.speed, SegmentSpeed::x1);
+    EXPECT_EQ(whole.microphoneVolume, 1.0F);
+    EXPECT_FALSE(whole.hideCursor || whole.microphoneMuted);
+    EXPECT_TRUE(fresh.analytics.sent.empty());
+    EXPECT_TRUE(fresh.rebuilds.empty());
+}
+
+TEST(EditorViewModelSlices, CancelledDragRestoresTheSlicesAndLeavesZoomFrames)
+{
+    ThreeSlices editor;
+    const std::vector<ZoomKeyframe> frames{frame(2, 4), frame(12, 18)};
+    editor.model.setZoomKeyframes(frames);
+    editor.model.setSegmentsBeforeResize(editor.model.videoSegments());
+    editor.model.setSegmentEnd(editor.a.id, 8);
+    editor.model.setSegmentEnd(editor.a.id, 6);
+    editor.model.setSegmentStart(editor.c.id, 25);
+    editor.model.cancelSegmentResize();
+    EXPECT_EQ(editor.model.videoSegments(), (std::vector{editor.a, editor.b, editor.c}));
+    EXPECT_EQ(editor.model.segmentsBeforeResize(), std::nullopt);
+    EXPECT_EQ(editor.model.zoomKeyframes(), frames);
+    EXPECT_TRUE(editor.rebuilds.empty());
+
+    // Outside a drag: the list is written onto itself, unannounced.
+    editor.forget();
+    editor.model.cancelSegmentResize();
+    EXPECT_EQ(editor.count(Field::videoSegments), 0);
+}
+
+TEST(EditorViewModelSlices, CommittedDragRetimesOnceAndRebuilds)
+{
+    ThreeSlices editor;
+    const ZoomKeyframe late = frame(22, 25);
+    editor.model.setZoomKeyframes({late});
+    editor.model.setSegmentsBeforeResize(editor.model.videoSegments());
+    editor.model.setSegmentEnd(editor.a.id, 8);
+    editor.model.setSegmentEnd(editor.a.id, 7);
+    EXPECT_EQ(editor.model.zoomKeyframes()[0].startTime, 22); // unchanged while dragging
+    editor.model.commitSegmentResize();
+    EXPECT_EQ(editor.model.segmentsBeforeResize(), std::nullopt);
+    EXPECT_DOUBLE_EQ(editor.model.zoomKeyframes()[0].startTime, 19);
+    EXPECT_DOUBLE_EQ(editor.model.zoomKeyframes()[0].endTime, 22);
+    ASSERT_EQ(editor.rebuilds.size(), 1U);
+    EXPECT_EQ(editor.rebuilds[0], (std::vector<TimeRange>{{0, 7}, {10, 30}}));
+
+    // Outside a drag: nothing re-timed, and no rebuild while the players fit.
+    editor.model.setPlayerRanges(editor.rebuilds[0]);
+    editor.forget();
+    editor.model.commitSegmentResize();
+    EXPECT_TRUE(editor.rebuilds.empty());
+    EXPECT_EQ(editor.count(Field::zoomKeyframes), 0);
+}
+
+TEST(EditorViewModelSlices, RebuildIsSkippedWithoutCutsAndFoldedDuringARebuild)
+{
+    Editor editor;
+    editor.setRecording(10);
+    editor.model.setVideoSegments({slice(0, 10)});
+    editor.model.rebuildPlayers();
+    EXPECT_TRUE(editor.rebuilds.empty());
+
+    editor.model.setVideoSegments({slice(0, 4)});
+    editor.model.setIsRebuildingPlayers(true);
+    editor.forget();
+    editor.model.rebuildPlayers();
+    EXPECT_TRUE(editor.rebuilds.empty());
+    EXPECT_TRUE(editor.model.needsPlayerSync());
+}
+
+} // namespace
+} // namespace tavren::test
