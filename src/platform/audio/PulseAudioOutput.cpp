@@ -6,18 +6,37 @@
 
 #include <algorithm>
 
+#include <sys/time.h>
+
 namespace tavren {
 
 namespace {
-// Audio the server holds ahead of the speaker: short enough that volume and pauses act
-// at once, long enough to ride out a busy machine.
-constexpr double kBufferSeconds = 0.15;
+// Audio the server holds ahead of the speaker: long enough to ride out a busy machine
+// (a tenth of a second underran under load), short enough that a change of volume is
+// heard soon; pauses cork the stream and act at once.
+constexpr double kBufferSeconds = 0.3;
 
 void signalLoop(void* loop)
 {
     pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
 }
 
+// The server's timing reports say whether the stream is playing; a stale one read right
+// after a start, an underrun or a cork would hold the clock still (or run it on) until the
+// next automatic report, which can be more than a second away.
+void refreshTiming(pa_stream* stream)
+{
+    if (pa_operation* operation = pa_stream_update_timing_info(stream, nullptr, nullptr)) {
+        pa_operation_unref(operation);
+    }
+}
+
+double wallSecondsSince(const timeval& then)
+{
+    timeval now{};
+    gettimeofday(&now, nullptr);
+    return static_cast<double>(now.tv_sec - then.tv_sec) + static_cast<double>(now.tv_usec - then.tv_usec) / 1e6;
+}
 } // namespace
 
 PulseAudioOutput::PulseAudioOutput(int sampleRate, int channels)
@@ -47,7 +66,9 @@ bool PulseAudioOutput::openStream()
     }
     pa_stream_set_state_callback(stream_, [](pa_stream*, void* loop) { signalLoop(loop); }, connection_.loop());
     pa_stream_set_write_callback(stream_, [](pa_stream*, std::size_t, void* loop) { signalLoop(loop); }, connection_.loop());
-
+    pa_stream_set_started_callback(stream_, [](pa_stream* stream, void*) { refreshTiming(stream); }, nullptr);
+    pa_stream_set_underflow_callback(stream_, [](pa_stream* stream, void*) { refreshTiming(stream); }, nullptr);
+    written_ = 0;
     const std::uint32_t bytes = static_cast<std::uint32_t>(kBufferSeconds * sampleRate_) * channels_ * sizeof(float);
     pa_buffer_attr attributes;
     attributes.maxlength = static_cast<std::uint32_t>(-1);
@@ -55,8 +76,10 @@ bool PulseAudioOutput::openStream()
     attributes.prebuf = bytes; // start only with the whole buffer filled: a slow first decode must not underrun
     attributes.minreq = static_cast<std::uint32_t>(-1);
     attributes.fragsize = static_cast<std::uint32_t>(-1);
-    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
-                                                      PA_STREAM_ADJUST_LATENCY |
+    // No interpolation by the library: its smoothing overshoots when a stream starts or is
+    // uncorked, which showed as the clock leaping ahead. playedSeconds() extrapolates the
+    // raw reports itself.
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY |
                                                       (corked_ ? PA_STREAM_START_CORKED : 0));
     if (pa_stream_connect_playback(stream_, nullptr, &attributes, flags, nullptr, nullptr) < 0) {
         failure_ = "Couldn't open a sound stream: " + connection_.lastError();
@@ -88,6 +111,8 @@ void PulseAudioOutput::closeStream()
     }
     pa_stream_set_state_callback(stream_, nullptr, nullptr);
     pa_stream_set_write_callback(stream_, nullptr, nullptr);
+    pa_stream_set_started_callback(stream_, nullptr, nullptr);
+    pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
     pa_stream_disconnect(stream_);
     pa_stream_unref(stream_);
     stream_ = nullptr;
@@ -98,6 +123,7 @@ std::uint64_t PulseAudioOutput::reset()
     PulseConnection::Lock lock(connection_);
     closeStream();
     ++generation_;
+    lastPlayed_ = 0;
     signalLoop(connection_.loop());
     return generation_;
 }
@@ -135,6 +161,7 @@ bool PulseAudioOutput::write(std::uint64_t generation, std::span<const float> sa
         }
         bytes += chunk;
         remaining -= chunk;
+        written_ += chunk;
     }
     return usable(generation);
 }
@@ -176,7 +203,9 @@ void PulseAudioOutput::setCorked(bool corked)
     PulseConnection::Lock lock(connection_);
     corked_ = corked;
     if (stream_) {
-        if (pa_operation* operation = pa_stream_cork(stream_, corked ? 1 : 0, nullptr, nullptr)) {
+        pa_operation* operation = pa_stream_cork(
+            stream_, corked ? 1 : 0, [](pa_stream* stream, int, void*) { refreshTiming(stream); }, nullptr);
+        if (operation) {
             pa_operation_unref(operation);
         }
     }
@@ -188,11 +217,26 @@ double PulseAudioOutput::playedSeconds(std::uint64_t generation)
     if (generation != generation_ || !stream_) {
         return 0;
     }
-    pa_usec_t time = 0;
-    if (pa_stream_get_time(stream_, &time) < 0) {
-        return 0;
+    const pa_timing_info* info = pa_stream_get_timing_info(stream_);
+    if (!info || info->read_index_corrupt) {
+        return lastPlayed_;
     }
-    return static_cast<double>(time) / 1e6;
+    // What had reached the speaker when the report was made: what the server had taken
+    // from the stream less what still waited in the device. Negative while the first
+    // samples are on their way.
+    const pa_sample_spec* spec = pa_stream_get_sample_spec(stream_);
+    const auto seconds = [spec](std::uint64_t bytes) { return static_cast<double>(pa_bytes_to_usec(bytes, spec)) / 1e6; };
+    const double handedOver = seconds(static_cast<std::uint64_t>(std::max<std::int64_t>(info->read_index, 0)));
+    double played = handedOver - static_cast<double>(info->sink_usec) / 1e6;
+    if (!corked_) {
+        played += wallSecondsSince(info->timestamp);
+        if (!info->playing) {
+            // Run dry (at the end, or starved): what the device holds still plays out.
+            played = std::min(played, handedOver);
+        }
+    }
+    lastPlayed_ = std::clamp(played, 0.0, seconds(written_));
+    return lastPlayed_;
 }
 
 void PulseAudioOutput::interrupt()

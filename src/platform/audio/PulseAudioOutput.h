@@ -39,8 +39,8 @@ public:
     bool drain(std::uint64_t generation);
     // A corked stream holds its place and plays nothing; streams opened later start corked.
     void setCorked(bool corked);
-    // Seconds of the generation's stream that have reached the speaker, interpolated
-    // between the server's reports; 0 for another generation or before anything played.
+    // Seconds of the generation's stream that have reached the speaker, carried on by the
+    // clock from the server's last report; 0 for another generation or before anything played.
     double playedSeconds(std::uint64_t generation);
     // Makes every blocked and later write or drain return false.
     void interrupt();
@@ -58,6 +58,8 @@ private:
     pa_stream* stream_ = nullptr;
     std::uint64_t generation_ = 0;
     bool corked_ = false;
+    std::uint64_t written_ = 0;  // bytes written to the current stream
+    double lastPlayed_ = 0;      // the last position read, kept while the reports are out of date
     bool interrupted_ = false;
     std::string failure_;
 };

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <set>
 
@@ -33,6 +34,8 @@ constexpr std::size_t kSoundChunkFrames = 1024;
 // Longest sleep of the picture thread while it waits for a frame's time: short enough to
 // notice seeks and pauses at once.
 constexpr double kLongestWaitSeconds = 0.004;
+// Pictures decoded ahead of the one waiting for its moment.
+constexpr std::size_t kFramesAhead = 6;
 
 } // namespace
 
@@ -126,49 +129,74 @@ void MediaPlayer::Engine::playVideoRun(std::uint64_t run, MediaTime start,
                                        std::map<std::filesystem::path, std::unique_ptr<media::VideoDecoder>>& decoders)
 {
     media::CompositionVideoSource source(composition, start, decoders);
-    std::optional<media::TimedFrame> current = source.next();
-    std::optional<media::TimedFrame> following = current ? source.next() : std::nullopt;
-    bool first = true;
-    if (!current) {
+    // Frames decoded ahead of the clock: the time spent waiting for a frame's moment goes
+    // into decoding the next ones, so that a costly step (the seek into the next piece of a
+    // composition) does not make the pictures after it late.
+    std::deque<media::TimedFrame> ahead;
+    bool exhausted = false;
+    const auto decodeOne = [&] {
+        if (exhausted || ahead.size() >= kFramesAhead) {
+            return false;
+        }
+        std::optional<media::TimedFrame> frame = source.next();
+        if (!frame) {
+            exhausted = true;
+            return false;
+        }
+        ahead.push_back(std::move(*frame));
+        return true;
+    };
+    decodeOne();
+    if (ahead.empty()) {
         post([run](MediaPlayer& player) { player.runPresented(run); });
     }
-    while (current && videoRunIs(run)) {
+    bool first = true;
+    while (!ahead.empty() && videoRunIs(run)) {
+        if (ahead.size() < 2) {
+            decodeOne();
+        }
         // A frame whose successor is already due is never shown: skip its conversion.
-        if (!first && following && clock.running() && clock.now() >= following->time) {
+        if (!first && ahead.size() >= 2 && clock.running() && clock.now() >= ahead[1].time) {
             {
                 std::lock_guard lock(mutex);
                 ++statistics.framesSkipped;
             }
-            current = std::move(following);
-            following = source.next();
+            ahead.pop_front();
             continue;
         }
-        QImage image = current->decoder->toImage(*current->frame, QSize());
-        image = applyDisplayTransform(image, media::displayTransform(current->decoder->stream()));
-        {
-            std::unique_lock lock(mutex);
-            while (!quit && videoRun == run) {
-                const double now = clock.now();
-                if (now >= current->time) {
-                    break;
-                }
-                const double rate = clock.running() ? std::max(clock.rate(), 1e-3) : 1.0;
-                const double wait = std::min(kLongestWaitSeconds, (current->time - now) / rate);
-                wake.wait_for(lock, std::chrono::duration<double>(wait));
+        media::TimedFrame current = std::move(ahead.front());
+        ahead.pop_front();
+        QImage image = current.decoder->toImage(*current.frame, QSize());
+        image = applyDisplayTransform(image, media::displayTransform(current.decoder->stream()));
+        while (true) {
+            const double now = clock.now();
+            if (now >= current.time) {
+                break;
             }
+            if (decodeOne()) {
+                continue;
+            }
+            std::unique_lock lock(mutex);
+            if (quit || videoRun != run) {
+                return;
+            }
+            const double rate = clock.running() ? std::max(clock.rate(), 1e-3) : 1.0;
+            const double wait = std::min(kLongestWaitSeconds, (current.time - now) / rate);
+            wake.wait_for(lock, std::chrono::duration<double>(wait));
+        }
+        {
+            std::lock_guard lock(mutex);
             if (quit || videoRun != run) {
                 return;
             }
             frameImage = std::move(image);
-            frameTime = current->time;
+            frameTime = current.time;
             ++statistics.framesPresented;
         }
         if (first) {
             first = false;
             post([run](MediaPlayer& player) { player.runPresented(run); });
         }
-        current = std::move(following);
-        following = current ? source.next() : std::nullopt;
     }
 }
 
@@ -347,18 +375,35 @@ void MediaPlayer::failedWhilePlaying(const std::string& error)
     item_->markFailed(error);
 }
 
+bool MediaPlayer::pictureReady() const
+{
+    return !engine_->hasVideo || shownRun_ >= videoRun_;
+}
+
+void MediaPlayer::startClock()
+{
+    engine_->clock.resume();
+    if (engine_->output) {
+        engine_->output->setCorked(false);
+    }
+}
+
 void MediaPlayer::restartSound(double time, bool running)
 {
     Engine& e = *engine_;
     if (rate_ > 0) {
         runRate_ = rate_;
     }
+    // The sound, and with it the clock, waits for the run's first picture: decoding it
+    // after opening a file or seeking can take longer than the sound needs to start, and
+    // the pictures in between would be skipped.
+    const bool starts = running && pictureReady();
     std::optional<std::uint64_t> generation;
     if (e.output && e.output->failure().empty()) {
         generation = e.output->reset();
-        e.output->setCorked(!running);
+        e.output->setCorked(!starts);
     }
-    e.clock.restart(time, runRate_, running, generation);
+    e.clock.restart(time, runRate_, starts, generation);
     if (generation) {
         {
             std::lock_guard lock(e.mutex);
@@ -391,9 +436,8 @@ void MediaPlayer::setRate(float rate)
         return;
     }
     if (wasPaused && rate == runRate_) {
-        engine_->clock.resume();
-        if (engine_->output) {
-            engine_->output->setCorked(false);
+        if (pictureReady()) {
+            startClock();
         }
     } else {
         restartSound(engine_->clock.now(), true);
@@ -446,6 +490,10 @@ void MediaPlayer::seek(MediaTime time, MediaTime, MediaTime, SeekCompletion comp
 
 void MediaPlayer::runPresented(std::uint64_t run)
 {
+    shownRun_ = std::max(shownRun_, run);
+    if (run == videoRun_ && rate_ > 0 && !engine_->clock.running()) {
+        startClock();
+    }
     std::vector<std::pair<std::uint64_t, SeekCompletion>> due;
     auto kept = std::partition(seekCompletions_.begin(), seekCompletions_.end(),
                                [run](const auto& entry) { return entry.first > run; });

@@ -86,6 +86,9 @@ private:
     void loaded(std::shared_ptr<Engine> engine);
     void loadFailed(const std::string& error);
     void restartSound(double time, bool running);
+    // Whether the current run's first picture is on screen (always, without video).
+    bool pictureReady() const;
+    void startClock();
     void runPresented(std::uint64_t run);
     void failedWhilePlaying(const std::string& error);
     void startTimers();
@@ -103,6 +106,7 @@ private:
     bool muted_ = false;
     double pendingTime_ = 0;
     std::uint64_t videoRun_ = 0;
+    std::uint64_t shownRun_ = 0; // the latest run whose first picture was shown
     std::vector<std::pair<std::uint64_t, SeekCompletion>> seekCompletions_;
     int nextObserverToken_ = 1;
     std::map<int, Observer> observers_;

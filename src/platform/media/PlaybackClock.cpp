@@ -24,14 +24,19 @@ double PlaybackClock::nowLocked() const
     double time = anchorTime_;
     if (running_) {
         time += generation_ ? rate_ * (played_(*generation_) - anchorPlayed_) : rate_ * (hostSeconds() - anchorHost_);
+        // The sound server's reports can place the sound a hair behind the last reading;
+        // a running clock holds still rather than going back.
+        time = std::max(time, lastRead_);
     }
-    return std::clamp(time, 0.0, std::max(duration_, 0.0));
+    lastRead_ = std::clamp(time, 0.0, std::max(duration_, 0.0));
+    return lastRead_;
 }
 
 void PlaybackClock::restart(double time, double rate, bool running, std::optional<std::uint64_t> generation)
 {
     std::lock_guard lock(mutex_);
     anchorTime_ = time;
+    lastRead_ = time;
     rate_ = rate;
     running_ = running;
     generation_ = played_ ? generation : std::nullopt;
@@ -43,6 +48,7 @@ void PlaybackClock::pause()
 {
     std::lock_guard lock(mutex_);
     anchorTime_ = nowLocked();
+    lastRead_ = anchorTime_;
     running_ = false;
 }
 

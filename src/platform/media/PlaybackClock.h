@@ -43,6 +43,7 @@ private:
     std::optional<std::uint64_t> generation_;
     double anchorPlayed_ = 0;
     double anchorHost_ = 0;
+    mutable double lastRead_ = 0; // the time last read while running
 };
 
 } // namespace tavren
