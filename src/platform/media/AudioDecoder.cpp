@@ -1,89 +1,49 @@
 #include "platform/media/AudioDecoder.h"
 
-#include "platform/DebugLog.h"
 #include "platform/media/MediaError.h"
 
 #include <algorithm>
 
 namespace tavren::media {
 
-AudioDecoder::AudioDecoder(const std::string& path) : path_(path), input_(openInput(path)), packet_(makePacket())
+AudioDecoder::AudioDecoder(const std::string& path) : decoder_(path, "AudioDecoder")
 {
-    const int index = av_find_best_stream(input_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    const int index = av_find_best_stream(&decoder_.input(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (index < 0) {
         return;
     }
-    AVStream* stream = input_->streams[index];
+    AVStream* stream = decoder_.input().streams[index];
     const AVCodecParameters& p = *stream->codecpar;
     const AVCodec* decoder = avcodec_find_decoder(p.codec_id);
     if (!decoder || p.sample_rate < 1 || p.ch_layout.nb_channels < 1) {
         throw MediaError("The audio of \"" + path + "\" cannot be decoded here");
     }
-    codec_.reset(avcodec_alloc_context3(decoder));
-    int result = codec_ ? avcodec_parameters_to_context(codec_.get(), &p) : AVERROR(ENOMEM);
+    CodecContextPtr codec(avcodec_alloc_context3(decoder));
+    int result = codec ? avcodec_parameters_to_context(codec.get(), &p) : AVERROR(ENOMEM);
     if (result >= 0) {
-        codec_->pkt_timebase = stream->time_base;
-        result = avcodec_open2(codec_.get(), decoder, nullptr);
+        codec->pkt_timebase = stream->time_base;
+        result = avcodec_open2(codec.get(), decoder, nullptr);
     }
     if (result < 0) {
         throw MediaError("Couldn't decode the audio of \"" + path + "\": " + errorText(result));
     }
-    stream_ = stream;
+    decoder_.attach(stream, std::move(codec));
 }
 
 void AudioDecoder::seek(MediaTime time)
 {
-    const std::int64_t target = av_rescale_q(time.value, AVRational{1, time.timescale}, stream_->time_base);
-    if (av_seek_frame(input_.get(), stream_->index, target, AVSEEK_FLAG_BACKWARD) < 0) {
-        av_seek_frame(input_.get(), stream_->index, stream_->start_time == AV_NOPTS_VALUE ? 0 : stream_->start_time,
-                      AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
-    }
-    avcodec_flush_buffers(codec_.get());
-    draining_ = false;
+    decoder_.seek(time);
 }
 
 FramePtr AudioDecoder::next()
 {
-    FramePtr frame = makeFrame();
-    while (true) {
-        const int received = avcodec_receive_frame(codec_.get(), frame.get());
-        if (received >= 0) {
-            if (frame->nb_samples < 1 || frame->ch_layout.nb_channels < 1) {
-                av_frame_unref(frame.get());
-                continue;
-            }
-            return frame;
-        }
-        if (received == AVERROR_EOF) {
-            return nullptr;
-        }
-        if (received != AVERROR(EAGAIN)) {
-            debugLog("[AudioDecoder] Skipping damaged audio of " + path_ + ": " + errorText(received));
-            continue;
-        }
-        if (draining_) {
-            return nullptr;
-        }
-        const int read = av_read_frame(input_.get(), packet_.get());
-        if (read == AVERROR_EOF || read == AVERROR_INVALIDDATA) {
-            draining_ = true;
-            avcodec_send_packet(codec_.get(), nullptr);
-            continue;
-        }
-        if (read < 0) {
-            throw MediaError("Couldn't read \"" + path_ + "\": " + errorText(read));
-        }
-        if (packet_->stream_index == stream_->index && avcodec_send_packet(codec_.get(), packet_.get()) < 0) {
-            debugLog("[AudioDecoder] Skipping a damaged packet of " + path_);
-        }
-        av_packet_unref(packet_.get());
-    }
+    return decoder_.next([](const AVFrame& frame) { return frame.nb_samples > 0 && frame.ch_layout.nb_channels > 0; });
 }
 
 MediaTime AudioDecoder::timeOf(const AVFrame& frame) const
 {
     const std::int64_t pts = frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts;
-    return pts == AV_NOPTS_VALUE ? MediaTime{-1, 1} : toMediaTime(pts, stream_->time_base);
+    return pts == AV_NOPTS_VALUE ? MediaTime{-1, 1} : toMediaTime(pts, decoder_.stream()->time_base);
 }
 
 int FloatSampleConverter::convert(const AVFrame& frame, std::vector<float>& out, const std::string& path)

@@ -3,7 +3,7 @@
 // interleaved 32-bit float at a chosen rate and channel count. Internal to platform/media:
 // the whole-file reader and the player share it.
 
-#include "platform/media/FFmpegSupport.h"
+#include "platform/media/StreamDecoder.h"
 
 #include <string>
 #include <vector>
@@ -16,9 +16,9 @@ public:
     // A file without an audio track opens with hasAudio() false.
     explicit AudioDecoder(const std::string& path);
 
-    bool hasAudio() const { return stream_ != nullptr; }
-    const std::string& path() const { return path_; }
-    int sampleRate() const { return codec_->sample_rate; }
+    bool hasAudio() const { return decoder_.stream() != nullptr; }
+    const std::string& path() const { return decoder_.path(); }
+    int sampleRate() const { return decoder_.codec().sample_rate; }
 
     // Continues decoding from the packet at or before `time`.
     void seek(MediaTime time);
@@ -28,12 +28,7 @@ public:
     MediaTime timeOf(const AVFrame& frame) const;
 
 private:
-    std::string path_;
-    InputFormatPtr input_;
-    AVStream* stream_ = nullptr;
-    CodecContextPtr codec_;
-    PacketPtr packet_;
-    bool draining_ = false;
+    StreamDecoder decoder_;
 };
 
 // Converts frames of any layout, format and rate into interleaved float; the converter is
