@@ -173,12 +173,16 @@ void BM_LayerZoomedScreenInRoundedClip(benchmark::State& state)
     Export run;
     const QRectF rect = run.videoRect();
     const QImage screen = *run.compositor.videoFrame(MediaTime::zero());
-    QImage frame = FrameCompositor::makeBitmapContext(output);
+    QImage frame = *run.compositor.baseLayer(run.project.backgroundSettings, rect);
+    const BackdropRoundedClip& clip = *run.compositor.videoClip();
     for (auto _ : state) {
         const OutputFrameValues values = run.values();
         QPainter painter(&frame);
-        RoundedClipLayer clip(painter, rect, run.project.backgroundSettings.cornerRadius * 1.5);
-        clip.painter().drawImage(FrameCompositor::zoomedRect(rect, values.zoomUsed, values.zoomFocus), screen);
+        painter.setClipRect(clip.bounds());
+        setHighQualityHints(painter);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(FrameCompositor::zoomedRect(rect, values.zoomUsed, values.zoomFocus), screen);
+        clip.restoreOutside(painter);
     }
 }
 BENCHMARK(BM_LayerZoomedScreenInRoundedClip)->Unit(benchmark::kMillisecond);

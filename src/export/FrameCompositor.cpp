@@ -3,7 +3,6 @@
 #include "export/ExportError.h"
 #include "platform/DebugLog.h"
 #include "platform/canvas/Canvas.h"
-#include "platform/canvas/RoundedClip.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MovieProbe.h"
 #include "rendering/CastShadow.h"
@@ -75,8 +74,7 @@ void FrameCompositor::prepare(const std::filesystem::path& videoURL, const std::
 {
     applyPendingReset();
     outputSize_ = outputSize;
-    baseLayer_.reset();
-    baseLayerKey_.reset();
+    forgetBaseLayer();
     lastVideoFrame_.reset();
     consecutiveVideoFrameFailures_ = 0;
     cursorSmoother.reset();
@@ -112,8 +110,7 @@ void FrameCompositor::applyPendingReset()
         return;
     }
     backgroundRenderer.clearCaches();
-    baseLayer_.reset();
-    baseLayerKey_.reset();
+    forgetBaseLayer();
     cursorRenderer.clearCache();
     cursorSmoother.reset();
 }
@@ -145,9 +142,17 @@ std::optional<QImage> FrameCompositor::baseLayer(const BackgroundSettings& setti
     }
     backgroundRenderer.draw(canvas, settings);
     drawVideoShadow(canvas, settings, videoRect);
+    videoClip_.emplace(canvas, videoRect, settings.cornerRadius * outputSize_.width() / referenceWidth);
     baseLayer_ = std::move(canvas);
     baseLayerKey_ = std::move(key);
     return baseLayer_;
+}
+
+void FrameCompositor::forgetBaseLayer()
+{
+    baseLayer_.reset();
+    baseLayerKey_.reset();
+    videoClip_.reset();
 }
 
 void FrameCompositor::drawVideoShadow(QImage& canvas, const BackgroundSettings& settings, const QRectF& videoRect) const

@@ -14,6 +14,7 @@
 // compositor's own thread before its next prepare or frame.
 
 #include "models/BackgroundSettings.h"
+#include "platform/canvas/RoundedClip.h"
 #include "platform/media/MediaTime.h"
 #include "rendering/BackgroundRenderer.h"
 #include "rendering/CameraRenderer.h"
@@ -90,6 +91,8 @@ public:
     // while the settings, output size and rectangle stay the same. None (and the old cache
     // kept) when no canvas of the output size can be made.
     std::optional<QImage> baseLayer(const BackgroundSettings& settings, const QRectF& videoRect);
+    // The rounded clip of the video over the last base layer returned, made with it.
+    const BackdropRoundedClip* videoClip() const { return videoClip_ ? &*videoClip_ : nullptr; }
 
     // The screen frame at a time of the recording. A failed read is bridged with the last
     // good frame (none before the first) up to bridgedFailures times in a row; the next
@@ -135,6 +138,7 @@ private:
         bool operator==(const BaseLayerKey& other) const;
     };
 
+    void forgetBaseLayer();
     void drawVideoShadow(QImage& canvas, const BackgroundSettings& settings, const QRectF& videoRect) const;
 
     RecordingOpener opener_;
@@ -144,6 +148,7 @@ private:
     std::int64_t consecutiveVideoFrameFailures_ = 0;
     std::optional<QImage> baseLayer_;
     std::optional<BaseLayerKey> baseLayerKey_;
+    std::optional<BackdropRoundedClip> videoClip_;
     QSizeF outputSize_{0, 0};
     QSizeF videoSize_{0, 0};
     std::atomic<bool> resetRequested_{false};

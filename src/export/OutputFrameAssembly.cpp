@@ -2,6 +2,7 @@
 
 #include "export/ExportError.h"
 #include "export/ExportPointerLayer.h"
+#include "platform/canvas/Canvas.h"
 #include "platform/canvas/RoundedClip.h"
 #include "rendering/ZoomFollow.h"
 #include "rendering/ZoomLevel.h"
@@ -93,7 +94,8 @@ QImage composeFrame(FrameCompositor& compositor, const ExportProject& project, c
     const QRectF videoRect = compositor.videoRect(background.padding / 100 * outputSize.width() * 0.5);
     {
         QPainter painter(&frame);
-        if (const std::optional<QImage> base = compositor.baseLayer(background, videoRect)) {
+        const std::optional<QImage> base = compositor.baseLayer(background, videoRect);
+        if (base) {
             // The base layer is opaque and covers the frame: copying beats blending.
             painter.setCompositionMode(QPainter::CompositionMode_Source);
             painter.drawImage(QPointF(0, 0), *base);
@@ -102,13 +104,29 @@ QImage composeFrame(FrameCompositor& compositor, const ExportProject& project, c
 
         if (const std::optional<QImage> screen = compositor.videoFrame(values.sourceTime)) {
             // The screen and the pointer share one rounded clip: the pointer never leaves the video.
-            RoundedClipLayer clip(painter, videoRect, background.cornerRadius * scale);
-            clip.painter().drawImage(FrameCompositor::zoomedRect(videoRect, values.zoomUsed, values.zoomFocus), *screen);
-            if (project.cursorSettings.isVisible && !values.pointerHidden && project.cursorData) {
-                drawPointerLayer(clip.painter(), compositor, project, values, videoRect);
+            const auto drawInside = [&](QPainter& inside) {
+                setHighQualityHints(inside);
+                // Screen frames are opaque: copied, not blended.
+                inside.setCompositionMode(QPainter::CompositionMode_Source);
+                inside.drawImage(FrameCompositor::zoomedRect(videoRect, values.zoomUsed, values.zoomFocus), *screen);
+                inside.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                if (project.cursorSettings.isVisible && !values.pointerHidden && project.cursorData) {
+                    drawPointerLayer(inside, compositor, project, values, videoRect);
+                } else {
+                    // The next pointer shown starts where it really is instead of gliding there.
+                    compositor.cursorSmoother.reset();
+                }
+            };
+            const BackdropRoundedClip* clip = base ? compositor.videoClip() : nullptr;
+            if (clip) {
+                painter.save();
+                painter.setClipRect(clip->bounds());
+                drawInside(painter);
+                painter.restore();
+                clip->restoreOutside(painter);
             } else {
-                // The next pointer shown starts where it really is instead of gliding there.
-                compositor.cursorSmoother.reset();
+                RoundedClipLayer layer(painter, videoRect, background.cornerRadius * scale);
+                drawInside(layer.painter());
             }
         }
 
