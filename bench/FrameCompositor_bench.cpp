@@ -1,8 +1,9 @@
 // Cost of one exported 1920 x 1080 frame composed from a 2560 x 1600 screen recording with
 // everything on: wallpaper, rounded corners and shadow, a 2x zoom, the pointer with a click
-// effect, and the camera bubble; then each layer on its own. Decoding is left out (the
-// readers decode ahead on threads of their own; media_throughput_bench measures them):
-// the frames come from memory.
+// effect, and the camera bubble; then each layer on its own. These leave decoding out: the
+// frames come from memory. BM_ComposeFramesFromMovie reads them from a real movie instead
+// (TAVREN_BENCH_SCREEN_MOVIE, else a 3 s H.264 test pattern made with ffmpeg), decoding
+// ahead on the reader's own thread while frames are composed.
 #include "export/ExportPointerLayer.h"
 #include "export/ExportProject.h"
 #include "export/ExportTimelineCalculator.h"
@@ -18,6 +19,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 using namespace tavren;
 
@@ -132,6 +135,38 @@ void BM_ComposeFrame1080pFrom2560x1600(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ComposeFrame1080pFrom2560x1600)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+std::filesystem::path screenMovie()
+{
+    if (const char* given = std::getenv("TAVREN_BENCH_SCREEN_MOVIE")) {
+        return given;
+    }
+    static const std::filesystem::path made = [] {
+        const std::filesystem::path path = std::filesystem::temp_directory_path() / "tavren-bench-screen-2560x1600.mp4";
+        const std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=s=2560x1600:r=60:d=3 "
+                                    "-c:v libx264 -preset veryfast -pix_fmt yuv420p '" + path.string() + "'";
+        return std::system(command.c_str()) == 0 ? path : std::filesystem::path();
+    }();
+    return made;
+}
+
+void BM_ComposeFramesFromMovie(benchmark::State& state)
+{
+    const std::filesystem::path movie = screenMovie();
+    if (movie.empty()) {
+        state.SkipWithError("no screen movie");
+        return;
+    }
+    Export run;
+    FrameCompositor compositor;
+    compositor.prepare(movie, std::nullopt, output, run.project.maxZoomLevel);
+    for (auto _ : state) {
+        QImage frame = composeFrame(compositor, run.project, run.values());
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+// Fewer frames than the movie holds: every one is read forwards.
+BENCHMARK(BM_ComposeFramesFromMovie)->Unit(benchmark::kMillisecond)->Iterations(170);
 
 void BM_FrameValues(benchmark::State& state)
 {
