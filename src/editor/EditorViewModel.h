@@ -36,13 +36,13 @@
 #include "platform/AnalyticsClient.h"
 #include "platform/ChangeValue.h"
 #include "platform/Geometry.h"
+#include "rendering/FaceDetector.h"
 #include "rendering/FaceTrack.h"
 
 #include <QObject>
 
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <set>
@@ -52,18 +52,13 @@
 
 namespace tavren {
 
-using FaceTrackResult = std::shared_future<std::optional<FaceTrack>>;
-
-// Runs off the main thread: the face track of the camera recording at the path, or none.
-using FaceTracker = std::function<std::optional<FaceTrack>(const std::filesystem::path&)>;
-
 // What the view model uses beyond its own fields.
 struct EditorServices {
     AnalyticsClient* analytics = &AnalyticsClient::shared();
     // Without one, every click sound counts as a missing resource.
     std::shared_ptr<const SoundLibrary> sounds;
-    // Without one, tracking finds no face.
-    FaceTracker faceTracker;
+    // Makes the face detector on the tracking thread.
+    FaceDetector::Factory makeFaceDetector = [] { return FaceDetector(); };
 };
 
 class EditorViewModel final : public QObject {
@@ -148,8 +143,9 @@ public:
     void setFaceTrack(std::optional<FaceTrack> value) { assign(faceTrack_, std::move(value), Field::faceTrack); }
     bool isFindingFace() const { return isFindingFace_; }
     void setIsFindingFace(bool value) { assign(isFindingFace_, value, Field::isFindingFace); }
-    // The running or finished face tracking; the export waits for its result.
-    const std::optional<FaceTrackResult>& faceTrackTask() const { return faceTrackTask_; }
+    // The running or finished face tracking; the export waits for its result. Its last
+    // owner cancels it and waits for its thread.
+    const std::shared_ptr<FaceTrackTask>& faceTrackTask() const { return faceTrackTask_; }
     const BackgroundSettings& backgroundSettings() const { return backgroundSettings_; }
     void setBackgroundSettings(BackgroundSettings value) { assign(backgroundSettings_, std::move(value), Field::backgroundSettings); }
     OutputAspectRatio outputAspectRatio() const { return outputAspectRatio_; }
@@ -305,7 +301,7 @@ private:
         emit changed(announced);
     }
 
-    void setFaceTrackTask(FaceTrackResult task);
+    void setFaceTrackTask(std::shared_ptr<FaceTrackTask> task);
     void setClickSoundPlayer(std::shared_ptr<SoundPlayer> value) { assign(clickSoundPlayer_, std::move(value), Field::clickSoundPlayer); }
     void setLoadedClickSoundFile(std::optional<std::string> value) { assign(loadedClickSoundFile_, std::move(value), Field::loadedClickSoundFile); }
     void finishFaceTracking(std::optional<FaceTrack> track);
@@ -358,7 +354,7 @@ private:
     CameraSettings cameraSettings_;
     std::optional<FaceTrack> faceTrack_;
     bool isFindingFace_ = false;
-    std::optional<FaceTrackResult> faceTrackTask_;
+    std::shared_ptr<FaceTrackTask> faceTrackTask_;
     BackgroundSettings backgroundSettings_;
     OutputAspectRatio outputAspectRatio_ = OutputAspectRatio::automatic;
     ZoomSettings zoomSettings_;
