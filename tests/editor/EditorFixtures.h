@@ -150,7 +150,8 @@ struct Editor {
         : model(EditorServices{&analytics, sounds, [faces = faces] {
                                    ++faces->detectorsMade;
                                    return FaceDetector(std::make_unique<FakeFaceRectangles>(faces));
-                               }})
+                               },
+                               nullptr})
     {
         QObject::connect(&model, &EditorViewModel::changed, [this](Field field) { ++announced[field]; });
         model.setPlayerRebuilder([this](std::optional<std::vector<TimeRange>> ranges) { rebuilds.push_back(ranges); });
