@@ -261,6 +261,19 @@ TEST(EditorViewModelProject, AScreenFileThatIsNoMovieStillOpens)
     EXPECT_TRUE(log.contains("[EditorViewModel] Failed to load video size: "));
 }
 
+TEST(EditorViewModelProject, AppliedEditsThatFollowTheFaceStartFaceTracking)
+{
+    FixtureProject project;
+    project.writeScreen(1);
+    project.writeCamera(1);
+    project.writeText("editor-state.json", R"({"cameraSettings": {"followsFace": true, "cropZoom": 2.5}})");
+    ProjectEditor editor;
+    editor.model.loadProject(project.path());
+    EXPECT_TRUE(editor.model.isLoaded());
+    ASSERT_TRUE(editor.model.faceTrackTask());
+    EXPECT_TRUE(editor.model.faceTrackTask()->value().has_value());
+}
+
 TEST(EditorViewModelProject, TheWaveformDrawsWhatPlays)
 {
     // Silent while the recording was paused (5 s to 8 s), a steady tone elsewhere.
