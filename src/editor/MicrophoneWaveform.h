@@ -1,7 +1,8 @@
 #pragma once
 // The microphone waveform the timeline draws under the slices: peak levels of the kept
-// audio, about twenty per second of it (never fewer than 500 nor more than 12000, plus
-// at most one short run per kept piece), normalised to 0...1.
+// audio, about twenty per second of it but no fewer than 500 and no more than 12000 (the
+// whole-sample run length and the short run that ends each kept piece add a few), and one
+// per sample below 500 samples; normalised to 0...1.
 
 #include "models/TimeRange.h"
 

@@ -2,6 +2,7 @@
 
 #include "ProjectFixtures.h"
 #include "platform/DebugLog.h"
+#include "rendering/TimeAxes.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ TEST(EditorViewModelProject, AWholeRecordingOpensWithItsPausesLeftOut)
     EXPECT_EQ(model.microphoneAudioURL(), project / "microphone.m4a");
     // Three seconds of kept sound: twenty values a second, but never fewer than 500.
     EXPECT_GE(model.audioWaveformSamples().size(), 500U);
-    EXPECT_LE(model.audioWaveformSamples().size(), 502U);
+    EXPECT_LE(model.audioWaveformSamples().size(), 503U);
 
     // Each player plays its file without the paused second, up to the file's own end.
     ASSERT_EQ(editor.players.requests.size(), 3U);
@@ -258,6 +259,77 @@ TEST(EditorViewModelProject, AScreenFileThatIsNoMovieStillOpens)
     EXPECT_FALSE(editor.model.hasSystemAudio());
     EXPECT_TRUE(log.contains("[EditorViewModel] Failed to load duration: "));
     EXPECT_TRUE(log.contains("[EditorViewModel] Failed to load video size: "));
+}
+
+TEST(EditorViewModelProject, AppliedEditsThatFollowTheFaceStartFaceTracking)
+{
+    FixtureProject project;
+    project.writeScreen(1);
+    project.writeCamera(1);
+    project.writeText("editor-state.json", R"({"cameraSettings": {"followsFace": true, "cropZoom": 2.5}})");
+    ProjectEditor editor;
+    editor.model.loadProject(project.path());
+    EXPECT_TRUE(editor.model.isLoaded());
+    ASSERT_TRUE(editor.model.faceTrackTask());
+    EXPECT_TRUE(editor.model.faceTrackTask()->value().has_value());
+}
+
+TEST(EditorViewModelProject, TheWaveformDrawsWhatPlays)
+{
+    // Silent while the recording was paused (5 s to 8 s), a steady tone elsewhere.
+    FixtureProject project;
+    project.writeMicrophone(10, [](double t) { return t >= 5 && t < 8 ? 0.0F : 0.5F; });
+    struct Case {
+        const char* name;
+        bool paused;
+        std::vector<VideoSegment> slices; // with cuts: the players play what they keep
+        std::size_t minimumValues;
+        std::size_t maximumValues;
+        std::size_t maximumQuiet;
+        std::size_t minimumQuiet;
+    };
+    const Case cases[] = {
+        // The decoded length is not a whole number of runs: a few values more than 500.
+        {"no metadata: the silence is drawn", false, {}, 500, 503, 1000, 100},
+        {"the paused span is left out", true, {}, 500, 503, 2, 0},
+        // Content 3 s to 6 s is recording 3 s to 5 s and 8 s to 9 s.
+        {"a slice over the pause keeps both sides", true, {slice(3, 6)}, 500, 503, 2, 0},
+        {"a slice past the end of the file", true, {slice(5, 12)}, 500, 503, 2, 0},
+    };
+    for (const Case& c : cases) {
+        ProjectEditor editor;
+        EditorViewModel& model = editor.model;
+        model.setDuration(10);
+        if (c.paused) {
+            RecordingMetadata metadata;
+            metadata.duration = 10;
+            metadata.pausePeriods = {{5, 8}};
+            model.setMetadata(metadata);
+        }
+        if (!c.slices.empty()) {
+            model.setVideoSegments(c.slices);
+            model.setPlayerRanges(keptSourceRanges(c.slices));
+        }
+        model.generateWaveform(project / "microphone.m4a");
+        const std::vector<float>& values = model.audioWaveformSamples();
+        EXPECT_GE(values.size(), c.minimumValues) << c.name;
+        EXPECT_LE(values.size(), c.maximumValues) << c.name;
+        const auto quiet = static_cast<std::size_t>(std::count_if(values.begin(), values.end(), [](float v) { return v < 0.1F; }));
+        EXPECT_LE(quiet, c.maximumQuiet) << c.name;
+        EXPECT_GE(quiet, c.minimumQuiet) << c.name;
+    }
+}
+
+TEST(EditorViewModelProject, AMicrophoneFileThatCannotBeDecodedLeavesTheWaveformAlone)
+{
+    FixtureProject project;
+    project.writeText("microphone.m4a", "no sound");
+    ProjectEditor editor;
+    editor.model.setAudioWaveformSamples({0.5F, 1.0F});
+    const DebugLogCapture log;
+    editor.model.generateWaveform(project / "microphone.m4a");
+    EXPECT_EQ(editor.model.audioWaveformSamples(), (std::vector<float>{0.5F, 1.0F}));
+    EXPECT_TRUE(log.contains("[EditorViewModel] Failed to generate waveform: "));
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "models/RecordingMetadata.h"
 #include "platform/DebugLog.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <fstream>
 
@@ -46,6 +48,32 @@ struct FixtureProject {
         movie.video.expectedFrameRate = fixtureFrameRate; // the pace of the audio blocks
         movie.frames = static_cast<int>(std::lround(seconds * fixtureFrameRate));
         writeTestMovie(dir / "microphone.m4a", movie);
+    }
+    // A mono 440 Hz tone of `seconds` at 48 kHz whose level at each time is `level(t)`.
+    void writeMicrophone(double seconds, const std::function<float(double)>& level) const
+    {
+        constexpr int rate = 48000;
+        auto writer = makeAssetWriter(dir / "microphone.m4a", MediaFileType::appleM4A);
+        AudioSettings settings;
+        settings.channels = 1;
+        const AssetWriter::Input input = writer->addInput(settings);
+        ASSERT_TRUE(writer->startWriting()) << writer->error();
+        writer->startSession(MediaTime::zero());
+        const auto total = static_cast<std::int64_t>(seconds * rate);
+        for (std::int64_t start = 0; start < total; start += rate / 10) {
+            std::vector<float> block(static_cast<std::size_t>(std::min<std::int64_t>(rate / 10, total - start)));
+            for (std::size_t i = 0; i < block.size(); ++i) {
+                const double t = static_cast<double>(start + static_cast<std::int64_t>(i)) / rate;
+                block[i] = level(t) * static_cast<float>(std::sin(2 * M_PI * 440 * t));
+            }
+            while (!writer->isReadyForMoreMediaData(input)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            ASSERT_TRUE(writer->appendAudio(input, AudioSamples{block.data(), static_cast<int>(block.size()), 1, rate},
+                                            MediaTime{start, rate}));
+        }
+        writer->markAsFinished(input);
+        ASSERT_TRUE(writer->finishWriting()) << writer->error();
     }
     void writePointerLog(std::vector<CursorEvent> events, double scale = 2.0) const
     {
