@@ -1,9 +1,9 @@
 #include "export/AudioMerger.h"
 
 #include "export/ExportError.h"
+#include "export/ExportStaging.h"
 #include "export/ExportTimelineCalculator.h"
 #include "platform/DebugLog.h"
-#include "platform/FileIO.h"
 #include "platform/StandardFolders.h"
 #include "platform/Uuid.h"
 #include "platform/media/AudioFileReader.h"
@@ -51,18 +51,6 @@ public:
 private:
     std::filesystem::path path_;
 };
-
-// Puts the silent movie in place of the output: a rename on one file system, otherwise a
-// whole copy and the original removed.
-void moveIntoPlace(const std::filesystem::path& source, const std::filesystem::path& target)
-{
-    std::error_code error;
-    std::filesystem::rename(source, target, error);
-    if (error) {
-        copyFileAtomically(source, target);
-        std::filesystem::remove(source);
-    }
-}
 
 // A stage that ran and did not complete reads as the exporter's own failure would; the
 // export service reports a cancelled export as cancelled whatever the stage says.
@@ -201,7 +189,7 @@ std::filesystem::path AudioMerger::mergeAudio(const std::filesystem::path& video
     if (isCancelled()) {
         throw ExportError::cancelled();
     }
-    runStage([&] { return writeAudioMix(mix, sound.path(), cancelled_); });
+    runStage([&] { return writeAudioMix(mix, sound.path(), cancellation()); });
 
     const MovieInfo mixed = probeMovie(sound.path());
     if (mixed.audioTracks.empty()) {
@@ -211,7 +199,7 @@ std::filesystem::path AudioMerger::mergeAudio(const std::filesystem::path& video
     if (isCancelled()) {
         throw ExportError::cancelled();
     }
-    runStage([&] { return writePassthroughMovie(video, sound.path(), audioLength, output, cancelled_); });
+    runStage([&] { return writePassthroughMovie(video, sound.path(), audioLength, output, cancellation()); });
     return output;
 }
 

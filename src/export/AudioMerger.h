@@ -7,10 +7,11 @@
 //
 // mergeAudio blocks for as long as the work takes, so the export service runs it off the
 // main thread. cancel() may come from any thread: it only raises a flag, which the merge
-// reads before each stage and all through the running stage.
+// reads before each stage and all through the running stage; a stage stopped that way
+// ends as an unfinished stage (encodingFailed), which the service reports as cancelled.
 
+#include "export/AudioMergeStep.h"
 #include "export/ExportSourceRange.h"
-#include "platform/BackgroundTask.h"
 #include "platform/media/AudioMix.h"
 #include "platform/media/MediaTime.h"
 
@@ -20,18 +21,8 @@
 
 namespace tavren {
 
-struct ExportTimelineCalculator;
-
-class AudioMerger {
+class AudioMerger final : public AudioMergeStep {
 public:
-    struct ClickSound {
-        std::filesystem::path url;
-        std::vector<double> sourceTimes; // recording seconds of the clicks
-        float volume = 1;                // 1 plays the file at its own level
-
-        bool operator==(const ClickSound&) const = default;
-    };
-
     // Track identifiers of the mix.
     static constexpr int systemAudioTrackID = 1;
     static constexpr int microphoneTrackID = 2;
@@ -46,7 +37,8 @@ public:
     std::filesystem::path mergeAudio(const std::filesystem::path& video, const std::filesystem::path& systemAudio,
                                      const std::optional<std::filesystem::path>& microphone,
                                      const std::optional<ClickSound>& clickSound,
-                                     const ExportTimelineCalculator& timeline, const std::filesystem::path& output);
+                                     const ExportTimelineCalculator& timeline,
+                                     const std::filesystem::path& output) override;
 
     // The track of `source` laid along `ranges`: each range's piece of the recording, as
     // far as the file holds it, at its output time and retimed by its speed (pitch kept).
@@ -61,12 +53,6 @@ public:
     static std::optional<AudioMixTrack> addClickSoundTrack(const ClickSound& clickSound,
                                                            const std::vector<ExportSourceRange>& ranges,
                                                            MediaTime videoDuration);
-
-    void cancel() { cancelled_.cancel(); }
-    bool isCancelled() const { return cancelled_.isCancelled(); }
-
-private:
-    CancellationFlag cancelled_;
 };
 
 } // namespace tavren
