@@ -346,7 +346,12 @@ private:
 // the track's volume into a short buffer of summed samples that the mix then takes.
 class TrackRenderer {
 public:
-    explicit TrackRenderer(const AudioMixTrack& track) : track_(track) {}
+    explicit TrackRenderer(const AudioMixTrack& track) : track_(track)
+    {
+        for (const AudioVolumeStep& step : track.volumeSteps) {
+            stepStarts_.push_back(sampleAt(step.time));
+        }
+    }
 
     // Adds the track's sound of mix samples [start, start + frames) into `block`.
     void mixInto(std::vector<float>& block, std::int64_t start, std::int64_t frames)
@@ -428,12 +433,13 @@ private:
             carry_.resize(needed, 0.0F);
         }
         const auto& steps = track_.volumeSteps;
+        // Volume 1 before the first step, as in any mix.
         for (std::int64_t i = skip; i < frames; ++i) {
             const std::int64_t sample = at + i;
-            while (step_ + 1 < steps.size() && sampleAt(steps[step_ + 1].time) <= sample) {
+            while (step_ + 1 < steps.size() && stepStarts_[step_ + 1] <= sample) {
                 ++step_;
             }
-            const float volume = steps.empty() || sampleAt(steps[step_].time) > sample ? 1.0F : steps[step_].volume;
+            const float volume = steps.empty() || stepStarts_[step_] > sample ? 1.0F : steps[step_].volume;
             for (int c = 0; c < kChannels; ++c) {
                 carry_[static_cast<std::size_t>((first + i - skip) * kChannels + c)] +=
                     rendered_[static_cast<std::size_t>(i * kChannels + c)] * volume;
@@ -444,6 +450,7 @@ private:
     const AudioMixTrack& track_;
     std::map<std::filesystem::path, std::unique_ptr<SourceCursor>> cursors_;
     std::size_t piece_ = 0;      // the piece being rendered, or the next one
+    std::vector<std::int64_t> stepStarts_; // mix sample of each volume step
     std::size_t step_ = 0;       // the volume step in effect at the last rendered sample
     SourceCursor* cursor_ = nullptr;
     std::unique_ptr<TempoFilter> tempo_; // present while a piece is open
