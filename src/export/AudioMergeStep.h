@@ -43,6 +43,10 @@ public:
     void cancel() { cancelled_.cancel(); }
     bool isCancelled() const { return cancelled_.isCancelled(); }
 
+protected:
+    // For work the step hands on, which reads the flag while it runs.
+    const CancellationFlag& cancellation() const { return cancelled_; }
+
 private:
     CancellationFlag cancelled_;
 };
