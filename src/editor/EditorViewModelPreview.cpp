@@ -16,10 +16,6 @@
 #include <cmath>
 #include <exception>
 #include <limits>
-#include <thread>
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace tavren {
 namespace {
@@ -317,26 +313,21 @@ void EditorViewModel::startFaceTracking()
     if (faceTrackTask_ || !hasCameraRecording_ || !projectURL_) {
         return;
     }
-    const std::filesystem::path url = *projectURL_ / "camera.mov";
     setIsFindingFace(true);
-    auto result = std::make_shared<std::promise<std::optional<FaceTrack>>>();
-    setFaceTrackTask(result->get_future().share());
-    // The worker touches no field: the result comes back through the event loop, and only
+    // The task touches no field: the result comes back through the event loop, and only
     // while this view model still exists.
-    std::thread([tracker = services_.faceTracker, url, result, self = QPointer<EditorViewModel>(this)] {
-        // Background work: it must not slow the preview down.
-        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
-        std::optional<FaceTrack> track = tracker ? tracker(url) : std::nullopt;
-        result->set_value(track);
+    auto handBack = [self = QPointer<EditorViewModel>(this)](const std::optional<FaceTrack>& track) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, track = std::move(track)] {
+            [self, track] {
                 if (self) {
                     self->finishFaceTracking(track);
                 }
             },
             Qt::QueuedConnection);
-    }).detach();
+    };
+    setFaceTrackTask(FaceDetector::computeFaceTrack(*projectURL_ / "camera.mov", std::move(handBack),
+                                                    services_.makeFaceDetector));
 }
 
 void EditorViewModel::finishFaceTracking(std::optional<FaceTrack> track)
