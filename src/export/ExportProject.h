@@ -17,8 +17,8 @@
 #include <QSizeF>
 
 #include <filesystem>
-#include <memory>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 

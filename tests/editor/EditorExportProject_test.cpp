@@ -86,7 +86,7 @@ TEST(EditorExportProject, HandsOverTheFaceTrackingOnlyWhenTheCameraFollowsTheFac
     ASSERT_TRUE(project.faceTrackTask);
     project.awaitFaceTrack();
     ASSERT_TRUE(project.faceTrack);
-    EXPECT_EQ(project.faceTrack, editor.model.faceTrackTask()->value());
+    EXPECT_EQ(project.faceTrack->point(0.5), QPointF(0.5, 0.5));
 
     CameraSettings still = follow;
     still.followsFace = false;
