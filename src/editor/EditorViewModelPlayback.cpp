@@ -371,6 +371,10 @@ void EditorViewModel::rebuildPlayers()
         if (rebuild->wasPlaying || model.isPlaying_) {
             model.play();
         }
+        // The waveform follows the cuts: it draws only what the new players play.
+        if (model.microphoneAudioURL_) {
+            model.generateWaveform(*model.microphoneAudioURL_);
+        }
         model.setIsRebuildingPlayers(false);
         if (model.needsPlayerSync_) {
             model.setNeedsPlayerSync(false);

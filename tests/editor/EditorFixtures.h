@@ -1,19 +1,24 @@
 #pragma once
 // A view model wired to fakes for what cannot run in a unit test: the media players, the
-// click-sound player and the face tracker. It records every announcement, every usage
-// signal and every player rebuild request.
+// click-sound player and the face detector (the real one takes seconds per recording).
+// It records every announcement, every usage signal and every player rebuild request.
 
 #include "../rendering/RenderingFixtures.h"
 #include "editor/EditorViewModel.h"
+#include "platform/media/MediaError.h"
 #include "rendering/TimeAxes.h"
+#include "support/MediaFixtures.h"
+#include "support/TempDir.h"
 
 #include <QCoreApplication>
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tavren::test {
@@ -98,8 +103,10 @@ struct FakePlayer final : EditorPlayer {
 // Makes fake players and answers track loads from a table, on the main thread a step later.
 struct FakeMedia final : EditorMedia {
     std::vector<std::shared_ptr<FakePlayer>> made;
-    // Tracks per asset; an asset missing here fails to load with "unreadable".
+    // Tracks per asset; an asset missing here fails to load with "unreadable", unless it is
+    // a file asset and files are read.
     std::map<const MediaAsset*, Composition> tracks;
+    bool readsFiles = false;
     std::vector<std::shared_ptr<const MediaAsset>> loads;
 
     std::shared_ptr<EditorPlayer> makePlayer(const std::shared_ptr<const MediaAsset>& asset) override
@@ -114,6 +121,12 @@ struct FakeMedia final : EditorMedia {
         loads.push_back(asset);
         const auto found = tracks.find(asset.get());
         std::optional<Composition> result = found == tracks.end() ? std::nullopt : std::optional(found->second);
+        if (!result && readsFiles && asset->file()) {
+            try {
+                result = loadAssetTracks(*asset);
+            } catch (const MediaError&) {
+            }
+        }
         QMetaObject::invokeMethod(qApp, [done = std::move(done), result] { done(result, result ? "" : "unreadable"); },
                                   Qt::QueuedConnection);
     }
@@ -167,12 +180,44 @@ struct FakeSoundLibrary final : SoundLibrary {
     }
 };
 
+// Finds one face in the middle of every picture, after `delay`, counting its calls.
+struct FakeFaceRectangles final : FaceRectangleDetector {
+    struct Counters {
+        std::atomic<int> detectorsMade{0};
+        std::atomic<int> pictures{0};
+        std::atomic<int> delayMilliseconds{0};
+    };
+    std::shared_ptr<Counters> counters;
+
+    explicit FakeFaceRectangles(std::shared_ptr<Counters> shared) : counters(std::move(shared)) {}
+    std::vector<QRectF> detectFaceRectangles(const QImage&) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(counters->delayMilliseconds.load()));
+        ++counters->pictures;
+        return {QRectF(0.25, 0.25, 0.5, 0.5)};
+    }
+};
+
+// A small camera recording of `seconds` at 10 frames per second.
+inline void writeCameraRecording(const std::filesystem::path& file, double seconds)
+{
+    TestMovie movie;
+    movie.type = MediaFileType::quickTimeMovie;
+    movie.video.codec = VideoCodec::hevc;
+    movie.video.width = 160;
+    movie.video.height = 90;
+    movie.video.expectedFrameRate = 10;
+    movie.frames = static_cast<int>(seconds * 10);
+    writeTestMovie(file, movie);
+}
+
 using Field = EditorViewModel::Field;
 
 struct Editor {
+    TempDir project;
     RecordingAnalytics analytics;
     std::shared_ptr<FakeSoundLibrary> sounds = std::make_shared<FakeSoundLibrary>();
-    std::shared_ptr<std::atomic<int>> trackerRuns = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<FakeFaceRectangles::Counters> faces = std::make_shared<FakeFaceRectangles::Counters>();
     std::shared_ptr<FakeMedia> media = std::make_shared<FakeMedia>();
     // The host clock the drift check reads, in seconds.
     std::shared_ptr<double> clock = std::make_shared<double>(1000);
@@ -184,12 +229,17 @@ struct Editor {
     std::shared_ptr<FakePlayer> microphone = std::make_shared<FakePlayer>();
 
     Editor()
+        : Editor(nullptr)
+    {
+    }
+
+    explicit Editor(std::shared_ptr<Alerts> alerts)
         : model(EditorServices{&analytics, sounds,
-                               [runs = trackerRuns](const std::filesystem::path&) {
-                                   ++*runs;
-                                   return std::optional(FaceTrack{{0.0, 1.0}, {{0.25, 0.5}, {0.75, 0.5}}});
+                               [faces = faces] {
+                                   ++faces->detectorsMade;
+                                   return FaceDetector(std::make_unique<FakeFaceRectangles>(faces));
                                },
-                               media, [clock = clock] { return *clock; }})
+                               std::move(alerts), media, [clock = clock] { return *clock; }})
     {
         QObject::connect(&model, &EditorViewModel::changed, [this](Field field) {
             ++announced[field];
@@ -244,6 +294,14 @@ struct Editor {
         metadata.pausePeriods = std::move(pauses);
         model.setMetadata(metadata);
         model.setDuration(length);
+    }
+
+    // Points the view model at a project folder holding a camera recording.
+    void useCameraRecording(double seconds = 1)
+    {
+        writeCameraRecording(project / "camera.mov", seconds);
+        model.setProjectURL(project.path());
+        model.setHasCameraRecording(true);
     }
 
     void waitForFaceTracking()

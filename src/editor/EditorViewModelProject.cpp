@@ -1,0 +1,262 @@
+// Opening a project folder: the screen recording, the three logs, the recordings' facts
+// and players with the paused spans removed, the microphone waveform and the edit document.
+
+#include "editor/EditorViewModel.h"
+
+#include "editor/MicrophoneWaveform.h"
+#include "editor/ProjectFolderFile.h"
+#include "platform/DebugLog.h"
+#include "platform/FileIO.h"
+#include "platform/media/AudioFileReader.h"
+#include "platform/media/MediaError.h"
+#include "platform/media/MovieProbe.h"
+#include "rendering/TimeAxes.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
+
+namespace tavren {
+namespace {
+
+constexpr std::string_view screenFileName = "screen.mov";
+constexpr std::string_view cameraFileName = "camera.mov";
+constexpr std::string_view microphoneFileName = "microphone.m4a";
+
+std::string sizeText(Size size)
+{
+    return "(" + formatNumber(size.width) + ", " + formatNumber(size.height) + ")";
+}
+
+// `then` with the asset, on the main thread and only while the model exists.
+std::function<void(EditorViewModel::AssetPtr)> whileAlive(EditorViewModel& model,
+                                                          std::function<void(EditorViewModel&, EditorViewModel::AssetPtr)> then)
+{
+    return [self = QPointer(&model), then = std::move(then)](EditorViewModel::AssetPtr asset) {
+        if (self) {
+            then(*self, std::move(asset));
+        }
+    };
+}
+
+} // namespace
+
+void EditorViewModel::loadProject(const std::filesystem::path& folder)
+{
+    debugLog("[EditorViewModel] Loading project from: " + folder.string());
+    setProjectURL(folder);
+
+    std::filesystem::path screen;
+    try {
+        screen = checkedProjectFile(folder, screenFileName);
+    } catch (const std::exception& error) {
+        if (isPresentInProject(folder, screenFileName)) {
+            debugLog(std::string("[EditorViewModel] Refused the screen recording: ") + error.what());
+        }
+        const std::string message = "Video file not found: " + std::string(screenFileName);
+        setLoadError(message);
+        debugLog("[EditorViewModel] Error: " + message);
+        return;
+    }
+    setVideoURL(folder / screenFileName);
+
+    readLog<CursorData>(folder, "cursor data", [this](CursorData log) {
+        const std::size_t events = log.events().size();
+        const double scale = log.displayScaleFactor();
+        setCursorData(std::move(log));
+        setDisplayScaleFactor(scale);
+        debugLog("[EditorViewModel] Loaded cursor data: " + std::to_string(events) + " events");
+    });
+    readLog<KeyboardData>(folder, "keyboard data", [this](KeyboardData log) {
+        const std::size_t events = log.events.size();
+        setKeyboardData(std::move(log));
+        setHasKeyboardData(events > 0);
+        debugLog("[EditorViewModel] Loaded keyboard data: " + std::to_string(events) + " events");
+    });
+    readLog<RecordingMetadata>(folder, "metadata", [this](RecordingMetadata metadata) {
+        const double length = metadata.duration;
+        setMetadata(std::move(metadata));
+        debugLog("[EditorViewModel] Loaded metadata: duration=" + formatNumber(length) + "s");
+    });
+
+    // Each recording's player is built before the next step, as the rebuild that the edit
+    // document may start needs every base asset.
+    loadVideoAssetInfo(screen, [this, folder] {
+        loadCameraRecording(folder, [this, folder] {
+            loadMicrophoneRecording(folder, [this] {
+                loadEditorState();
+                setIsLoaded(true);
+                debugLog("[EditorViewModel] Project loaded successfully");
+            });
+        });
+    });
+}
+
+void EditorViewModel::loadCameraRecording(const std::filesystem::path& folder, std::function<void()> done)
+{
+    if (!isPresentInProject(folder, cameraFileName)) {
+        done();
+        return;
+    }
+    std::filesystem::path camera;
+    try {
+        camera = checkedProjectFile(folder, cameraFileName);
+    } catch (const FileError& error) {
+        debugLog(std::string("[EditorViewModel] Failed to load camera recording: ") + error.what());
+        done();
+        return;
+    }
+    setupCameraPlayer(camera, [this, done = std::move(done)] {
+        setHasCameraRecording(true);
+        debugLog("[EditorViewModel] Loaded camera recording");
+        done();
+    });
+}
+
+void EditorViewModel::loadMicrophoneRecording(const std::filesystem::path& folder, std::function<void()> done)
+{
+    if (!isPresentInProject(folder, microphoneFileName)) {
+        done();
+        return;
+    }
+    std::filesystem::path microphone;
+    try {
+        microphone = checkedProjectFile(folder, microphoneFileName);
+    } catch (const FileError& error) {
+        debugLog(std::string("[EditorViewModel] Failed to load microphone recording: ") + error.what());
+        done();
+        return;
+    }
+    setMicrophoneAudioURL(folder / microphoneFileName);
+    setupMicrophonePlayer(microphone, [this, microphone, done = std::move(done)] {
+        setHasMicrophoneRecording(true);
+        debugLog("[EditorViewModel] Loaded microphone recording");
+        generateWaveform(microphone);
+        done();
+    });
+}
+
+template <typename Log, typename Apply>
+void EditorViewModel::readLog(const std::filesystem::path& folder, std::string_view what, Apply apply)
+{
+    if (!isPresentInProject(folder, Log::fileName)) {
+        return;
+    }
+    try {
+        apply(Log::read(checkedProjectFile(folder, Log::fileName)));
+    } catch (const std::exception& error) {
+        debugLog("[EditorViewModel] Failed to load " + std::string(what) + ": " + error.what());
+    }
+}
+
+void EditorViewModel::loadVideoAssetInfo(const std::filesystem::path& screenFile, std::function<void()> done)
+{
+    std::optional<MovieInfo> info;
+    try {
+        info = probeMovie(screenFile);
+    } catch (const MediaError& error) {
+        // Every property of the file fails alike.
+        debugLog(std::string("[EditorViewModel] Failed to load duration: ") + error.what());
+        debugLog(std::string("[EditorViewModel] Failed to load video size: ") + error.what());
+    }
+    if (info) {
+        setDuration(info->duration.seconds());
+        debugLog("[EditorViewModel] Video duration: " + formatNumber(duration_) + "s");
+        if (!info->videoTracks.empty()) {
+            const VideoTrackInfo& track = info->videoTracks.front();
+            const AffineTransform& t = track.transform;
+            // The display size may come out negative for a turned or mirrored picture.
+            const Size shown{t.a * track.width + t.c * track.height, t.b * track.width + t.d * track.height};
+            setVideoSize(shown);
+            setVideoSize({std::abs(shown.width), std::abs(shown.height)});
+            setSourceVideoBitrate(static_cast<float>(track.dataRate));
+            debugLog("[EditorViewModel] Video size: " + sizeText(videoSize_));
+        }
+        setHasSystemAudio(!info->audioTracks.empty());
+    } else {
+        setHasSystemAudio(false);
+    }
+    pauseFreeAsset(MediaAsset::ofFile(screenFile), {MediaKind::video, MediaKind::audio},
+                   whileAlive(*this, [done = std::move(done)](EditorViewModel& model, AssetPtr base) {
+                       model.setBaseVideoAsset(base);
+                       model.setupPlayer(base);
+                       done();
+                   }));
+}
+
+void EditorViewModel::setupCameraPlayer(const std::filesystem::path& cameraFile, std::function<void()> done)
+{
+    pauseFreeAsset(MediaAsset::ofFile(cameraFile), {MediaKind::video},
+                   whileAlive(*this, [done = std::move(done)](EditorViewModel& model, AssetPtr base) {
+                       model.setBaseCameraAsset(base);
+                       model.setCameraPlayer(model.makeCameraPlayer(base));
+                       done();
+                   }));
+}
+
+void EditorViewModel::setupMicrophonePlayer(const std::filesystem::path& microphoneFile, std::function<void()> done)
+{
+    pauseFreeAsset(MediaAsset::ofFile(microphoneFile), {MediaKind::audio},
+                   whileAlive(*this, [done = std::move(done)](EditorViewModel& model, AssetPtr base) {
+                       model.setBaseMicrophoneAsset(base);
+                       model.setMicrophonePlayer(model.makeMicrophonePlayer(base));
+                       done();
+                   }));
+}
+
+void EditorViewModel::pauseFreeAsset(const AssetPtr& asset, std::vector<MediaKind> kinds, std::function<void(AssetPtr)> done)
+{
+    const PauseTimeline pauses = pauseTimeline();
+    if (pauses.pauses.empty() || !asset->file()) {
+        done(asset);
+        return;
+    }
+    double length = 0;
+    try {
+        length = probeMovie(*asset->file()).duration.seconds();
+    } catch (const MediaError&) {
+        done(asset);
+        return;
+    }
+    // Each recording is cut at its own end.
+    makeComposition(asset, std::move(kinds), pauses.activeRanges(length), std::move(done));
+}
+
+void EditorViewModel::generateWaveform(const std::filesystem::path& microphoneFile)
+{
+    AudioChannelSamples audio;
+    try {
+        audio = readFirstAudioChannel(microphoneFile);
+    } catch (const MediaError& error) {
+        debugLog(std::string("[EditorViewModel] Failed to generate waveform: ") + error.what());
+        return;
+    }
+    if (audio.sampleRate <= 0) {
+        debugLog("[EditorViewModel] Failed to generate waveform: no sample rate");
+        return;
+    }
+    const double length = static_cast<double>(audio.samples.size()) / audio.sampleRate;
+    const PauseTimeline pauses = pauseTimeline();
+    std::vector<TimeRange> kept;
+    if (playerRanges_ && !videoSegments_.empty()) {
+        // Overlapping slices play each moment once, so they draw it once.
+        for (const VideoSegment& slice : playedSlices(videoSegments_)) {
+            const std::vector<TimeRange> pieces = pauses.recordingRanges(slice.startTime, slice.endTime).ranges;
+            kept.insert(kept.end(), pieces.begin(), pieces.end());
+        }
+    } else {
+        kept = pauses.activeRanges(length);
+    }
+    std::vector<float> peaks = waveformPeaks(audio.samples, audio.sampleRate, kept);
+    const bool drawn = !peaks.empty();
+    const std::size_t count = peaks.size();
+    setAudioWaveformSamples(std::move(peaks));
+    if (drawn) {
+        debugLog("[EditorViewModel] Generated " + std::to_string(count) + " waveform samples");
+    }
+}
+
+} // namespace tavren
