@@ -15,7 +15,7 @@ extern char** environ;
 
 namespace tavren::test {
 
-TonePlayer::TonePlayer(double frequency, double amplitude)
+TonePlayer::TonePlayer(double frequency, double amplitude, int latencyMilliseconds)
 {
     // One minute of stereo float samples at 48 kHz; longer than any test records.
     constexpr int rate = 48000;
@@ -29,9 +29,14 @@ TonePlayer::TonePlayer(double frequency, double amplitude)
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 4));
     std::string file = path.string();
-    const char* argv[] = {"pacat", "--playback", "--raw", "--format=float32le", "--rate=48000", "--channels=2",
-                          file.c_str(), nullptr};
-    if (posix_spawnp(&child_, "pacat", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+    const std::string latency = "--latency-msec=" + std::to_string(latencyMilliseconds);
+    std::vector<const char*> argv{"pacat", "--playback", "--raw", "--format=float32le", "--rate=48000", "--channels=2"};
+    if (latencyMilliseconds > 0) {
+        argv.push_back(latency.c_str());
+    }
+    argv.push_back(file.c_str());
+    argv.push_back(nullptr);
+    if (posix_spawnp(&child_, "pacat", nullptr, nullptr, const_cast<char**>(argv.data()), environ) != 0) {
         throw std::runtime_error("TonePlayer: pacat could not be started");
     }
 }

@@ -10,7 +10,8 @@ namespace tavren::test {
 
 class TonePlayer {
 public:
-    explicit TonePlayer(double frequency, double amplitude = 0.5);
+    // `latencyMilliseconds` asks the server for that little buffering (0: its default).
+    explicit TonePlayer(double frequency, double amplitude = 0.5, int latencyMilliseconds = 0);
     ~TonePlayer();
     TonePlayer(const TonePlayer&) = delete;
     TonePlayer& operator=(const TonePlayer&) = delete;
