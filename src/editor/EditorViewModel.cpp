@@ -11,7 +11,8 @@ EditorViewModel::EditorViewModel(EditorServices services, QObject* parent)
 {
 }
 
-// A face tracking still running keeps its own state and drops its result.
+// A face tracking still running is cancelled and waited for by the task's last owner (this
+// view model, or the export still waiting for it); its result is dropped.
 EditorViewModel::~EditorViewModel() = default;
 
 void EditorViewModel::setVideoSegments(std::vector<VideoSegment> value)
@@ -52,7 +53,7 @@ void EditorViewModel::setCameraSettings(CameraSettings value)
     startFaceTracking();
 }
 
-void EditorViewModel::setFaceTrackTask(FaceTrackResult task)
+void EditorViewModel::setFaceTrackTask(std::shared_ptr<FaceTrackTask> task)
 {
     // Set once for the view model's life, so every write is a change.
     faceTrackTask_ = std::move(task);

@@ -24,6 +24,7 @@
 #include "models/BackgroundSettings.h"
 #include "models/CursorData.h"
 #include "models/EditorSettings.h"
+#include "models/EditorStateSnapshot.h"
 #include "models/KeyboardData.h"
 #include "models/OutputAspectRatio.h"
 #include "models/PauseTimeline.h"
@@ -33,16 +34,17 @@
 #include "models/UndoRedoManager.h"
 #include "models/VideoSegment.h"
 #include "models/ZoomKeyframe.h"
+#include "platform/Alerts.h"
 #include "platform/AnalyticsClient.h"
 #include "platform/ChangeValue.h"
 #include "platform/Geometry.h"
+#include "rendering/FaceDetector.h"
 #include "rendering/FaceTrack.h"
 
 #include <QObject>
 
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <set>
@@ -52,18 +54,15 @@
 
 namespace tavren {
 
-using FaceTrackResult = std::shared_future<std::optional<FaceTrack>>;
-
-// Runs off the main thread: the face track of the camera recording at the path, or none.
-using FaceTracker = std::function<std::optional<FaceTrack>(const std::filesystem::path&)>;
-
 // What the view model uses beyond its own fields.
 struct EditorServices {
     AnalyticsClient* analytics = &AnalyticsClient::shared();
     // Without one, every click sound counts as a missing resource.
     std::shared_ptr<const SoundLibrary> sounds;
-    // Without one, tracking finds no face.
-    FaceTracker faceTracker;
+    // Makes the face detector on the tracking thread.
+    FaceDetector::Factory makeFaceDetector = [] { return FaceDetector(); };
+    // The warnings about an unreadable or unsaved edit document; without one they are only logged.
+    std::shared_ptr<Alerts> alerts;
 };
 
 class EditorViewModel final : public QObject {
@@ -94,8 +93,17 @@ public:
     explicit EditorViewModel(EditorServices services = {}, QObject* parent = nullptr);
     ~EditorViewModel() override;
 
+    // The recordings of a project that loading builds a player for.
+    enum class RecordingStream { screen, camera, microphone };
+    // Builds the player of one recording file, playing `pieces` of it (recording-time
+    // ranges without the paused spans) back to back, or the whole file when none. Installed
+    // by the playback layer; a stream it gives no player stays without one.
+    using PlayerSetup = std::function<std::shared_ptr<EditorPlayer>(
+        RecordingStream stream, const std::filesystem::path& file, const std::optional<std::vector<TimeRange>>& pieces)>;
+
     UndoRedoManager& undoRedoManager() { return undoRedoManager_; }
     void setPlayerRebuilder(PlayerRebuilder rebuilder) { playerRebuilder_ = std::move(rebuilder); }
+    void setPlayerSetup(PlayerSetup setup) { playerSetup_ = std::move(setup); }
 
     // ---- Stored fields -------------------------------------------------------------------
     bool isLoaded() const { return isLoaded_; }
@@ -148,8 +156,9 @@ public:
     void setFaceTrack(std::optional<FaceTrack> value) { assign(faceTrack_, std::move(value), Field::faceTrack); }
     bool isFindingFace() const { return isFindingFace_; }
     void setIsFindingFace(bool value) { assign(isFindingFace_, value, Field::isFindingFace); }
-    // The running or finished face tracking; the export waits for its result.
-    const std::optional<FaceTrackResult>& faceTrackTask() const { return faceTrackTask_; }
+    // The running or finished face tracking; the export waits for its result. Its last
+    // owner cancels it and waits for its thread.
+    const std::shared_ptr<FaceTrackTask>& faceTrackTask() const { return faceTrackTask_; }
     const BackgroundSettings& backgroundSettings() const { return backgroundSettings_; }
     void setBackgroundSettings(BackgroundSettings value) { assign(backgroundSettings_, std::move(value), Field::backgroundSettings); }
     OutputAspectRatio outputAspectRatio() const { return outputAspectRatio_; }
@@ -220,6 +229,38 @@ public:
     PauseTimeline pauseTimeline() const;
     // The recording's length without its paused spans.
     double sourceDuration() const;
+
+    // ---- Opening a project folder ---------------------------------------------------------
+    // Ends loaded, or with loadError set when the folder holds no screen recording. Every
+    // other file is optional: one that cannot be read is logged and left out.
+    void loadProject(const std::filesystem::path& folder);
+    void loadVideoAssetInfo(const std::filesystem::path& screenFile);
+    void setupCameraPlayer(const std::filesystem::path& cameraFile);
+    void setupMicrophonePlayer(const std::filesystem::path& microphoneFile);
+    // The recording-time pieces of `file` outside the paused spans, up to the file's own
+    // end; none plays the file as it is (no pauses, or its length is unknown).
+    std::optional<std::vector<TimeRange>> pauseFreeAsset(const std::filesystem::path& file) const;
+    // Draws the microphone waveform of what plays: the pause-free recording, or with cuts
+    // only what the slices keep. Leaves the waveform alone when the file cannot be decoded.
+    void generateWaveform(const std::filesystem::path& microphoneFile);
+
+    // ---- Edit document and undo ----------------------------------------------------------
+    // Writes editor-state.json atomically with the undo history; failures are logged, and
+    // the first one in this editor is also shown to the user.
+    void saveEditorState();
+    // Applies the edit document, or starts the undo history on the defaults. An unreadable
+    // document is backed up and the user is told; when the backup fails it is kept in
+    // place until the user's next edit.
+    void loadEditorState();
+    EditorStateSnapshot makeSnapshot() const;
+    void applySnapshot(const EditorStateSnapshot& snapshot);
+    void afterUndoRedo();
+    // The zoom frames of a fresh recording, as one undo step.
+    void createZoomsAutomatically();
+    // Ends every committed edit: record the undo step, save.
+    void commitEditorChange();
+    void undo();
+    void redo();
 
     // ---- Preview queries -----------------------------------------------------------------
     // Recording time of a player time.
@@ -305,10 +346,16 @@ private:
         emit changed(announced);
     }
 
-    void setFaceTrackTask(FaceTrackResult task);
+    void setFaceTrackTask(std::shared_ptr<FaceTrackTask> task);
     void setClickSoundPlayer(std::shared_ptr<SoundPlayer> value) { assign(clickSoundPlayer_, std::move(value), Field::clickSoundPlayer); }
     void setLoadedClickSoundFile(std::optional<std::string> value) { assign(loadedClickSoundFile_, std::move(value), Field::loadedClickSoundFile); }
     void finishFaceTracking(std::optional<FaceTrack> track);
+    // Reads one optional log of the folder and hands it to `apply`; a failure is logged.
+    template <typename Log, typename Apply>
+    void readLog(const std::filesystem::path& folder, std::string_view what, Apply apply);
+    std::shared_ptr<EditorPlayer> setUpRecordingPlayer(RecordingStream stream, const std::filesystem::path& file);
+    void restoreHistoryStep(const std::optional<EditorStateSnapshot>& snapshot);
+    void reportSaveFailure(const std::string& reason);
 
     // The first slice (zoom frame) with the id, by list position.
     std::optional<std::size_t> segmentIndex(const Uuid& id) const;
@@ -331,7 +378,11 @@ private:
 
     EditorServices services_;
     PlayerRebuilder playerRebuilder_;
+    PlayerSetup playerSetup_;
     UndoRedoManager undoRedoManager_;
+    // An unreadable edit document that could not be backed up: saved over only by an edit.
+    bool keepsUnreadableEditorState_ = false;
+    bool reportedSaveFailure_ = false;
 
     bool isLoaded_ = false;
     std::optional<std::filesystem::path> projectURL_;
@@ -358,7 +409,7 @@ private:
     CameraSettings cameraSettings_;
     std::optional<FaceTrack> faceTrack_;
     bool isFindingFace_ = false;
-    std::optional<FaceTrackResult> faceTrackTask_;
+    std::shared_ptr<FaceTrackTask> faceTrackTask_;
     BackgroundSettings backgroundSettings_;
     OutputAspectRatio outputAspectRatio_ = OutputAspectRatio::automatic;
     ZoomSettings zoomSettings_;

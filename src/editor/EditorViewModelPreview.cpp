@@ -5,6 +5,7 @@
 
 #include "platform/DebugLog.h"
 #include "rendering/ClickEffects.h"
+#include "rendering/CursorSway.h"
 #include "rendering/TimeAxes.h"
 #include "rendering/ZoomFollow.h"
 #include "rendering/ZoomLevel.h"
@@ -16,10 +17,6 @@
 #include <cmath>
 #include <exception>
 #include <limits>
-#include <thread>
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace tavren {
 namespace {
@@ -273,32 +270,7 @@ std::pair<double, double> EditorViewModel::cursorSwayAndBounce() const
     }
     const double now = sourceTime(currentTime_);
     const double stop = cursorStopTime();
-    double tilt = 0;
-    const double width = cursorData_->recordedAreaWidth();
-    if (cursorSettings_.cursorSway && width > 0) {
-        constexpr int samples = 9;
-        constexpr double spacing = 0.025;
-        const PauseTimeline pauses = pauseTimeline();
-        const double content = pauses.contentTime(now);
-        std::array<double, samples> x{};
-        bool complete = true;
-        for (int i = 0; i < samples && complete; ++i) {
-            const double at = std::min(pauses.recordingTime(std::max(content - spacing * i, 0.0)), stop);
-            const std::optional<CursorData::State> state = cursorData_->cursorState(at);
-            complete = state.has_value();
-            x[static_cast<std::size_t>(i)] = complete ? state->position.x() : 0;
-        }
-        if (complete) {
-            double weighted = 0;
-            double weights = 0;
-            for (std::size_t i = 0; i + 1 < samples; ++i) {
-                const double weight = static_cast<double>(samples - 1 - i);
-                weighted += weight * (x[i] - x[i + 1]) / spacing;
-                weights += weight;
-            }
-            tilt = std::clamp(weighted / weights / width * 15, -12.0, 12.0);
-        }
-    }
+    const double tilt = cursorSettings_.cursorSway ? cursorSwayAngle(*cursorData_, pauseTimeline(), now, stop) : 0.0;
     const double scale = cursorSettings_.clickBounce ? clickBounceScale(*cursorData_, now, stop) : 1.0;
     return {tilt, scale};
 }
@@ -317,26 +289,21 @@ void EditorViewModel::startFaceTracking()
     if (faceTrackTask_ || !hasCameraRecording_ || !projectURL_) {
         return;
     }
-    const std::filesystem::path url = *projectURL_ / "camera.mov";
     setIsFindingFace(true);
-    auto result = std::make_shared<std::promise<std::optional<FaceTrack>>>();
-    setFaceTrackTask(result->get_future().share());
-    // The worker touches no field: the result comes back through the event loop, and only
+    // The task touches no field: the result comes back through the event loop, and only
     // while this view model still exists.
-    std::thread([tracker = services_.faceTracker, url, result, self = QPointer<EditorViewModel>(this)] {
-        // Background work: it must not slow the preview down.
-        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
-        std::optional<FaceTrack> track = tracker ? tracker(url) : std::nullopt;
-        result->set_value(track);
+    auto handBack = [self = QPointer<EditorViewModel>(this)](const std::optional<FaceTrack>& track) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, track = std::move(track)] {
+            [self, track] {
                 if (self) {
                     self->finishFaceTracking(track);
                 }
             },
             Qt::QueuedConnection);
-    }).detach();
+    };
+    setFaceTrackTask(FaceDetector::computeFaceTrack(*projectURL_ / "camera.mov", std::move(handBack),
+                                                    services_.makeFaceDetector));
 }
 
 void EditorViewModel::finishFaceTracking(std::optional<FaceTrack> track)

@@ -4,6 +4,10 @@
 #include "platform/StandardFolders.h"
 #include "platform/Uuid.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace tavren {
 
 std::filesystem::path stagingDirectory(const std::filesystem::path& destination)
@@ -13,6 +17,21 @@ std::filesystem::path stagingDirectory(const std::filesystem::path& destination)
     } catch (const FileError&) {
         return temporaryFolder() / Uuid::random().toString();
     }
+}
+
+void moveIntoPlace(const std::filesystem::path& source, const std::filesystem::path& target)
+{
+    if (std::rename(source.c_str(), target.c_str()) == 0) {
+        return;
+    }
+    const int error = errno;
+    if (error != EXDEV) {
+        throw FileError("Couldn't move \"" + source.string() + "\" to \"" + target.string() + "\": " +
+                        std::strerror(error));
+    }
+    copyFileAtomically(source, target);
+    std::error_code ignored;
+    std::filesystem::remove(source, ignored);
 }
 
 } // namespace tavren

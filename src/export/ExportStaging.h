@@ -10,4 +10,10 @@ namespace tavren {
 // which the caller creates. Never fails.
 std::filesystem::path stagingDirectory(const std::filesystem::path& destination);
 
+// Puts the finished file `source` at `target` in one step, replacing a file there: a
+// rename on one file system, otherwise a whole copy renamed into place (so `target` is
+// never seen half written) and `source` removed. Throws FileError; `target` then stays
+// as it was.
+void moveIntoPlace(const std::filesystem::path& source, const std::filesystem::path& target);
+
 } // namespace tavren

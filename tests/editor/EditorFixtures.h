@@ -1,18 +1,22 @@
 #pragma once
 // A view model wired to fakes for what cannot run in a unit test: the media players, the
-// click-sound player and the face tracker. It records every announcement, every usage
-// signal and every player rebuild request.
+// click-sound player and the face detector (the real one takes seconds per recording).
+// It records every announcement, every usage signal and every player rebuild request.
 
 #include "../rendering/RenderingFixtures.h"
 #include "editor/EditorViewModel.h"
+#include "support/MediaFixtures.h"
+#include "support/TempDir.h"
 
 #include <QCoreApplication>
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tavren::test {
@@ -97,12 +101,44 @@ struct FakeSoundLibrary final : SoundLibrary {
     }
 };
 
+// Finds one face in the middle of every picture, after `delay`, counting its calls.
+struct FakeFaceRectangles final : FaceRectangleDetector {
+    struct Counters {
+        std::atomic<int> detectorsMade{0};
+        std::atomic<int> pictures{0};
+        std::atomic<int> delayMilliseconds{0};
+    };
+    std::shared_ptr<Counters> counters;
+
+    explicit FakeFaceRectangles(std::shared_ptr<Counters> shared) : counters(std::move(shared)) {}
+    std::vector<QRectF> detectFaceRectangles(const QImage&) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(counters->delayMilliseconds.load()));
+        ++counters->pictures;
+        return {QRectF(0.25, 0.25, 0.5, 0.5)};
+    }
+};
+
+// A small camera recording of `seconds` at 10 frames per second.
+inline void writeCameraRecording(const std::filesystem::path& file, double seconds)
+{
+    TestMovie movie;
+    movie.type = MediaFileType::quickTimeMovie;
+    movie.video.codec = VideoCodec::hevc;
+    movie.video.width = 160;
+    movie.video.height = 90;
+    movie.video.expectedFrameRate = 10;
+    movie.frames = static_cast<int>(seconds * 10);
+    writeTestMovie(file, movie);
+}
+
 using Field = EditorViewModel::Field;
 
 struct Editor {
+    TempDir project;
     RecordingAnalytics analytics;
     std::shared_ptr<FakeSoundLibrary> sounds = std::make_shared<FakeSoundLibrary>();
-    std::shared_ptr<std::atomic<int>> trackerRuns = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<FakeFaceRectangles::Counters> faces = std::make_shared<FakeFaceRectangles::Counters>();
     EditorViewModel model;
     std::map<Field, int> announced;
     std::vector<std::optional<std::vector<TimeRange>>> rebuilds;
@@ -111,10 +147,11 @@ struct Editor {
     std::shared_ptr<FakePlayer> microphone = std::make_shared<FakePlayer>();
 
     Editor()
-        : model(EditorServices{&analytics, sounds, [runs = trackerRuns](const std::filesystem::path&) {
-                                              ++*runs;
-                                              return std::optional(FaceTrack{{0.0, 1.0}, {{0.25, 0.5}, {0.75, 0.5}}});
-                                          }})
+        : model(EditorServices{&analytics, sounds, [faces = faces] {
+                                   ++faces->detectorsMade;
+                                   return FaceDetector(std::make_unique<FakeFaceRectangles>(faces));
+                               },
+                               nullptr})
     {
         QObject::connect(&model, &EditorViewModel::changed, [this](Field field) { ++announced[field]; });
         model.setPlayerRebuilder([this](std::optional<std::vector<TimeRange>> ranges) { rebuilds.push_back(ranges); });
@@ -155,6 +192,14 @@ struct Editor {
         metadata.pausePeriods = std::move(pauses);
         model.setMetadata(metadata);
         model.setDuration(length);
+    }
+
+    // Points the view model at a project folder holding a camera recording.
+    void useCameraRecording(double seconds = 1)
+    {
+        writeCameraRecording(project / "camera.mov", seconds);
+        model.setProjectURL(project.path());
+        model.setHasCameraRecording(true);
     }
 
     void waitForFaceTracking()

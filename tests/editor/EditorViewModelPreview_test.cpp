@@ -334,8 +334,7 @@ TEST(EditorViewModelPreview, FaceTrackingRunsOnceAndOnlyWithACameraRecording)
     editor.model.setCameraSettings(follow);
     EXPECT_FALSE(editor.model.faceTrackTask()); // no camera recording yet
 
-    editor.model.setProjectURL("/projects/a.tavren");
-    editor.model.setHasCameraRecording(true);
+    editor.useCameraRecording();
     editor.model.setCameraSettings(follow);
     EXPECT_TRUE(editor.model.isFindingFace());
     ASSERT_TRUE(editor.model.faceTrackTask());
@@ -343,8 +342,9 @@ TEST(EditorViewModelPreview, FaceTrackingRunsOnceAndOnlyWithACameraRecording)
     editor.waitForFaceTracking();
     EXPECT_FALSE(editor.model.isFindingFace());
     ASSERT_TRUE(editor.model.faceTrack());
-    EXPECT_EQ(editor.model.faceTrackTask()->get(), editor.model.faceTrack());
+    EXPECT_EQ(editor.model.faceTrackTask()->value(), editor.model.faceTrack());
     EXPECT_EQ(editor.model.facePosition(0.5), (Point{0.5, 0.5}));
+    EXPECT_EQ(editor.faces->pictures.load(), 8); // every 0.125 s of one second
 
     CameraSettings off = follow;
     off.followsFace = false;
@@ -352,22 +352,46 @@ TEST(EditorViewModelPreview, FaceTrackingRunsOnceAndOnlyWithACameraRecording)
     EXPECT_EQ(editor.model.facePosition(0.5), std::nullopt);
     editor.model.setCameraSettings(follow);
     editor.waitForFaceTracking();
-    EXPECT_EQ(editor.trackerRuns->load(), 1);
+    EXPECT_EQ(editor.faces->detectorsMade.load(), 1);
+}
+
+TEST(EditorViewModelPreview, ClosingTheEditorStopsFaceTrackingAndWaitsForIt)
+{
+    auto editor = std::make_unique<Editor>();
+    editor->useCameraRecording(4); // 32 pictures to examine
+    editor->faces->delayMilliseconds = 20;
+    CameraSettings follow;
+    follow.followsFace = true;
+    editor->model.setCameraSettings(follow);
+    const std::weak_ptr<FaceTrackTask> task = editor->model.faceTrackTask();
+    ASSERT_FALSE(task.expired());
+    for (int i = 0; i < 5000 && editor->faces->pictures.load() == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_GT(editor->faces->pictures.load(), 0);
+    const auto faces = editor->faces;
+    editor.reset();
+    EXPECT_TRUE(task.expired()); // cancelled, and its thread has ended
+    const int examined = faces->pictures.load();
+    EXPECT_LT(examined, 32);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(faces->pictures.load(), examined);
+    QCoreApplication::processEvents(); // nothing was handed back to the closed editor
 }
 
 TEST(EditorViewModelPreview, AFaceTrackArrivingAfterTheViewModelIsGoneIsDropped)
 {
     auto editor = std::make_unique<Editor>();
-    editor->model.setProjectURL("/projects/a.tavren");
-    editor->model.setHasCameraRecording(true);
+    editor->useCameraRecording();
     CameraSettings follow;
     follow.followsFace = true;
     editor->model.setCameraSettings(follow);
-    const FaceTrackResult task = *editor->model.faceTrackTask();
+    // The export still holds the task, so closing the editor leaves it alone.
+    const std::shared_ptr<FaceTrackTask> task = editor->model.faceTrackTask();
+    EXPECT_TRUE(task->value().has_value());
     editor.reset();
-    task.wait();
+    EXPECT_FALSE(task->isCancelled());
     QCoreApplication::processEvents(); // the queued hand-over finds nobody
-    EXPECT_TRUE(task.get().has_value());
 }
 
 } // namespace

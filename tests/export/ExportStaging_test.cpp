@@ -23,6 +23,20 @@ TEST(ExportStaging, StagedFileMovesToTheDestinationByRenaming)
     std::filesystem::remove_all(staging);
 }
 
+TEST(ExportStaging, MoveIntoPlaceReplacesOnlyWhenItCan)
+{
+    test::TempDir dir;
+    const auto destination = dir / "out.mp4";
+    writeFile(destination, "old");
+    writeFile(dir / "staged.mp4", "new");
+    moveIntoPlace(dir / "staged.mp4", destination);
+    EXPECT_EQ(readFile(destination, 100), "new");
+    EXPECT_FALSE(std::filesystem::exists(dir / "staged.mp4"));
+
+    EXPECT_THROW(moveIntoPlace(dir / "missing.mp4", destination), FileError);
+    EXPECT_EQ(readFile(destination, 100), "new");
+}
+
 TEST(ExportStaging, UnusableDestinationFolderFallsBackToAUuidFolder)
 {
     test::TempDir dir;

@@ -1,0 +1,67 @@
+#pragma once
+// The sound step of an MP4 export, as the export service sees it: from the silent movie the
+// video writer left, the recording's sound files and the output timeline, write the output
+// movie. The service creates one step per export through a factory, so the real audio
+// merger and the video-only step below are interchangeable.
+//
+// mergeAudio blocks for as long as the work takes; the service calls it on the export's
+// road thread. cancel() may come from any thread and only raises a flag that the running
+// merge reads; the merge then ends with ExportError::cancelled or its own failure.
+
+#include "export/ExportTimelineCalculator.h"
+#include "platform/BackgroundTask.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tavren {
+
+class AudioMergeStep {
+public:
+    struct ClickSound {
+        std::filesystem::path url;
+        std::vector<double> sourceTimes; // recording seconds of the clicks
+        float volume = 1;                // 1 plays the file at its own level
+
+        bool operator==(const ClickSound&) const = default;
+    };
+
+    virtual ~AudioMergeStep() = default;
+
+    // Writes `output` (replacing a file there) and returns it. `video` is left to the caller
+    // unless it became the output.
+    virtual std::filesystem::path mergeAudio(const std::filesystem::path& video,
+                                             const std::filesystem::path& systemAudio,
+                                             const std::optional<std::filesystem::path>& microphone,
+                                             const std::optional<ClickSound>& clickSound,
+                                             const ExportTimelineCalculator& timeline,
+                                             const std::filesystem::path& output) = 0;
+
+    void cancel() { cancelled_.cancel(); }
+    bool isCancelled() const { return cancelled_.isCancelled(); }
+
+protected:
+    // For work the step hands on, which reads the flag while it runs.
+    const CancellationFlag& cancellation() const { return cancelled_; }
+
+private:
+    CancellationFlag cancelled_;
+};
+
+using AudioMergeStepFactory = std::function<std::unique_ptr<AudioMergeStep>()>;
+
+// Moves the silent movie into place: the output carries no sound.
+class VideoOnlyMergeStep final : public AudioMergeStep {
+public:
+    // Throws ExportError::cancelled when cancelled first, FileError when the move fails.
+    std::filesystem::path mergeAudio(const std::filesystem::path& video, const std::filesystem::path& systemAudio,
+                                     const std::optional<std::filesystem::path>& microphone,
+                                     const std::optional<ClickSound>& clickSound,
+                                     const ExportTimelineCalculator& timeline,
+                                     const std::filesystem::path& output) override;
+};
+
+} // namespace tavren

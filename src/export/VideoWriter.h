@@ -1,0 +1,124 @@
+#pragma once
+// Turns the stream of rendered output frames of an MP4 export into the silent video track
+// of a temporary file. Frames are asked for one at a time from an encoding thread of the
+// writer's own, so that waiting for a frame or for the encoder never blocks the caller.
+//
+// Calling order, all on one owner thread (the export's road):
+//   VideoWriter writer(url, size, rate, MediaFileType::mpeg4, VideoCodecSettings::mp4Export(settings));
+//   writer.setup();                                  // throws
+//   writer.start();                                  // throws ExportError
+//   writer.writeAllFrames(total, provider, progress); // blocks until the encoding thread has ended
+//   const auto url = writer.finish();                // throws ExportError
+// cancel() may come from any thread at any point. It only raises a flag: the encoding
+// thread stops before its next frame, and the owner's next step (or the destructor)
+// abandons the file on the owner thread.
+//
+// Frame tasks: each frame is asked for on a short-lived thread of its own while the
+// encoding thread waits at most `Limits::frameTimeout`. A frame task still running after
+// that time-out (or after a cancel) keeps its own references to the provider; the writer's
+// destructor waits for it, so nothing the provider uses may be torn down before the writer
+// is gone.
+
+#include "export/VideoCodecSettings.h"
+#include "platform/media/AssetWriter.h"
+#include "platform/media/MediaTime.h"
+
+#include <QImage>
+#include <QSize>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace tavren {
+
+// The bounds of the video writer's waits; tests shorten them.
+struct VideoWriterLimits {
+    std::chrono::milliseconds frameTimeout{30'000};
+    std::chrono::milliseconds readinessPollInterval{10};
+    int readinessPolls = 3000;
+};
+
+class VideoWriter {
+public:
+    struct Frame {
+        QImage image;              // drawn scaled to the output size when it differs
+        MediaTime presentationTime;
+    };
+    // Runs on a frame task thread, never two at once. Nothing: the export has no frame for
+    // this index (or was cancelled), which ends the loop without an error. May throw.
+    using FrameProvider = std::function<std::optional<Frame>(std::int64_t index)>;
+    // Runs on the main thread with 1, 2, ... n in order, one call per appended frame.
+    using ProgressCallback = std::function<void(std::int64_t framesWritten)>;
+
+    using Limits = VideoWriterLimits;
+
+    // The name of the encoding thread (Linux keeps at most 15 characters).
+    static constexpr const char* encodingThreadName = "VideoWriter.Enc";
+
+    VideoWriter(std::filesystem::path outputURL, QSize outputSize, int frameRate, MediaFileType fileType,
+                VideoCodecSettings videoCodec, Limits limits = {});
+    // Abandons a file that was not finished, then waits for a frame task still running.
+    ~VideoWriter();
+    VideoWriter(const VideoWriter&) = delete;
+    VideoWriter& operator=(const VideoWriter&) = delete;
+
+    const std::filesystem::path& outputURL() const { return outputURL_; }
+    bool isStarted() const { return isStarted_; }
+
+    // Removes a file already at the output path and prepares the encoder input. Throws
+    // FileError, MediaError or ExportError.
+    void setup();
+    // Starts writing at time zero. Throws ExportError.
+    void start();
+    // Writes frames 0 to totalFrames - 1, or fewer when the provider gives nothing. Throws
+    // the first failure: ExportError, or the provider's own error unchanged.
+    void writeAllFrames(std::int64_t totalFrames, FrameProvider frameProvider, ProgressCallback progressCallback);
+    // Completes the file and returns its path. Throws ExportError.
+    std::filesystem::path finish();
+
+    // Any thread; returns at once.
+    void cancel();
+    bool isCancelled() const { return cancelled_.load(); }
+    // Owner thread, not during writeAllFrames: stops writing and drops the encoder (the
+    // partial file goes with it). Nothing when the file is already finished.
+    void abandon();
+
+private:
+    struct FrameTask;
+
+    void runFrameLoop(std::int64_t totalFrames, const std::shared_ptr<const FrameProvider>& provider,
+                      const ProgressCallback& progress);
+    void appendFrame(std::int64_t index, const Frame& frame);
+    // False when the writer was cancelled while waiting.
+    bool waitUntilReady();
+    void throwIfCancelled();
+    void joinFrameTask();
+
+    const std::filesystem::path outputURL_;
+    const QSize outputSize_;
+    const int frameRate_;
+    const MediaFileType fileType_;
+    const VideoCodecSettings videoCodec_;
+    const Limits limits_;
+
+    std::unique_ptr<AssetWriter> assetWriter_;
+    std::optional<AssetWriter::Input> videoInput_;
+    bool isStarted_ = false;
+    bool isFinished_ = false;
+    std::atomic<bool> cancelled_{false};
+
+    // The frame task in flight or the last one; joined before the next starts and by the
+    // destructor. cancel() reads the pointer under the mutex to wake the encoding thread.
+    std::mutex frameTaskMutex_;
+    std::shared_ptr<FrameTask> frameTask_;
+    std::thread frameThread_;
+};
+
+} // namespace tavren

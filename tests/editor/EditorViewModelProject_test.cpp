@@ -1,0 +1,336 @@
+// Opening project folders made as a recording leaves them.
+
+#include "ProjectFixtures.h"
+#include "platform/DebugLog.h"
+#include "rendering/TimeAxes.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace tavren::test {
+namespace {
+
+using Stream = EditorViewModel::RecordingStream;
+using Ranges = std::vector<TimeRange>;
+
+std::vector<CursorEvent> clicksAndMoves()
+{
+    return {cursorEvent(0.2, 100, 100), cursorEvent(1.5, 400, 300, CursorEventType::leftClickDown),
+            cursorEvent(1.6, 400, 300, CursorEventType::leftClickUp), cursorEvent(3.0, 800, 500)};
+}
+
+TEST(EditorViewModelProject, AWholeRecordingOpensWithItsPausesLeftOut)
+{
+    FixtureProject project;
+    project.writeScreen(4, true);
+    project.writeCamera(3.5); // ends before the screen: cut at its own end
+    project.writeMicrophone(4);
+    project.writePointerLog(clicksAndMoves());
+    project.writeShortcutLog(2);
+    project.writeMetadata(4, {{1, 2}});
+
+    ProjectEditor editor;
+    const DebugLogCapture log;
+    editor.model.loadProject(project.path());
+
+    const EditorViewModel& model = editor.model;
+    EXPECT_TRUE(model.isLoaded());
+    EXPECT_FALSE(model.loadError());
+    EXPECT_EQ(model.videoURL(), project / "screen.mov");
+    EXPECT_NEAR(model.duration(), 4, 1e-3);
+    EXPECT_NEAR(model.sourceDuration(), 3, 1e-3);
+    EXPECT_EQ(model.videoSize(), (Size{320, 180}));
+    EXPECT_GT(model.sourceVideoBitrate(), 0);
+    EXPECT_TRUE(model.hasSystemAudio());
+    ASSERT_TRUE(model.cursorData());
+    EXPECT_EQ(model.cursorData()->events().size(), 4U);
+    EXPECT_EQ(model.displayScaleFactor(), 2.0);
+    EXPECT_TRUE(model.hasKeyboardData());
+    ASSERT_TRUE(model.metadata());
+    EXPECT_EQ(model.metadata()->pausePeriods.size(), 1U);
+    EXPECT_TRUE(model.hasCameraRecording());
+    EXPECT_TRUE(model.hasMicrophoneRecording());
+    EXPECT_EQ(model.microphoneAudioURL(), project / "microphone.m4a");
+    // Three seconds of kept sound: twenty values a second, but never fewer than 500.
+    EXPECT_GE(model.audioWaveformSamples().size(), 500U);
+    EXPECT_LE(model.audioWaveformSamples().size(), 503U);
+
+    // Each player plays its file without the paused second, up to the file's own end.
+    ASSERT_EQ(editor.players.requests.size(), 3U);
+    const Stream order[] = {Stream::screen, Stream::camera, Stream::microphone};
+    const double ends[] = {4, 3.5, 4};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const PlayerRequests::Request& request = editor.players.requests[i];
+        EXPECT_EQ(request.stream, order[i]);
+        ASSERT_TRUE(request.pieces) << i;
+        ASSERT_EQ(request.pieces->size(), 2U) << i;
+        EXPECT_EQ((*request.pieces)[0], (TimeRange{0, 1})) << i;
+        EXPECT_EQ((*request.pieces)[1].start, 2) << i;
+        EXPECT_NEAR((*request.pieces)[1].end, ends[i], 0.03) << i;
+    }
+    EXPECT_EQ(model.player(), editor.players.players[0]);
+    EXPECT_EQ(model.cameraPlayer(), editor.players.players[1]);
+    EXPECT_TRUE(editor.players.players[1]->muted);
+    EXPECT_EQ(model.microphonePlayer(), editor.players.players[2]);
+    EXPECT_FALSE(editor.players.players[2]->muted);
+
+    const std::vector<std::string> lines = editorLines(log);
+    ASSERT_EQ(lines.size(), 11U);
+    EXPECT_EQ(lines[0], "[EditorViewModel] Loading project from: " + project.path().string());
+    EXPECT_EQ(lines[1], "[EditorViewModel] Loaded cursor data: 4 events");
+    EXPECT_EQ(lines[2], "[EditorViewModel] Loaded keyboard data: 2 events");
+    EXPECT_EQ(lines[3], "[EditorViewModel] Loaded metadata: duration=4.0s");
+    EXPECT_TRUE(lines[4].starts_with("[EditorViewModel] Video duration: 4.")) << lines[4];
+    EXPECT_EQ(lines[5], "[EditorViewModel] Video size: (320.0, 180.0)");
+    EXPECT_EQ(lines[6], "[EditorViewModel] Loaded camera recording");
+    EXPECT_EQ(lines[7], "[EditorViewModel] Loaded microphone recording");
+    EXPECT_EQ(lines[8], "[EditorViewModel] Generated " + std::to_string(model.audioWaveformSamples().size()) +
+                            " waveform samples");
+    EXPECT_EQ(lines[9], "[EditorViewModel] No editor state file found, using defaults");
+    EXPECT_EQ(lines[10], "[EditorViewModel] Project loaded successfully");
+}
+
+TEST(EditorViewModelProject, AFolderWithoutAScreenRecordingReadsNothingElse)
+{
+    FixtureProject project;
+    project.writeCamera(1);
+    project.writeMicrophone(1);
+    project.writePointerLog(clicksAndMoves());
+    project.writeMetadata(1);
+    project.writeText("editor-state.json", "{}");
+
+    ProjectEditor editor;
+    const DebugLogCapture log;
+    editor.model.loadProject(project.path());
+
+    EXPECT_EQ(editor.model.loadError(), "Video file not found: screen.mov");
+    EXPECT_FALSE(editor.model.isLoaded());
+    EXPECT_EQ(editor.model.projectURL(), project.path());
+    EXPECT_FALSE(editor.model.cursorData());
+    EXPECT_FALSE(editor.model.metadata());
+    EXPECT_FALSE(editor.model.hasCameraRecording());
+    EXPECT_TRUE(editor.players.requests.empty());
+    EXPECT_EQ(editorLines(log), (std::vector<std::string>{
+                                    "[EditorViewModel] Loading project from: " + project.path().string(),
+                                    "[EditorViewModel] Error: Video file not found: screen.mov"}));
+}
+
+TEST(EditorViewModelProject, AScreenRecordingAloneOpens)
+{
+    FixtureProject project;
+    project.writeScreen(1);
+
+    ProjectEditor editor;
+    const DebugLogCapture log;
+    editor.model.loadProject(project.path());
+
+    EXPECT_TRUE(editor.model.isLoaded());
+    EXPECT_EQ(editor.model.displayScaleFactor(), 1.0);
+    EXPECT_FALSE(editor.model.hasSystemAudio());
+    EXPECT_TRUE(editor.model.audioWaveformSamples().empty());
+    ASSERT_EQ(editor.players.requests.size(), 1U);
+    EXPECT_EQ(editor.players.requests[0].pieces, std::nullopt); // nothing paused: the file as it is
+    EXPECT_FALSE(editor.model.cameraPlayer());
+    EXPECT_FALSE(editor.model.microphonePlayer());
+    EXPECT_EQ(editorLines(log), (std::vector<std::string>{
+                                    "[EditorViewModel] Loading project from: " + project.path().string(),
+                                    "[EditorViewModel] Video duration: 1.0s",
+                                    "[EditorViewModel] Video size: (320.0, 180.0)",
+                                    "[EditorViewModel] No editor state file found, using defaults",
+                                    "[EditorViewModel] Project loaded successfully"}));
+}
+
+TEST(EditorViewModelProject, OptionalFilesThatCannotBeReadAreLoggedAndLeftOut)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const FixtureProject&)> spoil;
+        const char* logged;
+    };
+    const TempDir elsewhere;
+    const Case cases[] = {
+        {"pointer log with a text start date",
+         [](const FixtureProject& p) { p.rewriteMember("cursor.json", "recordingStartTime", "2023-03-14T10:00:00Z"); },
+         "[EditorViewModel] Failed to load cursor data: "},
+        {"metadata with a numeric date",
+         [](const FixtureProject& p) { p.rewriteMember("metadata.json", "recordingStartTime", 700000000); },
+         "[EditorViewModel] Failed to load metadata: "},
+        {"shortcut log that is no JSON", [](const FixtureProject& p) { p.writeText("keyboard.json", "{\"ver"); },
+         "[EditorViewModel] Failed to load keyboard data: "},
+        {"pointer log that is a folder",
+         [](const FixtureProject& p) {
+             std::filesystem::remove(p / "cursor.json");
+             std::filesystem::create_directory(p / "cursor.json");
+         },
+         "[EditorViewModel] Failed to load cursor data: cursor.json is not a regular file"},
+        {"pointer log leading outside the project",
+         [&elsewhere](const FixtureProject& p) {
+             std::filesystem::rename(p / "cursor.json", elsewhere / "cursor.json");
+             std::filesystem::create_symlink(elsewhere / "cursor.json", p / "cursor.json");
+         },
+         "[EditorViewModel] Failed to load cursor data: cursor.json leads outside the project folder"},
+        {"camera recording that is a pipe",
+         [](const FixtureProject& p) {
+             std::filesystem::remove(p / "camera.mov");
+             ASSERT_EQ(::mkfifo((p / "camera.mov").c_str(), 0600), 0);
+         },
+         "[EditorViewModel] Failed to load camera recording: camera.mov is not a regular file"},
+        {"microphone recording that is a dangling link",
+         [](const FixtureProject& p) {
+             std::filesystem::remove(p / "microphone.m4a");
+             std::filesystem::create_symlink(p / "gone.m4a", p / "microphone.m4a");
+         },
+         "[EditorViewModel] Failed to load microphone recording: microphone.m4a: "},
+    };
+    for (const Case& c : cases) {
+        FixtureProject project;
+        project.writeScreen(1);
+        project.writeCamera(1);
+        project.writeMicrophone(1);
+        project.writePointerLog(clicksAndMoves());
+        project.writeShortcutLog(1);
+        project.writeMetadata(1);
+        c.spoil(project);
+
+        ProjectEditor editor;
+        const DebugLogCapture log;
+        editor.model.loadProject(project.path());
+        EXPECT_TRUE(editor.model.isLoaded()) << c.name;
+        bool found = false;
+        for (const std::string& line : log.lines()) {
+            found = found || line.starts_with(c.logged);
+        }
+        EXPECT_TRUE(found) << c.name;
+        const std::string what = c.name;
+        EXPECT_EQ(editor.model.cursorData().has_value(), what.find("pointer") == std::string::npos) << c.name;
+        EXPECT_EQ(editor.model.metadata().has_value(), what.find("metadata") == std::string::npos) << c.name;
+        EXPECT_EQ(editor.model.hasKeyboardData(), what.find("shortcut") == std::string::npos) << c.name;
+        EXPECT_EQ(editor.model.hasCameraRecording(), what.find("camera") == std::string::npos) << c.name;
+        EXPECT_EQ(editor.model.hasMicrophoneRecording(), what.find("microphone") == std::string::npos) << c.name;
+        if (!editor.model.cursorData()) {
+            EXPECT_EQ(editor.model.displayScaleFactor(), 1.0) << c.name;
+        }
+    }
+}
+
+TEST(EditorViewModelProject, AnEmptyShortcutLogLoadsWithoutShortcuts)
+{
+    FixtureProject project;
+    project.writeScreen(1);
+    project.writeShortcutLog(0);
+    ProjectEditor editor;
+    editor.model.loadProject(project.path());
+    EXPECT_TRUE(editor.model.keyboardData());
+    EXPECT_FALSE(editor.model.hasKeyboardData());
+}
+
+TEST(EditorViewModelProject, AScreenRecordingThatIsNoFileInsideTheProjectIsNotOpened)
+{
+    FixtureProject real;
+    real.writeScreen(1);
+    FixtureProject project;
+    std::filesystem::create_symlink(real / "screen.mov", project / "screen.mov");
+    ProjectEditor editor;
+    editor.model.loadProject(project.path());
+    EXPECT_EQ(editor.model.loadError(), "Video file not found: screen.mov");
+    EXPECT_TRUE(editor.players.requests.empty());
+}
+
+TEST(EditorViewModelProject, AQuarterTurnedVideoShowsUpright)
+{
+    FixtureProject project;
+    project.writeScreen(1, false, AffineTransform::rotation(90));
+    ProjectEditor editor;
+    editor.model.loadProject(project.path());
+    EXPECT_EQ(editor.model.videoSize(), (Size{180, 320}));
+}
+
+TEST(EditorViewModelProject, AScreenFileThatIsNoMovieStillOpens)
+{
+    FixtureProject project;
+    project.writeText("screen.mov", "not a movie");
+    ProjectEditor editor;
+    const DebugLogCapture log;
+    editor.model.loadProject(project.path());
+    EXPECT_TRUE(editor.model.isLoaded());
+    EXPECT_EQ(editor.model.duration(), 0);
+    EXPECT_EQ(editor.model.videoSize(), (Size{0, 0}));
+    EXPECT_FALSE(editor.model.hasSystemAudio());
+    EXPECT_TRUE(log.contains("[EditorViewModel] Failed to load duration: "));
+    EXPECT_TRUE(log.contains("[EditorViewModel] Failed to load video size: "));
+}
+
+TEST(EditorViewModelProject, AppliedEditsThatFollowTheFaceStartFaceTracking)
+{
+    FixtureProject project;
+    project.writeScreen(1);
+    project.writeCamera(1);
+    project.writeText("editor-state.json", R"({"cameraSettings": {"followsFace": true, "cropZoom": 2.5}})");
+    ProjectEditor editor;
+    editor.model.loadProject(project.path());
+    EXPECT_TRUE(editor.model.isLoaded());
+    ASSERT_TRUE(editor.model.faceTrackTask());
+    EXPECT_TRUE(editor.model.faceTrackTask()->value().has_value());
+}
+
+TEST(EditorViewModelProject, TheWaveformDrawsWhatPlays)
+{
+    // Silent while the recording was paused (5 s to 8 s), a steady tone elsewhere.
+    FixtureProject project;
+    project.writeMicrophone(10, [](double t) { return t >= 5 && t < 8 ? 0.0F : 0.5F; });
+    struct Case {
+        const char* name;
+        bool paused;
+        std::vector<VideoSegment> slices; // with cuts: the players play what they keep
+        std::size_t minimumValues;
+        std::size_t maximumValues;
+        std::size_t maximumQuiet;
+        std::size_t minimumQuiet;
+    };
+    const Case cases[] = {
+        // The decoded length is not a whole number of runs: a few values more than 500.
+        {"no metadata: the silence is drawn", false, {}, 500, 503, 1000, 100},
+        {"the paused span is left out", true, {}, 500, 503, 2, 0},
+        // Content 3 s to 6 s is recording 3 s to 5 s and 8 s to 9 s.
+        {"a slice over the pause keeps both sides", true, {slice(3, 6)}, 500, 503, 2, 0},
+        {"a slice past the end of the file", true, {slice(5, 12)}, 500, 503, 2, 0},
+    };
+    for (const Case& c : cases) {
+        ProjectEditor editor;
+        EditorViewModel& model = editor.model;
+        model.setDuration(10);
+        if (c.paused) {
+            RecordingMetadata metadata;
+            metadata.duration = 10;
+            metadata.pausePeriods = {{5, 8}};
+            model.setMetadata(metadata);
+        }
+        if (!c.slices.empty()) {
+            model.setVideoSegments(c.slices);
+            model.setPlayerRanges(keptSourceRanges(c.slices));
+        }
+        model.generateWaveform(project / "microphone.m4a");
+        const std::vector<float>& values = model.audioWaveformSamples();
+        EXPECT_GE(values.size(), c.minimumValues) << c.name;
+        EXPECT_LE(values.size(), c.maximumValues) << c.name;
+        const auto quiet = static_cast<std::size_t>(std::count_if(values.begin(), values.end(), [](float v) { return v < 0.1F; }));
+        EXPECT_LE(quiet, c.maximumQuiet) << c.name;
+        EXPECT_GE(quiet, c.minimumQuiet) << c.name;
+    }
+}
+
+TEST(EditorViewModelProject, AMicrophoneFileThatCannotBeDecodedLeavesTheWaveformAlone)
+{
+    FixtureProject project;
+    project.writeText("microphone.m4a", "no sound");
+    ProjectEditor editor;
+    editor.model.setAudioWaveformSamples({0.5F, 1.0F});
+    const DebugLogCapture log;
+    editor.model.generateWaveform(project / "microphone.m4a");
+    EXPECT_EQ(editor.model.audioWaveformSamples(), (std::vector<float>{0.5F, 1.0F}));
+    EXPECT_TRUE(log.contains("[EditorViewModel] Failed to generate waveform: "));
+}
+
+} // namespace
+} // namespace tavren::test
