@@ -22,13 +22,13 @@
 #include "support/MediaFixtures.h"
 #include "support/TempDir.h"
 #include "support/TestWindow.h"
+#include "support/ToneAnalysis.h"
 #include "support/TonePlayer.h"
 #include "support/XdoTool.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -43,6 +43,8 @@ constexpr int areaY = 150;
 constexpr int areaWidth = 320;
 constexpr int areaHeight = 240;
 constexpr int frameRate = 30;
+// Unlike the 1 kHz of other tests that may share the sound server.
+constexpr double toneFrequency = 1733;
 
 // The real probes, except that the test camera stands in for a camera device.
 class TestCameraPrivacy final : public PrivacyAccess {
@@ -130,22 +132,12 @@ std::optional<double> firstBrightFrame(const std::filesystem::path& movie, const
     return std::nullopt;
 }
 
-// Seconds into the file's audio at which the tone begins: the first 5 ms window whose
-// level rises well above the silence before it.
+// Seconds into the file's audio at which the tone begins.
 std::optional<double> toneOnset(const std::filesystem::path& file)
 {
-    const AudioChannelSamples audio = readFirstAudioChannel(file);
-    const std::size_t window = static_cast<std::size_t>(audio.sampleRate) / 200;
-    for (std::size_t start = 0; start + window <= audio.samples.size(); start += window / 4) {
-        double energy = 0;
-        for (std::size_t i = start; i < start + window; ++i) {
-            energy += audio.samples[i] * audio.samples[i];
-        }
-        if (std::sqrt(energy / window) > 0.05) {
-            return double(start) / audio.sampleRate;
-        }
-    }
-    return std::nullopt;
+    AudioChannelSamples audio = readFirstAudioChannel(file);
+    const std::vector<Span> spans = toneSpans(MonoSound{audio.sampleRate, std::move(audio.samples)}, toneFrequency, 0.1);
+    return spans.empty() ? std::nullopt : std::optional<double>(spans.front().start);
 }
 
 double videoSeconds(const std::filesystem::path& movie)
@@ -193,6 +185,8 @@ TEST(RecordingRoad, TenSecondsWithAPauseMakeACompleteProject)
     appState.setIsCameraEnabled(true);
     appState.setSelectedCameraID("test-camera:320x240");
 
+    SwitchedTonePlayer tone(toneFrequency, 0.5);
+    ASSERT_TRUE(waitUntil([&] { return tone.isStreaming(); }, 5000));
     TestWindow backdrop({areaX - 20, areaY - 20, areaWidth + 40, areaHeight + 40, 0x000000, "Backdrop"});
     backdrop.sync();
     ASSERT_TRUE(xdotool({"mousemove", QString::number(areaX + 40), QString::number(areaY + 40)}));
@@ -217,7 +211,7 @@ TEST(RecordingRoad, TenSecondsWithAPauseMakeACompleteProject)
     std::optional<TestWindow> flash;
     flash.emplace(TestWindow::Options{areaX, areaY, areaWidth, areaHeight, 0xffffff, "Flash"});
     flash->sync();
-    TonePlayer tone(1000, 0.5, 10);
+    tone.start();
     until(4.0);
     manager.pauseRecording();
     until(6.0);
@@ -250,27 +244,30 @@ TEST(RecordingRoad, TenSecondsWithAPauseMakeACompleteProject)
 
     // The clicks were logged inside the area.
     const CursorData cursor = CursorData::read(project / "cursor.json");
-    int logged = 0;
+    std::vector<double> clickTimes;
     for (const CursorEvent& event : cursor.events()) {
         if (event.eventType == CursorEventType::leftClickDown) {
-            ++logged;
+            clickTimes.push_back(event.timestamp);
             EXPECT_GT(event.relativeX, 0.0);
             EXPECT_LT(event.relativeX, double(areaWidth));
             EXPECT_GT(event.relativeY, 0.0);
             EXPECT_LT(event.relativeY, double(areaHeight));
         }
     }
-    EXPECT_EQ(logged, clicks);
+    EXPECT_EQ(static_cast<int>(clickTimes.size()), clicks);
 
-    // The flash shows at the recording time it was drawn. The tone reaches the screen
-    // recording's audio and the microphone together, give or take the sound server's
-    // buffering of the two record streams (measured up to about 75 ms under load).
+
+    // The flash shows at the recording time it was drawn, and the tone switched on right
+    // after it lies beside it in the screen recording's audio and in the microphone's.
+    // Measured here: the flash's frame 40 to 55 ms after the drawing (a frame is 33 ms),
+    // the system audio's tone within 10 ms of the switch, the microphone's about 75 ms
+    // early; the tolerances leave room for that stamping of the capture services.
     const auto flashAt = firstBrightFrame(project / "screen.mov", folder);
     const auto toneAt = toneOnset(project / "screen.mov");
     const auto microphoneToneAt = toneOnset(project / "microphone.m4a");
     ASSERT_TRUE(flashAt && toneAt && microphoneToneAt);
-    EXPECT_NEAR(*flashAt, 3.0, 0.15);
-    EXPECT_GE(*toneAt, *flashAt - 1.0 / frameRate);
+    EXPECT_NEAR(*flashAt, 3.0, 0.1);
+    EXPECT_NEAR(*toneAt, *flashAt, 2.0 / frameRate);
     EXPECT_NEAR(*microphoneToneAt, *toneAt, 0.1);
     std::cout << "screen " << screenSeconds << " s, camera " << videoSeconds(project / "camera.mov") << " s, microphone "
               << probeMovie(project / "microphone.m4a").duration.seconds() << " s, metadata " << metadata.duration
