@@ -6,7 +6,7 @@
 #include "rendering/CameraRenderer.h"
 #include "rendering/KeyboardRenderer.h"
 
-#include <QGuiApplication>
+#include "OffscreenBenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -60,15 +60,7 @@ BENCHMARK(BM_ShortcutLabel1080p)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-// Text drawing needs a GUI application; this one runs without a display.
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runOffscreenBenchmarks(argc, argv);
 }

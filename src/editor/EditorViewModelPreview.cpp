@@ -5,6 +5,7 @@
 
 #include "platform/DebugLog.h"
 #include "rendering/ClickEffects.h"
+#include "rendering/CursorSway.h"
 #include "rendering/TimeAxes.h"
 #include "rendering/ZoomFollow.h"
 #include "rendering/ZoomLevel.h"
@@ -269,32 +270,7 @@ std::pair<double, double> EditorViewModel::cursorSwayAndBounce() const
     }
     const double now = sourceTime(currentTime_);
     const double stop = cursorStopTime();
-    double tilt = 0;
-    const double width = cursorData_->recordedAreaWidth();
-    if (cursorSettings_.cursorSway && width > 0) {
-        constexpr int samples = 9;
-        constexpr double spacing = 0.025;
-        const PauseTimeline pauses = pauseTimeline();
-        const double content = pauses.contentTime(now);
-        std::array<double, samples> x{};
-        bool complete = true;
-        for (int i = 0; i < samples && complete; ++i) {
-            const double at = std::min(pauses.recordingTime(std::max(content - spacing * i, 0.0)), stop);
-            const std::optional<CursorData::State> state = cursorData_->cursorState(at);
-            complete = state.has_value();
-            x[static_cast<std::size_t>(i)] = complete ? state->position.x() : 0;
-        }
-        if (complete) {
-            double weighted = 0;
-            double weights = 0;
-            for (std::size_t i = 0; i + 1 < samples; ++i) {
-                const double weight = static_cast<double>(samples - 1 - i);
-                weighted += weight * (x[i] - x[i + 1]) / spacing;
-                weights += weight;
-            }
-            tilt = std::clamp(weighted / weights / width * 15, -12.0, 12.0);
-        }
-    }
+    const double tilt = cursorSettings_.cursorSway ? cursorSwayAngle(*cursorData_, pauseTimeline(), now, stop) : 0.0;
     const double scale = cursorSettings_.clickBounce ? clickBounceScale(*cursorData_, now, stop) : 1.0;
     return {tilt, scale};
 }

@@ -73,6 +73,14 @@ std::filesystem::path BackgroundRenderer::builtInWallpaperFolder()
 
 BackgroundRenderer::BackgroundRenderer(std::filesystem::path wallpaperFolder) : wallpaperFolder_(std::move(wallpaperFolder)) {}
 
+void BackgroundRenderer::clearCaches()
+{
+    cachedWallpaperImage_.reset();
+    cachedWallpaperId_.reset();
+    cachedCustomImage_.reset();
+    cachedCustomImagePath_.reset();
+}
+
 void BackgroundRenderer::draw(QImage& canvas, const BackgroundSettings& settings)
 {
     if (canvas.isNull()) {

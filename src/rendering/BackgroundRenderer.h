@@ -65,6 +65,8 @@ public:
     static std::optional<QImage> loadCustomImage(const std::string& path);
     // Keeps a picture decoded elsewhere as the one for `path`.
     void adoptCustomImage(const std::string& path, QImage image);
+    // Forgets the decoded wallpaper and picture; the next draw reads them again.
+    void clearCaches();
 
 private:
     std::filesystem::path wallpaperFolder_;

@@ -1,6 +1,7 @@
 #include "rendering/CameraBubbleLayout.h"
 
 #include "models/CameraOptions.h"
+#include "rendering/CastShadow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,6 @@ constexpr double referenceWidth = 1280.0;
 constexpr double margin = 20.0;
 // From this roundness on the bubble is as round as its shorter side allows.
 constexpr double fullRoundness = 50.0;
-constexpr double distanceToOffset = 0.3;
 
 QSizeF bubbleSize(CameraShape shape, double longSide)
 {
@@ -58,17 +58,9 @@ CameraBubbleLayout cameraBubbleLayout(const CameraSettings& settings, const Shad
     const QSizeF size = bubbleSize(settings.shape, settings.size * s);
     layout.rect = QRectF(bubbleOrigin(settings, canvas, size, margin * s), size);
     layout.cornerRadius = settings.roundness >= fullRoundness ? std::min(size.width(), size.height()) / 2 : settings.roundness * s;
-    const double opacity = shadow.intensity / 100;
-    if (opacity > 0) {
-        CameraBubbleShadow cast;
-        cast.color = QColor::fromRgbF(0, 0, 0, static_cast<float>(std::min(opacity, 1.0)));
-        cast.radius = 0.5 * shadow.blur * s;
-        if (shadow.isDirectional) {
-            const double angle = shadow.angle * M_PI / 180;
-            const double distance = shadow.distance * distanceToOffset * s;
-            cast.offset = QPointF(std::cos(angle) * distance, std::sin(angle) * distance);
-        }
-        layout.shadow = cast;
+    if (const std::optional<SoftShadow> cast = castShadow(shadow, s)) {
+        layout.shadow = CameraBubbleShadow{QColor::fromRgbF(0, 0, 0, static_cast<float>(cast->opacity)), cast->offset,
+                                           cast->blur / 2};
     }
     layout.outlineColor = QColor::fromRgbF(1, 1, 1, 0.3f);
     layout.outlineWidth = s;

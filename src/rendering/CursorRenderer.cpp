@@ -58,4 +58,22 @@ void CursorRenderer::drawCircleClickEffect(QPainter& painter, const CursorSettin
                                   circleClickEffect(settings, progress, scale), clickEffectLineWidth(scale));
 }
 
+void CursorRenderer::drawClickEffect(QPainter& painter, const CursorSettings& settings, QPointF centre, double progress,
+                                     double scale) const
+{
+    switch (settings.clickEffect) {
+    case ClickEffectStyle::circle:
+        drawCircleClickEffect(painter, settings, centre, progress, scale);
+        break;
+    case ClickEffectStyle::ripple: {
+        const std::array<ClickCircle, 3> rings = rippleClickEffect(settings, progress, scale);
+        drawRippleClickEffect(painter, centre, clickEffectColor(settings.clickEffectColor, 1), rings,
+                              clickEffectLineWidth(scale));
+        break;
+    }
+    case ClickEffectStyle::none:
+        break;
+    }
+}
+
 } // namespace tavren

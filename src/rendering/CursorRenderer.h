@@ -34,6 +34,8 @@ public:
 
     // The artwork `name` rasterised at pixelSize x pixelSize, kept once made.
     std::optional<QImage> cursorImage(const std::string& name, int pixelSize);
+    // Forgets every artwork image made so far.
+    void clearCache() { svgCursorCache_.clear(); }
 
     // Draws `image`'s artwork with edge `size` at `pointer`, turned and scaled about its
     // visible tip. The artwork is rasterised at twice the drawn size. Draws nothing when the
@@ -44,6 +46,9 @@ public:
     // through its animation, at `scale` drawing units per point.
     void drawCircleClickEffect(QPainter& painter, const CursorSettings& settings, QPointF centre, double progress,
                                double scale) const;
+    // The click effect the settings choose (circle, ripple or none), drawn alike.
+    void drawClickEffect(QPainter& painter, const CursorSettings& settings, QPointF centre, double progress,
+                         double scale) const;
 
 private:
     SVGCursorLoader& loader_;

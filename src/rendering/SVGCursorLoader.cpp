@@ -83,9 +83,14 @@ QByteArray withFittedSize(const QByteArray& svg, double size)
 
 SVGCursorLoader::SVGCursorLoader(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
+std::filesystem::path SVGCursorLoader::builtInCursorFolder()
+{
+    return std::filesystem::path(TAVREN_RESOURCES_DIR) / "Cursors";
+}
+
 SVGCursorLoader& SVGCursorLoader::shared()
 {
-    static SVGCursorLoader loader(std::filesystem::path(TAVREN_RESOURCES_DIR) / "Cursors");
+    static SVGCursorLoader loader(builtInCursorFolder());
     return loader;
 }
 

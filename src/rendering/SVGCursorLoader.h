@@ -22,7 +22,9 @@ public:
     // Loads "<name>.svg" from `folder`.
     explicit SVGCursorLoader(std::filesystem::path folder);
 
-    // The application's instance, reading the "Cursors" folder of its resources.
+    // The "Cursors" folder of the application's resources.
+    static std::filesystem::path builtInCursorFolder();
+    // The application's instance, reading that folder; main thread only.
     static SVGCursorLoader& shared();
 
     // The artwork `name` rendered at size x size pixels. Requests share one entry per whole

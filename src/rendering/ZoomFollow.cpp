@@ -1,6 +1,7 @@
 #include "rendering/ZoomFollow.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tavren {
 namespace {
@@ -10,6 +11,13 @@ QPointF limitedFocus(double level, QPointF focus)
 {
     const double margin = 0.5 / level;
     return {std::clamp(focus.x(), margin, 1 - margin), std::clamp(focus.y(), margin, 1 - margin)};
+}
+
+// 0 for a NaN (0 / 0 on an area without size), so the point still lands on the video.
+double fraction(double value, double extent)
+{
+    const double share = value / extent;
+    return std::isnan(share) ? 0.0 : std::clamp(share, 0.0, 1.0);
 }
 
 } // namespace
@@ -46,6 +54,13 @@ QRectF zoomedContentRect(const QRectF& rect, double level, QPointF focus)
     const double h = rect.height() * level;
     return {rect.x() + (rect.width() - w) / 2 - (centre.x() - 0.5) * w,
             rect.y() + (rect.height() - h) / 2 - (centre.y() - 0.5) * h, w, h};
+}
+
+QPointF recordedPointOnVideo(QPointF point, QSizeF recordedArea, const QRectF& videoRect, double level, QPointF focus)
+{
+    const QRectF content = zoomedContentRect(videoRect, level, focus);
+    return {content.x() + fraction(point.x(), recordedArea.width()) * content.width(),
+            content.y() + fraction(point.y(), recordedArea.height()) * content.height()};
 }
 
 } // namespace tavren

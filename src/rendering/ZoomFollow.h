@@ -7,6 +7,7 @@
 
 #include <QPointF>
 #include <QRectF>
+#include <QSizeF>
 
 namespace tavren {
 
@@ -23,5 +24,11 @@ QPointF zoomPanTarget(double level, QPointF focus);
 // around the focus. A normalized point of the recorded area lands on the same relative
 // place of the result, so the pointer and the click effects move with the picture.
 QRectF zoomedContentRect(const QRectF& rect, double level, QPointF focus);
+
+// Where a point of the recorded area (points, y down) lands on the video drawn into
+// `videoRect` and magnified by the level about the focus, so that the pointer and its click
+// effects stay on the content they were recorded over. A point beyond the area is held on
+// its edge.
+QPointF recordedPointOnVideo(QPointF point, QSizeF recordedArea, const QRectF& videoRect, double level, QPointF focus);
 
 } // namespace tavren

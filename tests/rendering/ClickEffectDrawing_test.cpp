@@ -89,3 +89,37 @@ TEST(ClickEffectDrawing, ColourTextsReadLenientlyAndFallBackToYellow)
         EXPECT_EQ(clickEffectColor(text, 1), QColor::fromRgbF(1, 1, 0, 1)) << text;
     }
 }
+
+TEST(ClickEffectDrawing, TheSettingsPickTheEffect)
+{
+    SVGCursorLoader loader(SVGCursorLoader::builtInCursorFolder());
+    const CursorRenderer renderer(loader);
+    CursorSettings settings;
+    settings.clickEffectColor = "not a colour";
+    struct Case {
+        ClickEffectStyle style;
+        bool centreFilled;
+        bool ringDrawn; // around 22.5 units out: the ripple's first ring at progress 0.5
+    };
+    const Case cases[] = {
+        {ClickEffectStyle::circle, true, true},
+        {ClickEffectStyle::ripple, false, true},
+        {ClickEffectStyle::none, false, false},
+    };
+    for (const Case& c : cases) {
+        settings.clickEffect = c.style;
+        QImage canvas = makeCanvas(QSize(101, 101));
+        QPainter painter(&canvas);
+        renderer.drawClickEffect(painter, settings, centre, 0.5, 1);
+        painter.end();
+        EXPECT_EQ(alphaAt(canvas, 0) > 0, c.centreFilled) << int(c.style);
+        const QRgb ring = canvas.pixel(50 + 22, 50);
+        EXPECT_EQ(qAlpha(ring) > 0, c.ringDrawn) << int(c.style);
+        if (c.ringDrawn) {
+            // Unreadable colour text: yellow.
+            EXPECT_GT(qRed(ring), 0);
+            EXPECT_EQ(qRed(ring), qGreen(ring));
+            EXPECT_EQ(qBlue(ring), 0);
+        }
+    }
+}

@@ -94,6 +94,34 @@ TEST(ZoomFollow, ZoomedContentRect)
     expectNear(zoomed.topLeft() + QPointF(0.6 * zoomed.width(), 0.4 * zoomed.height()), video.center(), "focus");
 }
 
+TEST(ZoomFollow, RecordedPointsFollowTheZoomedVideoAndStayOnTheArea)
+{
+    const QRectF video(100, 50, 800, 450);
+    const QSizeF area(1000, 800);
+    struct Case {
+        QPointF point;
+        double level;
+        QPointF focus;
+        QPointF expected;
+    };
+    const Case cases[] = {
+        {{500, 400}, 1, {0.5, 0.5}, {500, 275}},     // the centre of the area, unzoomed
+        {{0, 800}, 1, {0.5, 0.5}, {100, 500}},       // bottom-left corner
+        {{500, 400}, 2, {0.5, 0.5}, {500, 275}},     // the centre stays at zoom 2
+        {{0, 400}, 2, {0.5, 0.5}, {-300, 275}},      // the left edge half a video width beyond it
+        {{-50, 900}, 1, {0.5, 0.5}, {100, 500}},     // beyond the area: on its edge
+        {{1200, -10}, 1, {0.5, 0.5}, {900, 50}},
+    };
+    for (const Case& c : cases) {
+        expectNear(recordedPointOnVideo(c.point, area, video, c.level, c.focus), c.expected,
+                   std::to_string(c.point.x()) + " at " + std::to_string(c.level));
+    }
+    // An area without size still puts a point on the video: 0 / 0 on the left or top edge,
+    // anything else on the right or bottom one.
+    expectNear(recordedPointOnVideo({5, 5}, QSizeF(0, 0), video, 1, {0.5, 0.5}), {900, 500}, "no area");
+    expectNear(recordedPointOnVideo({0, 0}, QSizeF(0, 0), video, 1, {0.5, 0.5}), {100, 50}, "no area, origin");
+}
+
 TEST(ZoomSmoother, StartsOnItsTargetsThenGlidesAndSnaps)
 {
     ZoomSmoother smoother;

@@ -16,11 +16,13 @@ namespace tavren {
 
 namespace {
 
-// libimagequant's trade of time for palette quality (1 best ... 10 fastest). The default
-// (4) spends several times as long per frame for a difference that the dithering of the
-// next step hides; see bench/compare-gif.sh for the figures.
+// libimagequant's trade of time for palette quality (1 best ... 10 fastest). From 8 on it
+// skips the palette refinement that makes 854x480 frames take 6 to 20 times as long, for
+// GIFs only about 5 % smaller. Full-strength dithering sprinkles noise that compresses
+// badly (about 20 % larger files); half strength still hides the banding of gradients.
+// bench/compare-gif.sh measures both against the ffmpeg command line.
 constexpr int quantizerSpeed = 8;
-constexpr float ditheringLevel = 1.0f;
+constexpr float ditheringLevel = 0.5f;
 // GIF stores sizes in 16 bits.
 constexpr int maxGifEdge = 65535;
 // Palette entries below this opacity are drawn as the frame's one transparent colour.

@@ -10,6 +10,7 @@
 #include <QRectF>
 
 #include <optional>
+#include <vector>
 
 namespace tavren {
 
@@ -41,6 +42,30 @@ private:
     QImage layer_;
     std::optional<QPainter> painter_;
     bool finished_ = false;
+};
+
+// Many frames clipped to the same rounded rectangle over the same opaque backdrop. The
+// content is drawn straight onto the frame, clipped only to the rectangle's whole pixels
+// (bounds()); restoreOutside() then lays the backdrop back wherever the rounded shape does
+// not cover those pixels, or covers them only in part. The edges come out as with
+// RoundedClipLayer, but nothing the size of the rectangle is allocated or blended per frame:
+// the partly covered pixels lie in small corner and edge pieces, prepared once.
+class BackdropRoundedClip {
+public:
+    // `rect` and the radius as for roundedRectPath, in `backdrop`'s pixels.
+    BackdropRoundedClip(const QImage& backdrop, const QRectF& rect, double radius);
+
+    const QRect& bounds() const { return bounds_; }
+    // Draws in device pixels, whatever the painter's transform and clip.
+    void restoreOutside(QPainter& painter) const;
+
+private:
+    struct Piece {
+        QPoint origin;
+        QImage image; // the backdrop, premultiplied by the share of each pixel outside the shape
+    };
+    QRect bounds_;
+    std::vector<Piece> pieces_;
 };
 
 } // namespace tavren

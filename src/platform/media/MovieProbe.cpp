@@ -52,6 +52,11 @@ MovieInfo probeMovie(const std::filesystem::path& path)
             info.videoTracks.push_back(track);
         } else if (p.codec_type == AVMEDIA_TYPE_AUDIO) {
             AudioTrackInfo track;
+            if (stream.start_time != AV_NOPTS_VALUE && stream.start_time > 0) {
+                track.start = toMediaTime(stream.start_time, stream.time_base);
+            }
+            track.duration = stream.duration > 0 ? toMediaTime(stream.duration, stream.time_base)
+                                                 : info.duration - track.start;
             track.sampleRate = p.sample_rate;
             track.channels = p.ch_layout.nb_channels;
             track.codec = avcodec_get_name(p.codec_id);

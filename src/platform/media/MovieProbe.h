@@ -26,6 +26,8 @@ struct VideoTrackInfo {
 };
 
 struct AudioTrackInfo {
+    MediaTime start;    // the track's time range on the file's time line; the file's
+    MediaTime duration; // duration when the track does not give its own
     int sampleRate = 0;
     int channels = 0;
     double dataRate = 0;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace tavren;
@@ -48,6 +49,54 @@ TEST(RoundedClip, FollowsThePainterTransformAndToleratesShapesOffTheCanvas)
     EXPECT_EQ(qAlpha(canvas.pixel(19, 25)), 0);
     EXPECT_EQ(qAlpha(canvas.pixel(31, 25)), 0);
     EXPECT_EQ(roundedRectPath(QRectF(0, 0, 40, 10), 1e9).boundingRect(), QRectF(0, 0, 40, 10));
+}
+
+TEST(RoundedClip, TheBackdropClipGivesTheLayersEdgesOnAnyFractionOfAPixel)
+{
+    // A backdrop that differs everywhere, content that differs from it everywhere.
+    QImage backdrop(QSize(120, 90), canvasFormat);
+    for (int y = 0; y < backdrop.height(); ++y) {
+        for (int x = 0; x < backdrop.width(); ++x) {
+            backdrop.setPixel(x, y, qRgb(2 * x, 2 * y, 40));
+        }
+    }
+    struct Case {
+        QRectF rect;
+        double radius;
+    };
+    const Case cases[] = {
+        {{10.4, 7.6, 90.3, 70.2}, 12.5},  // fractional edges and corners
+        {{10, 10, 80, 60}, 0},            // square corners on whole pixels
+        {{-20, -5, 200, 120}, 30},        // larger than the backdrop
+        {{30, 30, 3, 3}, 10},             // tinier than its radius
+        {{10.5, 10.5, 60, 40}, 1e9},      // a capsule
+    };
+    for (const Case& c : cases) {
+        QImage layered = backdrop.copy();
+        {
+            QPainter painter(&layered);
+            RoundedClipLayer clip(painter, c.rect, c.radius);
+            clip.painter().fillRect(QRectF(-50, -50, 300, 300), QColor(250, 10, 200));
+        }
+        QImage restored = backdrop.copy();
+        const BackdropRoundedClip clip(backdrop, c.rect, c.radius);
+        {
+            QPainter painter(&restored);
+            painter.setClipRect(clip.bounds());
+            painter.fillRect(QRectF(-50, -50, 300, 300), QColor(250, 10, 200));
+            clip.restoreOutside(painter);
+        }
+        int worst = 0;
+        for (int y = 0; y < backdrop.height(); ++y) {
+            for (int x = 0; x < backdrop.width(); ++x) {
+                const QRgb a = layered.pixel(x, y);
+                const QRgb b = restored.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+            }
+        }
+        EXPECT_LE(worst, 3) << c.rect.x() << " radius " << c.radius;
+    }
 }
 
 TEST(SoftShadow, IsBlurredOffsetAndAsOpaqueAsAsked)

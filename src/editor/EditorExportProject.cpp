@@ -1,0 +1,66 @@
+#include "editor/EditorExportProject.h"
+
+#include "rendering/TimeAxes.h"
+
+#include <system_error>
+
+namespace tavren {
+namespace {
+
+// The file of that name in the project folder, when the folder is known and the file is there.
+std::optional<std::filesystem::path> projectFile(const EditorViewModel& viewModel, const char* name)
+{
+    if (!viewModel.projectURL()) {
+        return std::nullopt;
+    }
+    std::filesystem::path file = *viewModel.projectURL() / name;
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) {
+        return std::nullopt;
+    }
+    return file;
+}
+
+} // namespace
+
+ExportProject makeExportProject(const EditorViewModel& viewModel)
+{
+    ExportProject project;
+    project.videoURL = viewModel.videoURL();
+    project.projectURL = viewModel.projectURL();
+    if (viewModel.hasCameraRecording()) {
+        project.cameraURL = projectFile(viewModel, "camera.mov");
+    }
+    if (!viewModel.isMicrophoneMuted() && viewModel.hasMicrophoneRecording()) {
+        project.microphoneURL = projectFile(viewModel, "microphone.m4a");
+    }
+    project.hasSystemAudio = viewModel.hasSystemAudio();
+
+    project.videoSize = QSizeF(viewModel.videoSize().width, viewModel.videoSize().height);
+    project.sourceVideoBitrate = viewModel.sourceVideoBitrate();
+    const Size aspect = viewModel.aspectDimensions();
+    project.aspectRatio = aspect.width / aspect.height;
+    project.maxZoomLevel = viewModel.maxZoomLevel();
+
+    project.cursorData = viewModel.cursorData();
+    project.keyboardData = viewModel.keyboardData();
+
+    project.cursorSettings = viewModel.cursorSettings();
+    project.cameraSettings = viewModel.cameraSettings();
+    project.backgroundSettings = viewModel.backgroundSettings();
+    project.keyboardSettings = viewModel.keyboardSettings();
+    project.animationSettings = viewModel.animationSettings();
+    project.zoomSettings = viewModel.zoomSettings();
+    project.zoomKeyframes = viewModel.zoomKeyframes();
+    project.slices = viewModel.effectiveSegments();
+    project.pauseTimeline = viewModel.pauseTimeline();
+    // The same stop as the preview's, so the pointer freezes at the same moment in both.
+    project.pointerStopTime = recordingTimeBeforeKeptEnd(viewModel.videoSegments(), project.pauseTimeline.pauses,
+                                                         project.cursorSettings.stopBeforeEnd);
+    if (project.cameraSettings.followsFace) {
+        project.faceTrackTask = viewModel.faceTrackTask();
+    }
+    return project;
+}
+
+} // namespace tavren

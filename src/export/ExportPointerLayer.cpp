@@ -1,0 +1,53 @@
+#include "export/ExportPointerLayer.h"
+
+#include "rendering/ClickEffects.h"
+#include "rendering/CursorStyleArtwork.h"
+#include "rendering/CursorSway.h"
+#include "rendering/ZoomFollow.h"
+
+#include <algorithm>
+
+namespace tavren {
+namespace {
+
+// Points of the recorded area per pointer size unit: the artwork's edge at size 1.
+constexpr double artworkEdgeAtSize1 = 24;
+
+} // namespace
+
+void drawPointerLayer(QPainter& painter, FrameCompositor& compositor, const ExportProject& project,
+                      const OutputFrameValues& values, const QRectF& videoRect)
+{
+    const CursorData& log = *project.cursorData;
+    const CursorSettings& settings = project.cursorSettings;
+    const double stop = project.pointerStopTime;
+    const double t = values.t();
+
+    const double sway = settings.cursorSway ? cursorSwayAngle(log, project.pauseTimeline, t, stop) : 0.0;
+    const double bounce = settings.clickBounce ? clickBounceScale(log, t, stop) : 1.0;
+
+    const std::optional<CursorData::State> state = log.cursorState(std::min(stop, values.recordingSeconds));
+    if (!state) {
+        return;
+    }
+    const QPointF smoothed = compositor.cursorSmoother.update(
+        state->position, values.displayTime, pointerRetention(project.animationSettings.cursorAnimationStyle));
+
+    const QSizeF area(log.recordedAreaWidth(), log.recordedAreaHeight());
+    const auto onVideo = [&](QPointF point) {
+        return recordedPointOnVideo(point, area, videoRect, values.zoomUsed, values.zoomFocus);
+    };
+    // Output pixels per recorded point, zoom included.
+    const double k = videoRect.width() / area.width() * values.zoomUsed;
+
+    painter.save();
+    for (const ClickMark& mark : values.clickMarks) {
+        compositor.cursorRenderer.drawClickEffect(painter, settings, onVideo(mark.position), mark.progress, k);
+    }
+    compositor.cursorRenderer.drawCursor(painter, onVideo(smoothed), k * settings.size * artworkEdgeAtSize1,
+                                         cursorImage(settings.cursorStyle, state->cursorType),
+                                         sway + settings.rotation, bounce);
+    painter.restore();
+}
+
+} // namespace tavren

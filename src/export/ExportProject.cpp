@@ -1,0 +1,12 @@
+#include "export/ExportProject.h"
+
+namespace tavren {
+
+void ExportProject::awaitFaceTrack()
+{
+    if (faceTrackTask) {
+        faceTrack = faceTrackTask->value();
+    }
+}
+
+} // namespace tavren

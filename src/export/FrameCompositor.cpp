@@ -1,0 +1,225 @@
+#include "export/FrameCompositor.h"
+
+#include "export/ExportError.h"
+#include "platform/DebugLog.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/media/MediaError.h"
+#include "platform/media/MovieProbe.h"
+#include "rendering/CastShadow.h"
+#include "rendering/SequentialFrameReader.h"
+#include "rendering/ZoomFollow.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavren {
+namespace {
+
+constexpr double referenceWidth = 1280.0;
+constexpr double defaultAspect = 16.0 / 9.0;
+
+class MovieRecordingReader final : public RecordingFrameReader {
+public:
+    explicit MovieRecordingReader(std::unique_ptr<SequentialFrameReader> reader) : reader_(std::move(reader)) {}
+    std::optional<QImage> frame(MediaTime time) override { return reader_->frame(time); }
+
+private:
+    std::unique_ptr<SequentialFrameReader> reader_;
+};
+
+// QSizeF and QRectF compare fuzzily; the cache key must not.
+bool sameSize(QSizeF a, QSizeF b) { return a.width() == b.width() && a.height() == b.height(); }
+bool sameRect(const QRectF& a, const QRectF& b)
+{
+    return a.x() == b.x() && a.y() == b.y() && a.width() == b.width() && a.height() == b.height();
+}
+
+} // namespace
+
+RecordingOpener RecordingOpener::movieFiles()
+{
+    RecordingOpener opener;
+    opener.videoTrackSize = [](const std::filesystem::path& path) -> std::optional<QSizeF> {
+        const MovieInfo info = probeMovie(path);
+        if (info.videoTracks.empty()) {
+            return std::nullopt;
+        }
+        return QSizeF(info.videoTracks.front().width, info.videoTracks.front().height);
+    };
+    opener.open = [](const std::filesystem::path& path,
+                     std::optional<QSizeF> decodeSize) -> std::unique_ptr<RecordingFrameReader> {
+        std::unique_ptr<SequentialFrameReader> reader = SequentialFrameReader::create(path, decodeSize);
+        if (!reader) {
+            return nullptr;
+        }
+        return std::make_unique<MovieRecordingReader>(std::move(reader));
+    };
+    return opener;
+}
+
+bool FrameCompositor::BaseLayerKey::operator==(const BaseLayerKey& other) const
+{
+    return settings == other.settings && sameSize(frameSize, other.frameSize) && sameRect(videoRect, other.videoRect);
+}
+
+FrameCompositor::FrameCompositor(RecordingOpener opener, std::filesystem::path wallpaperFolder,
+                                 std::filesystem::path cursorFolder)
+    : cursorLoader_(std::move(cursorFolder)), backgroundRenderer(std::move(wallpaperFolder)), cursorRenderer(cursorLoader_),
+      opener_(std::move(opener))
+{
+}
+
+void FrameCompositor::prepare(const std::filesystem::path& videoURL, const std::optional<std::filesystem::path>& cameraURL,
+                              QSizeF outputSize, double maxZoom)
+{
+    applyPendingReset();
+    outputSize_ = outputSize;
+    forgetBaseLayer();
+    lastVideoFrame_.reset();
+    consecutiveVideoFrameFailures_ = 0;
+    cursorSmoother.reset();
+
+    std::optional<QSizeF> decodeSize;
+    const std::optional<QSizeF> natural = opener_.videoTrackSize(videoURL);
+    videoSize_ = natural.value_or(QSizeF(0, 0));
+    const double w = videoSize_.width();
+    const double h = videoSize_.height();
+    if (w > 0 && h > 0) {
+        // Zoom levels below 1 draw nothing larger, so they need no fewer pixels than 1 does.
+        const double zoom = maxZoom > 1 ? maxZoom : 1.0;
+        const double scale = std::max(outputSize.width() / w, outputSize.height() / h) * zoom;
+        if (std::isfinite(scale) && scale > 0) {
+            decodeSize = QSizeF(w * scale, h * scale);
+        }
+    }
+    videoReader_ = opener_.open(videoURL, decodeSize);
+    if (!videoReader_) {
+        throw ExportError::noVideoSource();
+    }
+    cameraReader_ = cameraURL ? opener_.open(*cameraURL, std::nullopt) : nullptr;
+}
+
+void FrameCompositor::reset()
+{
+    resetRequested_.store(true);
+}
+
+void FrameCompositor::applyPendingReset()
+{
+    if (!resetRequested_.exchange(false)) {
+        return;
+    }
+    backgroundRenderer.clearCaches();
+    forgetBaseLayer();
+    cursorRenderer.clearCache();
+    cursorSmoother.reset();
+}
+
+QRectF FrameCompositor::videoRect(double padding) const
+{
+    const double availableWidth = outputSize_.width() - 2 * padding;
+    const double availableHeight = outputSize_.height() - 2 * padding;
+    const double aspect = videoSize_.width() > 0 ? videoSize_.width() / videoSize_.height() : defaultAspect;
+    double width = availableWidth;
+    double height = availableHeight;
+    if (availableWidth / availableHeight > aspect) {
+        width = aspect * availableHeight;
+    } else {
+        height = availableWidth / aspect;
+    }
+    return {(outputSize_.width() - width) * 0.5, (outputSize_.height() - height) * 0.5, width, height};
+}
+
+std::optional<QImage> FrameCompositor::baseLayer(const BackgroundSettings& settings, const QRectF& videoRect)
+{
+    BaseLayerKey key{settings, outputSize_, videoRect};
+    if (baseLayer_ && baseLayerKey_ == key) {
+        return baseLayer_;
+    }
+    QImage canvas = makeBitmapContext(outputSize_);
+    if (canvas.isNull()) {
+        return std::nullopt;
+    }
+    backgroundRenderer.draw(canvas, settings);
+    drawVideoShadow(canvas, settings, videoRect);
+    videoClip_.emplace(canvas, videoRect, settings.cornerRadius * outputSize_.width() / referenceWidth);
+    baseLayer_ = std::move(canvas);
+    baseLayerKey_ = std::move(key);
+    return baseLayer_;
+}
+
+void FrameCompositor::forgetBaseLayer()
+{
+    baseLayer_.reset();
+    baseLayerKey_.reset();
+    videoClip_.reset();
+}
+
+void FrameCompositor::drawVideoShadow(QImage& canvas, const BackgroundSettings& settings, const QRectF& videoRect) const
+{
+    const double s = outputSize_.width() / referenceWidth;
+    const std::optional<SoftShadow> shadow = castShadow(settings.shadow, s);
+    if (!shadow) {
+        return;
+    }
+    QPainter painter(&canvas);
+    setHighQualityHints(painter);
+    const QPainterPath shape = roundedRectPath(videoRect, settings.cornerRadius * s);
+    drawSoftShadow(painter, shape, *shadow);
+    painter.fillPath(shape, Qt::black);
+}
+
+std::optional<QImage> FrameCompositor::videoFrame(MediaTime time)
+{
+    if (!videoReader_) {
+        lastVideoFrame_.reset();
+        consecutiveVideoFrameFailures_ = 0;
+        return std::nullopt;
+    }
+    try {
+        std::optional<QImage> image = videoReader_->frame(time);
+        if (!image || image->isNull()) {
+            throw MediaError("no frame at " + formatNumber(time.seconds()) + " s");
+        }
+        lastVideoFrame_ = std::move(image);
+        consecutiveVideoFrameFailures_ = 0;
+        return lastVideoFrame_;
+    } catch (const MediaError& error) {
+        debugLog(std::string("[FrameCompositor] Failed to extract video frame: ") + error.what());
+        ++consecutiveVideoFrameFailures_;
+        if (consecutiveVideoFrameFailures_ <= bridgedFailures) {
+            return lastVideoFrame_;
+        }
+        const auto second = static_cast<std::int64_t>(std::trunc(time.seconds()));
+        throw ExportError::encodingFailed("The recording couldn't be read around " + std::to_string(second) + " seconds");
+    }
+}
+
+std::optional<QImage> FrameCompositor::cameraFrame(MediaTime time)
+{
+    if (!cameraReader_) {
+        return std::nullopt;
+    }
+    try {
+        return cameraReader_->frame(time);
+    } catch (const MediaError& error) {
+        debugLog(std::string("[FrameCompositor] Failed to extract camera frame: ") + error.what());
+        return std::nullopt;
+    }
+}
+
+QImage FrameCompositor::makeBitmapContext(QSizeF size)
+{
+    const auto edge = [](double side) {
+        // Out-of-range sides become a size makeCanvas refuses, without an undefined cast.
+        return side >= 0 && side < maxCanvasEdge + 1 ? static_cast<int>(side) : 0;
+    };
+    return makeCanvas(QSize(edge(size.width()), edge(size.height())));
+}
+
+QRectF FrameCompositor::zoomedRect(const QRectF& rect, double zoom, QPointF focus)
+{
+    return zoomedContentRect(rect, zoom, focus);
+}
+
+} // namespace tavren

@@ -1,0 +1,151 @@
+#include "export/OutputFrameAssembly.h"
+
+#include "export/ExportError.h"
+#include "export/ExportPointerLayer.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/canvas/RoundedClip.h"
+#include "rendering/ZoomFollow.h"
+#include "rendering/ZoomLevel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavren {
+namespace {
+
+constexpr double referenceWidth = 1280.0;
+// Failed frames are numbered on a 30 fps axis whatever the export's own rate.
+constexpr double failureNumbersPerSecond = 30;
+
+std::vector<ClickMark> clickMarks(const ExportProject& project, double recordingSeconds)
+{
+    std::vector<ClickMark> marks;
+    if (!project.cursorData) {
+        return marks;
+    }
+    for (const CursorData::ActiveClick& click : project.cursorData->activeClicks(
+             recordingSeconds, project.pointerStopTime, project.cursorSettings.clickEffectDuration)) {
+        marks.push_back({QPointF(click.event.relativeX, click.event.relativeY), click.progress});
+    }
+    return marks;
+}
+
+bool pointerHidden(const ExportProject& project, double recordingSeconds, bool sliceHidesPointer)
+{
+    if (sliceHidesPointer) {
+        return true;
+    }
+    if (!project.cursorData || !project.cursorSettings.hideWhenNotMoving) {
+        return false;
+    }
+    const double lookup = std::min(project.pointerStopTime, recordingSeconds);
+    const double lastMove = project.cursorData->lastPositionTime(lookup).value_or(0.0);
+    // Standing still is measured on the content axis: a pause is no idle time.
+    const double idle =
+        project.pauseTimeline.contentTime(recordingSeconds) - project.pauseTimeline.contentTime(lastMove);
+    return project.cursorSettings.hideDelay <= idle;
+}
+
+} // namespace
+
+std::optional<OutputFrameValues> outputFrameValues(const ExportProject& project, const ExportTimelineCalculator& timeline,
+                                                   ZoomSmoother& zoomSmoother, std::int64_t index)
+{
+    const std::optional<ExportTimelineCalculator::SourceTime> source = timeline.sourceTime(index);
+    if (!source) {
+        return std::nullopt;
+    }
+    OutputFrameValues values;
+    values.index = index;
+    values.sourceTime = source->mediaTime;
+    values.recordingSeconds = source->recordingTime;
+    values.displayTime = source->displayTime;
+    values.sliceHidesPointer = source->hideCursor;
+    values.targetZoom = project.zoomSettings.isEnabled
+                            ? zoomLevelAtTime(project.zoomKeyframes, project.slices, values.displayTime,
+                                              project.zoomSettings.animationDuration)
+                            : 1.0;
+    values.focus = zoomFocus(project.cursorData ? &*project.cursorData : nullptr, values.recordingSeconds,
+                             project.pointerStopTime);
+    const ZoomSmoother::Frame zoom =
+        zoomSmoother.update(values.targetZoom, values.focus, values.displayTime,
+                            zoomRetention(project.animationSettings.screenAnimationStyle));
+    values.zoomUsed = zoom.level;
+    values.zoomFocus = zoom.focus;
+    values.clickMarks = clickMarks(project, values.recordingSeconds);
+    values.pointerHidden = pointerHidden(project, values.recordingSeconds, values.sliceHidesPointer);
+    if (project.faceTrack) {
+        values.facePoint = project.faceTrack->point(values.recordingSeconds);
+    }
+    return values;
+}
+
+QImage composeFrame(FrameCompositor& compositor, const ExportProject& project, const OutputFrameValues& values)
+{
+    compositor.applyPendingReset();
+    const auto failureNumber = static_cast<std::int64_t>(std::trunc(values.t() * failureNumbersPerSecond));
+    const QSizeF outputSize = compositor.outputSize();
+    QImage frame = FrameCompositor::makeBitmapContext(outputSize);
+    if (frame.isNull()) {
+        throw ExportError::failedToCompositeFrame(failureNumber);
+    }
+    const BackgroundSettings& background = project.backgroundSettings;
+    const double scale = outputSize.width() / referenceWidth;
+    const QRectF videoRect = compositor.videoRect(background.padding / 100 * outputSize.width() * 0.5);
+    {
+        QPainter painter(&frame);
+        const std::optional<QImage> base = compositor.baseLayer(background, videoRect);
+        if (base) {
+            // The base layer is opaque and covers the frame: copying beats blending.
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(QPointF(0, 0), *base);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
+
+        if (const std::optional<QImage> screen = compositor.videoFrame(values.sourceTime)) {
+            // The screen and the pointer share one rounded clip: the pointer never leaves the video.
+            const auto drawInside = [&](QPainter& inside) {
+                setHighQualityHints(inside);
+                // Screen frames are opaque: copied, not blended.
+                inside.setCompositionMode(QPainter::CompositionMode_Source);
+                inside.drawImage(FrameCompositor::zoomedRect(videoRect, values.zoomUsed, values.zoomFocus), *screen);
+                inside.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                if (project.cursorSettings.isVisible && !values.pointerHidden && project.cursorData) {
+                    drawPointerLayer(inside, compositor, project, values, videoRect);
+                } else {
+                    // The next pointer shown starts where it really is instead of gliding there.
+                    compositor.cursorSmoother.reset();
+                }
+            };
+            const BackdropRoundedClip* clip = base ? compositor.videoClip() : nullptr;
+            if (clip) {
+                painter.save();
+                painter.setClipRect(clip->bounds());
+                drawInside(painter);
+                painter.restore();
+                clip->restoreOutside(painter);
+            } else {
+                RoundedClipLayer layer(painter, videoRect, background.cornerRadius * scale);
+                drawInside(layer.painter());
+            }
+        }
+
+        if (!project.cameraSettings.isHidden) {
+            if (const std::optional<QImage> camera = compositor.cameraFrame(values.sourceTime)) {
+                compositor.cameraRenderer.draw(painter, *camera, project.cameraSettings, background.shadow, outputSize,
+                                               values.facePoint);
+            }
+        }
+    }
+
+    if (project.keyboardSettings.showShortcuts && project.keyboardData) {
+        const std::vector<KeyboardEvent> events = compositor.keyboardRenderer.activeEvents(
+            &*project.keyboardData, project.keyboardSettings.showSingleKeys, values.t());
+        if (!events.empty()) {
+            KeyboardRenderer::drawLabel(frame, events.back(), project.keyboardSettings.labelScale);
+        }
+    }
+    return frame;
+}
+
+} // namespace tavren

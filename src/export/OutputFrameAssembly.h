@@ -1,0 +1,65 @@
+#pragma once
+// One output frame of an export, MP4 or GIF alike, in two steps. outputFrameValues works out
+// what the frame shows (the recording instant, zoom and pan, click marks, whether the
+// pointer hides, the face) and steps the zoom smoother; composeFrame draws background,
+// screen, pointer, camera and shortcut label into a fresh canvas. Frames must go through
+// both in increasing index order, one at a time: the smoothers glide by the kept time
+// elapsed since the previous frame.
+//
+// Both read only the ExportProject copy, so they may run off the main thread; composeFrame
+// uses the compositor, which no other frame may use meanwhile.
+
+#include "export/ExportProject.h"
+#include "export/ExportTimelineCalculator.h"
+#include "export/FrameCompositor.h"
+#include "platform/media/MediaTime.h"
+#include "rendering/ZoomSmoother.h"
+
+#include <QImage>
+#include <QPointF>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace tavren {
+
+// A click effect to draw: where the click was (points of the recorded area, y down) and
+// how far its animation has run (0 ... 1).
+struct ClickMark {
+    QPointF position;
+    double progress = 0;
+
+    bool operator==(const ClickMark&) const = default;
+};
+
+struct OutputFrameValues {
+    std::int64_t index = 0;
+    MediaTime sourceTime;          // the recording instant shown, on timescale 600
+    double recordingSeconds = 0;   // the same instant, unrounded
+    double displayTime = 0;        // kept time: the smoothers' clock and the zoom frames'
+    bool sliceHidesPointer = false;
+    double targetZoom = 1;
+    QPointF focus{0.5, 0.5};       // the pointer's place, fractions of the recorded area
+    // The glided zoom as drawn (the target once within 0.001 of it) and the focus that
+    // shows the glided pan at that level.
+    double zoomUsed = 1;
+    QPointF zoomFocus{0.5, 0.5};
+    std::vector<ClickMark> clickMarks;
+    bool pointerHidden = false;
+    std::optional<QPointF> facePoint; // fractions of the camera frame, origin top left
+
+    double t() const { return sourceTime.seconds(); }
+};
+
+// What output frame `index` of `timeline` shows; none when no slice shows it. Steps
+// `zoomSmoother` (emptied at the start of every export).
+std::optional<OutputFrameValues> outputFrameValues(const ExportProject& project, const ExportTimelineCalculator& timeline,
+                                                   ZoomSmoother& zoomSmoother, std::int64_t index);
+
+// Draws the frame at the compositor's output size. Throws ExportError: failedToCompositeFrame
+// (numbered by t × 30) when no canvas can be made, encodingFailed when the screen recording
+// cannot be read for too long (FrameCompositor::videoFrame).
+QImage composeFrame(FrameCompositor& compositor, const ExportProject& project, const OutputFrameValues& values);
+
+} // namespace tavren

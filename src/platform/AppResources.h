@@ -1,0 +1,14 @@
+#pragma once
+// The application's own files (cursor art, wallpapers, click sounds), looked up by name
+// and type in the resources folder the build names.
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace tavren {
+
+// "<name>.<type>" among the application's resources when such a regular file exists.
+std::optional<std::filesystem::path> applicationResource(std::string_view name, std::string_view type);
+
+} // namespace tavren

@@ -1,0 +1,509 @@
+#include "platform/media/AudioMixWriter.h"
+
+#include "platform/media/AssetWriter.h"
+#include "platform/DebugLog.h"
+#include "platform/media/FFmpegSupport.h"
+#include "platform/media/MediaError.h"
+
+extern "C" {
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+}
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <sstream>
+#include <map>
+#include <memory>
+#include <span>
+#include <thread>
+
+namespace tavren {
+
+using namespace media;
+
+namespace {
+
+constexpr int kRate = kAudioMixSampleRate;
+constexpr int kChannels = kAudioMixChannels;
+// Mix samples handed to the encoder at a time, and source samples read per step.
+constexpr std::int64_t kBlockFrames = 8192;
+constexpr std::int64_t kReadFrames = 4096;
+// A compressed frame decodes fully only after the frame before it, so reads that jump
+// start this much earlier and drop the lead-in. Jumps shorter than this decode through.
+constexpr std::int64_t kPrerollFrames = kRate / 10;
+
+std::int64_t sampleAt(MediaTime time) { return time.rescaled(kRate); }
+
+// The first audio track of a file, decoded frame by frame.
+class AudioDecoder {
+public:
+    explicit AudioDecoder(const std::string& path) : path_(path), input_(openInput(path)), packet_(makePacket())
+    {
+        const int index = av_find_best_stream(input_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        if (index < 0) {
+            throw MediaError("\"" + path + "\" has no audio track");
+        }
+        stream_ = input_->streams[index];
+        const AVCodecParameters& p = *stream_->codecpar;
+        const AVCodec* decoder = avcodec_find_decoder(p.codec_id);
+        if (!decoder || p.sample_rate < 1 || p.ch_layout.nb_channels < 1) {
+            throw MediaError("The audio of \"" + path + "\" cannot be decoded here");
+        }
+        codec_.reset(avcodec_alloc_context3(decoder));
+        int result = codec_ ? avcodec_parameters_to_context(codec_.get(), &p) : AVERROR(ENOMEM);
+        if (result >= 0) {
+            codec_->pkt_timebase = stream_->time_base;
+            result = avcodec_open2(codec_.get(), decoder, nullptr);
+        }
+        if (result < 0) {
+            throw MediaError("Couldn't decode the audio of \"" + path + "\": " + errorText(result));
+        }
+    }
+
+    void seek(MediaTime time)
+    {
+        const std::int64_t target = av_rescale_q(time.value, AVRational{1, time.timescale}, stream_->time_base);
+        av_seek_frame(input_.get(), stream_->index, target, AVSEEK_FLAG_BACKWARD);
+        avcodec_flush_buffers(codec_.get());
+        draining_ = false;
+    }
+
+    // The next frame, or null at the end of the track.
+    FramePtr next()
+    {
+        FramePtr frame = makeFrame();
+        while (true) {
+            const int received = avcodec_receive_frame(codec_.get(), frame.get());
+            if (received >= 0 && frame->nb_samples > 0) {
+                return frame;
+            }
+            if (received == AVERROR_EOF || (received == AVERROR(EAGAIN) && draining_)) {
+                return nullptr;
+            }
+            if (received != AVERROR(EAGAIN)) {
+                av_frame_unref(frame.get());
+                continue;
+            }
+            const int read = av_read_frame(input_.get(), packet_.get());
+            if (read == AVERROR_EOF || read == AVERROR_INVALIDDATA) {
+                draining_ = true;
+                avcodec_send_packet(codec_.get(), nullptr);
+                continue;
+            }
+            if (read < 0) {
+                throw MediaError("Couldn't read \"" + path_ + "\": " + errorText(read));
+            }
+            if (packet_->stream_index == stream_->index && avcodec_send_packet(codec_.get(), packet_.get()) < 0) {
+                debugLog("[AudioMixWriter] Skipping a damaged packet of " + path_);
+            }
+            av_packet_unref(packet_.get());
+        }
+    }
+
+    MediaTime timeOf(const AVFrame& frame) const
+    {
+        const std::int64_t pts = frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts;
+        return pts == AV_NOPTS_VALUE ? MediaTime{-1, 1} : toMediaTime(pts, stream_->time_base);
+    }
+
+private:
+    std::string path_;
+    InputFormatPtr input_;
+    AVStream* stream_ = nullptr;
+    CodecContextPtr codec_;
+    PacketPtr packet_;
+    bool draining_ = false;
+};
+
+// Decoded frames of any layout and rate as interleaved mix samples.
+class FloatSampleConverter {
+public:
+    explicit FloatSampleConverter(int channels) : channels_(channels) {}
+    void convert(const AVFrame& frame, std::vector<float>& out, const std::string& path)
+    {
+        if (!context_) {
+            AVChannelLayout layout;
+            av_channel_layout_default(&layout, channels_);
+            SwrContext* raw = nullptr;
+            int made = swr_alloc_set_opts2(&raw, &layout, AV_SAMPLE_FMT_FLT, kRate, const_cast<AVChannelLayout*>(&frame.ch_layout),
+                                           static_cast<AVSampleFormat>(frame.format), frame.sample_rate, 0, nullptr);
+            context_.reset(raw);
+            if (made >= 0) {
+                made = swr_init(raw);
+            }
+            if (made < 0) {
+                throw MediaError("Couldn't convert the audio of \"" + path + "\": " + errorText(made));
+            }
+        }
+        const int capacity = swr_get_out_samples(context_.get(), frame.nb_samples);
+        const std::size_t before = out.size();
+        out.resize(before + static_cast<std::size_t>(std::max(capacity, 0) * channels_));
+        auto* target = reinterpret_cast<std::uint8_t*>(out.data() + before);
+        const int converted = swr_convert(context_.get(), &target, capacity,
+                                          const_cast<const std::uint8_t**>(frame.extended_data), frame.nb_samples);
+        if (converted < 0) {
+            throw MediaError("Couldn't convert the audio of \"" + path + "\": " + errorText(converted));
+        }
+        out.resize(before + static_cast<std::size_t>(converted * channels_));
+    }
+
+private:
+    int channels_;
+    SwrPtr context_;
+};
+
+// Speed change at the same pitch (atempo, chained beyond its range of 0.5 to 2).
+class TempoFilter {
+public:
+    TempoFilter(int sampleRate, int channels, double rate) : channels_(channels), passThrough_(rate == 1.0)
+    {
+        if (passThrough_) {
+            return;
+        }
+        graph_ = avfilter_graph_alloc();
+        std::ostringstream chain;
+        chain.imbue(std::locale::classic());
+        chain << "abuffer=sample_rate=" << sampleRate << ":sample_fmt=flt:channel_layout=stereo:time_base=1/" << sampleRate << "[in];[in]";
+        while (rate > 2.0) { chain << "atempo=2,"; rate /= 2; }
+        while (rate < 0.5) { chain << "atempo=0.5,"; rate /= 0.5; }
+        chain << "atempo=" << rate << ",aformat=sample_fmts=flt,abuffersink";
+        AVFilterInOut* in = nullptr;
+        AVFilterInOut* out = nullptr;
+        int result = graph_ ? avfilter_graph_parse2(graph_, chain.str().c_str(), &in, &out) : AVERROR(ENOMEM);
+        avfilter_inout_free(&in);
+        avfilter_inout_free(&out);
+        if (result >= 0) {
+            result = avfilter_graph_config(graph_, nullptr);
+        }
+        if (result < 0) {
+            avfilter_graph_free(&graph_);
+            throw MediaError("Couldn't build the speed filter: " + errorText(result));
+        }
+        for (unsigned i = 0; i < graph_->nb_filters; ++i) {
+            const std::string name = graph_->filters[i]->filter->name;
+            if (name == "abuffer") source_ = graph_->filters[i];
+            if (name == "abuffersink") sink_ = graph_->filters[i];
+        }
+    }
+    ~TempoFilter() { avfilter_graph_free(&graph_); }
+    TempoFilter(const TempoFilter&) = delete;
+    TempoFilter& operator=(const TempoFilter&) = delete;
+
+    // Empty input ends the stream.
+    void process(std::span<const float> samples, std::vector<float>& out)
+    {
+        if (passThrough_) {
+            out.insert(out.end(), samples.begin(), samples.end());
+            return;
+        }
+        int result = 0;
+        if (samples.empty()) {
+            result = av_buffersrc_add_frame(source_, nullptr);
+        } else {
+            FramePtr frame = makeFrame();
+            frame->format = AV_SAMPLE_FMT_FLT;
+            frame->sample_rate = kRate;
+            av_channel_layout_default(&frame->ch_layout, channels_);
+            frame->nb_samples = static_cast<int>(samples.size()) / channels_;
+            frame->pts = pts_;
+            pts_ += frame->nb_samples;
+            result = av_frame_get_buffer(frame.get(), 0);
+            if (result >= 0) {
+                std::memcpy(frame->data[0], samples.data(), samples.size_bytes());
+                result = av_buffersrc_add_frame(source_, frame.get());
+            }
+        }
+        if (result < 0) {
+            throw MediaError("Couldn't change the speed of the sound: " + errorText(result));
+        }
+        FramePtr frame = makeFrame();
+        while (av_buffersink_get_frame(sink_, frame.get()) >= 0) {
+            const auto* data = reinterpret_cast<const float*>(frame->data[0]);
+            out.insert(out.end(), data, data + static_cast<std::ptrdiff_t>(frame->nb_samples) * channels_);
+            av_frame_unref(frame.get());
+        }
+    }
+
+private:
+    int channels_;
+    bool passThrough_;
+    AVFilterGraph* graph_ = nullptr;
+    AVFilterContext* source_ = nullptr;
+    AVFilterContext* sink_ = nullptr;
+    std::int64_t pts_ = 0;
+};
+
+// The first audio track of one file as mix samples (kRate, kChannels), read from any
+// position on: continuing reads decode straight on, jumps seek.
+class SourceCursor {
+public:
+    explicit SourceCursor(std::filesystem::path file) : file_(std::move(file)) {}
+
+    // The next read starts at source sample `at`.
+    void moveTo(std::int64_t at)
+    {
+        if (!decoder_ || at < bufferStart_ || at > bufferEnd() + kPrerollFrames) {
+            reopenAt(at);
+        }
+        while (bufferEnd() < at && decodeMore()) {
+        }
+        if (bufferStart_ > at) { // the track's sound begins later: silence until it does
+            buffer_.insert(buffer_.begin(), static_cast<std::size_t>((bufferStart_ - at) * kChannels), 0.0F);
+            bufferStart_ = at;
+        }
+        drop(std::min(at, bufferEnd()) - bufferStart_);
+        bufferStart_ = std::max(bufferStart_, at); // the track ended before `at`
+    }
+
+    // Appends up to `frames` frames from the cursor on to `out`: fewer only at the end
+    // of the track, none after it.
+    std::int64_t read(std::int64_t frames, std::vector<float>& out)
+    {
+        while (bufferEnd() - bufferStart_ < frames && decodeMore()) {
+        }
+        const std::int64_t taken = std::min(frames, bufferEnd() - bufferStart_);
+        out.insert(out.end(), buffer_.begin(), buffer_.begin() + taken * kChannels);
+        drop(taken);
+        return taken;
+    }
+
+private:
+    std::int64_t bufferEnd() const { return bufferStart_ + static_cast<std::int64_t>(buffer_.size()) / kChannels; }
+
+    void drop(std::int64_t frames)
+    {
+        buffer_.erase(buffer_.begin(), buffer_.begin() + frames * kChannels);
+        bufferStart_ += frames;
+    }
+
+    // Near the start the file is opened afresh rather than sought, so that its first
+    // samples decode exactly as on a plain read (the priming the codec hides included).
+    void reopenAt(std::int64_t at)
+    {
+        if (!decoder_ || at <= kPrerollFrames) {
+            decoder_ = std::make_unique<AudioDecoder>(file_.string());
+        }
+        if (at > kPrerollFrames) {
+            decoder_->seek(MediaTime{at - kPrerollFrames, kRate});
+        }
+        converter_.reset();
+        buffer_.clear();
+        timed_ = false;
+        ended_ = false;
+        bufferStart_ = 0;
+    }
+
+    bool decodeMore()
+    {
+        if (ended_) {
+            return false;
+        }
+        const FramePtr frame = decoder_->next();
+        if (!frame) {
+            ended_ = true;
+            return false;
+        }
+        if (!timed_) {
+            // The first frame after opening or seeking says where the samples are; later
+            // ones follow on without gaps, as the decoder hands them out.
+            const MediaTime time = decoder_->timeOf(*frame);
+            bufferStart_ = time.value < 0 ? 0 : time.rescaled(kRate);
+            timed_ = true;
+        }
+        // A mono recording plays at its full level on both sides, as it sounds when played
+        // alone; a plain upmix would lower it by 3 dB.
+        if (!converter_) {
+            mono_ = frame->ch_layout.nb_channels == 1;
+            converter_ = std::make_unique<FloatSampleConverter>(mono_ ? 1 : kChannels);
+        }
+        if (!mono_) {
+            converter_->convert(*frame, buffer_, file_.string());
+            return true;
+        }
+        monoSamples_.clear();
+        converter_->convert(*frame, monoSamples_, file_.string());
+        for (const float sample : monoSamples_) {
+            buffer_.insert(buffer_.end(), kChannels, sample);
+        }
+        return true;
+    }
+
+    std::filesystem::path file_;
+    std::unique_ptr<AudioDecoder> decoder_;
+    std::unique_ptr<FloatSampleConverter> converter_;
+    bool mono_ = false;
+    std::vector<float> monoSamples_;
+    std::vector<float> buffer_;   // decoded samples from bufferStart_ on
+    std::int64_t bufferStart_ = 0;
+    bool timed_ = false;
+    bool ended_ = false;
+};
+
+// One track of the mix rendered in target order: pieces decoded, retimed and scaled by
+// the track's volume into a short buffer of summed samples that the mix then takes.
+class TrackRenderer {
+public:
+    explicit TrackRenderer(const AudioMixTrack& track) : track_(track)
+    {
+        for (const AudioVolumeStep& step : track.volumeSteps) {
+            stepStarts_.push_back(sampleAt(step.time));
+        }
+    }
+
+    // Adds the track's sound of mix samples [start, start + frames) into `block`.
+    void mixInto(std::vector<float>& block, std::int64_t start, std::int64_t frames)
+    {
+        const std::int64_t end = start + frames;
+        while (piece_ < track_.pieces.size()) {
+            if (!tempo_ && sampleAt(track_.pieces[piece_].targetStart) >= end) {
+                break;
+            }
+            if (tempo_ && written_ >= end) {
+                break;
+            }
+            renderStep();
+        }
+        // Blocks come back to back, so the carry buffer starts at `start`.
+        const std::int64_t available = std::min(frames, static_cast<std::int64_t>(carry_.size()) / kChannels);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(available * kChannels); ++i) {
+            block[i] += carry_[i];
+        }
+        carry_.erase(carry_.begin(), carry_.begin() + available * kChannels);
+        carryStart_ = end;
+    }
+
+private:
+    void openPiece(const AudioMixPiece& piece)
+    {
+        auto& cursor = cursors_[piece.file];
+        if (!cursor) {
+            cursor = std::make_unique<SourceCursor>(piece.file);
+        }
+        cursor_ = cursor.get();
+        const std::int64_t sourceStart = sampleAt(piece.sourceStart);
+        cursor_->moveTo(sourceStart);
+        sourceLeft_ = sampleAt(piece.sourceStart + piece.sourceDuration) - sourceStart;
+        written_ = sampleAt(piece.targetStart);
+        targetEnd_ = sampleAt(piece.targetEnd());
+        const double rate = piece.sourceDuration.seconds() / piece.targetDuration.seconds();
+        tempo_ = std::make_unique<TempoFilter>(kRate, kChannels, piece.sourceDuration == piece.targetDuration ? 1.0 : rate);
+    }
+
+    // Renders the next stretch of the current piece into the carry buffer.
+    void renderStep()
+    {
+        if (!tempo_) {
+            openPiece(track_.pieces[piece_]);
+        }
+        read_.clear();
+        const std::int64_t got = sourceLeft_ > 0 ? cursor_->read(std::min(kReadFrames, sourceLeft_), read_) : 0;
+        sourceLeft_ = got > 0 ? sourceLeft_ - got : 0;
+        rendered_.clear();
+        if (got > 0) {
+            tempo_->process(std::span<const float>(read_), rendered_);
+        }
+        if (sourceLeft_ == 0) {
+            tempo_->process({}, rendered_); // the end: flushes what the filter holds back
+        }
+        // Retiming gives close to the planned length; the plan wins, so later pieces stay put.
+        const std::int64_t frames =
+            std::min(static_cast<std::int64_t>(rendered_.size()) / kChannels, targetEnd_ - written_);
+        addToCarry(written_, frames);
+        written_ += frames;
+        if (sourceLeft_ == 0 || written_ >= targetEnd_) {
+            tempo_.reset();
+            ++piece_;
+        }
+    }
+
+    void addToCarry(std::int64_t at, std::int64_t frames)
+    {
+        // A piece never starts before sound already handed to the mix; should rounding
+        // make one overlap it, the overlapping samples are the ones left out.
+        const std::int64_t skip = std::max<std::int64_t>(carryStart_ - at, 0);
+        if (skip >= frames) {
+            return;
+        }
+        const std::int64_t first = at + skip - carryStart_;
+        const std::size_t needed = static_cast<std::size_t>((first + frames - skip) * kChannels);
+        if (carry_.size() < needed) {
+            carry_.resize(needed, 0.0F);
+        }
+        const auto& steps = track_.volumeSteps;
+        // Volume 1 before the first step, as in any mix.
+        for (std::int64_t i = skip; i < frames; ++i) {
+            const std::int64_t sample = at + i;
+            while (step_ + 1 < steps.size() && stepStarts_[step_ + 1] <= sample) {
+                ++step_;
+            }
+            const float volume = steps.empty() || stepStarts_[step_] > sample ? 1.0F : steps[step_].volume;
+            for (int c = 0; c < kChannels; ++c) {
+                carry_[static_cast<std::size_t>((first + i - skip) * kChannels + c)] +=
+                    rendered_[static_cast<std::size_t>(i * kChannels + c)] * volume;
+            }
+        }
+    }
+
+    const AudioMixTrack& track_;
+    std::map<std::filesystem::path, std::unique_ptr<SourceCursor>> cursors_;
+    std::size_t piece_ = 0;      // the piece being rendered, or the next one
+    std::vector<std::int64_t> stepStarts_; // mix sample of each volume step
+    std::size_t step_ = 0;       // the volume step in effect at the last rendered sample
+    SourceCursor* cursor_ = nullptr;
+    std::unique_ptr<TempoFilter> tempo_; // present while a piece is open
+    std::int64_t sourceLeft_ = 0; // source samples of the open piece still to read
+    std::int64_t written_ = 0;    // mix sample up to which the open piece is rendered
+    std::int64_t targetEnd_ = 0;
+    std::vector<float> read_;
+    std::vector<float> rendered_;
+    std::vector<float> carry_;    // summed sound from carryStart_ on, not yet mixed
+    std::int64_t carryStart_ = 0;
+};
+
+} // namespace
+
+bool writeAudioMix(const AudioMix& mix, const std::filesystem::path& output, const CancellationFlag& cancelled)
+{
+    const std::unique_ptr<AssetWriter> writer = makeAssetWriter(output, MediaFileType::appleM4A);
+    const AssetWriter::Input input = writer->addInput(AudioSettings{kRate, kChannels, 0});
+    if (!writer->startWriting()) {
+        throw MediaError(writer->error());
+    }
+    writer->startSession(MediaTime::zero());
+    try {
+        std::vector<TrackRenderer> tracks(mix.tracks.begin(), mix.tracks.end());
+        const std::int64_t total = sampleAt(mix.duration());
+        std::vector<float> block;
+        for (std::int64_t start = 0; start < total; start += kBlockFrames) {
+            const std::int64_t frames = std::min(kBlockFrames, total - start);
+            block.assign(static_cast<std::size_t>(frames * kChannels), 0.0F);
+            for (TrackRenderer& track : tracks) {
+                track.mixInto(block, start, frames);
+            }
+            while (!writer->isReadyForMoreMediaData(input) && !cancelled.isCancelled()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            if (cancelled.isCancelled()) {
+                writer->cancelWriting();
+                return false;
+            }
+            if (!writer->appendAudio(input, AudioSamples{block.data(), static_cast<int>(frames), kChannels, kRate},
+                                     MediaTime{start, kRate})) {
+                throw MediaError(writer->error());
+            }
+        }
+        writer->markAsFinished(input);
+        if (!writer->finishWriting()) {
+            throw MediaError(writer->error());
+        }
+    } catch (const MediaError&) {
+        writer->cancelWriting();
+        throw;
+    }
+    return true;
+}
+
+} // namespace tavren

@@ -1,0 +1,102 @@
+// The export's copy of the open project.
+
+#include "EditorFixtures.h"
+
+#include "editor/EditorExportProject.h"
+#include "platform/FileIO.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace tavren::test {
+namespace {
+
+TEST(EditorExportProject, CopiesTheEditsAndLogsAndStaysUnchangedByLaterEdits)
+{
+    Editor editor;
+    editor.setRecording(20, {{5, 7}});
+    editor.model.setVideoURL("/projects/a/screen.mov");
+    editor.model.setVideoSize({2560, 1600});
+    editor.model.setSourceVideoBitrate(8e6);
+    editor.model.setHasSystemAudio(true);
+    editor.model.setCursorData(pointerLog({cursorEvent(1, 10, 20)}));
+    editor.model.setVideoSegments({slice(0, 6), slice(8, 12)});
+    editor.model.setZoomKeyframes({frame(1, 3, 2.5)});
+    CursorSettings cursor;
+    cursor.stopBeforeEnd = 1;
+    cursor.size = 2;
+    editor.model.setCursorSettings(cursor);
+    BackgroundSettings background;
+    background.padding = 12;
+    editor.model.setBackgroundSettings(background);
+    editor.model.setOutputAspectRatio(OutputAspectRatio::square1x1);
+
+    const ExportProject project = makeExportProject(editor.model);
+    EXPECT_EQ(project.videoURL, std::filesystem::path("/projects/a/screen.mov"));
+    EXPECT_EQ(project.videoSize, QSizeF(2560, 1600));
+    EXPECT_EQ(project.sourceVideoBitrate, 8e6);
+    EXPECT_TRUE(project.hasSystemAudio);
+    EXPECT_EQ(project.aspectRatio, 1.0);
+    EXPECT_EQ(project.maxZoomLevel, 2.5);
+    EXPECT_EQ(project.cursorData, editor.model.cursorData());
+    EXPECT_EQ(project.cursorSettings, cursor);
+    EXPECT_EQ(project.backgroundSettings, background);
+    EXPECT_EQ(project.slices, editor.model.effectiveSegments());
+    EXPECT_EQ(project.zoomKeyframes, editor.model.zoomKeyframes());
+    EXPECT_EQ(project.pauseTimeline.pauses, editor.model.pauseTimeline().pauses);
+    // One kept second before the end of the second slice (content 11), pause added back.
+    EXPECT_DOUBLE_EQ(project.pointerStopTime, 13);
+
+    editor.model.setVideoSegments({slice(0, 2)});
+    editor.model.setCursorSettings(CursorSettings{});
+    EXPECT_EQ(project.slices.size(), 2U);
+    EXPECT_EQ(project.cursorSettings.size, 2);
+}
+
+TEST(EditorExportProject, CameraAndMicrophoneCountOnlyWhenRecordedPresentAndNotMuted)
+{
+    TempDir folder;
+    writeFile(folder / "camera.mov", "c");
+    Editor editor;
+    editor.model.setProjectURL(folder.path());
+    EXPECT_FALSE(makeExportProject(editor.model).cameraURL); // not recorded
+
+    editor.model.setHasCameraRecording(true);
+    editor.model.setHasMicrophoneRecording(true);
+    ExportProject project = makeExportProject(editor.model);
+    EXPECT_EQ(project.cameraURL, folder / "camera.mov");
+    EXPECT_FALSE(project.microphoneURL); // recorded, but the file is missing
+
+    writeFile(folder / "microphone.m4a", "m");
+    EXPECT_EQ(makeExportProject(editor.model).microphoneURL, folder / "microphone.m4a");
+    editor.model.setIsMicrophoneMuted(true);
+    EXPECT_FALSE(makeExportProject(editor.model).microphoneURL);
+}
+
+TEST(EditorExportProject, HandsOverTheFaceTrackingOnlyWhenTheCameraFollowsTheFace)
+{
+    Editor editor;
+    editor.useCameraRecording();
+    CameraSettings follow;
+    follow.followsFace = true;
+    editor.model.setCameraSettings(follow);
+    ASSERT_TRUE(editor.model.faceTrackTask());
+
+    ExportProject project = makeExportProject(editor.model);
+    ASSERT_TRUE(project.faceTrackTask);
+    project.awaitFaceTrack();
+    ASSERT_TRUE(project.faceTrack);
+    EXPECT_EQ(project.faceTrack->point(0.5), QPointF(0.5, 0.5));
+
+    CameraSettings still = follow;
+    still.followsFace = false;
+    editor.model.setCameraSettings(still);
+    ExportProject unfollowed = makeExportProject(editor.model);
+    EXPECT_FALSE(unfollowed.faceTrackTask);
+    unfollowed.awaitFaceTrack();
+    EXPECT_FALSE(unfollowed.faceTrack);
+    editor.waitForFaceTracking();
+}
+
+} // namespace
+} // namespace tavren::test

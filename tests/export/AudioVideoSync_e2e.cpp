@@ -1,0 +1,170 @@
+// Sound and picture stay together through an export with pauses, a cut and a 2x slice:
+// the recording's screen flashes white exactly when a beep starts, and in the exported
+// movie every flash and its beep must still start within one video frame of each other.
+// TAVREN_AV_SYNC_SECONDS sets the recording's length (60 by default); the benchmark
+// bench/av-sync.sh runs this test on a 10-minute recording and reports the worst offset.
+
+#include "export/AudioMerger.h"
+#include "export/ExportTimelineCalculator.h"
+#include "platform/media/AssetWriter.h"
+#include "platform/media/AudioFileReader.h"
+#include "platform/media/MovieFrameReader.h"
+#include "support/MediaFixtures.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TempDir.h"
+#include "support/ToneAnalysis.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QThread>
+#include <QImage>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+namespace tavren {
+namespace {
+
+constexpr int kRate = 30;
+constexpr double kFrame = 1.0 / kRate;
+// A beep and its flash every 1.7 s (51 frames) from 0.5 s (frame 15) on, each 0.2 s long.
+constexpr double kFirstBeep = 0.5;
+constexpr double kBeepPeriod = 1.7;
+constexpr double kBeepLength = 0.2;
+
+double recordingSeconds()
+{
+    const char* text = std::getenv("TAVREN_AV_SYNC_SECONDS");
+    return text ? std::max(20.0, std::atof(text)) : 60.0;
+}
+
+// The recording time in the quiet middle between two beeps at or before `t`, on a frame,
+// so that no pause or slice edge cuts a beep or its flash apart.
+double quietPoint(double t)
+{
+    const double offset = kFirstBeep + 0.9;
+    return offset + kBeepPeriod * std::floor((t - offset) / kBeepPeriod);
+}
+
+// The recording: black frames with white flashes and a 1 kHz beep with each flash.
+void writeRecording(const std::filesystem::path& path, double seconds)
+{
+    std::ostringstream arguments;
+    arguments << "-f lavfi -i \"color=c=black:s=64x36:r=" << kRate << ":d=" << seconds
+              << ",drawbox=c=white:t=fill:enable='gte(n,15)*lt(mod(n-15,51),6)'\""
+              << " -f lavfi -i \"aevalsrc='0.5*sin(2*PI*1000*t)*gte(t," << kFirstBeep << ")*lt(mod(t-" << kFirstBeep
+              << "," << kBeepPeriod << ")," << kBeepLength << ")':s=48000:d=" << seconds << "\""
+              << " -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -b:a 192k '" << path.string() << "'";
+    ASSERT_TRUE(test::runFfmpeg(arguments.str()));
+}
+
+// Whether the recording's frame on screen at `recordingTime` is a white one.
+bool flashAt(double recordingTime)
+{
+    const auto frame = static_cast<std::int64_t>(std::floor(recordingTime * kRate + 1e-6));
+    return frame >= 15 && (frame - 15) % 51 < 6;
+}
+
+// Two pauses, a cut and a 2x slice, spread over the recording whatever its length.
+ExportTimelineCalculator editedTimeline(double seconds)
+{
+    PauseTimeline pauses;
+    const double pause1 = quietPoint(0.2 * seconds);
+    const double pause2 = quietPoint(0.6 * seconds);
+    pauses.pauses = {{pause1, pause1 + 2 * kBeepPeriod}, {pause2, pause2 + kBeepPeriod}};
+    const double cutStart = quietPoint(0.35 * seconds);
+    const double cutEnd = cutStart + 2 * kBeepPeriod;
+    const double fastEnd = quietPoint(0.75 * seconds);
+    const auto slice = [&](double from, double to, SegmentSpeed speed) {
+        VideoSegment segment;
+        segment.id = Uuid::random();
+        segment.startTime = pauses.contentTime(from);
+        segment.endTime = pauses.contentTime(to);
+        segment.speed = speed;
+        return segment;
+    };
+    return ExportTimelineCalculator({slice(0, cutStart, SegmentSpeed::x1), slice(cutEnd, fastEnd, SegmentSpeed::x2),
+                                     slice(fastEnd, seconds, SegmentSpeed::x1)},
+                                    pauses, kRate);
+}
+
+// The export's silent movie, frame by frame as the timeline shows the recording.
+void writeSilentMovie(const std::filesystem::path& path, const ExportTimelineCalculator& timeline)
+{
+    auto writer = makeAssetWriter(path, MediaFileType::mpeg4);
+    VideoSettings settings;
+    settings.width = 64;
+    settings.height = 36;
+    settings.expectedFrameRate = kRate;
+    const auto input = writer->addInput(settings);
+    ASSERT_TRUE(writer->startWriting()) << writer->error();
+    writer->startSession(MediaTime::zero());
+    QImage frame(64, 36, QImage::Format_RGB32);
+    for (std::int64_t n = 0; n < timeline.totalFrames; ++n) {
+        const auto source = timeline.sourceTime(n);
+        frame.fill(source && flashAt(source->recordingTime) ? Qt::white : Qt::black);
+        while (!writer->isReadyForMoreMediaData(input)) {
+            QThread::msleep(1);
+        }
+        ASSERT_TRUE(writer->appendVideoFrame(input, frame, MediaTime{n, kRate}));
+    }
+    writer->markAsFinished(input);
+    ASSERT_TRUE(writer->finishWriting()) << writer->error();
+}
+
+std::vector<double> flashStarts(const std::filesystem::path& movie)
+{
+    std::vector<double> starts;
+    MovieFrameReader reader(movie, MediaTime::zero(), std::nullopt);
+    bool white = false;
+    while (const auto frame = reader.nextFrame()) {
+        const bool now = qGray(frame->image.pixel(frame->image.width() / 2, frame->image.height() / 2)) > 128;
+        if (now && !white) {
+            starts.push_back(frame->time.seconds());
+        }
+        white = now;
+    }
+    return starts;
+}
+
+TEST(AudioVideoSync, FlashesAndBeepsStayWithinAFrameThroughPausesCutsAndSpeed)
+{
+    test::TempDir dir;
+    test::ScopedEnvironment tmpdir("TMPDIR", dir.path().c_str());
+    const double seconds = recordingSeconds();
+    const auto recording = dir / "screen.mov";
+    writeRecording(recording, seconds);
+    const ExportTimelineCalculator timeline = editedTimeline(seconds);
+    const auto video = dir / "temp_video.mp4";
+    writeSilentMovie(video, timeline);
+    const auto movie = dir / "export.mp4";
+    const auto started = std::chrono::steady_clock::now();
+    AudioMerger().mergeAudio(video, recording, std::nullopt, std::nullopt, timeline, movie);
+    const std::chrono::duration<double> merging = std::chrono::steady_clock::now() - started;
+
+    const std::vector<double> flashes = flashStarts(movie);
+    const AudioChannelSamples samples = readFirstAudioChannel(movie);
+    const std::vector<double> beeps = test::burstStarts({samples.sampleRate, samples.samples}, 0.1, 0.3);
+    ASSERT_GE(flashes.size(), 10u);
+    ASSERT_EQ(beeps.size(), flashes.size());
+    // At 2x the picture shows every other recorded frame, so a flash can show up to one
+    // frame late, while retiming at the recorded pitch may start a beep up to some 20 ms
+    // early; at normal speed both land on the frame grid together.
+    double worst = 0;
+    for (std::size_t i = 0; i < beeps.size(); ++i) {
+        const double offset = beeps[i] - flashes[i];
+        EXPECT_LE(std::abs(offset), kFrame + 0.02) << "beep " << i << " at " << beeps[i] << " s";
+        worst = std::max(worst, std::abs(offset));
+    }
+    EXPECT_LE(std::abs(beeps.front() - flashes.front()), kFrame);
+    EXPECT_LE(std::abs(beeps.back() - flashes.back()), kFrame);
+    std::printf("A/V sync over %.0f s of recording, %zu beeps: worst offset %.1f ms; sound merged in %.2f s\n",
+                seconds, beeps.size(), worst * 1000, merging.count());
+    RecordProperty("worst_offset_ms", std::to_string(worst * 1000));
+}
+
+} // namespace
+} // namespace tavren

@@ -1,0 +1,62 @@
+// The shortcut label needs fonts, so these frames are composed under a GUI application.
+#include "export/ExportProjectFixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace tavren;
+using namespace tavren::testing;
+
+namespace {
+
+KeyboardEvent commandKey(double time, const char* characters)
+{
+    KeyboardEvent event;
+    event.timestamp = time;
+    event.keyCode = 1;
+    event.charactersIgnoringModifiers = characters;
+    event.modifiers.command = true;
+    return event;
+}
+
+// Pixels of the pill's black inside the bottom tenth of the frame's middle third.
+int blackPixelsNearTheBottom(const QImage& frame)
+{
+    int count = 0;
+    for (int y = frame.height() * 9 / 10; y < frame.height(); ++y) {
+        for (int x = frame.width() / 3; x < frame.width() * 2 / 3; ++x) {
+            count += frame.pixel(x, y) == qRgb(0, 0, 0) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(ComposeFrameLabel, ShowsTheLatestActiveShortcutOnly)
+{
+    ExportProject project = exportProject();
+    project.keyboardSettings.showShortcuts = true;
+    project.keyboardData = KeyboardData{KeyboardData::currentVersion, Date{700000000}, {commandKey(1.0, "s")}};
+    ExportRun one(project);
+    const QImage labelled = one.compose(45); // 1.5 s: still shown
+    EXPECT_GT(blackPixelsNearTheBottom(labelled), 200);
+    EXPECT_EQ(blackPixelsNearTheBottom(one.compose(90)), 0); // 3 s: gone
+
+    // Two presses active: the label is as wide as the later one's (longer) text.
+    project.keyboardData->events = {commandKey(1.0, "s"), commandKey(1.2, "wwwwwwww")};
+    ExportRun two(project);
+    EXPECT_GT(blackPixelsNearTheBottom(two.compose(45)), blackPixelsNearTheBottom(labelled) * 2);
+}
+
+TEST(ComposeFrameLabel, NoLogOrLabelsOffDrawNoLabelAndTheFrameSucceeds)
+{
+    ExportProject project = exportProject();
+    project.keyboardSettings.showShortcuts = true;
+    ExportRun withoutLog(project);
+    EXPECT_EQ(blackPixelsNearTheBottom(withoutLog.compose(45)), 0);
+
+    project.keyboardSettings.showShortcuts = false;
+    project.keyboardData = KeyboardData{KeyboardData::currentVersion, Date{700000000}, {commandKey(1.0, "s")}};
+    ExportRun off(project);
+    EXPECT_EQ(blackPixelsNearTheBottom(off.compose(45)), 0);
+}

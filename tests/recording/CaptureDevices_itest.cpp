@@ -1,0 +1,71 @@
+// Microphones that come and go on the test sound server, as the recording manager sees them
+// through the device watcher and the microphone recorder of the application.
+#include "RecordingFakes.h"
+
+#include "platform/CaptureDeviceWatcher.h"
+#include "support/SpinUntil.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace tavren;
+using namespace tavren::test;
+
+namespace {
+
+std::string pactl(const QStringList& arguments)
+{
+    QProcess process;
+    process.start("pactl", arguments);
+    process.waitForFinished(10000);
+    return process.readAllStandardOutput().trimmed().toStdString();
+}
+
+bool lists(const std::vector<AudioInputDevice>& devices, const std::string& id)
+{
+    return std::any_of(devices.begin(), devices.end(), [&](const AudioInputDevice& d) { return d.uniqueID == id; });
+}
+
+TEST(CaptureDevicesTest, ANullSourceArrivingAndLeavingIsAMicrophoneArrivingAndLeaving)
+{
+    CaptureDeviceWatcher watcher;
+    RecordingManagerFixture fixture;
+    CaptureRecorders system = makeSystemRecorders(fixture.preferences);
+    RecordingManager::Dependencies dependencies;
+    dependencies.recorders = CaptureRecorders{std::make_unique<FakeScreenRecorder>(), std::move(system.microphone),
+                                              std::make_unique<FakeCameraRecorder>()};
+    dependencies.mouseTracker = &fixture.mouseTracker;
+    dependencies.keyboardTracker = &fixture.keyboardTracker;
+    dependencies.canCreateEventTap = [] { return false; };
+    dependencies.permissions = &fixture.permissions;
+    dependencies.privacy = fixture.privacy.get();
+    dependencies.appState = &fixture.appState;
+    dependencies.preferences = &fixture.preferences;
+    dependencies.analytics = &fixture.analytics;
+    dependencies.displays = std::make_unique<FakeDisplays>();
+    dependencies.clock = std::make_unique<SystemRecordingClock>();
+    dependencies.deviceWatcher = &watcher;
+    RecordingManager manager(std::move(dependencies));
+    fixture.appState.setHasMicrophonePermission(true);
+    manager.updateDeviceNames();
+    const std::string source = "tavren_arriving_source";
+    ASSERT_FALSE(lists(manager.availableMicrophones(), source));
+
+    const std::string module = pactl({"load-module", "module-null-source",
+                                      QString::fromStdString("source_name=" + source)});
+    ASSERT_FALSE(module.empty());
+    EXPECT_TRUE(spinUntil([&] { return lists(manager.availableMicrophones(), source); }));
+    EXPECT_TRUE(fixture.preferences.dictionary(RecordingManager::deviceNamesKey)->contains(source));
+    // A new device never becomes the choice by itself; choose it, then take it away.
+    EXPECT_NE(fixture.appState.selectedMicrophoneID(), source);
+    fixture.appState.setSelectedMicrophoneID(source);
+
+    pactl({"unload-module", QString::fromStdString(module)});
+    EXPECT_TRUE(spinUntil([&] { return !lists(manager.availableMicrophones(), source); }));
+    EXPECT_NE(fixture.appState.selectedMicrophoneID(), source);
+    EXPECT_EQ(fixture.appState.selectedMicrophoneID(),
+              manager.availableMicrophones().empty() ? std::nullopt
+                                                     : std::optional(manager.availableMicrophones().front().uniqueID));
+}
+
+} // namespace
