@@ -96,10 +96,12 @@ public:
     // The recordings of a project that loading builds a player for.
     enum class RecordingStream { screen, camera, microphone };
     // Builds the player of one recording file, playing `pieces` of it (recording-time
-    // ranges without the paused spans) back to back, or the whole file when none. Installed
-    // by the playback layer; a stream it gives no player stays without one.
-    using PlayerSetup = std::function<std::shared_ptr<EditorPlayer>(
-        RecordingStream stream, const std::filesystem::path& file, const std::optional<std::vector<TimeRange>>& pieces)>;
+    // ranges without the paused spans) back to back, or the whole file when none, and hands
+    // it to `done` on the main thread (none: the stream stays without a player). Installed
+    // by the playback layer.
+    using PlayerSetup = std::function<void(RecordingStream stream, const std::filesystem::path& file,
+                                           const std::optional<std::vector<TimeRange>>& pieces,
+                                           std::function<void(std::shared_ptr<EditorPlayer>)> done)>;
 
     UndoRedoManager& undoRedoManager() { return undoRedoManager_; }
     void setPlayerRebuilder(PlayerRebuilder rebuilder) { playerRebuilder_ = std::move(rebuilder); }
@@ -232,11 +234,14 @@ public:
 
     // ---- Opening a project folder ---------------------------------------------------------
     // Ends loaded, or with loadError set when the folder holds no screen recording. Every
-    // other file is optional: one that cannot be read is logged and left out.
-    void loadProject(const std::filesystem::path& folder);
-    void loadVideoAssetInfo(const std::filesystem::path& screenFile);
-    void setupCameraPlayer(const std::filesystem::path& cameraFile);
-    void setupMicrophonePlayer(const std::filesystem::path& microphoneFile);
+    // other file is optional: one that cannot be read is logged and left out. Finishes
+    // later on the main thread, once the players are built; `ended` runs then (also after
+    // a load error), unless the view model is gone by then.
+    void loadProject(const std::filesystem::path& folder, std::function<void()> ended = {});
+    // Each of these builds its player and then runs `done` on the main thread.
+    void loadVideoAssetInfo(const std::filesystem::path& screenFile, std::function<void()> done);
+    void setupCameraPlayer(const std::filesystem::path& cameraFile, std::function<void()> done);
+    void setupMicrophonePlayer(const std::filesystem::path& microphoneFile, std::function<void()> done);
     // The recording-time pieces of `file` outside the paused spans, up to the file's own
     // end; none plays the file as it is (no pauses, or its length is unknown).
     std::optional<std::vector<TimeRange>> pauseFreeAsset(const std::filesystem::path& file) const;
@@ -353,7 +358,11 @@ private:
     // Reads one optional log of the folder and hands it to `apply`; a failure is logged.
     template <typename Log, typename Apply>
     void readLog(const std::filesystem::path& folder, std::string_view what, Apply apply);
-    std::shared_ptr<EditorPlayer> setUpRecordingPlayer(RecordingStream stream, const std::filesystem::path& file);
+    void setUpRecordingPlayer(RecordingStream stream, const std::filesystem::path& file,
+                              std::function<void(std::shared_ptr<EditorPlayer>)> done);
+    void loadCameraRecording(const std::filesystem::path& folder, std::function<void()> done);
+    void loadMicrophoneRecording(const std::filesystem::path& folder, std::function<void()> done);
+    void finishLoading(const std::function<void()>& ended);
     void restoreHistoryStep(const std::optional<EditorStateSnapshot>& snapshot);
     void reportSaveFailure(const std::string& reason);
 

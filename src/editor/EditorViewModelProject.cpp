@@ -12,6 +12,8 @@
 #include "platform/media/MovieProbe.h"
 #include "rendering/TimeAxes.h"
 
+#include <QPointer>
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -24,6 +26,22 @@ constexpr std::string_view screenFileName = "screen.mov";
 constexpr std::string_view cameraFileName = "camera.mov";
 constexpr std::string_view microphoneFileName = "microphone.m4a";
 
+// The optional recording `name` of the folder, ready to open; none when it is missing or
+// refused (logged).
+std::optional<std::filesystem::path> optionalRecording(const std::filesystem::path& folder, std::string_view name,
+                                                       std::string_view what)
+{
+    if (!isPresentInProject(folder, name)) {
+        return std::nullopt;
+    }
+    try {
+        return checkedProjectFile(folder, name);
+    } catch (const FileError& error) {
+        debugLog("[EditorViewModel] Failed to load " + std::string(what) + " recording: " + error.what());
+        return std::nullopt;
+    }
+}
+
 std::string sizeText(Size size)
 {
     return "(" + formatNumber(size.width) + ", " + formatNumber(size.height) + ")";
@@ -31,7 +49,7 @@ std::string sizeText(Size size)
 
 } // namespace
 
-void EditorViewModel::loadProject(const std::filesystem::path& folder)
+void EditorViewModel::loadProject(const std::filesystem::path& folder, std::function<void()> ended)
 {
     debugLog("[EditorViewModel] Loading project from: " + folder.string());
     setProjectURL(folder);
@@ -46,6 +64,9 @@ void EditorViewModel::loadProject(const std::filesystem::path& folder)
         const std::string message = "Video file not found: " + std::string(screenFileName);
         setLoadError(message);
         debugLog("[EditorViewModel] Error: " + message);
+        if (ended) {
+            ended();
+        }
         return;
     }
     setVideoURL(folder / screenFileName);
@@ -69,33 +90,52 @@ void EditorViewModel::loadProject(const std::filesystem::path& folder)
         debugLog("[EditorViewModel] Loaded metadata: duration=" + formatNumber(length) + "s");
     });
 
-    loadVideoAssetInfo(screen);
+    loadVideoAssetInfo(screen, [this, folder, ended = std::move(ended)]() mutable {
+        loadCameraRecording(folder, [this, folder, ended = std::move(ended)]() mutable {
+            loadMicrophoneRecording(folder, [this, ended = std::move(ended)] { finishLoading(ended); });
+        });
+    });
+}
 
-    if (isPresentInProject(folder, cameraFileName)) {
-        try {
-            setupCameraPlayer(checkedProjectFile(folder, cameraFileName));
-            setHasCameraRecording(true);
-            debugLog("[EditorViewModel] Loaded camera recording");
-        } catch (const FileError& error) {
-            debugLog(std::string("[EditorViewModel] Failed to load camera recording: ") + error.what());
-        }
+void EditorViewModel::loadCameraRecording(const std::filesystem::path& folder, std::function<void()> done)
+{
+    const std::optional<std::filesystem::path> camera = optionalRecording(folder, cameraFileName, "camera");
+    if (!camera) {
+        done();
+        return;
     }
-    if (isPresentInProject(folder, microphoneFileName)) {
-        try {
-            const std::filesystem::path microphone = checkedProjectFile(folder, microphoneFileName);
-            setMicrophoneAudioURL(folder / microphoneFileName);
-            setupMicrophonePlayer(microphone);
-            setHasMicrophoneRecording(true);
-            debugLog("[EditorViewModel] Loaded microphone recording");
-            generateWaveform(microphone);
-        } catch (const FileError& error) {
-            debugLog(std::string("[EditorViewModel] Failed to load microphone recording: ") + error.what());
-        }
-    }
+    setupCameraPlayer(*camera, [this, done = std::move(done)] {
+        setHasCameraRecording(true);
+        debugLog("[EditorViewModel] Loaded camera recording");
+        done();
+    });
+}
 
+void EditorViewModel::loadMicrophoneRecording(const std::filesystem::path& folder, std::function<void()> done)
+{
+    const std::optional<std::filesystem::path> microphone =
+        optionalRecording(folder, microphoneFileName, "microphone");
+    if (!microphone) {
+        done();
+        return;
+    }
+    setMicrophoneAudioURL(folder / microphoneFileName);
+    setupMicrophonePlayer(*microphone, [this, microphone = *microphone, done = std::move(done)] {
+        setHasMicrophoneRecording(true);
+        debugLog("[EditorViewModel] Loaded microphone recording");
+        generateWaveform(microphone);
+        done();
+    });
+}
+
+void EditorViewModel::finishLoading(const std::function<void()>& ended)
+{
     loadEditorState();
     setIsLoaded(true);
     debugLog("[EditorViewModel] Project loaded successfully");
+    if (ended) {
+        ended();
+    }
 }
 
 template <typename Log, typename Apply>
@@ -111,7 +151,7 @@ void EditorViewModel::readLog(const std::filesystem::path& folder, std::string_v
     }
 }
 
-void EditorViewModel::loadVideoAssetInfo(const std::filesystem::path& screenFile)
+void EditorViewModel::loadVideoAssetInfo(const std::filesystem::path& screenFile, std::function<void()> done)
 {
     std::optional<MovieInfo> info;
     try {
@@ -138,31 +178,50 @@ void EditorViewModel::loadVideoAssetInfo(const std::filesystem::path& screenFile
     } else {
         setHasSystemAudio(false);
     }
-    setPlayer(setUpRecordingPlayer(RecordingStream::screen, screenFile));
+    setUpRecordingPlayer(RecordingStream::screen, screenFile,
+                         [this, done = std::move(done)](std::shared_ptr<EditorPlayer> player) {
+                             setPlayer(std::move(player));
+                             done();
+                         });
 }
 
-void EditorViewModel::setupCameraPlayer(const std::filesystem::path& cameraFile)
+void EditorViewModel::setupCameraPlayer(const std::filesystem::path& cameraFile, std::function<void()> done)
 {
-    setCameraPlayer(setUpRecordingPlayer(RecordingStream::camera, cameraFile));
-    // The camera's own sound, if any, is never played.
-    if (cameraPlayer_) {
-        cameraPlayer_->setMuted(true);
-    }
+    setUpRecordingPlayer(RecordingStream::camera, cameraFile,
+                         [this, done = std::move(done)](std::shared_ptr<EditorPlayer> player) {
+                             setCameraPlayer(std::move(player));
+                             // The camera's own sound, if any, is never played.
+                             if (cameraPlayer_) {
+                                 cameraPlayer_->setMuted(true);
+                             }
+                             done();
+                         });
 }
 
-void EditorViewModel::setupMicrophonePlayer(const std::filesystem::path& microphoneFile)
+void EditorViewModel::setupMicrophonePlayer(const std::filesystem::path& microphoneFile, std::function<void()> done)
 {
     // Not muted: the slices drive its volume.
-    setMicrophonePlayer(setUpRecordingPlayer(RecordingStream::microphone, microphoneFile));
+    setUpRecordingPlayer(RecordingStream::microphone, microphoneFile,
+                         [this, done = std::move(done)](std::shared_ptr<EditorPlayer> player) {
+                             setMicrophonePlayer(std::move(player));
+                             done();
+                         });
 }
 
-std::shared_ptr<EditorPlayer> EditorViewModel::setUpRecordingPlayer(RecordingStream stream,
-                                                                    const std::filesystem::path& file)
+void EditorViewModel::setUpRecordingPlayer(RecordingStream stream, const std::filesystem::path& file,
+                                           std::function<void(std::shared_ptr<EditorPlayer>)> done)
 {
     if (!playerSetup_) {
-        return nullptr;
+        done(nullptr);
+        return;
     }
-    return playerSetup_(stream, file, pauseFreeAsset(file));
+    // Loading goes on only while this view model exists.
+    playerSetup_(stream, file, pauseFreeAsset(file),
+                 [self = QPointer<EditorViewModel>(this), done = std::move(done)](std::shared_ptr<EditorPlayer> player) {
+                     if (self) {
+                         done(std::move(player));
+                     }
+                 });
 }
 
 std::optional<std::vector<TimeRange>> EditorViewModel::pauseFreeAsset(const std::filesystem::path& file) const

@@ -120,7 +120,7 @@ TEST(EditorViewModelPersistence, UndoAndRedoSurviveClosingAndReopening)
     std::optional<EditorStateSnapshot> second;
     {
         ProjectEditor editor;
-        editor.model.loadProject(project.path());
+        editor.load(project.path());
         ASSERT_TRUE(editor.model.isLoaded());
         editor.model.setPlaybackRate(1.5F);
         editor.model.commitEditorChange();
@@ -134,7 +134,7 @@ TEST(EditorViewModelPersistence, UndoAndRedoSurviveClosingAndReopening)
         editor.model.saveEditorState(); // the editor closes
     }
     ProjectEditor reopened;
-    reopened.model.loadProject(project.path());
+    reopened.load(project.path());
     EditorViewModel& model = reopened.model;
     EXPECT_EQ(model.makeSnapshot(), *first);
     EXPECT_EQ(model.undoRedoManager().undoStack().size(), 1U);

@@ -32,7 +32,7 @@ TEST(EditorViewModelProject, AWholeRecordingOpensWithItsPausesLeftOut)
 
     ProjectEditor editor;
     const DebugLogCapture log;
-    editor.model.loadProject(project.path());
+    editor.load(project.path());
 
     const EditorViewModel& model = editor.model;
     EXPECT_TRUE(model.isLoaded());
@@ -102,7 +102,7 @@ TEST(EditorViewModelProject, AFolderWithoutAScreenRecordingReadsNothingElse)
 
     ProjectEditor editor;
     const DebugLogCapture log;
-    editor.model.loadProject(project.path());
+    editor.load(project.path());
 
     EXPECT_EQ(editor.model.loadError(), "Video file not found: screen.mov");
     EXPECT_FALSE(editor.model.isLoaded());
@@ -123,7 +123,7 @@ TEST(EditorViewModelProject, AScreenRecordingAloneOpens)
 
     ProjectEditor editor;
     const DebugLogCapture log;
-    editor.model.loadProject(project.path());
+    editor.load(project.path());
 
     EXPECT_TRUE(editor.model.isLoaded());
     EXPECT_EQ(editor.model.displayScaleFactor(), 1.0);
@@ -195,7 +195,7 @@ TEST(EditorViewModelProject, OptionalFilesThatCannotBeReadAreLoggedAndLeftOut)
 
         ProjectEditor editor;
         const DebugLogCapture log;
-        editor.model.loadProject(project.path());
+        editor.load(project.path());
         EXPECT_TRUE(editor.model.isLoaded()) << c.name;
         bool found = false;
         for (const std::string& line : log.lines()) {
@@ -214,13 +214,26 @@ TEST(EditorViewModelProject, OptionalFilesThatCannotBeReadAreLoggedAndLeftOut)
     }
 }
 
+TEST(EditorViewModelProject, ClosingTheEditorWhileItLoadsEndsTheLoading)
+{
+    FixtureProject project;
+    project.writeScreen(1);
+    auto editor = std::make_unique<ProjectEditor>();
+    bool ended = false;
+    editor->model.loadProject(project.path(), [&ended] { ended = true; });
+    EXPECT_FALSE(editor->model.isLoaded()); // waits for the screen player
+    editor.reset();
+    QCoreApplication::processEvents(); // the player arrives for nobody
+    EXPECT_FALSE(ended);
+}
+
 TEST(EditorViewModelProject, AnEmptyShortcutLogLoadsWithoutShortcuts)
 {
     FixtureProject project;
     project.writeScreen(1);
     project.writeShortcutLog(0);
     ProjectEditor editor;
-    editor.model.loadProject(project.path());
+    editor.load(project.path());
     EXPECT_TRUE(editor.model.keyboardData());
     EXPECT_FALSE(editor.model.hasKeyboardData());
 }
@@ -232,7 +245,7 @@ TEST(EditorViewModelProject, AScreenRecordingThatIsNoFileInsideTheProjectIsNotOp
     FixtureProject project;
     std::filesystem::create_symlink(real / "screen.mov", project / "screen.mov");
     ProjectEditor editor;
-    editor.model.loadProject(project.path());
+    editor.load(project.path());
     EXPECT_EQ(editor.model.loadError(), "Video file not found: screen.mov");
     EXPECT_TRUE(editor.players.requests.empty());
 }
@@ -242,7 +255,7 @@ TEST(EditorViewModelProject, AQuarterTurnedVideoShowsUpright)
     FixtureProject project;
     project.writeScreen(1, false, AffineTransform::rotation(90));
     ProjectEditor editor;
-    editor.model.loadProject(project.path());
+    editor.load(project.path());
     EXPECT_EQ(editor.model.videoSize(), (Size{180, 320}));
 }
 
@@ -252,7 +265,7 @@ TEST(EditorViewModelProject, AScreenFileThatIsNoMovieStillOpens)
     project.writeText("screen.mov", "not a movie");
     ProjectEditor editor;
     const DebugLogCapture log;
-    editor.model.loadProject(project.path());
+    editor.load(project.path());
     EXPECT_TRUE(editor.model.isLoaded());
     EXPECT_EQ(editor.model.duration(), 0);
     EXPECT_EQ(editor.model.videoSize(), (Size{0, 0}));
@@ -268,7 +281,7 @@ TEST(EditorViewModelProject, AppliedEditsThatFollowTheFaceStartFaceTracking)
     project.writeCamera(1);
     project.writeText("editor-state.json", R"({"cameraSettings": {"followsFace": true, "cropZoom": 2.5}})");
     ProjectEditor editor;
-    editor.model.loadProject(project.path());
+    editor.load(project.path());
     EXPECT_TRUE(editor.model.isLoaded());
     ASSERT_TRUE(editor.model.faceTrackTask());
     EXPECT_TRUE(editor.model.faceTrackTask()->value().has_value());

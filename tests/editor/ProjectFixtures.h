@@ -122,7 +122,8 @@ struct FixtureProject {
     }
 };
 
-// The players loading asks for, as fakes.
+// The players loading asks for, as fakes handed over later on the main thread, like the
+// playback layer does.
 struct PlayerRequests {
     struct Request {
         EditorViewModel::RecordingStream stream;
@@ -135,10 +136,13 @@ struct PlayerRequests {
     EditorViewModel::PlayerSetup setup()
     {
         return [this](EditorViewModel::RecordingStream stream, const std::filesystem::path& file,
-                      const std::optional<std::vector<TimeRange>>& pieces) {
+                      const std::optional<std::vector<TimeRange>>& pieces,
+                      std::function<void(std::shared_ptr<EditorPlayer>)> done) {
             requests.push_back({stream, file, pieces});
             players.push_back(std::make_shared<FakePlayer>());
-            return players.back();
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [done = std::move(done), player = players.back()] { done(player); },
+                Qt::QueuedConnection);
         };
     }
     const Request* find(EditorViewModel::RecordingStream stream) const
@@ -179,6 +183,17 @@ struct ProjectEditor {
             rebuilds.push_back(ranges);
             model.setPlayerRanges(std::move(ranges));
         });
+    }
+
+    // Opens `folder` and waits until loading has ended.
+    void load(const std::filesystem::path& folder)
+    {
+        bool ended = false;
+        model.loadProject(folder, [&ended] { ended = true; });
+        for (int i = 0; i < 10000 && !ended; ++i) {
+            QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(ended);
     }
 
     EditorServices services() const
