@@ -1,8 +1,8 @@
 #pragma once
 // The sound step of an MP4 export, as the export service sees it: from the silent movie the
 // video writer left, the recording's sound files and the output timeline, write the output
-// movie. The service creates one step per export through a factory, so the real audio
-// merger and the video-only step below are interchangeable.
+// movie. The service creates one step per export through a factory, so tests can put a
+// step of their own in the merger's place.
 //
 // mergeAudio blocks for as long as the work takes; the service calls it on the export's
 // road thread. cancel() may come from any thread and only raises a flag that the running
@@ -52,16 +52,5 @@ private:
 };
 
 using AudioMergeStepFactory = std::function<std::unique_ptr<AudioMergeStep>()>;
-
-// Moves the silent movie into place: the output carries no sound.
-class VideoOnlyMergeStep final : public AudioMergeStep {
-public:
-    // Throws ExportError::cancelled when cancelled first, FileError when the move fails.
-    std::filesystem::path mergeAudio(const std::filesystem::path& video, const std::filesystem::path& systemAudio,
-                                     const std::optional<std::filesystem::path>& microphone,
-                                     const std::optional<ClickSound>& clickSound,
-                                     const ExportTimelineCalculator& timeline,
-                                     const std::filesystem::path& output) override;
-};
 
 } // namespace tavren

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,6 +25,7 @@ struct FakeRecording {
     int reads = 0;
     std::vector<MediaTime> times;    // asked for, in order
     std::optional<QSizeF> decodeSize; // what the compositor asked the reader for
+    std::function<void(int read)> beforeRead; // runs on the reading thread: slow or hold a read
 };
 
 class FakeReader final : public RecordingFrameReader {
@@ -33,6 +35,9 @@ public:
     {
         const int read = ++recording_->reads;
         recording_->times.push_back(time);
+        if (recording_->beforeRead) {
+            recording_->beforeRead(read);
+        }
         if (recording_->failingReads.contains(read)) {
             throw MediaError("damaged sample " + std::to_string(read));
         }

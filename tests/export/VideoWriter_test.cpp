@@ -93,7 +93,6 @@ TEST_P(VideoWriterFrames, WritesWhatTheProviderGives)
     });
     EXPECT_EQ(writer->finish(), path);
     ASSERT_TRUE(spinUntil([&] { return static_cast<std::int64_t>(progress.size()) >= c.expectedFrames; }));
-    spinUntil([] { return false; }, 0s);
 
     std::vector<std::int64_t> expectedProgress;
     for (std::int64_t n = 1; n <= c.expectedFrames; ++n) {

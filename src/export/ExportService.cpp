@@ -1,0 +1,394 @@
+#include "export/ExportService.h"
+
+#include "export/ExportError.h"
+#include "export/ExportStaging.h"
+#include "export/OutputFrameAssembly.h"
+#include "export/VideoCodecSettings.h"
+#include "models/AnalyticsService.h"
+#include "models/CursorOptions.h"
+#include "platform/AppResources.h"
+#include "platform/FileIO.h"
+#include "platform/MainThread.h"
+#include "platform/StandardFolders.h"
+#include "platform/Uuid.h"
+#include "platform/media/MediaError.h"
+#include "rendering/ZoomSmoother.h"
+
+#include <QPointer>
+
+#include <pthread.h>
+
+#include <mutex>
+#include <system_error>
+
+namespace tavren {
+
+// One export, shared by the main thread and its road. The main thread only reads the fields
+// set at the start and asks for a cancel; the road owns the writer and the audio step.
+struct ExportService::Run {
+    QPointer<ExportService> service; // read on the main thread only
+    ExportProject project;
+    ExportSettings settings;
+    std::filesystem::path destination;
+    std::filesystem::path staging;
+    std::filesystem::path stagedOutput;
+    std::shared_ptr<FrameCompositor> compositor;
+    Completion completion; // main thread
+    bool reported = false; // main thread: the completion has run
+
+    // Cancelling reaches the writer and the audio step through these, under the mutex.
+    std::mutex mutex;
+    bool cancelled = false;
+    bool committed = false; // the file is moving to the destination: too late to cancel
+    std::unique_ptr<VideoWriter> writer;
+    std::unique_ptr<AudioMergeStep> merger;
+
+    // False when the file is already moving to the destination.
+    bool requestCancel()
+    {
+        std::lock_guard lock(mutex);
+        if (committed) {
+            return false;
+        }
+        cancelled = true;
+        if (writer) {
+            writer->cancel();
+        }
+        if (merger) {
+            merger->cancel();
+        }
+        return true;
+    }
+
+    bool isCancelled()
+    {
+        std::lock_guard lock(mutex);
+        return cancelled;
+    }
+
+    void throwIfCancelled()
+    {
+        if (isCancelled()) {
+            throw ExportError::cancelled();
+        }
+    }
+
+    // The last point where a cancel wins.
+    void commit()
+    {
+        std::lock_guard lock(mutex);
+        if (cancelled) {
+            throw ExportError::cancelled();
+        }
+        committed = true;
+    }
+
+    template <typename Step>
+    Step& adopt(std::unique_ptr<Step>& slot, std::unique_ptr<Step> step)
+    {
+        std::lock_guard lock(mutex);
+        slot = std::move(step);
+        if (cancelled) {
+            slot->cancel();
+        }
+        return *slot;
+    }
+};
+
+namespace {
+
+// Runs `work` on the main thread while the service of `run` is still there.
+void postToService(const std::shared_ptr<ExportService::Run>& run, std::function<void(ExportService&)> work)
+{
+    postToMain([run, work = std::move(work)] {
+        if (run->service) {
+            work(*run->service);
+        }
+    });
+}
+
+std::set<std::filesystem::path>& runningOutputSet()
+{
+    static std::set<std::filesystem::path> outputs;
+    return outputs;
+}
+
+std::string describe(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& failure) {
+        return failure.what();
+    } catch (...) {
+        return "Unknown error";
+    }
+}
+
+// "domain:code" of the usage signal. Errors of the system carry their errno; our own
+// typed errors without a code of their own report 0 under their type's name.
+std::string signalErrorCode(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ExportError& failure) {
+        return std::string(ExportError::domain) + ":" + std::to_string(failure.code());
+    } catch (const std::system_error& failure) {
+        return "POSIX:" + std::to_string(failure.code().value());
+    } catch (const FileError&) {
+        return "Tavren.FileError:0";
+    } catch (const MediaError&) {
+        return "Tavren.MediaError:0";
+    } catch (...) {
+        return "Tavren.UnknownError:0";
+    }
+}
+
+std::string resolutionLabel(const ExportSettings& settings)
+{
+    return std::string(settings.format == ExportFormat::gif ? enumToText(settings.gifOutputSize)
+                                                            : enumToText(settings.mp4OutputSize));
+}
+
+std::optional<AudioMergeStep::ClickSound> clickSound(const ExportProject& project)
+{
+    const CursorSettings& cursor = project.cursorSettings;
+    const auto name = clickSoundResourceName(cursor.clickSound);
+    if (!cursor.isVisible || !name || !project.cursorData) {
+        return std::nullopt;
+    }
+    const auto file = applicationResource(*name, clickSoundExtension);
+    if (!file) {
+        return std::nullopt;
+    }
+    return AudioMergeStep::ClickSound{*file, project.cursorData->clickTimes(project.pointerStopTime),
+                                      static_cast<float>(cursor.clickSoundVolume)};
+}
+
+void removeQuietly(const std::filesystem::path& path)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
+} // namespace
+
+ExportService::ExportService(Options options, QObject* parent)
+    : QObject(parent), options_(std::move(options)),
+      analytics_(options_.analytics ? *options_.analytics : AnalyticsClient::shared()),
+      compositor_(std::make_shared<FrameCompositor>(options_.recordings))
+{
+}
+
+ExportService::~ExportService()
+{
+    if (run_) {
+        run_->requestCancel();
+        compositor_->reset();
+        if (!run_->reported) {
+            runningOutputSet().erase(run_->stagedOutput);
+        }
+    }
+    if (road_.joinable()) {
+        road_.join();
+    }
+}
+
+const std::set<std::filesystem::path>& ExportService::runningOutputs() { return runningOutputSet(); }
+
+void ExportService::exportProject(ExportProject project, ExportSettings settings, std::filesystem::path destination,
+                                  Completion completion)
+{
+    if (isRunning()) {
+        throw ExportError::unknown("Export already in progress");
+    }
+    settings_ = settings;
+    auto run = std::make_shared<Run>();
+    run->service = this;
+    run->project = std::move(project);
+    run->settings = std::move(settings);
+    run->destination = std::move(destination);
+    run->staging = stagingDirectory(run->destination);
+    run->stagedOutput = run->staging / run->destination.filename();
+    run->compositor = compositor_;
+    run->completion = std::move(completion);
+
+    runningOutputSet().insert(run->stagedOutput);
+    progress_.start();
+    AnalyticsService(analytics_)
+        .trackExportStarted(std::string(enumToText(run->settings.format)), resolutionLabel(run->settings),
+                            framesPerSecond(run->settings.frameRateInEffect()));
+
+    run_ = run;
+    road_ = std::thread([this, run] {
+        pthread_setname_np(pthread_self(), "ExportRoad");
+        runRoad(run);
+    });
+}
+
+void ExportService::cancelExport()
+{
+    if (!run_ || run_->reported || !run_->requestCancel()) {
+        return;
+    }
+    progress_.setIsCancelled(true);
+    progress_.setPhase(ExportPhase::cancelled());
+    compositor_->reset();
+}
+
+void ExportService::reset()
+{
+    progress_.reset();
+    compositor_->reset();
+}
+
+void ExportService::runRoad(const std::shared_ptr<Run>& run)
+{
+    std::exception_ptr error;
+    try {
+        std::filesystem::create_directories(run->staging);
+        run->throwIfCancelled();
+        if (run->settings.format == ExportFormat::gif) {
+            throw ExportError::gifGenerationFailed("GIF export is not available in this build");
+        }
+        writeMP4(run);
+        run->commit();
+        moveIntoPlace(run->stagedOutput, run->destination);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    std::uintmax_t size = 0;
+    if (!error) {
+        std::error_code unreadable;
+        size = std::filesystem::file_size(run->destination, unreadable);
+        if (unreadable) {
+            size = 0;
+        }
+    }
+    removeQuietly(run->staging);
+    postToService(run, [run, error, size](ExportService& service) { service.finishRun(run, error, size); });
+
+    // Tear down what the road built; the writer waits for a frame task still running after
+    // its time-out, which may still use the compositor.
+    std::unique_ptr<VideoWriter> writer;
+    std::unique_ptr<AudioMergeStep> merger;
+    {
+        std::lock_guard lock(run->mutex);
+        writer = std::move(run->writer);
+        merger = std::move(run->merger);
+    }
+    writer.reset();
+    merger.reset();
+    postToService(run, [run](ExportService& service) { service.endRoad(run); });
+}
+
+void ExportService::writeMP4(const std::shared_ptr<Run>& self)
+{
+    Run& run = *self;
+    const ExportProject& project = run.project;
+    if (!project.videoURL) {
+        throw ExportError::noVideoSource();
+    }
+    const QSize outputSize = run.settings.outputDimensions(project.aspectRatio, project.videoSize);
+    const int rate = framesPerSecond(run.settings.mp4FrameRate);
+
+    // What the frame tasks share. A frame task still running after the time-out keeps it.
+    struct FrameWork {
+        std::shared_ptr<Run> run;
+        ExportTimelineCalculator timeline;
+        ZoomSmoother zoomSmoother;
+    };
+    const auto work = std::make_shared<FrameWork>(
+        FrameWork{self, ExportTimelineCalculator(project.slices, project.pauseTimeline, rate), ZoomSmoother()});
+    const std::int64_t totalFrames = work->timeline.totalFrames;
+
+    run.project.awaitFaceTrack();
+    run.throwIfCancelled();
+    run.compositor->prepare(*project.videoURL, project.cameraURL, QSizeF(outputSize), project.maxZoomLevel);
+    run.throwIfCancelled();
+
+    const std::filesystem::path video = temporaryFolder() / ("temp_video_" + Uuid::random().toString() + ".mp4");
+    VideoWriter& writer = run.adopt(run.writer, std::make_unique<VideoWriter>(
+                                                    video, outputSize, rate, MediaFileType::mpeg4,
+                                                    VideoCodecSettings::mp4Export(run.settings), options_.writerLimits));
+    try {
+        writer.setup();
+        writer.start();
+        showPhase(self, ExportPhase::encoding(0, totalFrames));
+        writer.writeAllFrames(
+            totalFrames,
+            [work, rate](std::int64_t index) -> std::optional<VideoWriter::Frame> {
+                Run& frameRun = *work->run;
+                if (frameRun.isCancelled()) {
+                    return std::nullopt;
+                }
+                const auto values = outputFrameValues(frameRun.project, work->timeline, work->zoomSmoother, index);
+                if (!values) {
+                    return std::nullopt;
+                }
+                return VideoWriter::Frame{composeFrame(*frameRun.compositor, frameRun.project, *values),
+                                          MediaTime{index, rate}};
+            },
+            [self, totalFrames](std::int64_t written) {
+                if (self->service && !self->reported && !self->isCancelled()) {
+                    self->service->progress_.updateFrames(written, totalFrames);
+                }
+            });
+        run.throwIfCancelled();
+        writer.finish();
+        run.throwIfCancelled();
+        showPhase(self, ExportPhase::finalizing());
+
+        AudioMergeStep& merger = run.adopt(run.merger, options_.audioMerger());
+        merger.mergeAudio(video, *project.videoURL, project.microphoneURL, clickSound(project), work->timeline,
+                          run.stagedOutput);
+    } catch (...) {
+        writer.abandon();
+        removeQuietly(video);
+        throw;
+    }
+    removeQuietly(video);
+}
+
+void ExportService::showPhase(const std::shared_ptr<Run>& run, ExportPhase phase)
+{
+    // A cancel leaves the phase as it set it; a late report of the road does not undo it.
+    postToService(run, [run, phase](ExportService& service) {
+        if (!run->reported && !run->isCancelled()) {
+            service.progress_.setPhase(phase);
+        }
+    });
+}
+
+void ExportService::finishRun(const std::shared_ptr<Run>& run, std::exception_ptr error, std::uintmax_t size)
+{
+    run->reported = true;
+    runningOutputSet().erase(run->stagedOutput);
+    ExportResult result;
+    const std::string format(enumToText(run->settings.format));
+    if (!error) {
+        progress_.setPhase(ExportPhase::completed(run->destination));
+        AnalyticsService(analytics_).trackExportCompleted(format, static_cast<std::int64_t>(size));
+        result.destination = run->destination;
+    } else if (run->isCancelled()) {
+        result.error = std::make_exception_ptr(ExportError::cancelled());
+    } else {
+        progress_.setPhase(ExportPhase::failed(describe(error)));
+        analytics_.signal(AnalyticsEvent::exportFailed,
+                          makeSignalParameters({{"format", format}, {"error", signalErrorCode(error)}}));
+        result.error = error;
+    }
+    if (run->completion) {
+        run->completion(result);
+    }
+}
+
+void ExportService::endRoad(const std::shared_ptr<Run>& run)
+{
+    if (run != run_) {
+        return;
+    }
+    road_.join();
+    run_.reset();
+}
+
+} // namespace tavren

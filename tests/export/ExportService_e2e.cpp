@@ -1,0 +1,190 @@
+// A whole MP4 export of a generated project, read back from the file: a screen recording
+// with a moving pattern, a pointer log with clicks, a camera clip, a pause, two slices at
+// 1x and 2x and two zoom frames.
+#include "export/ExportService.h"
+
+#include "export/ExportFrameFixtures.h"
+
+#include "platform/Date.h"
+#include "platform/Uuid.h"
+#include "platform/media/AssetWriter.h"
+#include "platform/media/MovieFrameReader.h"
+#include "platform/media/MovieProbe.h"
+#include "support/MediaFixtures.h"
+#include "support/ScopedEnvironment.h"
+#include "support/SpinUntil.h"
+#include "support/TempDir.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace tavren;
+using namespace tavren::test;
+using namespace tavren::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 360;
+constexpr int kRate = 30;
+constexpr int kRecordedFrames = 8 * kRate;
+
+// Quadrants red, green, blue and white, and a black box running along the bottom edge.
+QImage screenFrame(int index)
+{
+    QImage image = quadrantPicture({kWidth, kHeight});
+    QPainter(&image).fillRect((index * 4) % (kWidth - 40), kHeight - 40, 40, 40, Qt::black);
+    return image;
+}
+
+void writeScreenRecording(const std::filesystem::path& path)
+{
+    auto writer = makeAssetWriter(path, MediaFileType::quickTimeMovie);
+    VideoSettings video;
+    video.codec = VideoCodec::hevc;
+    video.width = kWidth;
+    video.height = kHeight;
+    video.expectedFrameRate = kRate;
+    const auto input = writer->addInput(video);
+    ASSERT_TRUE(writer->startWriting()) << writer->error();
+    writer->startSession(MediaTime::zero());
+    for (int n = 0; n < kRecordedFrames; ++n) {
+        while (!writer->isReadyForMoreMediaData(input)) {
+            std::this_thread::sleep_for(1ms);
+        }
+        ASSERT_TRUE(writer->appendVideoFrame(input, screenFrame(n), MediaTime{n, kRate}));
+    }
+    ASSERT_TRUE(writer->finishWriting()) << writer->error();
+}
+
+CursorEvent pointerEvent(double time, CursorEventType type)
+{
+    CursorEvent event;
+    event.timestamp = time;
+    event.eventType = type;
+    // Over the red quadrant, so that the zoom frames magnify it.
+    event.relativeX = event.globalX = 0.2 * kWidth;
+    event.relativeY = event.globalY = 0.2 * kHeight;
+    return event;
+}
+
+ExportProject generatedProject(const TempDir& dir)
+{
+    writeScreenRecording(dir / "screen.mov");
+    TestMovie camera;
+    camera.type = MediaFileType::quickTimeMovie;
+    camera.video.codec = VideoCodec::hevc;
+    camera.video.width = 160;
+    camera.video.height = 120;
+    camera.video.expectedFrameRate = kRate;
+    camera.frames = kRecordedFrames;
+    writeTestMovie(dir / "camera.mov", camera);
+
+    ExportProject project;
+    project.videoURL = dir / "screen.mov";
+    project.projectURL = dir.path();
+    project.cameraURL = dir / "camera.mov";
+    project.videoSize = QSizeF(kWidth, kHeight);
+    project.aspectRatio = static_cast<double>(kWidth) / kHeight;
+    project.maxZoomLevel = 2;
+    using T = CursorEventType;
+    project.cursorData = CursorData(CursorData::currentVersion, Date::now(), 0, 0, kWidth, kHeight, 1, kRate,
+                                    {pointerEvent(0, T::move), pointerEvent(1.0, T::leftClickDown),
+                                     pointerEvent(1.1, T::leftClickUp), pointerEvent(5.0, T::leftClickDown),
+                                     pointerEvent(5.1, T::leftClickUp), pointerEvent(7.9, T::move)});
+    project.backgroundSettings.padding = 0;
+    project.backgroundSettings.cornerRadius = 0;
+    // Recording 3 s to 4 s was paused; the content between 3 s and 4 s is cut out.
+    project.pauseTimeline.pauses = {PausePeriod{3.0, 4.0}};
+    project.slices = {VideoSegment{Uuid::random(), 0.0, 3.0, SegmentSpeed::x1},
+                      VideoSegment{Uuid::random(), 4.0, 7.0, SegmentSpeed::x2}};
+    // Kept time: the first slice is 0 to 3 s, the second 3 to 6 s.
+    project.zoomKeyframes = {ZoomKeyframe{Uuid::random(), 0.5, 2.0, 2.0, false},
+                             ZoomKeyframe{Uuid::random(), 4.2, 5.8, 2.0, false}};
+    return project;
+}
+
+enum class Colour { red, green, blue, other };
+
+Colour colourAt(const QImage& image, double x, double y)
+{
+    const QColor c = image.pixelColor(static_cast<int>(x * image.width()), static_cast<int>(y * image.height()));
+    auto high = [](int v) { return v > 170; };
+    auto low = [](int v) { return v < 80; };
+    if (high(c.red()) && low(c.green()) && low(c.blue())) {
+        return Colour::red;
+    }
+    if (low(c.red()) && high(c.green()) && low(c.blue())) {
+        return Colour::green;
+    }
+    if (low(c.red()) && low(c.green()) && high(c.blue())) {
+        return Colour::blue;
+    }
+    return Colour::other;
+}
+
+} // namespace
+
+TEST(ExportServiceEndToEnd, GeneratedProjectBecomesTheMovieTheTimelineDescribes)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "tmp");
+    ScopedEnvironment temporary("TMPDIR", (dir / "tmp").c_str());
+    ExportProject project = generatedProject(dir);
+    ExportSettings settings;
+    settings.mp4OutputSize = MP4OutputSize::source;
+    settings.mp4FrameRate = ExportFrameRate::fps30;
+
+    ExportService service;
+    std::optional<ExportResult> result;
+    const auto destination = dir / "export.mp4";
+    service.exportProject(project, settings, destination, [&](const ExportResult& r) { result = r; });
+    ASSERT_TRUE(spinUntil([&] { return result.has_value() && !service.isRunning(); }, 240s));
+    ASSERT_TRUE(result->succeeded()) << [&] {
+        try {
+            std::rethrow_exception(result->error);
+        } catch (const std::exception& error) {
+            return std::string(error.what());
+        }
+    }();
+
+    // 3 s at 1x and 3 s at 2x: 4.5 s of output, 135 frames.
+    constexpr std::int64_t expectedFrames = 135;
+    const MovieInfo info = probeMovie(destination);
+    ASSERT_EQ(info.videoTracks.size(), 1u);
+    const VideoTrackInfo& video = info.videoTracks[0];
+    EXPECT_EQ(video.codec, "h264");
+    EXPECT_EQ(video.profile, "High");
+    EXPECT_EQ(video.width, kWidth);
+    EXPECT_EQ(video.height, kHeight);
+    EXPECT_DOUBLE_EQ(video.frameRate, kRate);
+    EXPECT_EQ(video.frameCount, expectedFrames);
+    EXPECT_NEAR(info.duration.seconds(), 4.5, 1.0 / kRate);
+    EXPECT_EQ(runFfprobe("-select_streams v:0 -show_entries stream=codec_name,profile,nb_frames -of csv=p=0",
+                         destination),
+              "h264,High,135\n");
+
+    // Output frames and the kept time they show: 3 (0.1 s), 45 (1.5 s, first zoom frame),
+    // 99 (3.6 s, between the two), 120 (5.0 s, second zoom frame in the 2x slice).
+    const std::map<std::int64_t, bool> zoomedAt{{3, false}, {45, true}, {99, false}, {120, true}};
+    std::map<std::int64_t, QImage> sampled;
+    MovieFrameReader reader(destination, MediaTime::zero(), std::nullopt);
+    for (std::int64_t n = 0; n < expectedFrames; ++n) {
+        auto frame = reader.nextFrame();
+        ASSERT_TRUE(frame) << n;
+        if (zoomedAt.count(n)) {
+            sampled[n] = frame->image;
+        }
+    }
+    for (const auto& [index, zoomed] : zoomedAt) {
+        const QImage& image = sampled.at(index);
+        // Away from the pointer, the clicks and the camera in the bottom-right corner.
+        EXPECT_EQ(colourAt(image, 0.75, 0.25), zoomed ? Colour::red : Colour::green) << "frame " << index;
+        EXPECT_EQ(colourAt(image, 0.25, 0.75), zoomed ? Colour::red : Colour::blue) << "frame " << index;
+        EXPECT_EQ(colourAt(image, 0.1, 0.1), Colour::red) << "frame " << index;
+    }
+}
