@@ -5,7 +5,7 @@ namespace tavren {
 void ExportProject::awaitFaceTrack()
 {
     if (faceTrackTask) {
-        faceTrack = faceTrackTask->get();
+        faceTrack = faceTrackTask->value();
     }
 }
 

@@ -11,13 +11,14 @@
 #include "models/PauseTimeline.h"
 #include "models/VideoSegment.h"
 #include "models/ZoomKeyframe.h"
+#include "rendering/FaceDetector.h"
 #include "rendering/FaceTrack.h"
 
 #include <QSizeF>
 
 #include <filesystem>
-#include <future>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -59,7 +60,7 @@ struct ExportProject {
 
     // ---- Face ----------------------------------------------------------------------------
     // Only while the camera follows the face: the editor's tracking, which may still run.
-    std::optional<std::shared_future<std::optional<FaceTrack>>> faceTrackTask;
+    std::shared_ptr<FaceTrackTask> faceTrackTask;
     std::optional<FaceTrack> faceTrack;
 
     // Waits for the face tracking (blocking: call it off the main thread, before the first

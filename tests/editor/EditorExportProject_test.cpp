@@ -76,8 +76,7 @@ TEST(EditorExportProject, CameraAndMicrophoneCountOnlyWhenRecordedPresentAndNotM
 TEST(EditorExportProject, HandsOverTheFaceTrackingOnlyWhenTheCameraFollowsTheFace)
 {
     Editor editor;
-    editor.model.setProjectURL("/projects/a.tavren");
-    editor.model.setHasCameraRecording(true);
+    editor.useCameraRecording();
     CameraSettings follow;
     follow.followsFace = true;
     editor.model.setCameraSettings(follow);
@@ -87,7 +86,7 @@ TEST(EditorExportProject, HandsOverTheFaceTrackingOnlyWhenTheCameraFollowsTheFac
     ASSERT_TRUE(project.faceTrackTask);
     project.awaitFaceTrack();
     ASSERT_TRUE(project.faceTrack);
-    EXPECT_EQ(project.faceTrack->points.front(), QPointF(0.25, 0.5));
+    EXPECT_EQ(project.faceTrack->point(0.5), QPointF(0.5, 0.5));
 
     CameraSettings still = follow;
     still.followsFace = false;

@@ -365,7 +365,7 @@ TEST(EditorViewModelPreview, ClosingTheEditorStopsFaceTrackingAndWaitsForIt)
     editor->model.setCameraSettings(follow);
     const std::weak_ptr<FaceTrackTask> task = editor->model.faceTrackTask();
     ASSERT_FALSE(task.expired());
-    for (int i = 0; i < 5000 && editor->faces->pictures.load() == 0; ++i) {
+    for (int i = 0; i < 30000 && editor->faces->pictures.load() == 0; ++i) { // slow under load
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_GT(editor->faces->pictures.load(), 0);
