@@ -224,17 +224,18 @@ public:
 
     // ---- Opening a project folder ---------------------------------------------------------
     // Ends loaded, or with loadError set when the folder holds no screen recording. Every
-    // other file is optional: one that cannot be read is logged and left out. The players'
-    // media is built through the media layer, so loading may end later on the main thread.
-    void loadProject(const std::filesystem::path& folder);
+    // other file is optional: one that cannot be read is logged and left out. Finishes
+    // later on the main thread, once the players are built; `ended` runs then (also after
+    // a load error), unless the view model is gone by then.
+    void loadProject(const std::filesystem::path& folder, std::function<void()> ended = {});
     // Each builds its player on the recording without its paused spans and then runs `done`,
     // on the main thread and only while the view model exists.
     void loadVideoAssetInfo(const std::filesystem::path& screenFile, std::function<void()> done);
     void setupCameraPlayer(const std::filesystem::path& cameraFile, std::function<void()> done);
     void setupMicrophonePlayer(const std::filesystem::path& microphoneFile, std::function<void()> done);
     // The file asset's tracks of the kinds outside the paused spans, up to the file's own end,
-    // back to back; the asset itself when there are no pauses or its length is unknown (then
-    // `done` runs at once). Its time is content time.
+    // back to back; the asset itself when there are no pauses or its length is unknown.
+    // `done` runs later on the main thread. Its time is content time.
     void pauseFreeAsset(const std::shared_ptr<const MediaAsset>& asset, std::vector<MediaKind> kinds,
                         std::function<void(std::shared_ptr<const MediaAsset>)> done);
     // Draws the microphone waveform of what plays: the pause-free recording, or with cuts
@@ -381,6 +382,7 @@ private:
     // then run `done`.
     void loadCameraRecording(const std::filesystem::path& folder, std::function<void()> done);
     void loadMicrophoneRecording(const std::filesystem::path& folder, std::function<void()> done);
+    void finishLoading(const std::function<void()>& ended);
     void restoreHistoryStep(const std::optional<EditorStateSnapshot>& snapshot);
     void reportSaveFailure(const std::string& reason);
 

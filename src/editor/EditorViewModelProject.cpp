@@ -26,6 +26,22 @@ constexpr std::string_view screenFileName = "screen.mov";
 constexpr std::string_view cameraFileName = "camera.mov";
 constexpr std::string_view microphoneFileName = "microphone.m4a";
 
+// The optional recording `name` of the folder, ready to open; none when it is missing or
+// refused (logged).
+std::optional<std::filesystem::path> optionalRecording(const std::filesystem::path& folder, std::string_view name,
+                                                       std::string_view what)
+{
+    if (!isPresentInProject(folder, name)) {
+        return std::nullopt;
+    }
+    try {
+        return checkedProjectFile(folder, name);
+    } catch (const FileError& error) {
+        debugLog("[EditorViewModel] Failed to load " + std::string(what) + " recording: " + error.what());
+        return std::nullopt;
+    }
+}
+
 std::string sizeText(Size size)
 {
     return "(" + formatNumber(size.width) + ", " + formatNumber(size.height) + ")";
@@ -44,7 +60,7 @@ std::function<void(EditorViewModel::AssetPtr)> whileAlive(EditorViewModel& model
 
 } // namespace
 
-void EditorViewModel::loadProject(const std::filesystem::path& folder)
+void EditorViewModel::loadProject(const std::filesystem::path& folder, std::function<void()> ended)
 {
     debugLog("[EditorViewModel] Loading project from: " + folder.string());
     setProjectURL(folder);
@@ -59,6 +75,9 @@ void EditorViewModel::loadProject(const std::filesystem::path& folder)
         const std::string message = "Video file not found: " + std::string(screenFileName);
         setLoadError(message);
         debugLog("[EditorViewModel] Error: " + message);
+        if (ended) {
+            ended();
+        }
         return;
     }
     setVideoURL(folder / screenFileName);
@@ -82,34 +101,21 @@ void EditorViewModel::loadProject(const std::filesystem::path& folder)
         debugLog("[EditorViewModel] Loaded metadata: duration=" + formatNumber(length) + "s");
     });
 
-    // Each recording's player is built before the next step, as the rebuild that the edit
-    // document may start needs every base asset.
-    loadVideoAssetInfo(screen, [this, folder] {
-        loadCameraRecording(folder, [this, folder] {
-            loadMicrophoneRecording(folder, [this] {
-                loadEditorState();
-                setIsLoaded(true);
-                debugLog("[EditorViewModel] Project loaded successfully");
-            });
+    loadVideoAssetInfo(screen, [this, folder, ended = std::move(ended)]() mutable {
+        loadCameraRecording(folder, [this, folder, ended = std::move(ended)]() mutable {
+            loadMicrophoneRecording(folder, [this, ended = std::move(ended)] { finishLoading(ended); });
         });
     });
 }
 
 void EditorViewModel::loadCameraRecording(const std::filesystem::path& folder, std::function<void()> done)
 {
-    if (!isPresentInProject(folder, cameraFileName)) {
+    const std::optional<std::filesystem::path> camera = optionalRecording(folder, cameraFileName, "camera");
+    if (!camera) {
         done();
         return;
     }
-    std::filesystem::path camera;
-    try {
-        camera = checkedProjectFile(folder, cameraFileName);
-    } catch (const FileError& error) {
-        debugLog(std::string("[EditorViewModel] Failed to load camera recording: ") + error.what());
-        done();
-        return;
-    }
-    setupCameraPlayer(camera, [this, done = std::move(done)] {
+    setupCameraPlayer(*camera, [this, done = std::move(done)] {
         setHasCameraRecording(true);
         debugLog("[EditorViewModel] Loaded camera recording");
         done();
@@ -118,25 +124,29 @@ void EditorViewModel::loadCameraRecording(const std::filesystem::path& folder, s
 
 void EditorViewModel::loadMicrophoneRecording(const std::filesystem::path& folder, std::function<void()> done)
 {
-    if (!isPresentInProject(folder, microphoneFileName)) {
-        done();
-        return;
-    }
-    std::filesystem::path microphone;
-    try {
-        microphone = checkedProjectFile(folder, microphoneFileName);
-    } catch (const FileError& error) {
-        debugLog(std::string("[EditorViewModel] Failed to load microphone recording: ") + error.what());
+    const std::optional<std::filesystem::path> microphone =
+        optionalRecording(folder, microphoneFileName, "microphone");
+    if (!microphone) {
         done();
         return;
     }
     setMicrophoneAudioURL(folder / microphoneFileName);
-    setupMicrophonePlayer(microphone, [this, microphone, done = std::move(done)] {
+    setupMicrophonePlayer(*microphone, [this, microphone = *microphone, done = std::move(done)] {
         setHasMicrophoneRecording(true);
         debugLog("[EditorViewModel] Loaded microphone recording");
         generateWaveform(microphone);
         done();
     });
+}
+
+void EditorViewModel::finishLoading(const std::function<void()>& ended)
+{
+    loadEditorState();
+    setIsLoaded(true);
+    debugLog("[EditorViewModel] Project loaded successfully");
+    if (ended) {
+        ended();
+    }
 }
 
 template <typename Log, typename Apply>
@@ -209,16 +219,20 @@ void EditorViewModel::setupMicrophonePlayer(const std::filesystem::path& microph
 
 void EditorViewModel::pauseFreeAsset(const AssetPtr& asset, std::vector<MediaKind> kinds, std::function<void(AssetPtr)> done)
 {
+    // Answers on a later step of the main thread, as a composition would.
+    const auto asItIs = [this, &asset, &done] {
+        QMetaObject::invokeMethod(this, [asset, done = std::move(done)] { done(asset); }, Qt::QueuedConnection);
+    };
     const PauseTimeline pauses = pauseTimeline();
     if (pauses.pauses.empty() || !asset->file()) {
-        done(asset);
+        asItIs();
         return;
     }
     double length = 0;
     try {
         length = probeMovie(*asset->file()).duration.seconds();
     } catch (const MediaError&) {
-        done(asset);
+        asItIs();
         return;
     }
     // Each recording is cut at its own end.

@@ -3,6 +3,7 @@
 #include "export/ExportError.h"
 #include "export/ExportStaging.h"
 #include "export/OutputFrameAssembly.h"
+#include "export/StreamingGIFGenerator.h"
 #include "export/VideoCodecSettings.h"
 #include "models/AnalyticsService.h"
 #include "models/CursorOptions.h"
@@ -248,9 +249,10 @@ void ExportService::runRoad(const std::shared_ptr<Run>& run)
         std::filesystem::create_directories(run->staging);
         run->throwIfCancelled();
         if (run->settings.format == ExportFormat::gif) {
-            throw ExportError::gifGenerationFailed("GIF export is not available in this build");
+            writeGIF(run);
+        } else {
+            writeMP4(run);
         }
-        writeMP4(run);
         run->commit();
         moveIntoPlace(run->stagedOutput, run->destination);
     } catch (...) {
@@ -281,7 +283,17 @@ void ExportService::runRoad(const std::shared_ptr<Run>& run)
     postToService(run, [run](ExportService& service) { service.endRoad(run); });
 }
 
-void ExportService::writeMP4(const std::shared_ptr<Run>& self)
+// What the frames of one export share: the road, the output timeline and the zoom
+// smoothing carried from frame to frame. A frame task still running after the time-out
+// keeps it.
+struct ExportService::FrameWork {
+    std::shared_ptr<Run> run;
+    QSize outputSize;
+    ExportTimelineCalculator timeline;
+    ZoomSmoother zoomSmoother;
+};
+
+std::shared_ptr<ExportService::FrameWork> ExportService::prepareFrames(const std::shared_ptr<Run>& self, int rate)
 {
     Run& run = *self;
     const ExportProject& project = run.project;
@@ -289,26 +301,33 @@ void ExportService::writeMP4(const std::shared_ptr<Run>& self)
         throw ExportError::noVideoSource();
     }
     const QSize outputSize = run.settings.outputDimensions(project.aspectRatio, project.videoSize);
-    const int rate = framesPerSecond(run.settings.mp4FrameRate);
-
-    // What the frame tasks share. A frame task still running after the time-out keeps it.
-    struct FrameWork {
-        std::shared_ptr<Run> run;
-        ExportTimelineCalculator timeline;
-        ZoomSmoother zoomSmoother;
-    };
-    const auto work = std::make_shared<FrameWork>(
-        FrameWork{self, ExportTimelineCalculator(project.slices, project.pauseTimeline, rate), ZoomSmoother()});
-    const std::int64_t totalFrames = work->timeline.totalFrames;
-
+    auto work = std::make_shared<FrameWork>(FrameWork{
+        self, outputSize, ExportTimelineCalculator(project.slices, project.pauseTimeline, rate), ZoomSmoother()});
     run.project.awaitFaceTrack();
     run.throwIfCancelled();
     run.compositor->prepare(*project.videoURL, project.cameraURL, QSizeF(outputSize), project.maxZoomLevel);
     run.throwIfCancelled();
+    return work;
+}
+
+void ExportService::showFrames(const std::shared_ptr<Run>& run, std::int64_t done, std::int64_t total)
+{
+    if (run->service && !run->reported && !run->isCancelled()) {
+        run->service->progress_.updateFrames(done, total);
+    }
+}
+
+void ExportService::writeMP4(const std::shared_ptr<Run>& self)
+{
+    Run& run = *self;
+    const ExportProject& project = run.project;
+    const int rate = framesPerSecond(run.settings.mp4FrameRate);
+    const auto work = prepareFrames(self, rate);
+    const std::int64_t totalFrames = work->timeline.totalFrames;
 
     const std::filesystem::path video = temporaryFolder() / ("temp_video_" + Uuid::random().toString() + ".mp4");
     VideoWriter& writer = run.adopt(run.writer, std::make_unique<VideoWriter>(
-                                                    video, outputSize, rate, MediaFileType::mpeg4,
+                                                    video, work->outputSize, rate, MediaFileType::mpeg4,
                                                     VideoCodecSettings::mp4Export(run.settings), options_.writerLimits));
     try {
         writer.setup();
@@ -328,11 +347,7 @@ void ExportService::writeMP4(const std::shared_ptr<Run>& self)
                 return VideoWriter::Frame{composeFrame(*frameRun.compositor, frameRun.project, *values),
                                           MediaTime{index, rate}};
             },
-            [self, totalFrames](std::int64_t written) {
-                if (self->service && !self->reported && !self->isCancelled()) {
-                    self->service->progress_.updateFrames(written, totalFrames);
-                }
-            });
+            [self, totalFrames](std::int64_t written) { showFrames(self, written, totalFrames); });
         run.throwIfCancelled();
         writer.finish();
         run.throwIfCancelled();
@@ -347,6 +362,37 @@ void ExportService::writeMP4(const std::shared_ptr<Run>& self)
         throw;
     }
     removeQuietly(video);
+}
+
+void ExportService::writeGIF(const std::shared_ptr<Run>& self)
+{
+    Run& run = *self;
+    const ExportProject& project = run.project;
+    const int rate = framesPerSecond(run.settings.gifFrameRate);
+    const auto work = prepareFrames(self, rate);
+    const std::int64_t totalFrames = work->timeline.totalFrames;
+
+    showPhase(self, ExportPhase::generatingGIF(0, totalFrames));
+    // Only this road touches the GIF writer: a cancel is seen before each frame, and the
+    // road itself then deletes the partial file.
+    StreamingGIFGenerator generator(run.stagedOutput, run.settings.gifSettings, rate, totalFrames);
+    generator.begin();
+    for (std::int64_t index = 0; index < totalFrames; ++index) {
+        if (run.isCancelled()) {
+            generator.cancel();
+            throw ExportError::cancelled();
+        }
+        const auto values = outputFrameValues(project, work->timeline, work->zoomSmoother, index);
+        if (!values) {
+            continue; // no slice shows this index: nothing to add, nothing to count
+        }
+        generator.addFrame(composeFrame(*run.compositor, project, *values));
+        postToMain([self, done = index + 1, totalFrames] { showFrames(self, done, totalFrames); });
+    }
+    showPhase(self, ExportPhase::finalizing());
+    generator.finish();
+    // A cancel during the finish still wins: the finished GIF goes with the staging folder.
+    run.throwIfCancelled();
 }
 
 void ExportService::showPhase(const std::shared_ptr<Run>& run, ExportPhase phase)

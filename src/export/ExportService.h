@@ -1,8 +1,8 @@
 #pragma once
 // Runs one export of the open project at a time, from the user's choices to the finished
 // file at the destination: lays out the output timeline, prepares the frame compositor,
-// has the video writer encode every assembled frame, lets the audio step add the sound, and
-// puts the file in place. Reports phases and frame counts through `progress()`, turns every
+// has the video writer encode every assembled frame and the audio step add the sound (MP4)
+// or hands each frame to the GIF writer as it is drawn (GIF), and puts the file in place. Reports phases and frame counts through `progress()`, turns every
 // failure into a failed phase with a message, sends the export's usage signals, and removes
 // every temporary file whatever the outcome.
 //
@@ -25,6 +25,7 @@
 #include "platform/AnalyticsClient.h"
 
 #include <QObject>
+#include <QSize>
 
 #include <cstdint>
 #include <exception>
@@ -91,7 +92,14 @@ public:
 
 private:
     void runRoad(const std::shared_ptr<Run>& run);
+    // The steps both roads take before their first frame. Throws ExportError::noVideoSource,
+    // ExportError::cancelled and the compositor's failures.
+    struct FrameWork;
+    std::shared_ptr<FrameWork> prepareFrames(const std::shared_ptr<Run>& run, int rate);
+    // Main thread: the frames done of the running frame phase, unless the export has ended.
+    static void showFrames(const std::shared_ptr<Run>& run, std::int64_t done, std::int64_t total);
     void writeMP4(const std::shared_ptr<Run>& run);
+    void writeGIF(const std::shared_ptr<Run>& run);
     static void showPhase(const std::shared_ptr<Run>& run, ExportPhase phase);
     void finishRun(const std::shared_ptr<Run>& run, std::exception_ptr error, std::uintmax_t fileSize);
     void endRoad(const std::shared_ptr<Run>& run);

@@ -140,6 +140,7 @@ public:
     static RecordingManager& shared();
 
     explicit RecordingManager(Dependencies dependencies, QObject* parent = nullptr);
+    // Only while no start, stop or refresh is under way: their steps resume on the manager.
     ~RecordingManager() override;
 
     // Recorders and trackers (constant).

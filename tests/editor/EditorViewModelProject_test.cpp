@@ -231,6 +231,19 @@ TEST(EditorViewModelProject, OptionalFilesThatCannotBeReadAreLoggedAndLeftOut)
     }
 }
 
+TEST(EditorViewModelProject, ClosingTheEditorWhileItLoadsEndsTheLoading)
+{
+    FixtureProject project;
+    project.writeScreen(1);
+    auto editor = std::make_unique<ProjectEditor>();
+    bool ended = false;
+    editor->model.loadProject(project.path(), [&ended] { ended = true; });
+    EXPECT_FALSE(editor->model.isLoaded()); // waits for the screen player
+    editor.reset();
+    QCoreApplication::processEvents(); // the player arrives for nobody
+    EXPECT_FALSE(ended);
+}
+
 TEST(EditorViewModelProject, AnEmptyShortcutLogLoadsWithoutShortcuts)
 {
     FixtureProject project;

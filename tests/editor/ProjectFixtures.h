@@ -141,14 +141,17 @@ struct ProjectEditor : Editor {
 
     ProjectEditor() : ProjectEditor(std::make_shared<RecordingAlerts>()) {}
 
-    // Opens the folder and runs the main thread until loading has ended.
+    // Opens the folder and runs the main thread until loading, and the rebuild it may
+    // start, have ended.
     void load(const std::filesystem::path& folder)
     {
-        model.loadProject(folder);
-        for (int i = 0; i < 5000 && !model.isLoaded() && !model.loadError(); ++i) {
+        bool ended = false;
+        model.loadProject(folder, [&ended] { ended = true; });
+        for (int i = 0; i < 5000 && !ended; ++i) {
             QCoreApplication::processEvents();
             QThread::msleep(1);
         }
+        ASSERT_TRUE(ended);
         settle();
     }
 

@@ -4,20 +4,18 @@
 // TAVREN_AV_SYNC_SECONDS sets the recording's length (60 by default); the benchmark
 // bench/av-sync.sh runs this test on a 10-minute recording and reports the worst offset.
 
-#include "export/AudioMerger.h"
-#include "export/ExportTimelineCalculator.h"
-#include "platform/media/AssetWriter.h"
+#include "export/ExportService.h"
 #include "platform/media/AudioFileReader.h"
 #include "platform/media/MovieFrameReader.h"
 #include "support/MediaFixtures.h"
 #include "support/ScopedEnvironment.h"
+#include "support/SpinUntil.h"
 #include "support/TempDir.h"
 #include "support/ToneAnalysis.h"
 
 #include <gtest/gtest.h>
 
 #include <QColor>
-#include <QThread>
 #include <QImage>
 
 #include <chrono>
@@ -29,6 +27,8 @@ namespace tavren {
 namespace {
 
 constexpr int kRate = 30;
+constexpr int kWidth = 160; // the recording's size, and the export's ("source")
+constexpr int kHeight = 90;
 constexpr double kFrame = 1.0 / kRate;
 // A beep and its flash every 1.7 s (51 frames) from 0.5 s (frame 15) on, each 0.2 s long.
 constexpr double kFirstBeep = 0.5;
@@ -53,7 +53,7 @@ double quietPoint(double t)
 void writeRecording(const std::filesystem::path& path, double seconds)
 {
     std::ostringstream arguments;
-    arguments << "-f lavfi -i \"color=c=black:s=64x36:r=" << kRate << ":d=" << seconds
+    arguments << "-f lavfi -i \"color=c=black:s=" << kWidth << "x" << kHeight << ":r=" << kRate << ":d=" << seconds
               << ",drawbox=c=white:t=fill:enable='gte(n,15)*lt(mod(n-15,51),6)'\""
               << " -f lavfi -i \"aevalsrc='0.5*sin(2*PI*1000*t)*gte(t," << kFirstBeep << ")*lt(mod(t-" << kFirstBeep
               << "," << kBeepPeriod << ")," << kBeepLength << ")':s=48000:d=" << seconds << "\""
@@ -61,17 +61,25 @@ void writeRecording(const std::filesystem::path& path, double seconds)
     ASSERT_TRUE(test::runFfmpeg(arguments.str()));
 }
 
-// Whether the recording's frame on screen at `recordingTime` is a white one.
-bool flashAt(double recordingTime)
+// The project the editor would hand the export: the recording full-frame on black, with
+// nothing drawn over it, two pauses, a cut and a 2x slice spread over it whatever its length.
+ExportProject syncProject(const std::filesystem::path& folder, double seconds)
 {
-    const auto frame = static_cast<std::int64_t>(std::floor(recordingTime * kRate + 1e-6));
-    return frame >= 15 && (frame - 15) % 51 < 6;
-}
+    ExportProject project;
+    project.videoURL = folder / "screen.mov";
+    project.projectURL = folder;
+    project.hasSystemAudio = true;
+    project.videoSize = QSizeF(kWidth, kHeight);
+    project.aspectRatio = static_cast<double>(kWidth) / kHeight;
+    project.backgroundSettings.backgroundType = BackgroundType::color;
+    project.backgroundSettings.solidColor = "#000000";
+    project.backgroundSettings.padding = 0;
+    project.backgroundSettings.cornerRadius = 0;
+    project.backgroundSettings.shadow.intensity = 0;
+    project.cameraSettings.isHidden = true;
+    project.zoomSettings.isEnabled = false;
 
-// Two pauses, a cut and a 2x slice, spread over the recording whatever its length.
-ExportTimelineCalculator editedTimeline(double seconds)
-{
-    PauseTimeline pauses;
+    PauseTimeline& pauses = project.pauseTimeline;
     const double pause1 = quietPoint(0.2 * seconds);
     const double pause2 = quietPoint(0.6 * seconds);
     pauses.pauses = {{pause1, pause1 + 2 * kBeepPeriod}, {pause2, pause2 + kBeepPeriod}};
@@ -79,40 +87,29 @@ ExportTimelineCalculator editedTimeline(double seconds)
     const double cutEnd = cutStart + 2 * kBeepPeriod;
     const double fastEnd = quietPoint(0.75 * seconds);
     const auto slice = [&](double from, double to, SegmentSpeed speed) {
-        VideoSegment segment;
-        segment.id = Uuid::random();
-        segment.startTime = pauses.contentTime(from);
-        segment.endTime = pauses.contentTime(to);
-        segment.speed = speed;
-        return segment;
+        return VideoSegment{Uuid::random(), pauses.contentTime(from), pauses.contentTime(to), speed};
     };
-    return ExportTimelineCalculator({slice(0, cutStart, SegmentSpeed::x1), slice(cutEnd, fastEnd, SegmentSpeed::x2),
-                                     slice(fastEnd, seconds, SegmentSpeed::x1)},
-                                    pauses, kRate);
+    project.slices = {slice(0, cutStart, SegmentSpeed::x1), slice(cutEnd, fastEnd, SegmentSpeed::x2),
+                      slice(fastEnd, seconds, SegmentSpeed::x1)};
+    return project;
 }
 
-// The export's silent movie, frame by frame as the timeline shows the recording.
-void writeSilentMovie(const std::filesystem::path& path, const ExportTimelineCalculator& timeline)
+void exportMovie(const ExportProject& project, const std::filesystem::path& destination)
 {
-    auto writer = makeAssetWriter(path, MediaFileType::mpeg4);
-    VideoSettings settings;
-    settings.width = 64;
-    settings.height = 36;
-    settings.expectedFrameRate = kRate;
-    const auto input = writer->addInput(settings);
-    ASSERT_TRUE(writer->startWriting()) << writer->error();
-    writer->startSession(MediaTime::zero());
-    QImage frame(64, 36, QImage::Format_RGB32);
-    for (std::int64_t n = 0; n < timeline.totalFrames; ++n) {
-        const auto source = timeline.sourceTime(n);
-        frame.fill(source && flashAt(source->recordingTime) ? Qt::white : Qt::black);
-        while (!writer->isReadyForMoreMediaData(input)) {
-            QThread::msleep(1);
+    ExportSettings settings;
+    settings.mp4OutputSize = MP4OutputSize::source;
+    settings.mp4FrameRate = ExportFrameRate::fps30;
+    ExportService service;
+    std::optional<ExportResult> result;
+    service.exportProject(project, settings, destination, [&](const ExportResult& r) { result = r; });
+    ASSERT_TRUE(test::spinUntil([&] { return result.has_value() && !service.isRunning(); }, std::chrono::seconds(900)));
+    if (!result->succeeded()) {
+        try {
+            std::rethrow_exception(result->error);
+        } catch (const std::exception& error) {
+            FAIL() << error.what();
         }
-        ASSERT_TRUE(writer->appendVideoFrame(input, frame, MediaTime{n, kRate}));
     }
-    writer->markAsFinished(input);
-    ASSERT_TRUE(writer->finishWriting()) << writer->error();
 }
 
 std::vector<double> flashStarts(const std::filesystem::path& movie)
@@ -137,13 +134,10 @@ TEST(AudioVideoSync, FlashesAndBeepsStayWithinAFrameThroughPausesCutsAndSpeed)
     const double seconds = recordingSeconds();
     const auto recording = dir / "screen.mov";
     writeRecording(recording, seconds);
-    const ExportTimelineCalculator timeline = editedTimeline(seconds);
-    const auto video = dir / "temp_video.mp4";
-    writeSilentMovie(video, timeline);
     const auto movie = dir / "export.mp4";
     const auto started = std::chrono::steady_clock::now();
-    AudioMerger().mergeAudio(video, recording, std::nullopt, std::nullopt, timeline, movie);
-    const std::chrono::duration<double> merging = std::chrono::steady_clock::now() - started;
+    exportMovie(syncProject(dir.path(), seconds), movie);
+    const std::chrono::duration<double> exporting = std::chrono::steady_clock::now() - started;
 
     const std::vector<double> flashes = flashStarts(movie);
     const AudioChannelSamples samples = readFirstAudioChannel(movie);
@@ -161,8 +155,8 @@ TEST(AudioVideoSync, FlashesAndBeepsStayWithinAFrameThroughPausesCutsAndSpeed)
     }
     EXPECT_LE(std::abs(beeps.front() - flashes.front()), kFrame);
     EXPECT_LE(std::abs(beeps.back() - flashes.back()), kFrame);
-    std::printf("A/V sync over %.0f s of recording, %zu beeps: worst offset %.1f ms; sound merged in %.2f s\n",
-                seconds, beeps.size(), worst * 1000, merging.count());
+    std::printf("A/V sync over %.0f s of recording, %zu beeps: worst offset %.1f ms; exported in %.1f s\n", seconds,
+                beeps.size(), worst * 1000, exporting.count());
     RecordProperty("worst_offset_ms", std::to_string(worst * 1000));
 }
 

@@ -3,6 +3,8 @@
 // 1x and 2x and two zoom frames.
 #include "export/ExportService.h"
 
+#include "export/ExportError.h"
+
 #include "export/ExportFrameFixtures.h"
 
 #include "platform/Date.h"
@@ -10,6 +12,7 @@
 #include "platform/media/AssetWriter.h"
 #include "platform/media/MovieFrameReader.h"
 #include "platform/media/MovieProbe.h"
+#include "support/GifReadBack.h"
 #include "support/MediaFixtures.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SpinUntil.h"
@@ -19,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 
 using namespace tavren;
@@ -127,30 +131,49 @@ Colour colourAt(const QImage& image, double x, double y)
     return Colour::other;
 }
 
+std::filesystem::path temporaryFolderIn(const TempDir& dir)
+{
+    std::filesystem::create_directories(dir / "tmp");
+    return dir / "tmp";
+}
+
+// One export of the generated project, whose temporary files go to a folder of its own.
+struct GeneratedExport {
+    TempDir dir;
+    std::filesystem::path tmp = temporaryFolderIn(dir);
+    ScopedEnvironment temporary{"TMPDIR", tmp.c_str()};
+    ExportProject project = generatedProject(dir);
+    ExportService service;
+    std::optional<ExportResult> result;
+
+    void start(const ExportSettings& settings, const std::filesystem::path& destination)
+    {
+        service.exportProject(project, settings, destination, [this](const ExportResult& r) { result = r; });
+    }
+    // True once the completion has run and the road has ended.
+    bool waitForEnd() { return spinUntil([&] { return result.has_value() && !service.isRunning(); }, 240s); }
+    std::string errorText() const
+    {
+        try {
+            std::rethrow_exception(result->error);
+        } catch (const std::exception& error) {
+            return error.what();
+        }
+    }
+};
+
 } // namespace
 
 TEST(ExportServiceEndToEnd, GeneratedProjectBecomesTheMovieTheTimelineDescribes)
 {
-    TempDir dir;
-    std::filesystem::create_directories(dir / "tmp");
-    ScopedEnvironment temporary("TMPDIR", (dir / "tmp").c_str());
-    ExportProject project = generatedProject(dir);
+    GeneratedExport run;
     ExportSettings settings;
     settings.mp4OutputSize = MP4OutputSize::source;
     settings.mp4FrameRate = ExportFrameRate::fps30;
-
-    ExportService service;
-    std::optional<ExportResult> result;
-    const auto destination = dir / "export.mp4";
-    service.exportProject(project, settings, destination, [&](const ExportResult& r) { result = r; });
-    ASSERT_TRUE(spinUntil([&] { return result.has_value() && !service.isRunning(); }, 240s));
-    ASSERT_TRUE(result->succeeded()) << [&] {
-        try {
-            std::rethrow_exception(result->error);
-        } catch (const std::exception& error) {
-            return std::string(error.what());
-        }
-    }();
+    const auto destination = run.dir / "export.mp4";
+    run.start(settings, destination);
+    ASSERT_TRUE(run.waitForEnd());
+    ASSERT_TRUE(run.result->succeeded()) << run.errorText();
 
     // 3 s at 1x and 3 s at 2x: 4.5 s of output, 135 frames.
     constexpr std::int64_t expectedFrames = 135;
@@ -186,5 +209,81 @@ TEST(ExportServiceEndToEnd, GeneratedProjectBecomesTheMovieTheTimelineDescribes)
         EXPECT_EQ(colourAt(image, 0.75, 0.25), zoomed ? Colour::red : Colour::green) << "frame " << index;
         EXPECT_EQ(colourAt(image, 0.25, 0.75), zoomed ? Colour::red : Colour::blue) << "frame " << index;
         EXPECT_EQ(colourAt(image, 0.1, 0.1), Colour::red) << "frame " << index;
+    }
+}
+
+// The same project as a GIF: 4.5 s at 10 fps, streamed frame by frame to the staged file and
+// moved to the destination, reporting its frames on the way.
+TEST(ExportServiceEndToEnd, GeneratedProjectBecomesAGifFrameByFrame)
+{
+    GeneratedExport run;
+    ExportSettings settings;
+    settings.format = ExportFormat::gif;
+    settings.gifFrameRate = ExportFrameRate::fps10;
+    settings.gifOutputSize = GIFOutputSize::sd480;
+    settings.gifSettings.loopForever = false;
+
+    ExportService& service = run.service;
+    std::vector<std::int64_t> counted;
+    bool sawGifPhase = false;
+    QObject::connect(&service.progress(), &ExportProgress::processedFramesChanged, [&] {
+        counted.push_back(service.progress().processedFrames());
+        sawGifPhase |= service.progress().phase().phaseCase() == ExportPhase::Case::generatingGIF;
+    });
+    const auto destination = run.dir / "export.gif";
+    run.start(settings, destination);
+    ASSERT_TRUE(run.waitForEnd());
+    ASSERT_TRUE(run.result->succeeded()) << run.errorText();
+    EXPECT_EQ(service.progress().phase().phaseCase(), ExportPhase::Case::completed);
+    EXPECT_TRUE(sawGifPhase);
+    ASSERT_FALSE(counted.empty());
+    EXPECT_EQ(counted.back(), 45);
+
+    const DecodedGif gif = readGif(destination);
+    EXPECT_EQ(gif.width, 854);
+    EXPECT_EQ(gif.height, 480);
+    EXPECT_EQ(gif.loopCount, std::nullopt) << "a GIF that plays once has no looping extension";
+    ASSERT_EQ(gif.frames.size(), 45u);
+    for (const auto& frame : gif.frames) {
+        EXPECT_EQ(frame.delayCentiseconds, 10);
+    }
+    // Output frames at 10 fps and the kept time they show: 1 (0.1 s), 15 (1.5 s, first zoom
+    // frame), 33 (3.6 s, between the two), 40 (5.0 s, second zoom frame in the 2x slice).
+    const std::map<std::int64_t, bool> zoomedAt{{1, false}, {15, true}, {33, false}, {40, true}};
+    for (const auto& [index, zoomed] : zoomedAt) {
+        const QImage& image = gif.frames[static_cast<std::size_t>(index)].image;
+        EXPECT_EQ(colourAt(image, 0.75, 0.25), zoomed ? Colour::red : Colour::green) << "frame " << index;
+        EXPECT_EQ(colourAt(image, 0.25, 0.75), zoomed ? Colour::red : Colour::blue) << "frame " << index;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(run.tmp));
+    EXPECT_TRUE(ExportService::runningOutputs().empty());
+}
+
+// Cancelling a GIF export part-way ends it as cancelled: the partial GIF is deleted, an
+// existing file at the destination is left alone and no staging folder remains.
+TEST(ExportServiceEndToEnd, CancelledGifLeavesNothingBehind)
+{
+    GeneratedExport run;
+    ExportSettings settings;
+    settings.format = ExportFormat::gif;
+    const auto destination = run.dir / "export.gif";
+    std::ofstream(destination) << "old contents";
+
+    run.start(settings, destination);
+    ASSERT_TRUE(spinUntil([&] { return run.service.progress().processedFrames() >= 3 || run.result; }, 240s));
+    ASSERT_FALSE(run.result.has_value()) << "the export ended before it could be cancelled";
+    run.service.cancelExport();
+    ASSERT_TRUE(run.waitForEnd());
+    ASSERT_FALSE(run.result->succeeded());
+    EXPECT_EQ(run.errorText(), ExportError::cancelled().description());
+    EXPECT_EQ(run.service.progress().phase().phaseCase(), ExportPhase::Case::cancelled);
+    std::ifstream old(destination);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "old contents");
+    EXPECT_TRUE(std::filesystem::is_empty(run.tmp));
+    EXPECT_TRUE(ExportService::runningOutputs().empty());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(run.dir.path())) {
+        if (entry.path() != destination) {
+            EXPECT_NE(entry.path().extension(), ".gif") << entry.path() << " left behind";
+        }
     }
 }

@@ -6,6 +6,9 @@
 
 #include <sys/types.h>
 
+#include <atomic>
+#include <thread>
+
 namespace tavren::test {
 
 class TonePlayer {
@@ -18,6 +21,29 @@ public:
 private:
     TempDir folder_;
     pid_t child_ = -1;
+};
+
+// A tone that begins when asked: silence streams to the default output from creation on,
+// with about `latencyMilliseconds` of it buffered, and start() switches to the tone, which
+// is then heard that much later. For tests that need a sound at a known moment.
+class SwitchedTonePlayer {
+public:
+    SwitchedTonePlayer(double frequency, double amplitude = 0.5, int latencyMilliseconds = 10);
+    ~SwitchedTonePlayer();
+    SwitchedTonePlayer(const SwitchedTonePlayer&) = delete;
+    SwitchedTonePlayer& operator=(const SwitchedTonePlayer&) = delete;
+
+    // Whether the output stream is running (it may take a moment after creation).
+    bool isStreaming() const { return streaming_; }
+    void start() { playing_ = true; }
+
+private:
+    void run(double frequency, double amplitude, int latencyMilliseconds);
+
+    std::atomic<bool> streaming_{false};
+    std::atomic<bool> playing_{false};
+    std::atomic<bool> stopping_{false};
+    std::thread worker_;
 };
 
 } // namespace tavren::test

@@ -155,26 +155,32 @@ private:
     SwrPtr context_;
 };
 
-// Speed change at the same pitch (atempo, chained beyond its range of 0.5 to 2).
+// Speed change at the recorded pitch: libavfilter's atempo, which keeps its quality
+// between half and double speed, chained for speeds beyond that. Speed 1 passes through.
 class TempoFilter {
 public:
-    TempoFilter(int sampleRate, int channels, double rate) : channels_(channels), passThrough_(rate == 1.0)
+    TempoFilter(int channels, double rate) : channels_(channels), passThrough_(rate == 1.0)
     {
         if (passThrough_) {
             return;
         }
-        graph_ = avfilter_graph_alloc();
         std::ostringstream chain;
         chain.imbue(std::locale::classic());
-        chain << "abuffer=sample_rate=" << sampleRate << ":sample_fmt=flt:channel_layout=stereo:time_base=1/" << sampleRate << "[in];[in]";
-        while (rate > 2.0) { chain << "atempo=2,"; rate /= 2; }
-        while (rate < 0.5) { chain << "atempo=0.5,"; rate /= 0.5; }
+        chain << "abuffer=sample_rate=" << kRate << ":sample_fmt=flt:channel_layout=" << (channels == 1 ? "mono" : "stereo")
+              << ":time_base=1/" << kRate << ",";
+        for (; rate > 2.0; rate /= 2.0) {
+            chain << "atempo=2,";
+        }
+        for (; rate < 0.5; rate /= 0.5) {
+            chain << "atempo=0.5,";
+        }
         chain << "atempo=" << rate << ",aformat=sample_fmts=flt,abuffersink";
-        AVFilterInOut* in = nullptr;
-        AVFilterInOut* out = nullptr;
-        int result = graph_ ? avfilter_graph_parse2(graph_, chain.str().c_str(), &in, &out) : AVERROR(ENOMEM);
-        avfilter_inout_free(&in);
-        avfilter_inout_free(&out);
+        graph_ = avfilter_graph_alloc();
+        AVFilterInOut* inputs = nullptr;
+        AVFilterInOut* outputs = nullptr;
+        int result = graph_ ? avfilter_graph_parse2(graph_, chain.str().c_str(), &inputs, &outputs) : AVERROR(ENOMEM);
+        avfilter_inout_free(&inputs);
+        avfilter_inout_free(&outputs);
         if (result >= 0) {
             result = avfilter_graph_config(graph_, nullptr);
         }
@@ -182,10 +188,14 @@ public:
             avfilter_graph_free(&graph_);
             throw MediaError("Couldn't build the speed filter: " + errorText(result));
         }
+        // The chain runs from its one source to its one sink.
         for (unsigned i = 0; i < graph_->nb_filters; ++i) {
-            const std::string name = graph_->filters[i]->filter->name;
-            if (name == "abuffer") source_ = graph_->filters[i];
-            if (name == "abuffersink") sink_ = graph_->filters[i];
+            AVFilterContext* filter = graph_->filters[i];
+            if (filter->nb_inputs == 0) {
+                source_ = filter;
+            } else if (filter->nb_outputs == 0) {
+                sink_ = filter;
+            }
         }
     }
     ~TempoFilter() { avfilter_graph_free(&graph_); }
@@ -389,7 +399,7 @@ private:
         written_ = sampleAt(piece.targetStart);
         targetEnd_ = sampleAt(piece.targetEnd());
         const double rate = piece.sourceDuration.seconds() / piece.targetDuration.seconds();
-        tempo_ = std::make_unique<TempoFilter>(kRate, kChannels, piece.sourceDuration == piece.targetDuration ? 1.0 : rate);
+        tempo_ = std::make_unique<TempoFilter>(kChannels, piece.sourceDuration == piece.targetDuration ? 1.0 : rate);
     }
 
     // Renders the next stretch of the current piece into the carry buffer.

@@ -1,0 +1,331 @@
+// The road of one recording on the test display and sound server: a 320 x 240 area is
+// recorded for about 10 s with the microphone, the system's audio and the test camera,
+// while xdotool moves and clicks inside it, a white flash and a tone begin together, and
+// the recording is paused for 2 s in the middle. The session folder must then hold a
+// complete project whose media agree with the logs.
+#include "capture/KeyboardTracker.h"
+#include "editor/EditorExportProject.h"
+#include "editor/EditorViewModel.h"
+#include "export/ExportService.h"
+#include "capture/MouseTracker.h"
+#include "capture/PermissionsManager.h"
+#include "models/AppState.h"
+#include "models/CursorData.h"
+#include "models/KeyboardData.h"
+#include "models/RecordingMetadata.h"
+#include "platform/AnalyticsClient.h"
+#include "platform/PreferencesStore.h"
+#include "platform/Workspace.h"
+#include "platform/media/AudioFileReader.h"
+#include "platform/media/MovieProbe.h"
+#include "platform/privacy/PrivacyAccess.h"
+#include "platform/x11/X11ShareableContent.h"
+#include "platform/x11/XConnection.h"
+#include "recording/RecordingManager.h"
+#include "support/MediaFixtures.h"
+#include "support/TempDir.h"
+#include "support/TestWindow.h"
+#include "support/ToneAnalysis.h"
+#include "support/TonePlayer.h"
+#include "support/XdoTool.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+using namespace tavren;
+using namespace tavren::test;
+
+namespace {
+
+constexpr int areaX = 200; // top-left corner of the recorded area on the X screen
+constexpr int areaY = 150;
+constexpr int areaWidth = 320;
+constexpr int areaHeight = 240;
+constexpr int frameRate = 30;
+// Unlike the 1 kHz of other tests that may share the sound server.
+constexpr double toneFrequency = 1733;
+
+// The real probes, except that the test camera stands in for a camera device.
+class TestCameraPrivacy final : public PrivacyAccess {
+public:
+    ShareableContent probeScreen() override { return system_.probeScreen(); }
+    AuthorizationStatus authorizationStatus(CaptureMediaType type) override
+    {
+        return type == CaptureMediaType::video ? AuthorizationStatus::authorized : system_.authorizationStatus(type);
+    }
+    void requestAccess(CaptureMediaType) override {}
+    bool isTrustedForAccessibility() override { return system_.isTrustedForAccessibility(); }
+
+private:
+    LinuxPrivacyAccess system_;
+};
+
+class NoWorkspace final : public Workspace {
+public:
+    void openURL(const std::string&) override {}
+};
+
+class DroppedSignals final : public AnalyticsClient {
+public:
+    void configure(std::string) override {}
+    void signal(std::string_view, SignalParameters) override {}
+};
+
+std::string pactl(const QStringList& arguments)
+{
+    QProcess process;
+    process.start("pactl", arguments);
+    process.waitForFinished(10000);
+    return process.readAllStandardOutput().trimmed().toStdString();
+}
+
+// A microphone that hears what the default output plays: a source remapped from its monitor.
+class LoopbackMicrophone {
+public:
+    LoopbackMicrophone()
+    {
+        const std::string sink = pactl({"get-default-sink"});
+        module_ = pactl({"load-module", "module-remap-source", QString::fromStdString("master=" + sink + ".monitor"),
+                         "source_name=tavren_road_microphone", "channels=1"});
+    }
+    ~LoopbackMicrophone()
+    {
+        if (!module_.empty()) {
+            pactl({"unload-module", QString::fromStdString(module_)});
+        }
+    }
+    bool loaded() const { return !module_.empty(); }
+
+private:
+    std::string module_;
+};
+
+bool finishWithin(MainTask<> task, int milliseconds)
+{
+    waitUntil([&] { return task.isDone(); }, milliseconds);
+    if (!task.isDone()) {
+        return false;
+    }
+    task.result();
+    return true;
+}
+
+// Seconds into `movie` of the first frame whose mean brightness rises by more than a
+// quarter of the scale over the frame before it.
+std::optional<double> firstBrightening(const std::filesystem::path& movie, const TempDir& folder)
+{
+    const auto stats = folder / "brightness.txt";
+    runFfmpeg("-v error -i '" + movie.string() + "' -map 0:v:0 -vf signalstats,metadata=print:key=lavfi.signalstats.YAVG:file='" +
+              stats.string() + "' -f null -");
+    std::ifstream in(stats);
+    std::string line;
+    double time = 0;
+    std::optional<double> previous;
+    while (std::getline(in, line)) {
+        if (const auto at = line.find("pts_time:"); at != std::string::npos) {
+            time = std::stod(line.substr(at + 9));
+        } else if (const auto value = line.find("YAVG="); value != std::string::npos) {
+            const double brightness = std::stod(line.substr(value + 5));
+            if (previous && brightness - *previous > 64) {
+                return time;
+            }
+            previous = brightness;
+        }
+    }
+    return std::nullopt;
+}
+
+// Seconds into the file's audio at which the tone begins for good.
+std::optional<double> toneOnset(const std::filesystem::path& file)
+{
+    AudioChannelSamples audio = readFirstAudioChannel(file);
+    const std::vector<Span> spans = toneSpans(MonoSound{audio.sampleRate, std::move(audio.samples)}, toneFrequency, 0.1);
+    // The tone plays on to the end; shorter spans are clicks or other tests' sounds.
+    for (const Span& span : spans) {
+        if (span.end - span.start > 0.5) {
+            return span.start;
+        }
+    }
+    return std::nullopt;
+}
+
+double videoSeconds(const std::filesystem::path& movie)
+{
+    return std::stod(runFfprobe("-select_streams v:0 -show_entries stream=duration -of csv=p=0", movie));
+}
+
+TEST(RecordingRoad, TenSecondsWithAPauseMakeACompleteProject)
+{
+    LoopbackMicrophone loopback;
+    ASSERT_TRUE(loopback.loaded());
+    TempDir folder;
+    InMemoryPreferencesStore preferences;
+    preferences.set(RecordingManager::projectsPathKey, (folder / "Projects").string());
+    preferences.set(RecordingManager::recordingFPSKey, std::int64_t{frameRate});
+    AppState appState(preferences);
+    auto privacy = std::make_shared<TestCameraPrivacy>();
+    PermissionsManager permissions(privacy, std::make_shared<NoWorkspace>(), appState);
+    DroppedSignals analytics;
+
+    RecordingManager::Dependencies dependencies;
+    dependencies.recorders = makeSystemRecorders(preferences);
+    dependencies.mouseTracker = &MouseTracker::shared();
+    dependencies.keyboardTracker = &KeyboardTracker::shared();
+    dependencies.canCreateEventTap = [] { return MouseTracker::canCreateEventTap(); };
+    dependencies.permissions = &permissions;
+    dependencies.privacy = privacy.get();
+    dependencies.appState = &appState;
+    dependencies.preferences = &preferences;
+    dependencies.analytics = &analytics;
+    dependencies.displays = makeDesktopDisplays();
+    dependencies.clock = std::make_unique<SystemRecordingClock>();
+    RecordingManager manager(std::move(dependencies));
+
+    // The area, in points from the display's lower-left corner.
+    XConnection x;
+    const ShareableDisplay display = listDisplays(x).at(0);
+    appState.setSelectedSource(AppState::RecordingSource::area);
+    appState.setSelectedDisplayID(display.displayID);
+    appState.setSelectedArea(Rect{double(areaX), double(display.frame.height - areaY - areaHeight), double(areaWidth),
+                                  double(areaHeight)});
+    appState.setIsMicrophoneEnabled(true);
+    appState.setSelectedMicrophoneID("tavren_road_microphone");
+    appState.setIsSystemAudioEnabled(true);
+    appState.setIsCameraEnabled(true);
+    appState.setSelectedCameraID("test-camera:320x240");
+
+    SwitchedTonePlayer tone(toneFrequency, 0.5);
+    ASSERT_TRUE(waitUntil([&] { return tone.isStreaming(); }, 5000));
+    TestWindow backdrop({areaX - 20, areaY - 20, areaWidth + 40, areaHeight + 40, 0x000000, "Backdrop"});
+    backdrop.sync();
+    ASSERT_TRUE(xdotool({"mousemove", QString::number(areaX + 40), QString::number(areaY + 40)}));
+
+    ASSERT_TRUE(finishWithin(manager.startRecording(), 20000));
+    ASSERT_TRUE(appState.isRecording());
+    EXPECT_EQ(appState.recordingWarning(), std::nullopt);
+    // Recording time: seconds since the instant every file starts at.
+    const Date start = *manager.recordingStartTime();
+    const auto until = [&](double seconds) {
+        waitUntil([&] { return Date::now().secondsSinceReferenceDate - start.secondsSinceReferenceDate >= seconds; }, 20000);
+    };
+
+    int clicks = 0;
+    for (const double at : {0.5, 1.5, 2.5}) {
+        until(at);
+        ASSERT_TRUE(xdotool({"mousemove_relative", "--", "60", "30"}));
+        ASSERT_TRUE(xdotool({"click", "1"}));
+        ++clicks;
+    }
+    until(3.0);
+    std::optional<TestWindow> flash;
+    flash.emplace(TestWindow::Options{areaX, areaY, areaWidth, areaHeight, 0xffffff, "Flash"});
+    flash->sync();
+    tone.start();
+    until(4.0);
+    manager.pauseRecording();
+    until(6.0);
+    manager.resumeRecording();
+    until(10.0);
+    auto stopping = manager.stopRecording();
+    ASSERT_TRUE(waitUntil([&] { return stopping.isDone(); }, 30000));
+    const std::optional<std::filesystem::path> screenFile = stopping.result();
+    ASSERT_TRUE(screenFile);
+    const std::filesystem::path project = screenFile->parent_path();
+    for (const char* name : {"screen.mov", "camera.mov", "microphone.m4a", "cursor.json", "keyboard.json", "metadata.json"}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(project / name)) << name;
+    }
+
+    const RecordingMetadata metadata = RecordingMetadata::read(project / "metadata.json");
+    EXPECT_EQ(metadata.captureMode, CaptureMode::area);
+    EXPECT_EQ(std::make_pair(metadata.width, metadata.height), std::make_pair(std::int64_t{areaWidth}, std::int64_t{areaHeight}));
+    EXPECT_TRUE(metadata.microphoneEnabled);
+    EXPECT_TRUE(metadata.cameraEnabled);
+    // Measured once all three recorders have stopped.
+    EXPECT_NEAR(metadata.duration, 10.0, 1.0);
+    ASSERT_EQ(metadata.pausePeriods.size(), 1u);
+    EXPECT_NEAR(metadata.pausePeriods[0].duration(), 2.0, 0.2);
+
+    // Every file runs from the common reference to the stop.
+    const double screenSeconds = videoSeconds(project / "screen.mov");
+    EXPECT_NEAR(screenSeconds, 10.0, 0.3);
+    EXPECT_NEAR(videoSeconds(project / "camera.mov"), screenSeconds, 1.0);
+    EXPECT_NEAR(probeMovie(project / "microphone.m4a").duration.seconds(), screenSeconds, 0.5);
+
+    // The clicks were logged inside the area.
+    const CursorData cursor = CursorData::read(project / "cursor.json");
+    std::vector<double> clickTimes;
+    for (const CursorEvent& event : cursor.events()) {
+        if (event.eventType == CursorEventType::leftClickDown) {
+            clickTimes.push_back(event.timestamp);
+            EXPECT_GT(event.relativeX, 0.0);
+            EXPECT_LT(event.relativeX, double(areaWidth));
+            EXPECT_GT(event.relativeY, 0.0);
+            EXPECT_LT(event.relativeY, double(areaHeight));
+        }
+    }
+    EXPECT_EQ(static_cast<int>(clickTimes.size()), clicks);
+
+
+    // The flash shows at the recording time it was drawn. Where the tone switched on
+    // right after it lands is only reported: on this shared, loaded sound server its onset
+    // in the system audio, the microphone and the export's mix wanders by up to 0.8 s from
+    // run to run, so it proves nothing about the recorders' synchronisation.
+    const auto flashAt = firstBrightening(project / "screen.mov", folder);
+    ASSERT_TRUE(flashAt);
+    EXPECT_NEAR(*flashAt, 3.0, 0.1);
+    const auto toneAt = toneOnset(project / "screen.mov");
+    const auto microphoneToneAt = toneOnset(project / "microphone.m4a");
+    std::cout << "screen " << screenSeconds << " s, camera " << videoSeconds(project / "camera.mov") << " s, microphone "
+              << probeMovie(project / "microphone.m4a").duration.seconds() << " s, metadata " << metadata.duration
+              << " s; flash at " << *flashAt << " s, tone at " << toneAt.value_or(-1) << " s, microphone tone at "
+              << microphoneToneAt.value_or(-1) << " s\n";
+
+    // The editor opens the folder without the paused span, and the automatic zooms sit
+    // around the clicks (all of them before the pause, where kept time is recording time).
+    EditorServices services;
+    services.analytics = &analytics;
+    EditorViewModel editor(services);
+    bool loaded = false;
+    editor.loadProject(project, [&loaded] { loaded = true; });
+    for (int i = 0; i < 10000 && !loaded; ++i) {
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(editor.isLoaded()) << editor.loadError().value_or("");
+    EXPECT_NEAR(editor.sourceDuration(), screenSeconds - metadata.pausePeriods[0].duration(), 0.2);
+    editor.createZoomsAutomatically();
+    ASSERT_FALSE(editor.zoomKeyframes().empty());
+    for (const double click : clickTimes) {
+        EXPECT_TRUE(std::any_of(editor.zoomKeyframes().begin(), editor.zoomKeyframes().end(), [&](const ZoomKeyframe& zoom) {
+            return zoom.startTime <= click && click <= zoom.endTime;
+        })) << "click at " << click;
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(project / "editor-state.json"));
+
+    // The export keeps what the recording holds: its length without the pause, and the
+    // flash within a frame of where the recording had it.
+    ExportSettings settings;
+    settings.mp4OutputSize = MP4OutputSize::source;
+    settings.mp4FrameRate = ExportFrameRate::fps30;
+    ExportServiceOptions options;
+    options.analytics = &analytics;
+    ExportService exporter(options);
+    std::optional<ExportResult> exported;
+    const std::filesystem::path movie = folder / "road.mp4";
+    exporter.exportProject(makeExportProject(editor), settings, movie, [&](const ExportResult& r) { exported = r; });
+    ASSERT_TRUE(waitUntil([&] { return exported && !exporter.isRunning(); }, 240000));
+    ASSERT_TRUE(exported->succeeded());
+    const double exportSeconds = videoSeconds(movie);
+    EXPECT_NEAR(exportSeconds, screenSeconds - metadata.pausePeriods[0].duration(), 0.1);
+    const auto exportedFlash = firstBrightening(movie, folder);
+    ASSERT_TRUE(exportedFlash);
+    EXPECT_NEAR(*exportedFlash, *flashAt, 1.0 / frameRate);
+    std::cout << "export " << exportSeconds << " s; flash at " << *exportedFlash << " s, tone at "
+              << toneOnset(movie).value_or(-1) << " s\n";
+}
+
+} // namespace
