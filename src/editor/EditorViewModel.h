@@ -63,6 +63,11 @@ struct EditorServices {
     FaceDetector::Factory makeFaceDetector = [] { return FaceDetector(); };
     // The warnings about an unreadable or unsaved edit document; without one they are only logged.
     std::shared_ptr<Alerts> alerts;
+    // Makes the players; without one, no player is ever built and compositions are the
+    // assets themselves.
+    std::shared_ptr<EditorMedia> media;
+    // Seconds on the host's monotonic clock; paces the drift check.
+    std::function<double()> hostSeconds;
 };
 
 class EditorViewModel final : public QObject {
@@ -80,12 +85,9 @@ public:
         playerRanges, cameraPlayer, hasCameraRecording, microphonePlayer, hasMicrophoneRecording, isMicrophoneMuted,
         audioWaveformSamples, microphoneAudioURL, keyboardData, hasKeyboardData, keyboardSettings, clickSoundPlayer,
         loadedClickSoundFile, playedClickTimestamps,
+        baseVideoAsset, baseCameraAsset, baseMicrophoneAsset, timeObserver, endOfPlaybackObserver,
     };
     Q_ENUM(Field)
-
-    // Brings the players in line with the kept ranges (none: the whole recording). Installed
-    // by the playback layer; it completes on the main thread when it likes.
-    using PlayerRebuilder = std::function<void(std::optional<std::vector<TimeRange>>)>;
 
     static constexpr double minSegmentDuration = 0.5;
     static constexpr const char* editorStateFileName = "editor-state.json";
@@ -93,19 +95,7 @@ public:
     explicit EditorViewModel(EditorServices services = {}, QObject* parent = nullptr);
     ~EditorViewModel() override;
 
-    // The recordings of a project that loading builds a player for.
-    enum class RecordingStream { screen, camera, microphone };
-    // Builds the player of one recording file, playing `pieces` of it (recording-time
-    // ranges without the paused spans) back to back, or the whole file when none, and hands
-    // it to `done` on the main thread (none: the stream stays without a player). Installed
-    // by the playback layer.
-    using PlayerSetup = std::function<void(RecordingStream stream, const std::filesystem::path& file,
-                                           const std::optional<std::vector<TimeRange>>& pieces,
-                                           std::function<void(std::shared_ptr<EditorPlayer>)> done)>;
-
     UndoRedoManager& undoRedoManager() { return undoRedoManager_; }
-    void setPlayerRebuilder(PlayerRebuilder rebuilder) { playerRebuilder_ = std::move(rebuilder); }
-    void setPlayerSetup(PlayerSetup setup) { playerSetup_ = std::move(setup); }
 
     // ---- Stored fields -------------------------------------------------------------------
     bool isLoaded() const { return isLoaded_; }
@@ -238,13 +228,16 @@ public:
     // later on the main thread, once the players are built; `ended` runs then (also after
     // a load error), unless the view model is gone by then.
     void loadProject(const std::filesystem::path& folder, std::function<void()> ended = {});
-    // Each of these builds its player and then runs `done` on the main thread.
+    // Each builds its player on the recording without its paused spans and then runs `done`,
+    // on the main thread and only while the view model exists.
     void loadVideoAssetInfo(const std::filesystem::path& screenFile, std::function<void()> done);
     void setupCameraPlayer(const std::filesystem::path& cameraFile, std::function<void()> done);
     void setupMicrophonePlayer(const std::filesystem::path& microphoneFile, std::function<void()> done);
-    // The recording-time pieces of `file` outside the paused spans, up to the file's own
-    // end; none plays the file as it is (no pauses, or its length is unknown).
-    std::optional<std::vector<TimeRange>> pauseFreeAsset(const std::filesystem::path& file) const;
+    // The file asset's tracks of the kinds outside the paused spans, up to the file's own end,
+    // back to back; the asset itself when there are no pauses or its length is unknown.
+    // `done` runs later on the main thread. Its time is content time.
+    void pauseFreeAsset(const std::shared_ptr<const MediaAsset>& asset, std::vector<MediaKind> kinds,
+                        std::function<void(std::shared_ptr<const MediaAsset>)> done);
     // Draws the microphone waveform of what plays: the pause-free recording, or with cuts
     // only what the slices keep. Leaves the waveform alone when the file cannot be decoded.
     void generateWaveform(const std::filesystem::path& microphoneFile);
@@ -290,15 +283,42 @@ public:
     void playClickSound();
     void startFaceTracking();
 
-    // ---- Playback the editing operations rely on -----------------------------------------
+    // ---- Playback -------------------------------------------------------------------------
+    using AssetPtr = std::shared_ptr<const MediaAsset>;
+    const AssetPtr& baseVideoAsset() const { return baseVideoAsset_; }
+    void setBaseVideoAsset(AssetPtr value) { assign(baseVideoAsset_, std::move(value), Field::baseVideoAsset); }
+    const AssetPtr& baseCameraAsset() const { return baseCameraAsset_; }
+    void setBaseCameraAsset(AssetPtr value) { assign(baseCameraAsset_, std::move(value), Field::baseCameraAsset); }
+    const AssetPtr& baseMicrophoneAsset() const { return baseMicrophoneAsset_; }
+    void setBaseMicrophoneAsset(AssetPtr value) { assign(baseMicrophoneAsset_, std::move(value), Field::baseMicrophoneAsset); }
+    std::optional<int> timeObserver() const { return timeObserver_; }
+    std::optional<int> endOfPlaybackObserver() const { return endOfPlaybackObserver_; }
+
+    // Replaces the screen player with one for the asset, ticking the playhead and pausing at
+    // its end; a failure of its item shows in loadError. The old player is not paused.
+    void setupPlayer(const AssetPtr& asset);
+    // A new camera (muted) or microphone player for the asset, through the media layer.
+    std::shared_ptr<EditorPlayer> makeCameraPlayer(const AssetPtr& asset);
+    std::shared_ptr<EditorPlayer> makeMicrophonePlayer(const AssetPtr& asset);
+    void play();
     void pause();
     void seek(double playerTime);
+    void stepForward(int frames);
+    void stepBackward(int frames);
     // Applies the slice under the playhead: microphone volume, pointer hiding, and the
     // players' rates while playing.
     void applyAudioState();
-    // Asks the playback layer for players over the current kept ranges, unless they play
-    // those already; a request during a rebuild is folded into one more.
+    // Brings the players in line with the current kept ranges, unless they play those
+    // already; returns at once and completes later on the main thread. A request during a
+    // rebuild is folded into one more.
     void rebuildPlayers();
+    // The given content ranges of the asset's tracks of the kinds, back to back; the asset
+    // itself when that cannot be built. `done` runs later on the main thread.
+    void makeComposition(const AssetPtr& asset, std::vector<MediaKind> kinds, std::vector<TimeRange> ranges,
+                         std::function<void(AssetPtr)> done);
+    void handlePlaybackTick(double playerTime);
+    void handlePlaybackEnded();
+    void correctPlayerDrift(double screenTime);
 
     // ---- Slice editing -------------------------------------------------------------------
     std::optional<VideoSegment> selectedSegment() const;
@@ -358,8 +378,8 @@ private:
     // Reads one optional log of the folder and hands it to `apply`; a failure is logged.
     template <typename Log, typename Apply>
     void readLog(const std::filesystem::path& folder, std::string_view what, Apply apply);
-    void setUpRecordingPlayer(RecordingStream stream, const std::filesystem::path& file,
-                              std::function<void(std::shared_ptr<EditorPlayer>)> done);
+    // Loading's optional recordings: build the player when the file is there and readable,
+    // then run `done`.
     void loadCameraRecording(const std::filesystem::path& folder, std::function<void()> done);
     void loadMicrophoneRecording(const std::filesystem::path& folder, std::function<void()> done);
     void finishLoading(const std::function<void()>& ended);
@@ -386,8 +406,6 @@ private:
     void signal(std::string_view event, SignalParameters parameters = {});
 
     EditorServices services_;
-    PlayerRebuilder playerRebuilder_;
-    PlayerSetup playerSetup_;
     UndoRedoManager undoRedoManager_;
     // An unreadable edit document that could not be backed up: saved over only by an edit.
     bool keepsUnreadableEditorState_ = false;
@@ -449,6 +467,11 @@ private:
     std::shared_ptr<SoundPlayer> clickSoundPlayer_;
     std::optional<std::string> loadedClickSoundFile_;
     std::set<double> playedClickTimestamps_;
+    AssetPtr baseVideoAsset_;
+    AssetPtr baseCameraAsset_;
+    AssetPtr baseMicrophoneAsset_;
+    std::optional<int> timeObserver_;
+    std::optional<int> endOfPlaybackObserver_;
 };
 
 } // namespace tavren

@@ -1,11 +1,192 @@
-// The parts of playback that the editing operations and the pointer refresh rely on:
-// pausing, seeking, applying the slice under the playhead, and asking for new players.
+// Playback: the screen, camera and microphone players, how they are built over the kept
+// ranges, the playhead they drive, and the correction that keeps camera and microphone in
+// step with the screen player.
 
 #include "editor/EditorViewModel.h"
 
+#include "platform/DebugLog.h"
+#include "platform/HostClock.h"
 #include "rendering/TimeAxes.h"
 
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
 namespace tavren {
+
+namespace {
+
+// Media times of this layer are made on the usual movie timescale.
+constexpr std::int32_t kTimescale = 600;
+constexpr double kTickInterval = 1.0 / 60;
+constexpr double kDriftCheckInterval = 1.0;
+constexpr double kDriftThreshold = 0.08;
+// A play from this close to the end starts again at the beginning.
+constexpr double kRestartMargin = 0.1;
+
+MediaTime mediaTime(double seconds)
+{
+    return MediaTime::fromSeconds(seconds, kTimescale);
+}
+
+// Runs `work` as a step of its own on the main thread while `model` still exists.
+void post(EditorViewModel* model, std::function<void(EditorViewModel&)> work)
+{
+    QPointer<EditorViewModel> self(model);
+    QMetaObject::invokeMethod(model, [self, work = std::move(work)] {
+        if (self) {
+            work(*self);
+        }
+    }, Qt::QueuedConnection);
+}
+
+struct PlanEntry {
+    MediaKind kind;
+    MediaTime start; // the span the track's media covers
+    MediaTime end;
+};
+
+// The composition of `ranges` of the tracks, back to back; none when the first kind has no
+// track, which makes the caller keep the asset as it is.
+std::optional<Composition> composeRanges(const Composition& tracks, const std::vector<MediaKind>& kinds,
+                                         const std::vector<TimeRange>& ranges)
+{
+    std::vector<PlanEntry> plan;
+    for (const MediaKind kind : kinds) {
+        const auto span = tracks.spanOf(kind);
+        if (!span) {
+            if (kind == kinds.front()) {
+                return std::nullopt;
+            }
+            continue;
+        }
+        plan.push_back({kind, span->first, span->second});
+    }
+    Composition result;
+    MediaTime cursor = MediaTime::zero();
+    for (const TimeRange& range : ranges) {
+        const MediaTime start = mediaTime(range.start);
+        const MediaTime end = mediaTime(range.end);
+        for (const PlanEntry& entry : plan) {
+            const MediaTime from = std::max(start, entry.start);
+            const MediaTime to = std::min(end, entry.end);
+            if (to > from) {
+                const std::vector<CompositionPiece> pieces = tracks.excerpt(entry.kind, from, to, cursor + (from - start));
+                result.pieces.insert(result.pieces.end(), pieces.begin(), pieces.end());
+            }
+        }
+        // Every range takes its full length, whether or not each track covers it, so the
+        // tracks stay aligned.
+        cursor = cursor + (end - start);
+    }
+    return result;
+}
+
+// makeComposition, also telling whether the asset came back because building failed (as
+// opposed to having no track of the first kind).
+void composeAsset(EditorViewModel* model, EditorMedia* media, const std::shared_ptr<const MediaAsset>& asset,
+                  std::vector<MediaKind> kinds, std::vector<TimeRange> ranges,
+                  std::function<void(std::shared_ptr<const MediaAsset>, bool failed)> done)
+{
+    if (!media || !asset || kinds.empty()) {
+        post(model, [asset, done = std::move(done)](EditorViewModel&) { done(asset, false); });
+        return;
+    }
+    media->loadTracks(asset, [asset, kinds = std::move(kinds), ranges = std::move(ranges),
+                              done = std::move(done)](std::optional<Composition> tracks, std::string error) {
+        if (!tracks) {
+            debugLog("[EditorViewModel] Failed to create composition: " + error);
+            done(asset, true);
+            return;
+        }
+        std::optional<Composition> composed = composeRanges(*tracks, kinds, ranges);
+        done(composed ? MediaAsset::ofComposition(std::move(*composed)) : asset, false);
+    });
+}
+
+} // namespace
+
+void EditorViewModel::setupPlayer(const AssetPtr& asset)
+{
+    if (timeObserver_ && player_) {
+        player_->removeTimeObserver(*timeObserver_);
+    }
+    if (endOfPlaybackObserver_ && player_) {
+        player_->removeEndObserver(*endOfPlaybackObserver_);
+    }
+    if (!services_.media) {
+        return;
+    }
+    std::shared_ptr<EditorPlayer> created = services_.media->makePlayer(asset);
+    setPlayer(created);
+    timeObserver_ = created->addPeriodicTimeObserver(kTickInterval, [self = QPointer(this)](double time) {
+        if (self) {
+            post(self, [time](EditorViewModel& model) { model.handlePlaybackTick(time); });
+        }
+    });
+    emit changed(Field::timeObserver);
+    endOfPlaybackObserver_ = created->addEndObserver([self = QPointer(this)] {
+        if (self) {
+            post(self, [](EditorViewModel& model) { model.handlePlaybackEnded(); });
+        }
+    });
+    emit changed(Field::endOfPlaybackObserver);
+    // Every screen item is watched, not only the first: a rebuilt one that fails must show
+    // its error rather than a blank preview.
+    std::weak_ptr<EditorPlayer> watched = created;
+    created->observeItemStatus([self = QPointer(this), watched] {
+        if (!self) {
+            return;
+        }
+        post(self, [watched](EditorViewModel& model) {
+            const std::shared_ptr<EditorPlayer> item = watched.lock();
+            if (item && item->itemStatus() == EditorPlayer::ItemStatus::failed) {
+                const std::string error = item->itemError();
+                model.setLoadError(error.empty() ? "Failed to load video" : error);
+            }
+        });
+    });
+}
+
+std::shared_ptr<EditorPlayer> EditorViewModel::makeCameraPlayer(const AssetPtr& asset)
+{
+    if (!services_.media) {
+        return nullptr;
+    }
+    std::shared_ptr<EditorPlayer> created = services_.media->makePlayer(asset);
+    created->setMuted(true);
+    return created;
+}
+
+std::shared_ptr<EditorPlayer> EditorViewModel::makeMicrophonePlayer(const AssetPtr& asset)
+{
+    // Not muted: the slices drive its volume.
+    return services_.media ? services_.media->makePlayer(asset) : nullptr;
+}
+
+void EditorViewModel::handlePlaybackTick(double playerTime)
+{
+    if (!std::isfinite(playerTime)) {
+        return;
+    }
+    setCurrentTime(playerTime);
+    const std::optional<VideoSegment> slice = segmentAtCurrentTime();
+    if ((slice ? std::optional(slice->id) : std::nullopt) != lastSegmentId_) {
+        applyAudioState();
+    }
+    if (isPlaying_) {
+        correctPlayerDrift(playerTime);
+    }
+    const double recordingTime = sourceTime(playerTime);
+    updateCursorState(recordingTime);
+    updateClickEffects(recordingTime);
+}
+
+void EditorViewModel::handlePlaybackEnded()
+{
+    pause();
+}
 
 void EditorViewModel::pause()
 {
@@ -15,6 +196,19 @@ void EditorViewModel::pause()
         }
     }
     setIsPlaying(false);
+}
+
+void EditorViewModel::play()
+{
+    const double length = videoSegments_.empty() ? sourceDuration() : displayDuration();
+    if (currentKeptTime() >= length - kRestartMargin) {
+        const double content = sourceTimeForKeptTime(keptSourceRanges(videoSegments_), 0);
+        seek(playerRanges_ ? keptTimeForSourceTime(*playerRanges_, content) : content);
+    }
+    setIsPlaying(true);
+    setLastDriftCheckTime(services_.hostSeconds ? services_.hostSeconds() : hostTimeToSeconds(hostTimeNow()));
+    // Playback starts through the rates set here.
+    applyAudioState();
 }
 
 void EditorViewModel::seek(double playerTime)
@@ -35,6 +229,22 @@ void EditorViewModel::seek(double playerTime)
     const double recordingTime = sourceTime(playerTime);
     updateCursorState(recordingTime);
     updateClickEffects(recordingTime);
+}
+
+void EditorViewModel::stepForward(int frames)
+{
+    const double rate = metadata_ && metadata_->frameRate > 0 ? static_cast<double>(metadata_->frameRate) : 60.0;
+    const double length = videoSegments_.empty() ? sourceDuration() : displayDuration();
+    const double kept = std::min(currentKeptTime() + frames / rate, length);
+    const double content = sourceTimeForKeptTime(keptSourceRanges(videoSegments_), kept);
+    seek(playerRanges_ ? keptTimeForSourceTime(*playerRanges_, content) : content);
+}
+
+void EditorViewModel::stepBackward(int frames)
+{
+    const double rate = metadata_ && metadata_->frameRate > 0 ? static_cast<double>(metadata_->frameRate) : 60.0;
+    const double time = currentTime_ - frames / rate;
+    seek(time > 0 ? time : 0);
 }
 
 void EditorViewModel::applyAudioState()
@@ -61,6 +271,37 @@ void EditorViewModel::applyAudioState()
     }
 }
 
+void EditorViewModel::correctPlayerDrift(double screenTime)
+{
+    const double now = services_.hostSeconds ? services_.hostSeconds() : hostTimeToSeconds(hostTimeNow());
+    if (now - lastDriftCheckTime_ < kDriftCheckInterval) {
+        return;
+    }
+    setLastDriftCheckTime(now);
+    const double threshold = player_ ? std::max(static_cast<double>(player_->rate()), 1.0) * kDriftThreshold : kDriftThreshold;
+    // The correcting seek may land half the threshold either way, on the media time grid.
+    const double tolerance = mediaTime(threshold * 0.5).seconds();
+    for (const auto& each : {cameraPlayer_, microphonePlayer_}) {
+        if (!each) {
+            continue;
+        }
+        const std::optional<double> duration = each->readyDuration();
+        if (!duration || !(screenTime < *duration)) {
+            continue;
+        }
+        if (std::fabs(each->currentTime() - screenTime) > threshold) {
+            each->seek(mediaTime(screenTime).seconds(), tolerance, tolerance);
+        }
+    }
+}
+
+void EditorViewModel::makeComposition(const AssetPtr& asset, std::vector<MediaKind> kinds, std::vector<TimeRange> ranges,
+                                      std::function<void(AssetPtr)> done)
+{
+    composeAsset(this, services_.media.get(), asset, std::move(kinds), std::move(ranges),
+                 [done = std::move(done)](AssetPtr made, bool) { done(std::move(made)); });
+}
+
 void EditorViewModel::rebuildPlayers()
 {
     if (isRebuildingPlayers_) {
@@ -74,9 +315,86 @@ void EditorViewModel::rebuildPlayers()
     if (ranges == playerRanges_) {
         return;
     }
-    if (playerRebuilder_) {
-        playerRebuilder_(std::move(ranges));
+    setIsRebuildingPlayers(true);
+    const bool wasPlaying = isPlaying_;
+    const double content = playerRanges_ ? sourceTimeForKeptTime(*playerRanges_, currentTime_) : currentTime_;
+    if (wasPlaying) {
+        pause();
     }
+
+    // The three streams are composed one after the other; each keeps its base asset when
+    // there are no ranges or no recording.
+    struct Rebuild {
+        std::optional<std::vector<TimeRange>> ranges;
+        bool wasPlaying;
+        double content;
+        AssetPtr screen, camera, microphone;
+        bool fellBack = false;
+    };
+    auto rebuild = std::make_shared<Rebuild>(Rebuild{ranges, wasPlaying, content, {}, {}, {}});
+    const auto compose = [rebuild](EditorViewModel& model, const AssetPtr& base, std::vector<MediaKind> kinds,
+                                   std::function<void(EditorViewModel&, AssetPtr)> next) {
+        if (!rebuild->ranges || !base) {
+            next(model, base);
+            return;
+        }
+        composeAsset(&model, model.services_.media.get(), base, std::move(kinds), *rebuild->ranges,
+                     [self = QPointer(&model), rebuild, next = std::move(next)](AssetPtr made, bool failed) {
+                         if (!self) {
+                             return;
+                         }
+                         rebuild->fellBack = rebuild->fellBack || failed;
+                         next(*self, std::move(made));
+                     });
+    };
+    const auto finish = [rebuild](EditorViewModel& model) {
+        if (rebuild->fellBack) {
+            // A stream left on its whole recording runs on content time, and the rest of
+            // the editor reads player time by playerRanges: every stream goes back to its
+            // base media so that all of them keep the one axis playerRanges names.
+            rebuild->ranges.reset();
+            rebuild->screen = model.baseVideoAsset_;
+            rebuild->camera = model.baseCameraAsset_;
+            rebuild->microphone = model.baseMicrophoneAsset_;
+        }
+        if (rebuild->screen) {
+            model.setupPlayer(rebuild->screen);
+        }
+        if (rebuild->camera) {
+            model.setCameraPlayer(model.makeCameraPlayer(rebuild->camera));
+        }
+        if (rebuild->microphone) {
+            model.setMicrophonePlayer(model.makeMicrophonePlayer(rebuild->microphone));
+        }
+        model.setPlayerRanges(rebuild->ranges);
+        model.seek(rebuild->ranges ? keptTimeForSourceTime(*rebuild->ranges, rebuild->content) : rebuild->content);
+        if (rebuild->wasPlaying || model.isPlaying_) {
+            model.play();
+        }
+        // The waveform follows the cuts: it draws only what the new players play.
+        if (model.microphoneAudioURL_) {
+            model.generateWaveform(*model.microphoneAudioURL_);
+        }
+        model.setIsRebuildingPlayers(false);
+        if (model.needsPlayerSync_) {
+            model.setNeedsPlayerSync(false);
+            model.rebuildPlayers();
+        }
+    };
+    post(this, [compose, finish, rebuild](EditorViewModel& model) {
+        compose(model, model.baseVideoAsset_, {MediaKind::video, MediaKind::audio},
+                [compose, finish, rebuild](EditorViewModel& m, AssetPtr screen) {
+                    rebuild->screen = std::move(screen);
+                    compose(m, m.baseCameraAsset_, {MediaKind::video}, [compose, finish, rebuild](EditorViewModel& m2, AssetPtr camera) {
+                        rebuild->camera = std::move(camera);
+                        compose(m2, m2.baseMicrophoneAsset_, {MediaKind::audio},
+                                [finish, rebuild](EditorViewModel& m3, AssetPtr microphone) {
+                                    rebuild->microphone = std::move(microphone);
+                                    finish(m3);
+                                });
+                    });
+                });
+    });
 }
 
 } // namespace tavren

@@ -47,6 +47,17 @@ std::string sizeText(Size size)
     return "(" + formatNumber(size.width) + ", " + formatNumber(size.height) + ")";
 }
 
+// `then` with the asset, on the main thread and only while the model exists.
+std::function<void(EditorViewModel::AssetPtr)> whileAlive(EditorViewModel& model,
+                                                          std::function<void(EditorViewModel&, EditorViewModel::AssetPtr)> then)
+{
+    return [self = QPointer(&model), then = std::move(then)](EditorViewModel::AssetPtr asset) {
+        if (self) {
+            then(*self, std::move(asset));
+        }
+    };
+}
+
 } // namespace
 
 void EditorViewModel::loadProject(const std::filesystem::path& folder, std::function<void()> ended)
@@ -178,64 +189,54 @@ void EditorViewModel::loadVideoAssetInfo(const std::filesystem::path& screenFile
     } else {
         setHasSystemAudio(false);
     }
-    setUpRecordingPlayer(RecordingStream::screen, screenFile,
-                         [this, done = std::move(done)](std::shared_ptr<EditorPlayer> player) {
-                             setPlayer(std::move(player));
-                             done();
-                         });
+    pauseFreeAsset(MediaAsset::ofFile(screenFile), {MediaKind::video, MediaKind::audio},
+                   whileAlive(*this, [done = std::move(done)](EditorViewModel& model, AssetPtr base) {
+                       model.setBaseVideoAsset(base);
+                       model.setupPlayer(base);
+                       done();
+                   }));
 }
 
 void EditorViewModel::setupCameraPlayer(const std::filesystem::path& cameraFile, std::function<void()> done)
 {
-    setUpRecordingPlayer(RecordingStream::camera, cameraFile,
-                         [this, done = std::move(done)](std::shared_ptr<EditorPlayer> player) {
-                             setCameraPlayer(std::move(player));
-                             // The camera's own sound, if any, is never played.
-                             if (cameraPlayer_) {
-                                 cameraPlayer_->setMuted(true);
-                             }
-                             done();
-                         });
+    pauseFreeAsset(MediaAsset::ofFile(cameraFile), {MediaKind::video},
+                   whileAlive(*this, [done = std::move(done)](EditorViewModel& model, AssetPtr base) {
+                       model.setBaseCameraAsset(base);
+                       model.setCameraPlayer(model.makeCameraPlayer(base));
+                       done();
+                   }));
 }
 
 void EditorViewModel::setupMicrophonePlayer(const std::filesystem::path& microphoneFile, std::function<void()> done)
 {
-    // Not muted: the slices drive its volume.
-    setUpRecordingPlayer(RecordingStream::microphone, microphoneFile,
-                         [this, done = std::move(done)](std::shared_ptr<EditorPlayer> player) {
-                             setMicrophonePlayer(std::move(player));
-                             done();
-                         });
+    pauseFreeAsset(MediaAsset::ofFile(microphoneFile), {MediaKind::audio},
+                   whileAlive(*this, [done = std::move(done)](EditorViewModel& model, AssetPtr base) {
+                       model.setBaseMicrophoneAsset(base);
+                       model.setMicrophonePlayer(model.makeMicrophonePlayer(base));
+                       done();
+                   }));
 }
 
-void EditorViewModel::setUpRecordingPlayer(RecordingStream stream, const std::filesystem::path& file,
-                                           std::function<void(std::shared_ptr<EditorPlayer>)> done)
+void EditorViewModel::pauseFreeAsset(const AssetPtr& asset, std::vector<MediaKind> kinds, std::function<void(AssetPtr)> done)
 {
-    if (!playerSetup_) {
-        done(nullptr);
+    // Answers on a later step of the main thread, as a composition would.
+    const auto asItIs = [this, &asset, &done] {
+        QMetaObject::invokeMethod(this, [asset, done = std::move(done)] { done(asset); }, Qt::QueuedConnection);
+    };
+    const PauseTimeline pauses = pauseTimeline();
+    if (pauses.pauses.empty() || !asset->file()) {
+        asItIs();
         return;
     }
-    // Loading goes on only while this view model exists.
-    playerSetup_(stream, file, pauseFreeAsset(file),
-                 [self = QPointer<EditorViewModel>(this), done = std::move(done)](std::shared_ptr<EditorPlayer> player) {
-                     if (self) {
-                         done(std::move(player));
-                     }
-                 });
-}
-
-std::optional<std::vector<TimeRange>> EditorViewModel::pauseFreeAsset(const std::filesystem::path& file) const
-{
-    const PauseTimeline pauses = pauseTimeline();
-    if (pauses.pauses.empty()) {
-        return std::nullopt;
-    }
+    double length = 0;
     try {
-        // Each recording is cut at its own end.
-        return pauses.activeRanges(probeMovie(file).duration.seconds());
+        length = probeMovie(*asset->file()).duration.seconds();
     } catch (const MediaError&) {
-        return std::nullopt;
+        asItIs();
+        return;
     }
+    // Each recording is cut at its own end.
+    makeComposition(asset, std::move(kinds), pauses.activeRanges(length), std::move(done));
 }
 
 void EditorViewModel::generateWaveform(const std::filesystem::path& microphoneFile)

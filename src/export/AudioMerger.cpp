@@ -83,8 +83,8 @@ std::optional<AudioMixTrack> AudioMerger::addAudioTrack(const std::filesystem::p
         return std::nullopt;
     }
     const AudioTrackInfo& sound = info.audioTracks.front();
-    const double trackStart = sound.start.seconds();
-    const double trackEnd = trackStart + sound.duration.seconds();
+    const double trackStart = sound.range.start.seconds();
+    const double trackEnd = sound.range.end().seconds();
 
     AudioMixTrack track{trackID, {}, {}};
     for (const ExportSourceRange& range : ranges) {

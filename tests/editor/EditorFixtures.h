@@ -5,6 +5,8 @@
 
 #include "../rendering/RenderingFixtures.h"
 #include "editor/EditorViewModel.h"
+#include "platform/media/MediaError.h"
+#include "rendering/TimeAxes.h"
 #include "support/MediaFixtures.h"
 #include "support/TempDir.h"
 
@@ -34,6 +36,13 @@ struct FakePlayer final : EditorPlayer {
     std::optional<double> ready;
     float volume = 1;
     bool muted = false;
+    std::shared_ptr<const MediaAsset> asset; // what the fake media made it for
+    ItemStatus status = ItemStatus::unknown;
+    std::string error;
+    std::vector<std::function<void()>> statusObservers;
+    std::map<int, std::function<void(double)>> timeObservers;
+    std::map<int, std::function<void()>> endObservers;
+    int nextToken = 1;
 
     void pause() override
     {
@@ -51,6 +60,76 @@ struct FakePlayer final : EditorPlayer {
     std::optional<double> readyDuration() const override { return ready; }
     void setVolume(float value) override { volume = value; }
     void setMuted(bool value) override { muted = value; }
+    ItemStatus itemStatus() const override { return status; }
+    std::string itemError() const override { return error; }
+    void observeItemStatus(std::function<void()> onChange) override { statusObservers.push_back(std::move(onChange)); }
+    int addPeriodicTimeObserver(double, std::function<void(double)> observer) override
+    {
+        timeObservers.emplace(nextToken, std::move(observer));
+        return nextToken++;
+    }
+    void removeTimeObserver(int token) override { timeObservers.erase(token); }
+    int addEndObserver(std::function<void()> observer) override
+    {
+        endObservers.emplace(nextToken, std::move(observer));
+        return nextToken++;
+    }
+    void removeEndObserver(int token) override { endObservers.erase(token); }
+
+    // What the real player does: tell the observers.
+    void tick(double t)
+    {
+        time = t;
+        for (const auto& [token, observer] : std::map(timeObservers)) {
+            observer(t);
+        }
+    }
+    void playToEnd()
+    {
+        for (const auto& [token, observer] : std::map(endObservers)) {
+            observer();
+        }
+    }
+    void changeStatus(ItemStatus value, std::string description = {})
+    {
+        status = value;
+        error = std::move(description);
+        for (const auto& observer : statusObservers) {
+            observer();
+        }
+    }
+};
+
+// Makes fake players and answers track loads from a table, on the main thread a step later.
+struct FakeMedia final : EditorMedia {
+    std::vector<std::shared_ptr<FakePlayer>> made;
+    // Tracks per asset; an asset missing here fails to load with "unreadable", unless it is
+    // a file asset and files are read.
+    std::map<const MediaAsset*, Composition> tracks;
+    bool readsFiles = false;
+    std::vector<std::shared_ptr<const MediaAsset>> loads;
+
+    std::shared_ptr<EditorPlayer> makePlayer(const std::shared_ptr<const MediaAsset>& asset) override
+    {
+        auto player = std::make_shared<FakePlayer>();
+        player->asset = asset;
+        made.push_back(player);
+        return player;
+    }
+    void loadTracks(const std::shared_ptr<const MediaAsset>& asset, TracksLoaded done) override
+    {
+        loads.push_back(asset);
+        const auto found = tracks.find(asset.get());
+        std::optional<Composition> result = found == tracks.end() ? std::nullopt : std::optional(found->second);
+        if (!result && readsFiles && asset->file()) {
+            try {
+                result = loadAssetTracks(*asset);
+            } catch (const MediaError&) {
+            }
+        }
+        QMetaObject::invokeMethod(qApp, [done = std::move(done), result] { done(result, result ? "" : "unreadable"); },
+                                  Qt::QueuedConnection);
+    }
 };
 
 struct RecordingAnalytics final : AnalyticsClient {
@@ -139,6 +218,9 @@ struct Editor {
     RecordingAnalytics analytics;
     std::shared_ptr<FakeSoundLibrary> sounds = std::make_shared<FakeSoundLibrary>();
     std::shared_ptr<FakeFaceRectangles::Counters> faces = std::make_shared<FakeFaceRectangles::Counters>();
+    std::shared_ptr<FakeMedia> media = std::make_shared<FakeMedia>();
+    // The host clock the drift check reads, in seconds.
+    std::shared_ptr<double> clock = std::make_shared<double>(1000);
     EditorViewModel model;
     std::map<Field, int> announced;
     std::vector<std::optional<std::vector<TimeRange>>> rebuilds;
@@ -147,14 +229,34 @@ struct Editor {
     std::shared_ptr<FakePlayer> microphone = std::make_shared<FakePlayer>();
 
     Editor()
-        : model(EditorServices{&analytics, sounds, [faces = faces] {
+        : Editor(nullptr)
+    {
+    }
+
+    explicit Editor(std::shared_ptr<Alerts> alerts)
+        : model(EditorServices{&analytics, sounds,
+                               [faces = faces] {
                                    ++faces->detectorsMade;
                                    return FaceDetector(std::make_unique<FakeFaceRectangles>(faces));
                                },
-                               nullptr})
+                               std::move(alerts), media, [clock = clock] { return *clock; }})
     {
-        QObject::connect(&model, &EditorViewModel::changed, [this](Field field) { ++announced[field]; });
-        model.setPlayerRebuilder([this](std::optional<std::vector<TimeRange>> ranges) { rebuilds.push_back(ranges); });
+        QObject::connect(&model, &EditorViewModel::changed, [this](Field field) {
+            ++announced[field];
+            // A rebuild starts: note the kept ranges it builds the players for.
+            if (field == Field::isRebuildingPlayers && model.isRebuildingPlayers()) {
+                rebuilds.push_back(model.cutRanges().empty() ? std::nullopt
+                                                             : std::optional(keptSourceRanges(model.videoSegments())));
+            }
+        });
+    }
+
+    // Runs the main thread's pending steps (rebuilds, ticks, track loads) until none is left.
+    void settle()
+    {
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents();
+        }
     }
 
     void attachPlayers()

@@ -97,6 +97,7 @@ TEST(EditorViewModelPersistence, UndoPutsBackTheEditsAndRedoReappliesThem)
     QObject::connect(&model, &EditorViewModel::changed, [&](EditorViewModel::Field field) {
         emptied += field == EditorViewModel::Field::deletedTimeRanges ? 1 : 0;
     });
+    editor.settle(); // the edit's rebuild ends
     editor.rebuilds.clear();
     const DebugLogCapture log;
     model.undo();

@@ -11,7 +11,6 @@
 namespace tavren::test {
 namespace {
 
-using Stream = EditorViewModel::RecordingStream;
 using Ranges = std::vector<TimeRange>;
 
 std::vector<CursorEvent> clicksAndMoves()
@@ -57,23 +56,40 @@ TEST(EditorViewModelProject, AWholeRecordingOpensWithItsPausesLeftOut)
     EXPECT_LE(model.audioWaveformSamples().size(), 503U);
 
     // Each player plays its file without the paused second, up to the file's own end.
-    ASSERT_EQ(editor.players.requests.size(), 3U);
-    const Stream order[] = {Stream::screen, Stream::camera, Stream::microphone};
-    const double ends[] = {4, 3.5, 4};
-    for (std::size_t i = 0; i < 3; ++i) {
-        const PlayerRequests::Request& request = editor.players.requests[i];
-        EXPECT_EQ(request.stream, order[i]);
-        ASSERT_TRUE(request.pieces) << i;
-        ASSERT_EQ(request.pieces->size(), 2U) << i;
-        EXPECT_EQ((*request.pieces)[0], (TimeRange{0, 1})) << i;
-        EXPECT_EQ((*request.pieces)[1].start, 2) << i;
-        EXPECT_NEAR((*request.pieces)[1].end, ends[i], 0.03) << i;
+    ASSERT_EQ(editor.media->made.size(), 3U);
+    const std::shared_ptr<FakePlayer>& screen = editor.media->made[0];
+    const std::shared_ptr<FakePlayer>& camera = editor.media->made[1];
+    const std::shared_ptr<FakePlayer>& microphone = editor.media->made[2];
+    const struct {
+        const FakePlayer* player;
+        const char* file;
+        MediaKind kind;
+        double end;
+    } streams[] = {{screen.get(), "screen.mov", MediaKind::video, 4}, {camera.get(), "camera.mov", MediaKind::video, 3.5},
+                   {microphone.get(), "microphone.m4a", MediaKind::audio, 4}};
+    for (const auto& stream : streams) {
+        ASSERT_TRUE(stream.player->asset) << stream.file;
+        EXPECT_FALSE(stream.player->asset->file()) << stream.file;
+        const std::vector<CompositionPiece> pieces = stream.player->asset->composition().piecesOf(stream.kind);
+        ASSERT_EQ(pieces.size(), 2U) << stream.file;
+        EXPECT_EQ(pieces[0].file, project / stream.file);
+        EXPECT_NEAR(pieces[0].sourceStart.seconds(), 0, 0.03) << stream.file;
+        EXPECT_NEAR(pieces[0].sourceEnd().seconds(), 1, 0.03) << stream.file;
+        EXPECT_NEAR(pieces[1].sourceStart.seconds(), 2, 0.03) << stream.file;
+        EXPECT_NEAR(pieces[1].sourceEnd().seconds(), stream.end, 0.03) << stream.file;
+        EXPECT_NEAR(pieces[1].targetStart.seconds(), 1, 0.03) << stream.file;
     }
-    EXPECT_EQ(model.player(), editor.players.players[0]);
-    EXPECT_EQ(model.cameraPlayer(), editor.players.players[1]);
-    EXPECT_TRUE(editor.players.players[1]->muted);
-    EXPECT_EQ(model.microphonePlayer(), editor.players.players[2]);
-    EXPECT_FALSE(editor.players.players[2]->muted);
+    // The screen plays its system audio over the same pieces; the camera's own sound never plays.
+    EXPECT_EQ(screen->asset->composition().piecesOf(MediaKind::audio).size(), 2U);
+    EXPECT_TRUE(camera->asset->composition().piecesOf(MediaKind::audio).empty());
+    EXPECT_EQ(model.baseVideoAsset(), screen->asset);
+    EXPECT_EQ(model.baseCameraAsset(), camera->asset);
+    EXPECT_EQ(model.baseMicrophoneAsset(), microphone->asset);
+    EXPECT_EQ(model.player(), screen);
+    EXPECT_EQ(model.cameraPlayer(), camera);
+    EXPECT_TRUE(camera->muted);
+    EXPECT_EQ(model.microphonePlayer(), microphone);
+    EXPECT_FALSE(microphone->muted);
 
     const std::vector<std::string> lines = editorLines(log);
     ASSERT_EQ(lines.size(), 11U);
@@ -110,7 +126,7 @@ TEST(EditorViewModelProject, AFolderWithoutAScreenRecordingReadsNothingElse)
     EXPECT_FALSE(editor.model.cursorData());
     EXPECT_FALSE(editor.model.metadata());
     EXPECT_FALSE(editor.model.hasCameraRecording());
-    EXPECT_TRUE(editor.players.requests.empty());
+    EXPECT_TRUE(editor.media->made.empty());
     EXPECT_EQ(editorLines(log), (std::vector<std::string>{
                                     "[EditorViewModel] Loading project from: " + project.path().string(),
                                     "[EditorViewModel] Error: Video file not found: screen.mov"}));
@@ -129,8 +145,9 @@ TEST(EditorViewModelProject, AScreenRecordingAloneOpens)
     EXPECT_EQ(editor.model.displayScaleFactor(), 1.0);
     EXPECT_FALSE(editor.model.hasSystemAudio());
     EXPECT_TRUE(editor.model.audioWaveformSamples().empty());
-    ASSERT_EQ(editor.players.requests.size(), 1U);
-    EXPECT_EQ(editor.players.requests[0].pieces, std::nullopt); // nothing paused: the file as it is
+    ASSERT_EQ(editor.media->made.size(), 1U);
+    EXPECT_EQ(editor.media->made[0]->asset->file(), project / "screen.mov"); // nothing paused: the file as it is
+    EXPECT_EQ(editor.model.player(), editor.media->made[0]);
     EXPECT_FALSE(editor.model.cameraPlayer());
     EXPECT_FALSE(editor.model.microphonePlayer());
     EXPECT_EQ(editorLines(log), (std::vector<std::string>{
@@ -247,7 +264,7 @@ TEST(EditorViewModelProject, AScreenRecordingThatIsNoFileInsideTheProjectIsNotOp
     ProjectEditor editor;
     editor.load(project.path());
     EXPECT_EQ(editor.model.loadError(), "Video file not found: screen.mov");
-    EXPECT_TRUE(editor.players.requests.empty());
+    EXPECT_TRUE(editor.media->made.empty());
 }
 
 TEST(EditorViewModelProject, AQuarterTurnedVideoShowsUpright)
@@ -331,6 +348,37 @@ TEST(EditorViewModelProject, TheWaveformDrawsWhatPlays)
         EXPECT_LE(quiet, c.maximumQuiet) << c.name;
         EXPECT_GE(quiet, c.minimumQuiet) << c.name;
     }
+}
+
+TEST(EditorViewModelProject, StoredCutsRebuildThePlayersFromTheLoadedRecordingsAndRedrawTheWaveform)
+{
+    // A tone for the first four seconds, then silence; the stored slice keeps only the tone.
+    FixtureProject project;
+    project.writeScreen(10);
+    project.writeMicrophone(10, [](double t) { return t < 4 ? 0.5F : 0.0F; });
+    project.writeText("editor-state.json",
+                      R"({"videoSegments": [{"id": "6F1C6B1E-8D8A-4B45-9C55-0E1C2D3A4B5C", "startTime": 0, "endTime": 4}]})");
+    ProjectEditor editor;
+    const DebugLogCapture log;
+    editor.load(project.path());
+
+    const EditorViewModel& model = editor.model;
+    ASSERT_TRUE(model.isLoaded());
+    EXPECT_EQ(model.playerRanges(), std::optional(std::vector<TimeRange>{{0, 4}}));
+    ASSERT_TRUE(model.microphonePlayer());
+    const auto& microphone = dynamic_cast<const FakePlayer&>(*model.microphonePlayer());
+    EXPECT_NE(microphone.asset, model.baseMicrophoneAsset()); // rebuilt on the loaded recording
+    const std::vector<CompositionPiece> pieces = microphone.asset->composition().piecesOf(MediaKind::audio);
+    ASSERT_EQ(pieces.size(), 1U);
+    EXPECT_NEAR(pieces[0].sourceEnd().seconds(), 4, 0.03);
+    // Drawn at loading from the whole file, then again from the kept tone only.
+    std::size_t drawn = 0;
+    for (const std::string& line : log.lines()) {
+        drawn += line.starts_with("[EditorViewModel] Generated ") ? 1 : 0;
+    }
+    EXPECT_EQ(drawn, 2U);
+    const std::vector<float>& values = model.audioWaveformSamples();
+    EXPECT_LE(std::count_if(values.begin(), values.end(), [](float v) { return v < 0.1F; }), 2);
 }
 
 TEST(EditorViewModelProject, AMicrophoneFileThatCannotBeDecodedLeavesTheWaveformAlone)

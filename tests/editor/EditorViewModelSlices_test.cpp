@@ -303,6 +303,7 @@ TEST(EditorViewModelSlices, RebuildIsSkippedWithoutCutsAndFoldedDuringARebuild)
 
     editor.model.setVideoSegments({slice(0, 4)});
     editor.model.setIsRebuildingPlayers(true);
+    editor.forget();
     editor.model.rebuildPlayers();
     EXPECT_TRUE(editor.rebuilds.empty());
     EXPECT_TRUE(editor.model.needsPlayerSync());

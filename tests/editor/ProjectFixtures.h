@@ -1,7 +1,7 @@
 #pragma once
 // Project folders made in the test as a recording leaves them: the screen, camera and
 // microphone files written with our writer, the logs written by their models. A fake
-// playback layer records which players loading asks for; a fake alert records the texts.
+// alert records the texts.
 
 #include "EditorFixtures.h"
 #include "models/KeyboardData.h"
@@ -122,40 +122,6 @@ struct FixtureProject {
     }
 };
 
-// The players loading asks for, as fakes handed over later on the main thread, like the
-// playback layer does.
-struct PlayerRequests {
-    struct Request {
-        EditorViewModel::RecordingStream stream;
-        std::filesystem::path file;
-        std::optional<std::vector<TimeRange>> pieces;
-    };
-    std::vector<Request> requests;
-    std::vector<std::shared_ptr<FakePlayer>> players;
-
-    EditorViewModel::PlayerSetup setup()
-    {
-        return [this](EditorViewModel::RecordingStream stream, const std::filesystem::path& file,
-                      const std::optional<std::vector<TimeRange>>& pieces,
-                      std::function<void(std::shared_ptr<EditorPlayer>)> done) {
-            requests.push_back({stream, file, pieces});
-            players.push_back(std::make_shared<FakePlayer>());
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [done = std::move(done), player = players.back()] { done(player); },
-                Qt::QueuedConnection);
-        };
-    }
-    const Request* find(EditorViewModel::RecordingStream stream) const
-    {
-        for (const Request& request : requests) {
-            if (request.stream == stream) {
-                return &request;
-            }
-        }
-        return nullptr;
-    }
-};
-
 struct RecordingAlerts final : Alerts {
     struct Shown {
         std::string title;
@@ -168,42 +134,31 @@ struct RecordingAlerts final : Alerts {
     }
 };
 
-// A view model that opens fixture projects.
-struct ProjectEditor {
-    std::shared_ptr<RecordingAlerts> alerts = std::make_shared<RecordingAlerts>();
-    PlayerRequests players;
-    std::vector<std::optional<std::vector<TimeRange>>> rebuilds;
-    EditorViewModel model;
+// A view model that opens fixture projects; its fake media makes fake players for the
+// files' real tracks.
+struct ProjectEditor : Editor {
+    std::shared_ptr<RecordingAlerts> alerts;
 
-    ProjectEditor() : model(services())
-    {
-        model.setPlayerSetup(players.setup());
-        // Like the playback layer: the players then play the ranges asked for.
-        model.setPlayerRebuilder([this](std::optional<std::vector<TimeRange>> ranges) {
-            rebuilds.push_back(ranges);
-            model.setPlayerRanges(std::move(ranges));
-        });
-    }
+    ProjectEditor() : ProjectEditor(std::make_shared<RecordingAlerts>()) {}
 
-    // Opens `folder` and waits until loading has ended.
+    // Opens the folder and runs the main thread until loading, and the rebuild it may
+    // start, have ended.
     void load(const std::filesystem::path& folder)
     {
         bool ended = false;
         model.loadProject(folder, [&ended] { ended = true; });
-        for (int i = 0; i < 10000 && !ended; ++i) {
+        for (int i = 0; i < 5000 && !ended; ++i) {
             QCoreApplication::processEvents();
+            QThread::msleep(1);
         }
         ASSERT_TRUE(ended);
+        settle();
     }
 
-    EditorServices services() const
+private:
+    explicit ProjectEditor(std::shared_ptr<RecordingAlerts> shown) : Editor(shown), alerts(std::move(shown))
     {
-        EditorServices services;
-        services.alerts = alerts;
-        services.makeFaceDetector = [] {
-            return FaceDetector(std::make_unique<FakeFaceRectangles>(std::make_shared<FakeFaceRectangles::Counters>()));
-        };
-        return services;
+        media->readsFiles = true;
     }
 };
 

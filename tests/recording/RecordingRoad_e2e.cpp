@@ -29,6 +29,7 @@
 #include "support/TonePlayer.h"
 #include "support/XdoTool.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -289,7 +290,11 @@ TEST(RecordingRoad, TenSecondsWithAPauseMakeACompleteProject)
     EditorServices services;
     services.analytics = &analytics;
     EditorViewModel editor(services);
-    editor.loadProject(project);
+    bool loaded = false;
+    editor.loadProject(project, [&loaded] { loaded = true; });
+    for (int i = 0; i < 10000 && !loaded; ++i) {
+        QCoreApplication::processEvents();
+    }
     ASSERT_TRUE(editor.isLoaded()) << editor.loadError().value_or("");
     EXPECT_NEAR(editor.sourceDuration(), screenSeconds - metadata.pausePeriods[0].duration(), 0.2);
     editor.createZoomsAutomatically();

@@ -3,6 +3,8 @@
 #include "platform/media/FFmpegSupport.h"
 #include "platform/media/MediaError.h"
 
+#include <algorithm>
+
 namespace tavren {
 
 using namespace media;
@@ -19,6 +21,31 @@ std::string tagText(std::uint32_t tag)
         text += (c >= 32 && c < 127) ? c : '?';
     }
     return text;
+}
+
+// A stream that does not say where it starts starts at zero; one that does not say how
+// long it is lasts to the end of the file.
+TrackRange rangeOf(const AVStream& stream, MediaTime fileDuration)
+{
+    const auto tb = static_cast<std::int32_t>(stream.time_base.den);
+    const bool usableBase = stream.time_base.num == 1 && stream.time_base.den > 0;
+    TrackRange range;
+    if (stream.start_time != AV_NOPTS_VALUE) {
+        range.start = usableBase ? MediaTime{stream.start_time, tb}
+                                 : MediaTime::fromSeconds(stream.start_time * av_q2d(stream.time_base), 1'000'000);
+    }
+    if (stream.duration != AV_NOPTS_VALUE && stream.duration > 0) {
+        range.duration = usableBase ? MediaTime{stream.duration, tb}
+                                    : MediaTime::fromSeconds(stream.duration * av_q2d(stream.time_base), 1'000'000);
+    } else if (fileDuration > range.start) {
+        range.duration = fileDuration - range.start;
+    }
+    // Media before zero (encoder priming) is never played.
+    if (range.start < MediaTime::zero()) {
+        range.duration = std::max(range.duration + range.start, MediaTime::zero());
+        range.start = MediaTime::zero();
+    }
+    return range;
 }
 
 } // namespace
@@ -38,6 +65,7 @@ MovieInfo probeMovie(const std::filesystem::path& path)
                 throw MediaError("The video of \"" + path.string() + "\" has an impossible size");
             }
             VideoTrackInfo track;
+            track.range = rangeOf(stream, info.duration);
             track.width = p.width;
             track.height = p.height;
             track.transform = displayTransform(stream);
@@ -52,11 +80,7 @@ MovieInfo probeMovie(const std::filesystem::path& path)
             info.videoTracks.push_back(track);
         } else if (p.codec_type == AVMEDIA_TYPE_AUDIO) {
             AudioTrackInfo track;
-            if (stream.start_time != AV_NOPTS_VALUE && stream.start_time > 0) {
-                track.start = toMediaTime(stream.start_time, stream.time_base);
-            }
-            track.duration = stream.duration > 0 ? toMediaTime(stream.duration, stream.time_base)
-                                                 : info.duration - track.start;
+            track.range = rangeOf(stream, info.duration);
             track.sampleRate = p.sample_rate;
             track.channels = p.ch_layout.nb_channels;
             track.codec = avcodec_get_name(p.codec_id);

@@ -13,7 +13,17 @@
 
 namespace tavren {
 
+// Where a track's media lies on the file's time line.
+struct TrackRange {
+    MediaTime start;
+    MediaTime duration;
+
+    MediaTime end() const { return start + duration; }
+    bool operator==(const TrackRange&) const = default;
+};
+
 struct VideoTrackInfo {
+    TrackRange range;
     int width = 0;  // natural size: the stored picture, before the display transform
     int height = 0;
     AffineTransform transform;
@@ -26,8 +36,7 @@ struct VideoTrackInfo {
 };
 
 struct AudioTrackInfo {
-    MediaTime start;    // the track's time range on the file's time line; the file's
-    MediaTime duration; // duration when the track does not give its own
+    TrackRange range;
     int sampleRate = 0;
     int channels = 0;
     double dataRate = 0;

@@ -2,7 +2,7 @@
 // Decodes the first video track of a file frame by frame and turns frames into BGRA
 // images. Internal to platform/media: the frame reader and the image generator share it.
 
-#include "platform/media/FFmpegSupport.h"
+#include "platform/media/StreamDecoder.h"
 
 #include <QImage>
 #include <QSize>
@@ -17,10 +17,10 @@ public:
     // A file without a video track opens with hasVideo() false.
     explicit VideoDecoder(const std::string& path);
 
-    bool hasVideo() const { return stream_ != nullptr; }
-    const AVStream& stream() const { return *stream_; }
-    const std::string& path() const { return path_; }
-    QSize naturalSize() const { return {codec_->width, codec_->height}; }
+    bool hasVideo() const { return decoder_.stream() != nullptr; }
+    const AVStream& stream() const { return *decoder_.stream(); }
+    const std::string& path() const { return decoder_.path(); }
+    QSize naturalSize() const { return {decoder_.codec().width, decoder_.codec().height}; }
 
     // Continues decoding from the key frame at or before `time`.
     void seek(MediaTime time);
@@ -34,13 +34,8 @@ public:
     QImage toImage(const AVFrame& frame, QSize size);
 
 private:
-    std::string path_;
-    InputFormatPtr input_;
-    AVStream* stream_ = nullptr;
-    CodecContextPtr codec_;
-    PacketPtr packet_;
+    StreamDecoder decoder_;
     FrameScaler scaler_;
-    bool draining_ = false;
     std::int64_t lastPts_ = AV_NOPTS_VALUE;
 };
 

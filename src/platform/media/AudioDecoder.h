@@ -1,0 +1,55 @@
+#pragma once
+// Decodes the first audio track of a file frame by frame, and converts decoded frames to
+// interleaved 32-bit float at a chosen rate and channel count. Internal to platform/media:
+// the whole-file reader and the player share it.
+
+#include "platform/media/StreamDecoder.h"
+
+#include <string>
+#include <vector>
+
+namespace tavren::media {
+
+class AudioDecoder {
+public:
+    // Throws MediaError when the file cannot be opened or its audio cannot be decoded.
+    // A file without an audio track opens with hasAudio() false.
+    explicit AudioDecoder(const std::string& path);
+
+    bool hasAudio() const { return decoder_.stream() != nullptr; }
+    const std::string& path() const { return decoder_.path(); }
+    int sampleRate() const { return decoder_.codec().sample_rate; }
+
+    // Continues decoding from the packet at or before `time`.
+    void seek(MediaTime time);
+    // The next frame, or null at the end of the track. Damaged packets are skipped; a read
+    // failure that is not the end throws.
+    FramePtr next();
+    MediaTime timeOf(const AVFrame& frame) const;
+
+private:
+    StreamDecoder decoder_;
+};
+
+// Converts frames of any layout, format and rate into interleaved float; the converter is
+// rebuilt only when the input's shape changes. Resampling keeps a few samples back, so
+// the output of one frame can be slightly shorter or longer than its input.
+class FloatSampleConverter {
+public:
+    // `channels`/`sampleRate` 0: those of each input frame.
+    FloatSampleConverter(int channels, int sampleRate) : channels_(channels), sampleRate_(sampleRate) {}
+
+    // Appends the converted samples of `frame` to `out`; returns the frames appended.
+    // Throws MediaError naming `path` when the conversion fails.
+    int convert(const AVFrame& frame, std::vector<float>& out, const std::string& path);
+
+private:
+    int channels_;
+    int sampleRate_;
+    SwrPtr context_;
+    int key_[3] = {};
+    int outChannels_ = 0;
+    int outRate_ = 0;
+};
+
+} // namespace tavren::media

@@ -1,0 +1,616 @@
+#include "platform/media/MediaPlayer.h"
+
+#include "platform/DebugLog.h"
+#include "platform/HostClock.h"
+#include "platform/audio/PulseConnection.h"
+#include "platform/audio/PulseAudioOutput.h"
+#include "platform/media/CompositionAudioSource.h"
+#include "platform/media/CompositionVideoSource.h"
+#include "platform/media/MediaAsset.h"
+#include "platform/media/MediaError.h"
+#include "platform/media/MovieFrameReader.h"
+#include "platform/media/MovieProbe.h"
+#include "platform/media/PlaybackClock.h"
+#include "platform/media/TempoFilter.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <set>
+
+namespace tavren {
+
+namespace {
+constexpr int kSampleRate = 48000;
+constexpr int kChannels = 2;
+// Sound is decoded, sped up and written in pieces this long (about 21 ms).
+constexpr std::size_t kSoundChunkFrames = 1024;
+// Longest sleep of the picture thread while it waits for a frame's time: short enough to
+// notice seeks and pauses at once.
+constexpr double kLongestWaitSeconds = 0.004;
+// Pictures decoded ahead of the one waiting for its moment.
+constexpr std::size_t kFramesAhead = 6;
+
+} // namespace
+
+struct MediaPlayer::Engine {
+    Composition composition;
+    double duration = 0;
+    bool hasVideo = false;
+    std::unique_ptr<PulseAudioOutput> output; // none without sound or without a server
+    PlaybackClock clock;
+    std::atomic<float> gain{1};
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool quit = false;
+    std::uint64_t videoRun = 0;
+    MediaTime videoStart;
+    std::uint64_t soundRun = 0;
+    std::uint64_t soundGeneration = 0;
+    MediaTime soundStart;
+    double soundRate = 1;
+    QImage frameImage;
+    double frameTime = -1;
+    Statistics statistics;
+    std::thread videoThread;
+    std::thread soundThread;
+
+    // Posts to the main thread; `player` may be gone by then.
+    std::function<void(std::function<void(MediaPlayer&)>)> post;
+
+    explicit Engine(std::unique_ptr<PulseAudioOutput> out)
+        : output(std::move(out)),
+          clock(output ? PlaybackClock::PlayedSeconds([o = output.get()](std::uint64_t g) { return o->playedSeconds(g); })
+                       : PlaybackClock::PlayedSeconds())
+    {
+    }
+
+    bool videoRunIs(std::uint64_t run)
+    {
+        std::lock_guard lock(mutex);
+        return !quit && videoRun == run;
+    }
+
+    void runVideo();
+    void runSound();
+    void playVideoRun(std::uint64_t run, MediaTime start, std::map<std::filesystem::path, std::unique_ptr<media::VideoDecoder>>& decoders);
+    void playSoundRun(std::uint64_t run, std::uint64_t generation, MediaTime start, double rate);
+    void stop()
+    {
+        {
+            std::lock_guard lock(mutex);
+            quit = true;
+        }
+        wake.notify_all();
+        if (output) {
+            output->interrupt();
+        }
+        if (videoThread.joinable()) {
+            videoThread.join();
+        }
+        if (soundThread.joinable()) {
+            soundThread.join();
+        }
+    }
+};
+
+void MediaPlayer::Engine::runVideo()
+{
+    std::map<std::filesystem::path, std::unique_ptr<media::VideoDecoder>> decoders;
+    std::uint64_t played = 0;
+    while (true) {
+        std::uint64_t run = 0;
+        MediaTime start;
+        {
+            std::unique_lock lock(mutex);
+            wake.wait(lock, [&] { return quit || videoRun != played; });
+            if (quit) {
+                return;
+            }
+            run = played = videoRun;
+            start = videoStart;
+        }
+        try {
+            playVideoRun(run, start, decoders);
+        } catch (const MediaError& error) {
+            post([message = std::string(error.what())](MediaPlayer& player) { player.failedWhilePlaying(message); });
+        }
+    }
+}
+
+void MediaPlayer::Engine::playVideoRun(std::uint64_t run, MediaTime start,
+                                       std::map<std::filesystem::path, std::unique_ptr<media::VideoDecoder>>& decoders)
+{
+    media::CompositionVideoSource source(composition, start, decoders);
+    // Frames decoded ahead of the clock: the time spent waiting for a frame's moment goes
+    // into decoding the next ones, so that a costly step (the seek into the next piece of a
+    // composition) does not make the pictures after it late.
+    std::deque<media::TimedFrame> ahead;
+    bool exhausted = false;
+    const auto decodeOne = [&] {
+        if (exhausted || ahead.size() >= kFramesAhead) {
+            return false;
+        }
+        std::optional<media::TimedFrame> frame = source.next();
+        if (!frame) {
+            exhausted = true;
+            return false;
+        }
+        ahead.push_back(std::move(*frame));
+        return true;
+    };
+    decodeOne();
+    if (ahead.empty()) {
+        post([run](MediaPlayer& player) { player.runPresented(run); });
+    }
+    bool first = true;
+    while (!ahead.empty() && videoRunIs(run)) {
+        if (ahead.size() < 2) {
+            decodeOne();
+        }
+        // A frame whose successor is already due is never shown: skip its conversion.
+        if (!first && ahead.size() >= 2 && clock.running() && clock.now() >= ahead[1].time) {
+            {
+                std::lock_guard lock(mutex);
+                ++statistics.framesSkipped;
+            }
+            ahead.pop_front();
+            continue;
+        }
+        media::TimedFrame current = std::move(ahead.front());
+        ahead.pop_front();
+        QImage image = current.decoder->toImage(*current.frame, QSize());
+        image = applyDisplayTransform(image, media::displayTransform(current.decoder->stream()));
+        while (true) {
+            const double now = clock.now();
+            if (now >= current.time) {
+                break;
+            }
+            if (decodeOne()) {
+                continue;
+            }
+            std::unique_lock lock(mutex);
+            if (quit || videoRun != run) {
+                return;
+            }
+            const double rate = clock.running() ? std::max(clock.rate(), 1e-3) : 1.0;
+            const double wait = std::min(kLongestWaitSeconds, (current.time - now) / rate);
+            wake.wait_for(lock, std::chrono::duration<double>(wait));
+        }
+        {
+            std::lock_guard lock(mutex);
+            if (quit || videoRun != run) {
+                return;
+            }
+            frameImage = std::move(image);
+            frameTime = current.time;
+            ++statistics.framesPresented;
+        }
+        if (first) {
+            first = false;
+            post([run](MediaPlayer& player) { player.runPresented(run); });
+        }
+    }
+}
+
+void MediaPlayer::Engine::runSound()
+{
+    std::uint64_t played = 0;
+    while (true) {
+        std::uint64_t run = 0;
+        std::uint64_t generation = 0;
+        MediaTime start;
+        double rate = 1;
+        {
+            std::unique_lock lock(mutex);
+            wake.wait(lock, [&] { return quit || soundRun != played; });
+            if (quit) {
+                return;
+            }
+            run = played = soundRun;
+            generation = soundGeneration;
+            start = soundStart;
+            rate = soundRate;
+        }
+        try {
+            playSoundRun(run, generation, start, rate);
+        } catch (const MediaError& error) {
+            post([message = std::string(error.what())](MediaPlayer& player) { player.failedWhilePlaying(message); });
+        }
+        const std::string failure = output->failure();
+        if (!failure.empty()) {
+            // Without a working sound server the pictures carry on by the host clock.
+            debugLog("[MediaPlayer] WARNING: Sound stopped: " + failure);
+            clock.soundEnded(generation);
+            return;
+        }
+    }
+}
+
+void MediaPlayer::Engine::playSoundRun(std::uint64_t run, std::uint64_t generation, MediaTime start, double rate)
+{
+    media::CompositionAudioSource source(composition, start, kSampleRate, kChannels);
+    media::TempoFilter tempo(kSampleRate, kChannels, rate);
+    std::vector<float> decoded;
+    std::vector<float> out;
+    const auto send = [&]() {
+        const float level = gain.load();
+        if (level != 1.0f) {
+            for (float& sample : out) {
+                sample *= level;
+            }
+        }
+        return out.empty() || output->write(generation, out);
+    };
+    while (!source.ended()) {
+        {
+            std::lock_guard lock(mutex);
+            if (quit || soundRun != run) {
+                return;
+            }
+        }
+        decoded.clear();
+        source.read(kSoundChunkFrames, decoded);
+        out.clear();
+        tempo.process(decoded, out);
+        if (!send()) {
+            return;
+        }
+
+    }
+    out.clear();
+    tempo.process({}, out);
+    if (send() && output->drain(generation)) {
+        clock.soundEnded(generation);
+    }
+}
+
+MediaPlayer::MediaPlayer(std::shared_ptr<PlayerItem> item) : item_(std::move(item))
+{
+    endTimer_ = new QTimer(this);
+    endTimer_->setTimerType(Qt::PreciseTimer);
+    endTimer_->setInterval(5);
+    connect(endTimer_, &QTimer::timeout, this, &MediaPlayer::checkEnd);
+
+    QPointer<MediaPlayer> self(this);
+    const auto post = [self](std::function<void(MediaPlayer&)> work) {
+        QMetaObject::invokeMethod(qApp, [self, work = std::move(work)] {
+            if (self) {
+                work(*self);
+            }
+        }, Qt::QueuedConnection);
+    };
+    const std::shared_ptr<const MediaAsset> asset =
+        item_->file() ? MediaAsset::ofFile(*item_->file()) : MediaAsset::ofComposition(item_->composition());
+    loader_ = std::thread([post, asset] {
+        try {
+            Composition composition = loadAssetTracks(*asset);
+            std::set<std::filesystem::path> files;
+            for (const CompositionPiece& piece : composition.pieces) {
+                if (files.insert(piece.file).second) {
+                    probeMovie(piece.file);
+                }
+            }
+            std::unique_ptr<PulseAudioOutput> output;
+            if (!composition.piecesOf(MediaKind::audio).empty()) {
+                try {
+                    output = std::make_unique<PulseAudioOutput>(kSampleRate, kChannels);
+                } catch (const AudioError& error) {
+                    debugLog(std::string("[MediaPlayer] WARNING: Playing without sound: ") + error.what());
+                }
+            }
+            auto engine = std::make_shared<Engine>(std::move(output));
+            engine->composition = std::move(composition);
+            engine->duration = engine->composition.duration().seconds();
+            engine->hasVideo = !engine->composition.piecesOf(MediaKind::video).empty();
+            engine->clock.setDuration(engine->duration);
+            engine->post = post;
+            post([engine](MediaPlayer& player) { player.loaded(engine); });
+        } catch (const MediaError& error) {
+            post([message = std::string(error.what())](MediaPlayer& player) { player.loadFailed(message); });
+        }
+    });
+}
+
+MediaPlayer::~MediaPlayer()
+{
+    if (loader_.joinable()) {
+        loader_.join();
+    }
+    if (engine_) {
+        engine_->stop();
+    }
+}
+
+void MediaPlayer::loaded(std::shared_ptr<Engine> engine)
+{
+    loader_.join();
+    engine_ = std::move(engine);
+    engine_->gain = muted_ ? 0.0f : volume_;
+    item_->markReady(engine_->composition);
+    Engine& e = *engine_;
+    e.videoThread = std::thread([&e] { e.runVideo(); });
+    if (e.output) {
+        e.soundThread = std::thread([&e] { e.runSound(); });
+    }
+    pendingTime_ = std::clamp(pendingTime_, 0.0, e.duration);
+    {
+        std::lock_guard lock(e.mutex);
+        e.videoRun = ++videoRun_;
+        e.videoStart = MediaTime::fromSeconds(pendingTime_, 1'000'000'000);
+    }
+    restartSound(pendingTime_, rate_ > 0);
+    if (rate_ > 0) {
+        startTimers();
+    }
+}
+
+void MediaPlayer::loadFailed(const std::string& error)
+{
+    loader_.join();
+    debugLog("[MediaPlayer] ERROR: Couldn't load an item: " + error);
+    rate_ = 0;
+    item_->markFailed(error);
+    for (auto& [run, completion] : std::exchange(seekCompletions_, {})) {
+        if (completion) {
+            completion(false);
+        }
+    }
+}
+
+void MediaPlayer::failedWhilePlaying(const std::string& error)
+{
+    if (item_->status() == PlayerItem::Status::failed) {
+        return;
+    }
+    debugLog("[MediaPlayer] ERROR: Playback failed: " + error);
+    setRate(0);
+    item_->markFailed(error);
+}
+
+bool MediaPlayer::pictureReady() const
+{
+    return !engine_->hasVideo || shownRun_ >= videoRun_;
+}
+
+void MediaPlayer::startClock()
+{
+    engine_->clock.resume();
+    if (engine_->output) {
+        engine_->output->setCorked(false);
+    }
+}
+
+void MediaPlayer::restartSound(double time, bool running)
+{
+    Engine& e = *engine_;
+    if (rate_ > 0) {
+        runRate_ = rate_;
+    }
+    // The sound, and with it the clock, waits for the run's first picture: decoding it
+    // after opening a file or seeking can take longer than the sound needs to start, and
+    // the pictures in between would be skipped.
+    const bool starts = running && pictureReady();
+    std::optional<std::uint64_t> generation;
+    if (e.output && e.output->failure().empty()) {
+        generation = e.output->reset();
+        e.output->setCorked(!starts);
+    }
+    e.clock.restart(time, runRate_, starts, generation);
+    if (generation) {
+        {
+            std::lock_guard lock(e.mutex);
+            ++e.soundRun;
+            e.soundGeneration = *generation;
+            e.soundStart = MediaTime::fromSeconds(time, 1'000'000'000);
+            e.soundRate = runRate_;
+        }
+        e.wake.notify_all();
+    }
+}
+
+void MediaPlayer::setRate(float rate)
+{
+    if (!(rate > 0) || !std::isfinite(rate)) {
+        if (rate_ > 0 && engine_) {
+            if (engine_->output) {
+                engine_->output->setCorked(true);
+            }
+            engine_->clock.pause();
+        }
+        rate_ = 0;
+        stopTimers();
+        notifyObservers();
+        return;
+    }
+    const bool wasPaused = rate_ == 0;
+    rate_ = rate;
+    if (!engine_) {
+        return;
+    }
+    if (wasPaused && rate == runRate_) {
+        if (pictureReady()) {
+            startClock();
+        }
+    } else {
+        restartSound(engine_->clock.now(), true);
+    }
+    engine_->wake.notify_all();
+    startTimers();
+    notifyObservers();
+}
+
+void MediaPlayer::setVolume(float volume)
+{
+    volume_ = volume;
+    if (engine_) {
+        engine_->gain = muted_ ? 0.0f : volume_;
+    }
+}
+
+void MediaPlayer::setMuted(bool muted)
+{
+    muted_ = muted;
+    setVolume(volume_);
+}
+
+void MediaPlayer::seek(MediaTime time, MediaTime, MediaTime, SeekCompletion completion)
+{
+    const double seconds = std::isfinite(time.seconds()) ? std::max(0.0, time.seconds()) : 0.0;
+    if (!engine_) {
+        pendingTime_ = seconds;
+        if (completion) {
+            seekCompletions_.emplace_back(videoRun_ + 1, std::move(completion));
+        }
+        notifyObservers();
+        return;
+    }
+    Engine& e = *engine_;
+    const double target = std::min(seconds, e.duration);
+    {
+        std::lock_guard lock(e.mutex);
+        e.videoRun = ++videoRun_;
+        // The exact time as given: a round trip through seconds can land a hair before a frame.
+        e.videoStart = target == seconds && time >= MediaTime::zero() ? time : MediaTime::fromSeconds(target, 1'000'000'000);
+    }
+    if (completion) {
+        seekCompletions_.emplace_back(videoRun_, std::move(completion));
+    }
+    restartSound(target, rate_ > 0);
+    e.wake.notify_all();
+    notifyObservers();
+}
+
+void MediaPlayer::runPresented(std::uint64_t run)
+{
+    shownRun_ = std::max(shownRun_, run);
+    if (run == videoRun_ && rate_ > 0 && !engine_->clock.running()) {
+        startClock();
+    }
+    std::vector<std::pair<std::uint64_t, SeekCompletion>> due;
+    auto kept = std::partition(seekCompletions_.begin(), seekCompletions_.end(),
+                               [run](const auto& entry) { return entry.first > run; });
+    std::move(kept, seekCompletions_.end(), std::back_inserter(due));
+    seekCompletions_.erase(kept, seekCompletions_.end());
+    for (auto& [seekRun, completion] : due) {
+        completion(seekRun == run);
+    }
+}
+
+MediaTime MediaPlayer::currentTime() const
+{
+    const double seconds = engine_ ? engine_->clock.now() : pendingTime_;
+    return MediaTime::fromSeconds(seconds, 1'000'000'000);
+}
+
+int MediaPlayer::addPeriodicTimeObserver(MediaTime interval, TimeObserver observer)
+{
+    const int token = nextObserverToken_++;
+    Observer& entry = observers_[token];
+    entry.interval = interval.seconds() > 0 ? interval : MediaTime{1, 60};
+    entry.callback = std::move(observer);
+    entry.timer = new QTimer(this);
+    entry.timer->setSingleShot(true);
+    entry.timer->setTimerType(Qt::PreciseTimer);
+    connect(entry.timer, &QTimer::timeout, this, [this, token] {
+        const auto found = observers_.find(token);
+        if (found == observers_.end()) {
+            return;
+        }
+        scheduleObserver(found->second);
+        const TimeObserver callback = found->second.callback;
+        callback(currentTime());
+    });
+    if (rate_ > 0 && engine_) {
+        entry.nextDue = hostTimeToSeconds(hostTimeNow());
+        scheduleObserver(entry);
+    }
+    return token;
+}
+
+void MediaPlayer::removeTimeObserver(int token)
+{
+    const auto found = observers_.find(token);
+    if (found != observers_.end()) {
+        found->second.timer->deleteLater();
+        observers_.erase(found);
+    }
+}
+
+void MediaPlayer::scheduleObserver(Observer& observer)
+{
+    // Deadlines advance by the exact interval, so that whole milliseconds average out to it.
+    const double now = hostTimeToSeconds(hostTimeNow());
+    observer.nextDue = std::max(observer.nextDue + observer.interval.seconds(), now);
+    observer.timer->start(static_cast<int>(std::ceil((observer.nextDue - now) * 1000)));
+}
+
+void MediaPlayer::startTimers()
+{
+    const double now = hostTimeToSeconds(hostTimeNow());
+    for (auto& [token, observer] : observers_) {
+        if (!observer.timer->isActive()) {
+            observer.nextDue = now;
+            scheduleObserver(observer);
+        }
+    }
+    endTimer_->start();
+}
+
+void MediaPlayer::stopTimers()
+{
+    for (auto& [token, observer] : observers_) {
+        observer.timer->stop();
+    }
+    endTimer_->stop();
+}
+
+void MediaPlayer::notifyObservers()
+{
+    // Delivered as a separate step, as a jump in time is.
+    QMetaObject::invokeMethod(this, [this] {
+        const MediaTime now = currentTime();
+        std::vector<TimeObserver> callbacks;
+        for (auto& [token, observer] : observers_) {
+            callbacks.push_back(observer.callback);
+        }
+        for (const TimeObserver& callback : callbacks) {
+            callback(now);
+        }
+    }, Qt::QueuedConnection);
+}
+
+void MediaPlayer::checkEnd()
+{
+    if (engine_ && rate_ > 0 && engine_->clock.now() >= engine_->duration) {
+        setRate(0);
+        emit playedToEnd();
+    }
+}
+
+MediaPlayer::VideoFrame MediaPlayer::currentVideoFrame() const
+{
+    if (!engine_) {
+        return {};
+    }
+    std::lock_guard lock(engine_->mutex);
+    return {engine_->frameImage, engine_->frameTime};
+}
+
+MediaPlayer::Statistics MediaPlayer::statistics() const
+{
+    if (!engine_) {
+        return {};
+    }
+    std::lock_guard lock(engine_->mutex);
+    return engine_->statistics;
+}
+
+} // namespace tavren

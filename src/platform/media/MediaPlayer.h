@@ -1,0 +1,116 @@
+#pragma once
+// Plays one item (a file or a composition): pictures decoded on a thread of their own and
+// handed to the preview as images, sound decoded on another thread and played through the
+// sound server, both following one playback clock (driven by the sound when the item has
+// any). Stands in for a media player. Every member is called on the main thread, and every
+// callback and signal arrives there.
+
+#include "platform/media/MediaTime.h"
+#include "platform/media/PlayerItem.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <thread>
+#include <vector>
+
+class QTimer;
+
+namespace tavren {
+
+class MediaPlayer : public QObject {
+    Q_OBJECT
+public:
+    explicit MediaPlayer(std::shared_ptr<PlayerItem> item);
+    ~MediaPlayer() override;
+
+    PlayerItem* currentItem() const { return item_.get(); }
+
+    // Playing at rate 1, and pausing (rate 0).
+    void play() { setRate(1); }
+    void pause() { setRate(0); }
+    // Above 0 plays at that speed, with the sound's pitch kept; 0 (or below) pauses. The
+    // rate drops to 0 when the item plays to its end.
+    void setRate(float rate);
+    float rate() const { return rate_; }
+
+    void setVolume(float volume);
+    float volume() const { return volume_; }
+    void setMuted(bool muted);
+    bool isMuted() const { return muted_; }
+
+    using SeekCompletion = std::function<void(bool finished)>;
+    // Moves to `time` (clamped to the item) and lands exactly there: the picture shown is
+    // the frame on screen at that instant. The tolerances allow landing off the mark, which
+    // this player never needs to. The completion runs once that picture is shown, with
+    // false when a later seek overtook this one.
+    void seek(MediaTime time, MediaTime toleranceBefore = MediaTime::zero(),
+              MediaTime toleranceAfter = MediaTime::zero(), SeekCompletion completion = {});
+    MediaTime currentTime() const;
+
+    using TimeObserver = std::function<void(MediaTime)>;
+    // Calls `observer` every `interval` while playing, and once after every seek, start
+    // and stop. Returns the token for removeTimeObserver.
+    int addPeriodicTimeObserver(MediaTime interval, TimeObserver observer);
+    void removeTimeObserver(int token);
+
+    struct VideoFrame {
+        QImage image;     // Format_ARGB32_Premultiplied, upright; null before the first frame
+        double time = -1; // the frame's time on the item's time line
+    };
+    VideoFrame currentVideoFrame() const;
+
+    struct Statistics {
+        std::uint64_t framesPresented = 0;
+        std::uint64_t framesSkipped = 0; // decoded but dropped because the clock had passed them
+    };
+    Statistics statistics() const;
+
+signals:
+    // The item played to its end; the rate has dropped to 0.
+    void playedToEnd();
+
+private:
+    struct Engine;
+    struct Observer {
+        MediaTime interval;
+        TimeObserver callback;
+        QTimer* timer = nullptr;
+        double nextDue = 0;
+    };
+
+    void loaded(std::shared_ptr<Engine> engine);
+    void loadFailed(const std::string& error);
+    void restartSound(double time, bool running);
+    // Whether the current run's first picture is on screen (always, without video).
+    bool pictureReady() const;
+    void startClock();
+    void runPresented(std::uint64_t run);
+    void failedWhilePlaying(const std::string& error);
+    void startTimers();
+    void stopTimers();
+    void scheduleObserver(Observer& observer);
+    void notifyObservers();
+    void checkEnd();
+
+    std::shared_ptr<PlayerItem> item_;
+    std::shared_ptr<Engine> engine_; // set once loaded
+    std::thread loader_;
+    float rate_ = 0;
+    float runRate_ = 1;
+    float volume_ = 1;
+    bool muted_ = false;
+    double pendingTime_ = 0;
+    std::uint64_t videoRun_ = 0;
+    std::uint64_t shownRun_ = 0; // the latest run whose first picture was shown
+    std::vector<std::pair<std::uint64_t, SeekCompletion>> seekCompletions_;
+    int nextObserverToken_ = 1;
+    std::map<int, Observer> observers_;
+    QTimer* endTimer_ = nullptr;
+};
+
+} // namespace tavren

@@ -1,0 +1,292 @@
+// The player on generated media under the test sound server: compositions play their
+// pieces in order, seeks land on exact frames, speed changes wall time, and sound stays
+// with its picture.
+#include "platform/HostClock.h"
+#include "platform/media/MediaPlayer.h"
+#include "support/MediaFixtures.h"
+#include "support/MonitorRecorder.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+
+namespace tavren {
+namespace {
+
+double hostSeconds()
+{
+    return hostTimeToSeconds(hostTimeNow());
+}
+
+// Runs the event loop until `done` holds; false after `timeoutSeconds`.
+bool runUntil(const std::function<bool()>& done, double timeoutSeconds)
+{
+    const double until = hostSeconds() + timeoutSeconds;
+    while (!done()) {
+        if (hostSeconds() > until) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+
+bool waitReady(MediaPlayer& player)
+{
+    return runUntil([&] { return player.currentItem()->status() != PlayerItem::Status::unknown; }, 20) &&
+           player.currentItem()->status() == PlayerItem::Status::readyToPlay;
+}
+
+constexpr int kFps = 30;
+
+// Frames carrying their index, 30 per second, with a steady tone.
+std::filesystem::path indexedMovie(const test::TempDir& dir, const std::string& name, int frames, VideoCodec codec,
+                                   int keyInterval)
+{
+    test::TestMovie movie;
+    movie.type = codec == VideoCodec::hevc ? MediaFileType::quickTimeMovie : MediaFileType::mpeg4;
+    movie.video.codec = codec;
+    movie.video.width = 320;
+    movie.video.height = 192;
+    movie.video.expectedFrameRate = kFps;
+    movie.video.maxKeyFrameInterval = keyInterval;
+    movie.frames = frames;
+    movie.audio = true;
+    const auto path = dir.path() / name;
+    test::writeTestMovie(path, movie);
+    return path;
+}
+
+struct Presented {
+    double time;
+    int index;
+};
+
+// Plays until the end, noting every new picture.
+std::vector<Presented> playThrough(MediaPlayer& player, float rate)
+{
+    bool ended = false;
+    QObject::connect(&player, &MediaPlayer::playedToEnd, [&] { ended = true; });
+    std::vector<Presented> seen;
+    player.setRate(rate);
+    runUntil([&] {
+        const MediaPlayer::VideoFrame frame = player.currentVideoFrame();
+        if (!frame.image.isNull() && (seen.empty() || seen.back().time != frame.time)) {
+            seen.push_back({frame.time, test::frameIndexOf(frame.image)});
+        }
+        return ended;
+    }, 30);
+    EXPECT_TRUE(ended);
+    return seen;
+}
+
+// The test server's null sink plays in blocks of up to two seconds unless some client asks
+// for low latency, as a sound card never does; recording its monitor makes it keep time
+// finely, like a real output. The recording also lets tests hear what was played.
+class MediaPlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(monitor.waitForData(10)); }
+    test::MonitorRecorder monitor;
+};
+
+TEST_F(MediaPlayerTest, CompositionOfThreeRangesPlaysTheirFramesInOrderAtTheirTargetTimes)
+{
+    test::TempDir dir;
+    const auto file = indexedMovie(dir, "screen.mp4", 60, VideoCodec::h264, 0);
+    // Source ranges (in frames) laid back to back: 30..44, 6..14, 51..59.
+    const std::vector<std::pair<int, int>> ranges{{30, 45}, {6, 15}, {51, 60}};
+    Composition composition;
+    MediaTime cursor = MediaTime::zero();
+    for (const auto& [from, to] : ranges) {
+        for (const MediaKind kind : {MediaKind::video, MediaKind::audio}) {
+            composition.pieces.push_back({file, kind, MediaTime{from, kFps}, MediaTime{to - from, kFps}, cursor});
+        }
+        cursor = cursor + MediaTime{to - from, kFps};
+    }
+    MediaPlayer player(std::make_shared<PlayerItem>(composition));
+    ASSERT_TRUE(waitReady(player));
+    EXPECT_EQ(player.currentItem()->duration(), (MediaTime{33, kFps}));
+
+    const std::vector<Presented> seen = playThrough(player, 1);
+
+    std::vector<Presented> expected;
+    int target = 0;
+    for (const auto& [from, to] : ranges) {
+        for (int i = from; i < to; ++i, ++target) {
+            expected.push_back({static_cast<double>(target) / kFps, i});
+        }
+    }
+    // Every picture shown is the right one at its time, in order. A machine too busy to
+    // decode in time may drop some (the benchmark measures that), but never at the start:
+    // the clock waits for the first picture, so the ones after it are never passed over.
+    ASSERT_GE(seen.size(), 3U);
+    std::size_t next = 0;
+    for (const Presented& picture : seen) {
+        while (next < expected.size() && std::fabs(expected[next].time - picture.time) > 1e-6) {
+            ++next;
+        }
+        ASSERT_LT(next, expected.size()) << "picture " << picture.index << " at " << picture.time << " out of order";
+        EXPECT_EQ(picture.index, expected[next].index) << "at " << picture.time;
+        ++next;
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(seen[i].index, expected[i].index) << "the start was skipped";
+    }
+    const MediaPlayer::Statistics statistics = player.statistics();
+    EXPECT_EQ(statistics.framesPresented + statistics.framesSkipped, expected.size());
+    RecordProperty("picturesDropped", std::to_string(statistics.framesSkipped));
+    EXPECT_EQ(player.rate(), 0.0f);
+    EXPECT_NEAR(player.currentTime().seconds(), 33.0 / kFps, 1e-6);
+}
+
+TEST_F(MediaPlayerTest, SeekLandsOnTheExactFrame)
+{
+    test::TempDir dir;
+    // Key frames two seconds apart: most seeks decode forward from an earlier one.
+    const auto file = indexedMovie(dir, "screen.mov", 90, VideoCodec::hevc, 60);
+    MediaPlayer player(std::make_shared<PlayerItem>(file));
+    ASSERT_TRUE(waitReady(player));
+    struct Case {
+        double time;
+        int frame;
+    };
+    const Case cases[] = {
+        {0.0, 0}, {1.0, 30}, {1.0 + 0.5 / kFps, 30}, {1.0 - 1e-3, 29}, {2.5, 75}, {0.2, 6}, {89.0 / kFps, 89},
+        {3.0, 89}, // the end shows the last frame
+    };
+    for (const Case& c : cases) {
+        bool finished = false;
+        player.seek(MediaTime::fromSeconds(c.time, 1'000'000'000), MediaTime::zero(), MediaTime::zero(),
+                    [&](bool done) { finished = done; });
+        ASSERT_TRUE(runUntil([&] { return finished; }, 10)) << c.time;
+        EXPECT_EQ(test::frameIndexOf(player.currentVideoFrame().image), c.frame) << c.time;
+        EXPECT_NEAR(player.currentTime().seconds(), c.time, 1e-6);
+    }
+
+    // A seek overtaken by the next one reports that it did not finish.
+    std::vector<bool> outcomes;
+    player.seek(MediaTime{10, kFps}, {}, {}, [&](bool done) { outcomes.push_back(done); });
+    player.seek(MediaTime{20, kFps}, {}, {}, [&](bool done) { outcomes.push_back(done); });
+    ASSERT_TRUE(runUntil([&] { return outcomes.size() == 2; }, 10));
+    EXPECT_EQ(outcomes, (std::vector<bool>{false, true}));
+    EXPECT_EQ(test::frameIndexOf(player.currentVideoFrame().image), 20);
+}
+
+TEST_F(MediaPlayerTest, FailedItemCarriesItsError)
+{
+    test::TempDir dir;
+    const auto path = dir.path() / "broken.mov";
+    std::ofstream(path) << "not a movie";
+    MediaPlayer player(std::make_shared<PlayerItem>(path));
+    EXPECT_FALSE(waitReady(player));
+    EXPECT_EQ(player.currentItem()->status(), PlayerItem::Status::failed);
+    EXPECT_NE(player.currentItem()->error().find("broken.mov"), std::string::npos);
+}
+
+TEST_F(MediaPlayerTest, TimeObserverTicksSixtyTimesASecondWhilePlaying)
+{
+    test::TempDir dir;
+    const auto file = indexedMovie(dir, "screen.mp4", 60, VideoCodec::h264, 0);
+    MediaPlayer player(std::make_shared<PlayerItem>(file));
+    ASSERT_TRUE(waitReady(player));
+    std::vector<double> times;
+    player.addPeriodicTimeObserver(MediaTime{1, 60}, [&](MediaTime t) { times.push_back(t.seconds()); });
+    const double started = hostSeconds();
+    player.play();
+    runUntil([] { return false; }, 1.0);
+    player.pause();
+    const double elapsed = hostSeconds() - started;
+    runUntil([] { return false; }, 0.2);
+    const std::size_t afterPause = times.size();
+    runUntil([] { return false; }, 0.3);
+    EXPECT_EQ(times.size(), afterPause) << "no ticks while paused";
+    EXPECT_NEAR(static_cast<double>(times.size()), elapsed * 60, 8);
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+}
+
+// Wall time from start to the end notice at each rate, on a movie with sound (the clock
+// follows the sound, sped up without a change of pitch).
+TEST_F(MediaPlayerTest, RateTwoHalvesTheWallTimeOfPlayback)
+{
+    test::TempDir dir;
+    const auto file = indexedMovie(dir, "screen.mp4", 4 * kFps, VideoCodec::h264, 0);
+    const auto wallTime = [&](float rate) {
+        MediaPlayer player(std::make_shared<PlayerItem>(file));
+        EXPECT_TRUE(waitReady(player));
+        bool ended = false;
+        QObject::connect(&player, &MediaPlayer::playedToEnd, [&] { ended = true; });
+        player.setRate(rate);
+        // Timed from the first quarter second of the movie, past the sound's start-up.
+        EXPECT_TRUE(runUntil([&] { return player.currentTime().seconds() >= 0.25; }, 20));
+        const double started = hostSeconds();
+        EXPECT_TRUE(runUntil([&] { return ended; }, 20));
+        return hostSeconds() - started;
+    };
+    const double normal = wallTime(1);
+    const double fast = wallTime(2);
+    EXPECT_NEAR(normal, 3.75, 0.2);
+    EXPECT_NEAR(fast / normal, 0.5, 0.025) << normal << " s at 1x, " << fast << " s at 2x";
+    RecordProperty("wallSecondsAtRate1", std::to_string(normal));
+    RecordProperty("wallSecondsAtRate2", std::to_string(fast));
+}
+
+// A white picture and a tone burst start together half a second into every second (the
+// picture at time zero is on screen before playback starts, so it cannot be timed). The
+// burst is heard through the sound server's monitor; the picture is noted when the player
+// shows it.
+TEST_F(MediaPlayerTest, ToneStaysWithinOneFrameOfItsPictureForAMinute)
+{
+    test::TempDir dir;
+    const auto file = dir.path() / "flashes.mp4";
+    constexpr int kSeconds = 64;
+    ASSERT_TRUE(test::runFfmpeg(
+        "-f lavfi -i \"color=c=black:s=320x240:r=" + std::to_string(kFps) + ":d=" + std::to_string(kSeconds) +
+        ",drawbox=w=iw:h=ih:c=white:t=fill:enable='between(mod(t\\,1)\\,0.5\\,0.6)'\" "
+        "-f lavfi -i \"aevalsrc='if(between(mod(t\\,1)\\,0.5\\,0.6)\\,0.5*sin(2*PI*1000*t)\\,0)':s=48000:d=" +
+        std::to_string(kSeconds) + "\" -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -b:a 128k '" +
+        file.string() + "'"));
+
+    MediaPlayer player(std::make_shared<PlayerItem>(file));
+    ASSERT_TRUE(waitReady(player));
+
+    std::vector<double> flashes; // host time each white picture came on screen
+    bool white = false;
+    bool ended = false;
+    QObject::connect(&player, &MediaPlayer::playedToEnd, [&] { ended = true; });
+    player.play();
+    runUntil([&] {
+        const QImage image = player.currentVideoFrame().image;
+        const bool nowWhite = !image.isNull() && qGray(image.pixel(160, 120)) > 128;
+        if (nowWhite && !white) {
+            flashes.push_back(hostSeconds());
+        }
+        white = nowWhite;
+        return ended;
+    }, kSeconds + 20);
+    ASSERT_TRUE(ended);
+    runUntil([] { return false; }, 0.5);
+
+    const auto onsets = monitor.onsets(0.05f, 0.5);
+    ASSERT_EQ(flashes.size(), static_cast<std::size_t>(kSeconds));
+    ASSERT_GE(onsets.size(), flashes.size());
+    // Pair each picture with the nearest onset.
+    const double frame = 1.0 / kFps;
+    for (const std::size_t second : {0, 1, 2, 60, 61, 62, 63}) {
+        double nearest = 1e9;
+        for (const auto& onset : onsets) {
+            if (std::fabs(onset.hostSeconds - flashes[second]) < std::fabs(nearest)) {
+                nearest = onset.hostSeconds - flashes[second];
+            }
+        }
+        EXPECT_LE(std::fabs(nearest), frame) << "second " << second << ": sound " << nearest * 1000 << " ms after picture";
+        RecordProperty("second" + std::to_string(second) + "SoundAfterPictureMs", std::to_string(nearest * 1000));
+    }
+}
+
+} // namespace
+} // namespace tavren
