@@ -331,16 +331,19 @@ TEST(X11ScreenStream, SystemAudioCarriesThePlayingToneOnTheHostClock)
         [&](const auto&, const auto& audio, const auto&) { return std::count_if(audio.begin(), audio.end(), loud) >= 50; },
         std::chrono::seconds(15)));
     const auto audio = probe.audio();
-    int contiguous = 0;
+    std::size_t following = 0;
     for (std::size_t i = 0; i < audio.size(); ++i) {
         EXPECT_EQ(audio[i].sampleRate, 48000);
         EXPECT_EQ(audio[i].channelCount, 2);
         EXPECT_GT(audio[i].presentationTime, before - 1'000'000'000);
         EXPECT_LT(audio[i].presentationTime, hostTimeNow());
-        if (i > 0 && audio[i].presentationTime == audio[i - 1].presentationTime + audio[i - 1].duration()) {
-            ++contiguous;
+        if (i > 0) {
+            const auto step = static_cast<double>(audio[i].presentationTime - audio[i - 1].presentationTime);
+            following += std::fabs(step - static_cast<double>(audio[i - 1].duration())) <= 1e6;
         }
     }
-    // Chunks follow each other on the clock (stamps are rounded to whole nanoseconds).
-    EXPECT_GT(contiguous, 0);
+    // Chunks follow each other on the clock: each stamp moves on by the length of the chunk
+    // before, give or take the millisecond by which the count follows the server's readings
+    // (one fresh start is allowed, for a reading far off on a busy machine).
+    EXPECT_GE(following + 2, audio.size());
 }

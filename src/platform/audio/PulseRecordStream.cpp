@@ -5,6 +5,7 @@
 #include <pulse/pulseaudio.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 
 namespace tavren {
@@ -15,6 +16,8 @@ namespace {
 constexpr pa_usec_t chunkMicroseconds = 20'000;
 // Beyond this the running sample count no longer matches the clock: audio was lost.
 constexpr std::int64_t resyncThreshold = 40'000'000;
+// How long the sample count takes to follow the server's latency readings.
+constexpr double followSeconds = 1.0;
 
 } // namespace
 
@@ -53,7 +56,14 @@ struct PulseRecordStream::State {
             const HostTime expected = anchor + framesToHostTime(framesSinceAnchor);
             const auto drift = static_cast<std::int64_t>(measured - expected);
             if (std::llabs(drift) < resyncThreshold) {
-                result = expected;
+                // Each reading is off by a few milliseconds, the first after a start by
+                // tens, and a device's sample clock runs a little apart from ours: the
+                // count follows the readings slowly, by at most a millisecond a read, so
+                // the stamps stay smooth and end up where the readings are on average.
+                const double weight = std::min(static_cast<double>(frames) / options.sampleRate / followSeconds,
+                                               1e6 / resyncThreshold);
+                anchor += static_cast<std::int64_t>(static_cast<double>(drift) * weight);
+                result = anchor + framesToHostTime(framesSinceAnchor);
             } else {
                 framesSinceAnchor = -1;
             }
