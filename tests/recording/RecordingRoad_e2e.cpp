@@ -46,7 +46,11 @@ constexpr int areaX = 200; // top-left corner of the recorded area on the X scre
 constexpr int areaY = 150;
 constexpr int areaWidth = 320;
 constexpr int areaHeight = 240;
-constexpr int frameRate = 30;
+// Recorded and exported at 60 per second: each of the two frame grids can hold a change
+// back by up to one of its frames, and two grids at 30 would leave the flash up to two
+// frames of 30 behind its tone. Sound and picture are checked against a frame at 30.
+constexpr int frameRate = 60;
+constexpr double frameAt30 = 1.0 / 30;
 // Unlike the 1 kHz of other tests that may share the sound server.
 constexpr double toneFrequency = 1733;
 
@@ -271,19 +275,20 @@ TEST(RecordingRoad, TenSecondsWithAPauseMakeACompleteProject)
     EXPECT_EQ(static_cast<int>(clickTimes.size()), clicks);
 
 
-    // The flash shows at the recording time it was drawn. Where the tone switched on
-    // right after it lands is only reported: on this shared, loaded sound server its onset
-    // in the system audio, the microphone and the export's mix wanders by up to 0.8 s from
-    // run to run, so it proves nothing about the recorders' synchronisation.
+    // The flash shows at the recording time it was drawn, and the tone switched on right
+    // after it is heard within a frame of it in the system audio and the microphone.
     const auto flashAt = firstBrightening(project / "screen.mov", folder);
     ASSERT_TRUE(flashAt);
     EXPECT_NEAR(*flashAt, 3.0, 0.1);
     const auto toneAt = toneOnset(project / "screen.mov");
     const auto microphoneToneAt = toneOnset(project / "microphone.m4a");
+    ASSERT_TRUE(toneAt && microphoneToneAt);
+    EXPECT_NEAR(*toneAt, *flashAt, frameAt30);
+    EXPECT_NEAR(*microphoneToneAt, *flashAt, frameAt30);
     std::cout << "screen " << screenSeconds << " s, camera " << videoSeconds(project / "camera.mov") << " s, microphone "
               << probeMovie(project / "microphone.m4a").duration.seconds() << " s, metadata " << metadata.duration
-              << " s; flash at " << *flashAt << " s, tone at " << toneAt.value_or(-1) << " s, microphone tone at "
-              << microphoneToneAt.value_or(-1) << " s\n";
+              << " s; flash at " << *flashAt << " s, tone at " << *toneAt << " s, microphone tone at "
+              << *microphoneToneAt << " s\n";
 
     // The editor opens the folder without the paused span, and the automatic zooms sit
     // around the clicks (all of them before the pause, where kept time is recording time).
@@ -306,11 +311,14 @@ TEST(RecordingRoad, TenSecondsWithAPauseMakeACompleteProject)
     }
     EXPECT_TRUE(std::filesystem::is_regular_file(project / "editor-state.json"));
 
-    // The export keeps what the recording holds: its length without the pause, and the
-    // flash within a frame of where the recording had it.
+    // The export keeps what the recording holds: its length without the pause, the flash
+    // within a frame of where the recording had it, and the tone within a frame of the flash.
+    // The test microphone hears the very same tone as the system audio, and mixed the two
+    // copies can cancel out: the microphone is muted, so the export carries the system audio.
+    editor.setIsMicrophoneMuted(true);
     ExportSettings settings;
     settings.mp4OutputSize = MP4OutputSize::source;
-    settings.mp4FrameRate = ExportFrameRate::fps30;
+    settings.mp4FrameRate = ExportFrameRate::fps60;
     ExportServiceOptions options;
     options.analytics = &analytics;
     ExportService exporter(options);
@@ -324,8 +332,11 @@ TEST(RecordingRoad, TenSecondsWithAPauseMakeACompleteProject)
     const auto exportedFlash = firstBrightening(movie, folder);
     ASSERT_TRUE(exportedFlash);
     EXPECT_NEAR(*exportedFlash, *flashAt, 1.0 / frameRate);
-    std::cout << "export " << exportSeconds << " s; flash at " << *exportedFlash << " s, tone at "
-              << toneOnset(movie).value_or(-1) << " s\n";
+    const auto exportedTone = toneOnset(movie);
+    ASSERT_TRUE(exportedTone);
+    EXPECT_NEAR(*exportedTone, *exportedFlash, frameAt30);
+    std::cout << "export " << exportSeconds << " s; flash at " << *exportedFlash << " s, tone at " << *exportedTone
+              << " s\n";
 }
 
 } // namespace

@@ -6,8 +6,6 @@
 
 #include <algorithm>
 
-#include <sys/time.h>
-
 namespace tavren {
 
 namespace {
@@ -29,13 +27,6 @@ void refreshTiming(pa_stream* stream)
     if (pa_operation* operation = pa_stream_update_timing_info(stream, nullptr, nullptr)) {
         pa_operation_unref(operation);
     }
-}
-
-double wallSecondsSince(const timeval& then)
-{
-    timeval now{};
-    gettimeofday(&now, nullptr);
-    return static_cast<double>(now.tv_sec - then.tv_sec) + static_cast<double>(now.tv_usec - then.tv_usec) / 1e6;
 }
 } // namespace
 
@@ -229,7 +220,7 @@ double PulseAudioOutput::playedSeconds(std::uint64_t generation)
     const double handedOver = seconds(static_cast<std::uint64_t>(std::max<std::int64_t>(info->read_index, 0)));
     double played = handedOver - static_cast<double>(info->sink_usec) / 1e6;
     if (!corked_) {
-        played += wallSecondsSince(info->timestamp);
+        played += secondsSinceReport(info->timestamp);
         if (!info->playing) {
             // Run dry (at the end, or starved): what the device holds still plays out.
             played = std::min(played, handedOver);

@@ -2,6 +2,8 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <sys/time.h>
+
 namespace tavren {
 
 namespace {
@@ -37,6 +39,14 @@ void collectSource(pa_context*, const pa_source_info* info, int eol, void* userd
 }
 
 } // namespace
+
+double secondsSinceReport(const timeval& reportTime)
+{
+    timeval now{};
+    gettimeofday(&now, nullptr);
+    return static_cast<double>(now.tv_sec - reportTime.tv_sec) +
+           static_cast<double>(now.tv_usec - reportTime.tv_usec) / 1e6;
+}
 
 PulseConnection::Lock::Lock(const PulseConnection& connection) : loop_(connection.loop())
 {

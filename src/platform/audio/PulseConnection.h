@@ -11,6 +11,7 @@
 #include <vector>
 
 struct pa_context;
+struct timeval;
 struct pa_operation;
 struct pa_threaded_mainloop;
 
@@ -30,6 +31,9 @@ struct PulseSourceInfo {
 
     bool operator==(const PulseSourceInfo&) const = default;
 };
+
+// Seconds since `reportTime`, the system-clock moment a server timing report was current.
+double secondsSinceReport(const timeval& reportTime);
 
 class PulseConnection {
 public:

@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 #include <algorithm>
+#include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace tavren {
 
@@ -30,6 +32,8 @@ struct PulseRecordStream::State {
     bool running = false;
     HostTime anchor = 0;
     std::int64_t framesSinceAnchor = -1;
+    bool askedForReport = false;
+    bool placedByReport = false; // the anchor comes from a server report, not an arrival
     AudioSample pending; // a chunk being filled up to framesPerChunk
 
     void fail(const std::string& message)
@@ -43,23 +47,64 @@ struct PulseRecordStream::State {
         }
     }
 
+    // When the first sample of the data being read was recorded. The server's newest
+    // timing report places it exactly: the report's write position was recorded at the
+    // report's moment less the source's latency (plus, on a monitor, the output's, since
+    // a monitor hears sound before it is played), and the sample clock runs on from
+    // there. A report made before any sound reached the stream places nothing; until one
+    // comes, the newest sample waiting is taken as recorded just now. The library's own
+    // latency estimate is not used: right after a start it was off by up to 0.6 s.
+    std::optional<HostTime> reportedTime() const
+    {
+        const pa_timing_info* info = pa_stream_get_timing_info(stream);
+        if (!info || info->write_index_corrupt || info->read_index_corrupt || info->write_index <= 0) {
+            return std::nullopt;
+        }
+        const double latency = (static_cast<double>(info->source_usec) + static_cast<double>(info->transport_usec) -
+                                static_cast<double>(info->sink_usec)) / 1e6;
+        const double waiting = bytesToSeconds(info->write_index - info->read_index);
+        // Negative when the data being read came in after the report was made.
+        const double before = latency + waiting + secondsSinceReport(info->timestamp);
+        return static_cast<HostTime>(static_cast<std::int64_t>(hostTimeNow()) - static_cast<std::int64_t>(before * 1e9));
+    }
+
+    HostTime arrivalTime() const
+    {
+        const std::size_t readable = pa_stream_readable_size(stream);
+        const double waiting = readable == static_cast<std::size_t>(-1) ? 0 : bytesToSeconds(static_cast<std::int64_t>(readable));
+        return hostTimeNow() - static_cast<HostTime>(waiting * 1e9);
+    }
+
+    double bytesToSeconds(std::int64_t bytes) const
+    {
+        const double frameBytes = sizeof(float) * static_cast<double>(options.channelCount);
+        return static_cast<double>(bytes) / frameBytes / options.sampleRate;
+    }
+
     HostTime stamp(std::int64_t frames)
     {
-        HostTime measured = hostTimeNow();
-        pa_usec_t latency = 0;
-        int negative = 0;
-        if (pa_stream_get_latency(stream, &latency, &negative) == 0) {
-            measured = negative ? measured + latency * 1000 : measured - latency * 1000;
+        const std::optional<HostTime> reported = reportedTime();
+        if (!reported && !askedForReport) {
+            // The automatic reports can be a second apart: ask for one now that sound flows.
+            askedForReport = true;
+            if (pa_operation* operation = pa_stream_update_timing_info(stream, nullptr, nullptr)) {
+                pa_operation_unref(operation);
+            }
         }
+        if (reported && !placedByReport) {
+            placedByReport = true;
+            framesSinceAnchor = -1;
+        }
+        const HostTime measured = reported.value_or(arrivalTime());
         HostTime result = measured;
         if (framesSinceAnchor >= 0) {
             const HostTime expected = anchor + framesToHostTime(framesSinceAnchor);
             const auto drift = static_cast<std::int64_t>(measured - expected);
             if (std::llabs(drift) < resyncThreshold) {
-                // Each reading is off by a few milliseconds, the first after a start by
-                // tens, and a device's sample clock runs a little apart from ours: the
-                // count follows the readings slowly, by at most a millisecond a read, so
-                // the stamps stay smooth and end up where the readings are on average.
+                // Readings wander by a millisecond or two, and a device's sample clock
+                // runs a little apart from ours: the count follows the readings slowly,
+                // by at most a millisecond a read, so the stamps stay smooth and end up
+                // where the readings are on average.
                 const double weight = std::min(static_cast<double>(frames) / options.sampleRate / followSeconds,
                                                1e6 / resyncThreshold);
                 anchor += static_cast<std::int64_t>(static_cast<double>(drift) * weight);
@@ -181,8 +226,7 @@ PulseRecordStream::PulseRecordStream(PulseConnection& connection, Options option
     pa_buffer_attr attributes;
     std::memset(&attributes, 0xff, sizeof attributes);
     attributes.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(chunkMicroseconds, &spec));
-    auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING
-                                                | PA_STREAM_AUTO_TIMING_UPDATE);
+    auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE);
     if (s->options.staysOnSource) {
         flags = static_cast<pa_stream_flags_t>(flags | PA_STREAM_DONT_MOVE);
     }

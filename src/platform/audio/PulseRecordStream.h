@@ -1,7 +1,8 @@
 #pragma once
 // A float record stream on one PulseAudio source. Each chunk is stamped on the host clock
-// with the time its first sample was captured (arrival time minus the stream's latency);
-// chunks follow each other without gaps on that axis unless the server dropped audio.
+// with the time its first sample was captured, from the server's timing reports; a stamp
+// moves on by the length of the chunk before (give or take the slow pull toward the
+// reports) unless the server dropped audio.
 
 #include "platform/audio/PulseConnection.h"
 #include "platform/screen/ScreenStream.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Decodes the first audio track of a file completely into 32-bit float samples of its
-// first channel, at the file's own sample rate (the microphone waveform and the audio
-// merger read recordings this way).
+// first channel, at the file's own sample rate, from the file's time zero (the microphone
+// waveform reads recordings this way, the audio merger its click sounds).
 
 #include <cstdint>
 #include <filesystem>

@@ -212,6 +212,28 @@ TEST(AssetWriter, AudioIsPlacedByItsTimeStamps)
     EXPECT_NEAR(static_cast<double>(samples.samples.size()) / 48000, 2.5, 0.05);
 }
 
+// A recording's sound starts with the first buffer after the common start, so its track
+// can begin later than the file: reading it whole keeps the sound at its file time.
+TEST(AssetWriter, ATrackThatStartsLateIsReadFromTheFilesTimeZero)
+{
+    TempDir dir;
+    const auto path = dir / "late.m4a";
+    auto writer = makeAssetWriter(path, MediaFileType::appleM4A);
+    const auto input = writer->addInput(AudioSettings{48000, 1, 0});
+    ASSERT_TRUE(writer->startWriting());
+    writer->startSession(MediaTime{0, 1});
+    std::vector<float> click(48000, 0.0f);
+    std::fill(click.begin() + 24000, click.begin() + 24480, 0.5f); // 10 ms at 0.5 s into the buffer
+    ASSERT_TRUE(writer->appendAudio(input, AudioSamples{click.data(), 48000, 1, 48000}, MediaTime::fromSeconds(0.25, 48000)));
+    ASSERT_TRUE(writer->finishWriting()) << writer->error();
+    ASSERT_NEAR(probeMovie(path).audioTracks.at(0).range.start.seconds(), 0.25, 0.03);
+
+    const AudioChannelSamples samples = readFirstAudioChannel(path);
+    const auto loud = std::find_if(samples.samples.begin(), samples.samples.end(), [](float v) { return std::abs(v) > 0.25f; });
+    ASSERT_NE(loud, samples.samples.end());
+    EXPECT_NEAR(static_cast<double>(loud - samples.samples.begin()) / 48000, 0.75, 0.005);
+}
+
 // 4:2:0 needs even sides: odd sizes are padded by repeating the last column and row.
 TEST(AssetWriter, OddFrameSizesArePaddedByOnePixel)
 {
