@@ -252,7 +252,10 @@ void EditorViewModel::generateWaveform(const std::filesystem::path& microphoneFi
         debugLog("[EditorViewModel] Failed to generate waveform: no sample rate");
         return;
     }
-    const double length = static_cast<double>(audio.samples.size()) / audio.sampleRate;
+    // The sound starts with the microphone's first buffer after the common start, a little
+    // after the file: lined up with the file, it sits under the moments it was heard.
+    const std::vector<float> samples = samplesFromTimeZero(audio);
+    const double length = static_cast<double>(samples.size()) / audio.sampleRate;
     const PauseTimeline pauses = pauseTimeline();
     std::vector<TimeRange> kept;
     if (playerRanges_ && !videoSegments_.empty()) {
@@ -264,7 +267,7 @@ void EditorViewModel::generateWaveform(const std::filesystem::path& microphoneFi
     } else {
         kept = pauses.activeRanges(length);
     }
-    std::vector<float> peaks = waveformPeaks(audio.samples, audio.sampleRate, kept);
+    std::vector<float> peaks = waveformPeaks(samples, audio.sampleRate, kept);
     const bool drawn = !peaks.empty();
     const std::size_t count = peaks.size();
     setAudioWaveformSamples(std::move(peaks));

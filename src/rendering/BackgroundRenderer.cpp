@@ -1,6 +1,7 @@
 #include "rendering/BackgroundRenderer.h"
 
 #include "models/BuiltInWallpaper.h"
+#include "platform/AppResources.h"
 #include "platform/DebugLog.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/canvas/GaussianBlur.h"
@@ -68,7 +69,7 @@ QRectF aspectFillRect(QSizeF imageSize, QSizeF canvas)
 
 std::filesystem::path BackgroundRenderer::builtInWallpaperFolder()
 {
-    return std::filesystem::path(TAVREN_RESOURCES_DIR) / "Wallpapers";
+    return applicationResourceFolder("Wallpapers");
 }
 
 BackgroundRenderer::BackgroundRenderer(std::filesystem::path wallpaperFolder) : wallpaperFolder_(std::move(wallpaperFolder)) {}

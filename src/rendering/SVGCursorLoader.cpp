@@ -1,5 +1,6 @@
 #include "rendering/SVGCursorLoader.h"
 
+#include "platform/AppResources.h"
 #include "platform/DebugLog.h"
 #include "platform/FileIO.h"
 #include "platform/canvas/SvgRaster.h"
@@ -85,7 +86,7 @@ SVGCursorLoader::SVGCursorLoader(std::filesystem::path folder) : folder_(std::mo
 
 std::filesystem::path SVGCursorLoader::builtInCursorFolder()
 {
-    return std::filesystem::path(TAVREN_RESOURCES_DIR) / "Cursors";
+    return applicationResourceFolder("Cursors");
 }
 
 SVGCursorLoader& SVGCursorLoader::shared()

@@ -147,8 +147,8 @@ std::optional<double> firstBrightening(const std::filesystem::path& movie, const
 // Seconds into the file's audio at which the tone begins for good.
 std::optional<double> toneOnset(const std::filesystem::path& file)
 {
-    AudioChannelSamples audio = readFirstAudioChannel(file);
-    const std::vector<Span> spans = toneSpans(MonoSound{audio.sampleRate, std::move(audio.samples)}, toneFrequency, 0.1);
+    const AudioChannelSamples audio = readFirstAudioChannel(file);
+    const std::vector<Span> spans = toneSpans(MonoSound{audio.sampleRate, samplesFromTimeZero(audio)}, toneFrequency, 0.1);
     // The tone plays on to the end; shorter spans are clicks or other tests' sounds.
     for (const Span& span : spans) {
         if (span.end - span.start > 0.5) {

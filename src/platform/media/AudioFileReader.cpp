@@ -10,6 +10,11 @@ namespace tavren {
 
 using namespace media;
 
+namespace {
+// Longest lead-in (or cut) that lining a sound up with its file's time zero applies.
+constexpr double kMaxLeadSeconds = 60;
+} // namespace
+
 AudioChannelSamples readFirstAudioChannel(const std::filesystem::path& path)
 {
     const std::string name = path.string();
@@ -21,22 +26,15 @@ AudioChannelSamples readFirstAudioChannel(const std::filesystem::path& path)
     out.sampleRate = decoder.sampleRate();
     FloatSampleConverter converter(0, 0);
     std::vector<float> interleaved;
-    // Samples lie on the file's timeline: a track that starts late (a recording's sound
-    // begins with its first buffer after the common start) is led in by silence, and
-    // what lies before zero is left out.
-    std::size_t beforeZero = 0;
-    bool first = true;
+    bool firstFrame = true;
     while (const FramePtr frame = decoder.next()) {
         if (frame->sample_rate != out.sampleRate) {
             throw MediaError("The sample rate of \"" + name + "\" changes midway");
         }
-        if (first) {
-            first = false;
+        if (firstFrame) {
+            firstFrame = false;
             const bool stamped = frame->best_effort_timestamp != AV_NOPTS_VALUE || frame->pts != AV_NOPTS_VALUE;
-            const double start = stamped ? decoder.timeOf(*frame).seconds() : 0.0;
-            const auto offset = static_cast<std::int64_t>(std::llround(std::clamp(start, -1.0, 60.0) * out.sampleRate));
-            out.samples.assign(static_cast<std::size_t>(std::max<std::int64_t>(offset, 0)), 0.0f);
-            beforeZero = static_cast<std::size_t>(std::max<std::int64_t>(-offset, 0));
+            out.startSeconds = stamped ? decoder.timeOf(*frame).seconds() : 0.0;
         }
         if (static_cast<std::int64_t>(out.samples.size()) + frame->nb_samples > kMaxAudioFileSamples) {
             throw MediaError("\"" + name + "\" holds too much audio to read at once");
@@ -54,8 +52,18 @@ AudioChannelSamples readFirstAudioChannel(const std::filesystem::path& path)
             out.samples.push_back(interleaved[static_cast<std::size_t>(i * channels)]);
         }
     }
-    out.samples.erase(out.samples.begin(), out.samples.begin() + static_cast<std::ptrdiff_t>(std::min(beforeZero, out.samples.size())));
     return out;
+}
+
+std::vector<float> samplesFromTimeZero(const AudioChannelSamples& audio)
+{
+    const double lead = std::clamp(audio.startSeconds, -kMaxLeadSeconds, kMaxLeadSeconds);
+    const auto offset = static_cast<std::int64_t>(std::llround(lead * audio.sampleRate));
+    std::vector<float> samples(static_cast<std::size_t>(std::max<std::int64_t>(offset, 0)), 0.0f);
+    const auto skipped = static_cast<std::size_t>(std::min<std::int64_t>(std::max<std::int64_t>(-offset, 0),
+                                                                         static_cast<std::int64_t>(audio.samples.size())));
+    samples.insert(samples.end(), audio.samples.begin() + static_cast<std::ptrdiff_t>(skipped), audio.samples.end());
+    return samples;
 }
 
 } // namespace tavren

@@ -213,8 +213,8 @@ TEST(AssetWriter, AudioIsPlacedByItsTimeStamps)
 }
 
 // A recording's sound starts with the first buffer after the common start, so its track
-// can begin later than the file: reading it whole keeps the sound at its file time.
-TEST(AssetWriter, ATrackThatStartsLateIsReadFromTheFilesTimeZero)
+// can begin later than the file: lined up with the file, the sound keeps its file time.
+TEST(AssetWriter, ATrackThatStartsLateIsLinedUpWithTheFilesTimeZero)
 {
     TempDir dir;
     const auto path = dir / "late.m4a";
@@ -228,10 +228,12 @@ TEST(AssetWriter, ATrackThatStartsLateIsReadFromTheFilesTimeZero)
     ASSERT_TRUE(writer->finishWriting()) << writer->error();
     ASSERT_NEAR(probeMovie(path).audioTracks.at(0).range.start.seconds(), 0.25, 0.03);
 
-    const AudioChannelSamples samples = readFirstAudioChannel(path);
-    const auto loud = std::find_if(samples.samples.begin(), samples.samples.end(), [](float v) { return std::abs(v) > 0.25f; });
-    ASSERT_NE(loud, samples.samples.end());
-    EXPECT_NEAR(static_cast<double>(loud - samples.samples.begin()) / 48000, 0.75, 0.005);
+    const AudioChannelSamples audio = readFirstAudioChannel(path);
+    EXPECT_NEAR(audio.startSeconds, 0.25, 0.03);
+    const std::vector<float> samples = samplesFromTimeZero(audio);
+    const auto loud = std::find_if(samples.begin(), samples.end(), [](float v) { return std::abs(v) > 0.25f; });
+    ASSERT_NE(loud, samples.end());
+    EXPECT_NEAR(static_cast<double>(loud - samples.begin()) / 48000, 0.75, 0.005);
 }
 
 // 4:2:0 needs even sides: odd sizes are padded by repeating the last column and row.
