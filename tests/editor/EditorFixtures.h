@@ -306,8 +306,10 @@ struct Editor {
 
     void waitForFaceTracking()
     {
-        // The result is posted to the event loop right after the task finishes.
-        for (int i = 0; i < 5000 && model.isFindingFace(); ++i) {
+        // The result is posted to the event loop right after the task finishes; decoding
+        // the camera movie can take many seconds on a busy machine.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (model.isFindingFace() && std::chrono::steady_clock::now() < until) {
             QCoreApplication::processEvents();
             QThread::msleep(1);
         }
