@@ -1,6 +1,5 @@
-// The camera recorder on the test-pattern camera: preset negotiation and the writer's
-// size, bit rates and mirroring, then whole recordings into camera.mov read back with
-// the media layer's probe.
+// The camera recorder on the test-pattern camera: preset negotiation, the writer's size,
+// bit rates and mirroring, and the start rules (a whole recording is in the _itest file).
 #include "capture/CameraCaptureService.h"
 #include "capture/MovieCaptureWriter.h"
 #include "capture/RecordingQuality.h"
@@ -139,41 +138,6 @@ TEST_F(CameraServiceTest, StartRulesAndErrors)
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "camera.mov"));
     EXPECT_FALSE(camera.isCapturing());
-}
-
-TEST_F(CameraServiceTest, RecordsTheNegotiatedSizeFromTheReferenceWithALivePreview)
-{
-    CameraCaptureService& camera = service(makeMovieCaptureWriter);
-    bool ready = false;
-    camera.startCapture(folder / "camera.mov", "test-camera:640x480", CameraResolution::hd1080p, [&] { ready = true; });
-    ASSERT_TRUE(spinUntil([&] { return ready; }));
-    // The reference lies after the first frame: earlier frames must not be written.
-    const HostTime reference = camera.firstFrameTime() + 300'000'000;
-    camera.beginSynchronizedRecording(reference);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    auto stopped = std::async(std::launch::async, [&] { return camera.stopCapture(); });
-    const HostTime stop = hostTimeNow();
-    ASSERT_TRUE(spinUntil([&] { return stopped.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-    const std::optional<std::filesystem::path> file = stopped.get();
-    ASSERT_TRUE(file);
-    EXPECT_GT(camera.previewLayer()->frameCount(), 30);
-    EXPECT_TRUE(camera.previewLayer()->latestFrame());
-
-    const MovieInfo info = probeMovie(*file);
-    ASSERT_EQ(info.videoTracks.size(), 1u);
-    EXPECT_EQ(info.videoTracks[0].codec, "hevc");
-    EXPECT_EQ(info.videoTracks[0].width, 640);
-    EXPECT_EQ(info.videoTracks[0].height, 480);
-    EXPECT_TRUE(info.videoTracks[0].transform.isIdentity());
-    // Frames from the reference to the stop at 30 per second, none from before it.
-    const std::string frames =
-        runFfprobe("-count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0", *file);
-    const double expected = hostTimeToSeconds(stop - reference) * 30;
-    EXPECT_NEAR(std::stod(frames), expected, 4);
-    const std::string firstTime =
-        runFfprobe("-select_streams v:0 -show_entries packet=pts_time -of csv=p=0 -read_intervals %+#1", *file);
-    EXPECT_GE(std::stod(firstTime), 0.0);
-    EXPECT_LT(std::stod(firstTime), 1.0 / 30 + 0.005);
 }
 
 } // namespace
