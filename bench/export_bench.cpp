@@ -50,8 +50,10 @@ void BM_ExportMP4(benchmark::State& state)
     for (auto _ : state) {
         std::optional<ExportResult> result;
         service.exportProject(project, settings, destination, [&](const ExportResult& r) { result = r; });
+        // Sleeps until the road posts something: the overload with a time limit ignores
+        // WaitForMoreEvents and would spin a core that the export needs.
         while (!result || service.isRunning()) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
         if (!result->succeeded()) {
             state.SkipWithError("the export failed");
