@@ -6,6 +6,9 @@ namespace tavren::media {
 
 VideoDecoder::VideoDecoder(const std::string& path) : decoder_(path, "VideoDecoder")
 {
+    if (decoder_.input().duration > 0) {
+        fileDuration_ = {decoder_.input().duration, AV_TIME_BASE};
+    }
     const int index = av_find_best_stream(&decoder_.input(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (index < 0) {
         return;

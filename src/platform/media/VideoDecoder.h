@@ -21,6 +21,8 @@ public:
     const AVStream& stream() const { return *decoder_.stream(); }
     const std::string& path() const { return decoder_.path(); }
     QSize naturalSize() const { return {decoder_.codec().width, decoder_.codec().height}; }
+    // The whole file's duration as its headers say; zero when they do not.
+    MediaTime fileDuration() const { return fileDuration_; }
 
     // Continues decoding from the key frame at or before `time`.
     void seek(MediaTime time);
@@ -36,6 +38,7 @@ public:
 private:
     StreamDecoder decoder_;
     FrameScaler scaler_;
+    MediaTime fileDuration_;
     std::int64_t lastPts_ = AV_NOPTS_VALUE;
 };
 
