@@ -78,7 +78,8 @@ QImage VideoDecoder::toImage(const AVFrame& frame, QSize size)
     if (space == AVCOL_SPC_UNSPECIFIED || space == AVCOL_SPC_RESERVED) {
         space = frame.height >= 720 ? AVCOL_SPC_BT709 : AVCOL_SPC_BT470BG;
     }
-    const int result = scaler_.scale(frame, *target, image.width(), image.height(), space, frame.color_range);
+    FrameScaler& scaler = size == QSize(frame.width, frame.height) ? converter_ : scaler_;
+    const int result = scaler.scale(frame, *target, image.width(), image.height(), space, frame.color_range);
     if (result < 0) {
         throw MediaError("Couldn't convert a video frame of \"" + path() + "\": " + errorText(result));
     }

@@ -37,6 +37,10 @@ public:
 
 private:
     StreamDecoder decoder_;
+    // A conversion at the frame's own size is bound by memory, not arithmetic: slicing it
+    // over threads buys no time but costs processor time, and tens of milliseconds to set
+    // up on every decoder a seek opens. Resizing is arithmetic and gains from slices.
+    FrameScaler converter_{1};
     FrameScaler scaler_;
     MediaTime fileDuration_;
     std::int64_t lastPts_ = AV_NOPTS_VALUE;
