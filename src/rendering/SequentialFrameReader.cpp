@@ -2,8 +2,6 @@
 
 #include "platform/DebugLog.h"
 #include "platform/media/FrameImageGenerator.h"
-#include "platform/media/MediaError.h"
-#include "platform/media/MovieProbe.h"
 
 #include <cmath>
 
@@ -12,22 +10,20 @@ namespace tavren {
 std::unique_ptr<SequentialFrameReader> SequentialFrameReader::create(const std::filesystem::path& path,
                                                                      std::optional<QSizeF> decodeSize)
 {
-    const MovieInfo info = probeMovie(path);
-    if (info.videoTracks.empty()) {
+    std::unique_ptr<MovieFrameReader> opened = MovieFrameReader::open(path);
+    if (!opened) {
         return nullptr;
     }
-    const VideoTrackInfo& track = info.videoTracks.front();
     std::unique_ptr<SequentialFrameReader> reader(new SequentialFrameReader);
     reader->asset_ = path;
-    reader->duration_ = info.duration;
-    reader->transform_ = track.transform;
-    if (decodeSize && track.width > decodeSize->width() && track.height > decodeSize->height()) {
+    reader->duration_ = opened->duration();
+    reader->transform_ = opened->transform();
+    const QSize natural = opened->naturalSize();
+    if (decodeSize && natural.width() > decodeSize->width() && natural.height() > decodeSize->height()) {
         const auto even = [](double side) { return 2.0 * std::floor(side / 2.0); };
         reader->decodeSize_ = QSizeF(even(decodeSize->width()), even(decodeSize->height()));
     }
-    const std::optional<QSize> maximum =
-        reader->decodeSize_ ? std::optional<QSize>(reader->decodeSize_->toSize()) : std::nullopt;
-    reader->generator_ = std::make_unique<FrameImageGenerator>(path, maximum, true);
+    reader->opened_ = std::move(opened);
     return reader;
 }
 
@@ -67,7 +63,7 @@ std::optional<QImage> SequentialFrameReader::frame(MediaTime time)
 
     if (reader_ && reader_->status() == MovieFrameReader::Status::failed) {
         debugLog("[SequentialFrameReader] Reader failed, using exact lookup: " + reader_->error());
-        return generator_->imageAt(time);
+        return lookUp(time);
     }
     if (latestDue) {
         if (std::optional<QImage> image = makeImage(*latestDue)) {
@@ -77,7 +73,7 @@ std::optional<QImage> SequentialFrameReader::frame(MediaTime time)
     if (currentImage_) {
         return currentImage_;
     }
-    return generator_->imageAt(time);
+    return lookUp(time);
 }
 
 void SequentialFrameReader::restartReader(MediaTime time)
@@ -87,23 +83,34 @@ void SequentialFrameReader::restartReader(MediaTime time)
     }
     reader_.reset();
     upcoming_.reset();
-
-    try {
-        currentImage_ = generator_->imageAt(time);
-    } catch (const MediaError&) {
-        currentImage_.reset();
+    // The run's first frame is the one on screen at `time`: no lookup ahead of it, which
+    // would decode the same frames from the key frame a second time.
+    currentImage_.reset();
+    if (time >= duration_) {
+        return;
     }
-
-    if (time < duration_) {
-        std::optional<QSize> size;
-        if (decodeSize_) {
-            size = QSize(static_cast<int>(decodeSize_->width()), static_cast<int>(decodeSize_->height()));
-        }
-        // Creating the run fails only when the file cannot be opened again; that fails the
-        // request. Starting to read cannot fail apart from that: decoding errors surface as
-        // a failed run, which the exact lookup then covers.
-        reader_ = std::make_unique<MovieFrameReader>(asset_, time, size);
+    std::optional<QSize> size;
+    if (decodeSize_) {
+        size = QSize(static_cast<int>(decodeSize_->width()), static_cast<int>(decodeSize_->height()));
     }
+    if (opened_) {
+        reader_ = std::move(opened_);
+        reader_->start(time, size);
+        return;
+    }
+    // Creating the run fails only when the file cannot be opened again; that fails the
+    // request. Starting to read cannot fail apart from that: decoding errors surface as
+    // a failed run, which the exact lookup then covers.
+    reader_ = std::make_unique<MovieFrameReader>(asset_, time, size);
+}
+
+QImage SequentialFrameReader::lookUp(MediaTime time)
+{
+    if (!generator_) {
+        const std::optional<QSize> maximum = decodeSize_ ? std::optional<QSize>(decodeSize_->toSize()) : std::nullopt;
+        generator_ = std::make_unique<FrameImageGenerator>(asset_, maximum, true);
+    }
+    return generator_->imageAt(time);
 }
 
 std::optional<QImage> SequentialFrameReader::makeImage(const QImage& pixelBuffer) const

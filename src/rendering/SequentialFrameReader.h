@@ -4,7 +4,8 @@
 // Decoding forwards is cheap and seeking is not: the reader keeps the last image and the
 // next decoded frame that is not yet due, so a later request only decodes the frames in
 // between. Going back, or jumping more than one second ahead, restarts decoding there;
-// where decoding cannot serve a request, an exact single-image lookup answers.
+// where decoding cannot serve a request, an exact single-image lookup answers. The file
+// is opened once for its properties and the first run; each restart opens it again.
 //
 // Requests block while frames are decoded (decoding itself runs ahead on the media
 // layer's own thread): call them from a worker, one request at a time per reader.
@@ -46,12 +47,15 @@ private:
     SequentialFrameReader() = default;
     void restartReader(MediaTime time);
     std::optional<QImage> makeImage(const QImage& pixelBuffer) const;
+    // The exact lookup, opened the first time a request needs it.
+    QImage lookUp(MediaTime time);
 
     std::filesystem::path asset_;
     MediaTime duration_;
     AffineTransform transform_;
     std::unique_ptr<FrameImageGenerator> generator_;
     std::optional<QSizeF> decodeSize_;
+    std::unique_ptr<MovieFrameReader> opened_; // opened by create(), until the first run starts it
     std::unique_ptr<MovieFrameReader> reader_;
     std::optional<DecodedFrame> upcoming_;
     std::optional<QImage> currentImage_;

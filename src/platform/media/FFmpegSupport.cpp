@@ -109,7 +109,7 @@ int FrameScaler::scale(const AVFrame& source, AVFrame& target, int targetWidth, 
         // One slice per core; libswscale 6 miscounts the last slice of an odd height, so
         // odd pictures (padded ones from the writer) are converted on one thread.
         const bool odd = (targetWidth | targetHeight | source.width | source.height) & 1;
-        av_opt_set_int(c, "threads", odd ? 1 : 0, 0);
+        av_opt_set_int(c, "threads", odd ? 1 : threads_, 0);
         int result = sws_init_context(c, nullptr, nullptr);
         if (result >= 0) {
             const int* coefficients = sws_getCoefficients(yuvSpace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : yuvSpace);

@@ -77,6 +77,9 @@ inline MediaTime toMediaTime(std::int64_t value, AVRational timeBase)
 // the frame API, so conversions go through sws_scale_frame().
 class FrameScaler {
 public:
+    // `threads`: how many slices a conversion is cut into; 0 is one per core.
+    explicit FrameScaler(int threads = 0) : threads_(threads) {}
+
     // Converts `source` into `target`, whose buffers, format and size are already set.
     // `targetWidth`/`targetHeight` may be smaller than the target frame (the writer pads
     // odd sizes to even ones). `yuvSpace` and `yuvRange` describe whichever side is YUV;
@@ -85,6 +88,7 @@ public:
               AVColorSpace yuvSpace, AVColorRange yuvRange);
 
 private:
+    int threads_;
     SwsPtr context_;
     int key_[8] = {};
 };

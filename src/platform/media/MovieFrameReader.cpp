@@ -21,6 +21,7 @@ struct MovieFrameReader::Run {
     std::unique_ptr<media::VideoDecoder> decoder;
     MediaTime start;
     std::optional<QSize> size;
+    bool started = false; // owner thread
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -104,13 +105,50 @@ void MovieFrameReader::Run::decodeAll()
     changed.notify_all();
 }
 
-MovieFrameReader::MovieFrameReader(const std::filesystem::path& path, MediaTime start, std::optional<QSize> size)
-    : run_(std::make_unique<Run>())
+std::unique_ptr<MovieFrameReader> MovieFrameReader::open(const std::filesystem::path& path)
 {
-    run_->decoder = std::make_unique<media::VideoDecoder>(path.string());
+    auto decoder = std::make_unique<media::VideoDecoder>(path.string());
+    if (!decoder->hasVideo()) {
+        return nullptr;
+    }
+    return std::unique_ptr<MovieFrameReader>(new MovieFrameReader(std::move(decoder)));
+}
+
+MovieFrameReader::MovieFrameReader(std::unique_ptr<media::VideoDecoder> decoder) : run_(std::make_unique<Run>())
+{
+    run_->decoder = std::move(decoder);
+}
+
+MovieFrameReader::MovieFrameReader(const std::filesystem::path& path, MediaTime start, std::optional<QSize> size)
+    : MovieFrameReader(std::make_unique<media::VideoDecoder>(path.string()))
+{
     if (!run_->decoder->hasVideo()) {
         throw MediaError("\"" + path.string() + "\" has no video track");
     }
+    this->start(start, size);
+}
+
+MediaTime MovieFrameReader::duration() const
+{
+    return run_->decoder->fileDuration();
+}
+
+QSize MovieFrameReader::naturalSize() const
+{
+    return run_->decoder->naturalSize();
+}
+
+AffineTransform MovieFrameReader::transform() const
+{
+    return media::displayTransform(run_->decoder->stream());
+}
+
+void MovieFrameReader::start(MediaTime start, std::optional<QSize> size)
+{
+    if (run_->started) {
+        return;
+    }
+    run_->started = true;
     run_->start = start;
     if (size && !size->isEmpty() && size->width() <= media::kMaxFrameSide && size->height() <= media::kMaxFrameSide) {
         run_->size = size;
@@ -125,6 +163,9 @@ MovieFrameReader::~MovieFrameReader()
 
 std::optional<DecodedFrame> MovieFrameReader::nextFrame()
 {
+    if (!run_->started) {
+        return std::nullopt;
+    }
     std::unique_lock lock(run_->mutex);
     run_->changed.wait(lock, [this] { return !run_->frames.empty() || run_->ended; });
     if (run_->frames.empty()) {

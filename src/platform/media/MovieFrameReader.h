@@ -21,21 +21,41 @@ struct DecodedFrame {
     QImage image;    // Format_ARGB32_Premultiplied (BGRA in memory), opaque, untransformed
 };
 
+namespace media {
+class VideoDecoder;
+}
+
 class MovieFrameReader {
 public:
     enum class Status { reading, completed, failed, cancelled };
 
-    // Starts decoding at `start`: the first frame handed out is the one on screen at `start`
-    // (the last frame starting at or before it, or the first frame when `start` lies before
-    // it). Frames are scaled to exactly `size` when given, else kept at the natural size.
-    // Throws MediaError when the file cannot be opened or has no decodable video track.
+    // Opens `path` for a run that start() begins: the caller learns what the file holds
+    // before choosing where to start and at what size, without opening it twice. None when
+    // the file has no video track. Throws MediaError when the file cannot be opened or its
+    // video cannot be decoded.
+    static std::unique_ptr<MovieFrameReader> open(const std::filesystem::path& path);
+
+    // Opens and starts at once (see start()). Throws MediaError when the file cannot be
+    // opened or has no decodable video track.
     MovieFrameReader(const std::filesystem::path& path, MediaTime start, std::optional<QSize> size);
     ~MovieFrameReader(); // cancels reading
     MovieFrameReader(const MovieFrameReader&) = delete;
     MovieFrameReader& operator=(const MovieFrameReader&) = delete;
 
+    // What the file's headers say: its duration (zero when they do not say), and the
+    // track's stored size and display transform.
+    MediaTime duration() const;
+    QSize naturalSize() const;
+    AffineTransform transform() const;
+
+    // Starts decoding at `start`, once: the first frame handed out is the one on screen at
+    // `start` (the last frame starting at or before it, or the first frame when `start`
+    // lies before it). Frames are scaled to exactly `size` when given, else kept at the
+    // natural size.
+    void start(MediaTime start, std::optional<QSize> size);
+
     // The next frame; blocks while it is being decoded. None when the run has ended
-    // (completed, failed or cancelled: see status()).
+    // (completed, failed or cancelled: see status()) or was never started.
     std::optional<DecodedFrame> nextFrame();
     Status status() const;
     std::string error() const;
@@ -43,6 +63,8 @@ public:
 
 private:
     struct Run;
+    explicit MovieFrameReader(std::unique_ptr<media::VideoDecoder> decoder);
+
     std::unique_ptr<Run> run_;
 };
 

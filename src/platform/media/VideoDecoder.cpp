@@ -6,6 +6,9 @@ namespace tavren::media {
 
 VideoDecoder::VideoDecoder(const std::string& path) : decoder_(path, "VideoDecoder")
 {
+    if (decoder_.input().duration > 0) {
+        fileDuration_ = {decoder_.input().duration, AV_TIME_BASE};
+    }
     const int index = av_find_best_stream(&decoder_.input(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (index < 0) {
         return;
@@ -75,7 +78,8 @@ QImage VideoDecoder::toImage(const AVFrame& frame, QSize size)
     if (space == AVCOL_SPC_UNSPECIFIED || space == AVCOL_SPC_RESERVED) {
         space = frame.height >= 720 ? AVCOL_SPC_BT709 : AVCOL_SPC_BT470BG;
     }
-    const int result = scaler_.scale(frame, *target, image.width(), image.height(), space, frame.color_range);
+    FrameScaler& scaler = size == QSize(frame.width, frame.height) ? converter_ : scaler_;
+    const int result = scaler.scale(frame, *target, image.width(), image.height(), space, frame.color_range);
     if (result < 0) {
         throw MediaError("Couldn't convert a video frame of \"" + path() + "\": " + errorText(result));
     }

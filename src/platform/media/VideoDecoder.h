@@ -21,6 +21,8 @@ public:
     const AVStream& stream() const { return *decoder_.stream(); }
     const std::string& path() const { return decoder_.path(); }
     QSize naturalSize() const { return {decoder_.codec().width, decoder_.codec().height}; }
+    // The whole file's duration as its headers say; zero when they do not.
+    MediaTime fileDuration() const { return fileDuration_; }
 
     // Continues decoding from the key frame at or before `time`.
     void seek(MediaTime time);
@@ -35,7 +37,12 @@ public:
 
 private:
     StreamDecoder decoder_;
+    // A conversion at the frame's own size is bound by memory, not arithmetic: slicing it
+    // over threads buys no time but costs processor time, and tens of milliseconds to set
+    // up on every decoder a seek opens. Resizing is arithmetic and gains from slices.
+    FrameScaler converter_{1};
     FrameScaler scaler_;
+    MediaTime fileDuration_;
     std::int64_t lastPts_ = AV_NOPTS_VALUE;
 };
 
