@@ -8,6 +8,7 @@
 #include "models/AnalyticsService.h"
 #include "models/CursorOptions.h"
 #include "platform/AppResources.h"
+#include "platform/ErrorText.h"
 #include "platform/FileIO.h"
 #include "platform/MainThread.h"
 #include "platform/StandardFolders.h"
@@ -112,17 +113,6 @@ std::set<std::filesystem::path>& runningOutputSet()
 {
     static std::set<std::filesystem::path> outputs;
     return outputs;
-}
-
-std::string describe(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& failure) {
-        return failure.what();
-    } catch (...) {
-        return "Unknown error";
-    }
 }
 
 // "domain:code" of the usage signal. Errors of the system carry their errno; our own
@@ -428,7 +418,7 @@ void ExportService::finishRun(const std::shared_ptr<Run>& run, std::exception_pt
     } else if (run->isCancelled()) {
         result.error = std::make_exception_ptr(ExportError::cancelled());
     } else {
-        progress_.setPhase(ExportPhase::failed(describe(error)));
+        progress_.setPhase(ExportPhase::failed(describeError(error)));
         analytics_.signal(AnalyticsEvent::exportFailed,
                           makeSignalParameters({{"format", format}, {"error", signalErrorCode(error)}}));
         result.error = error;
