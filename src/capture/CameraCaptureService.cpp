@@ -9,7 +9,6 @@ namespace tavren {
 
 namespace {
 
-constexpr OutputTime movieFragmentInterval = std::chrono::seconds(10);
 constexpr int expectedFrameRate = 30;
 
 } // namespace
@@ -58,9 +57,7 @@ CameraCaptureService::~CameraCaptureService()
         stream_.reset();
     }
     captureQueue_.postAndWait([] {});
-    if (writer_ && writer_->status() == WriterStatus::writing) {
-        writer_->cancelWriting();
-    }
+    cancelIfWriting(writer_.get());
 }
 
 std::vector<CameraDevice> CameraCaptureService::availableCameras()
@@ -181,18 +178,9 @@ void CameraCaptureService::startCapture(const std::filesystem::path& outputURL,
 
 void CameraCaptureService::setUpWriter(const std::filesystem::path& url, CameraFrameSize size)
 {
-    std::error_code ignored;
-    std::filesystem::remove(url, ignored);
-    std::unique_ptr<CaptureWriter> writer = dependencies_.makeWriter(url);
-    writer->setMovieFragmentInterval(movieFragmentInterval);
+    std::unique_ptr<CaptureWriter> writer = makeRecordingWriter(dependencies_.makeWriter, url);
     const RecordingQuality quality = recordingQualityFromStored(dependencies_.preferences->string(recordingQualityKey));
-    CaptureVideoSettings video;
-    video.width = size.width;
-    video.height = size.height;
-    video.averageBitRate = averageVideoBitRate(quality, size.width, size.height);
-    video.expectedFrameRate = expectedFrameRate;
-    video.maxKeyFrameInterval = expectedFrameRate;
-    video.quality = 1.0;
+    CaptureVideoSettings video = recordingVideoSettings(quality, size.width, size.height, expectedFrameRate);
     if (isBuiltInCamera()) {
         video.transform = AffineTransform::scale(-1, 1);
     }
@@ -201,6 +189,7 @@ void CameraCaptureService::setUpWriter(const std::filesystem::path& url, CameraF
         debugLog("[CameraCaptureService] Writer did not start: " + describeError(writer->error()));
         // A writer that cannot start leaves nothing at the path for the project to trip over.
         writer->cancelWriting();
+        std::error_code ignored;
         std::filesystem::remove(url, ignored);
         throw CameraError(CameraError::Case::assetWriterSetupFailed);
     }
@@ -289,7 +278,8 @@ std::optional<std::filesystem::path> CameraCaptureService::stopCapture()
 
 std::optional<std::filesystem::path> CameraCaptureService::finishWriting()
 {
-    return finishSingleTrackWriting(writer_.get(), outputURL_, frameCount_ > 0, &CaptureWriter::markVideoFinished, "CameraCaptureService");
+    return finishSingleTrackWriting(writer_.get(), outputURL_, frameCount_ > 0, &CaptureWriter::markVideoFinished,
+                                    "[CameraCaptureService] ");
 }
 
 } // namespace tavren

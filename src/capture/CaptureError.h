@@ -1,6 +1,8 @@
 #pragma once
 // The screen recorder's own failures, each with the text the user sees.
 
+#include "platform/ErrorText.h"
+
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -20,8 +22,5 @@ public:
 private:
     Case case_;
 };
-
-// The user-facing text of any failure ("nil" for none), for log lines and alerts.
-std::string describeError(const std::exception_ptr& error);
 
 } // namespace tavren

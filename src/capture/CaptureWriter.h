@@ -4,6 +4,7 @@
 // that never block, and a status with the error that ended writing. The media layer's
 // writer stands behind it; tests use a fake.
 
+#include "capture/RecordingQuality.h"
 #include "platform/media/AffineTransform.h"
 #include "platform/screen/ScreenStream.h"
 
@@ -31,6 +32,10 @@ struct CaptureVideoSettings {
 
     bool operator==(const CaptureVideoSettings&) const = default;
 };
+
+// What a recording of `width` x `height` at `frameRate` is encoded with: the quality's bit
+// rate and a key frame every second, so a cut or a seek never waits long for a whole frame.
+CaptureVideoSettings recordingVideoSettings(RecordingQuality quality, int width, int height, int frameRate);
 
 struct CaptureAudioSettings {
     int sampleRate = 48000;
@@ -72,13 +77,21 @@ public:
 
 // Ends a one-track recording: when the writer is writing and received data, marks the
 // track finished (`markTrackFinished`), finishes and gives the file if it completed; a
-// writer without data is cancelled. Logs its outcome as `component`.
+// writer without data is cancelled. Logs its outcome under `logPrefix` ("[Component] ").
 std::optional<std::filesystem::path> finishSingleTrackWriting(CaptureWriter* writer,
                                                               const std::optional<std::filesystem::path>& outputURL,
                                                               bool receivedData, void (CaptureWriter::*markTrackFinished)(),
-                                                              std::string_view component);
+                                                              std::string_view logPrefix);
+
+// Cancels a writer that is still writing; a completed, failed or cancelled one stays as it is.
+void cancelIfWriting(CaptureWriter* writer);
 
 // Creates the writer of a QuickTime movie at `path`; throws what the media layer throws.
 using CaptureWriterFactory = std::function<std::unique_ptr<CaptureWriter>(const std::filesystem::path& path)>;
+
+// The writer of a new recording at `url`, made by `makeWriter` once whatever stood there is
+// removed. It writes movie fragments, so a crash costs at most the last few seconds.
+std::unique_ptr<CaptureWriter> makeRecordingWriter(const CaptureWriterFactory& makeWriter,
+                                                   const std::filesystem::path& url);
 
 } // namespace tavren

@@ -11,8 +11,6 @@ namespace tavren {
 
 namespace {
 
-constexpr OutputTime movieFragmentInterval = std::chrono::seconds(10);
-
 // The block's first channel: the file is mono and other channels are not mixed in.
 AudioSample firstChannel(const AudioSample& block)
 {
@@ -43,9 +41,7 @@ MicrophoneCaptureService::~MicrophoneCaptureService()
         audioEngine_->stop();
     }
     captureQueue_.postAndWait([] {});
-    if (writer_ && writer_->status() == WriterStatus::writing) {
-        writer_->cancelWriting();
-    }
+    cancelIfWriting(writer_.get());
 }
 
 std::vector<AudioInputDevice> MicrophoneCaptureService::availableMicrophones()
@@ -216,13 +212,11 @@ std::optional<CaptureAudioSettings> MicrophoneCaptureService::addAacInput(Captur
 
 void MicrophoneCaptureService::setUpWriter(const std::filesystem::path& url, double inputRate)
 {
-    std::error_code ignored;
-    std::filesystem::remove(url, ignored);
-    std::unique_ptr<CaptureWriter> writer = dependencies_.makeWriter(url);
-    writer->setMovieFragmentInterval(movieFragmentInterval);
+    std::unique_ptr<CaptureWriter> writer = makeRecordingWriter(dependencies_.makeWriter, url);
     // A writer that cannot start leaves nothing at the path for the project to trip over.
     const auto refuse = [&] {
         writer->cancelWriting();
+        std::error_code ignored;
         std::filesystem::remove(url, ignored);
         throw MicrophoneError(MicrophoneError::Case::assetWriterSetupFailed);
     };
@@ -327,7 +321,8 @@ std::optional<std::filesystem::path> MicrophoneCaptureService::stopCapture()
 
 std::optional<std::filesystem::path> MicrophoneCaptureService::finishWriting()
 {
-    return finishSingleTrackWriting(writer_.get(), outputURL_, sampleCount_ > 0, &CaptureWriter::markAudioFinished, "MicrophoneCaptureService");
+    return finishSingleTrackWriting(writer_.get(), outputURL_, sampleCount_ > 0, &CaptureWriter::markAudioFinished,
+                                    "[MicrophoneCaptureService] ");
 }
 
 } // namespace tavren

@@ -12,7 +12,6 @@ namespace tavren {
 
 namespace {
 
-constexpr OutputTime movieFragmentInterval = std::chrono::seconds(10);
 // The trailing frame at stop waits at most 50 x 10 ms for the video input.
 constexpr int trailingFrameChecks = 50;
 constexpr auto trailingFramePause = std::chrono::milliseconds(10);
@@ -39,9 +38,7 @@ ScreenCaptureService::~ScreenCaptureService()
         stream_.reset();
     }
     captureQueue_.postAndWait([] {});
-    if (writer_ && writer_->status() == WriterStatus::writing) {
-        writer_->cancelWriting();
-    }
+    cancelIfWriting(writer_.get());
 }
 
 void ScreenCaptureService::setCapturing(bool capturing)
@@ -189,19 +186,9 @@ void ScreenCaptureService::cleanUpFailedStart()
 void ScreenCaptureService::setUpWriter(const std::filesystem::path& url, int width, int height, int frameRate,
                                        bool capturesAudio)
 {
-    std::error_code ignored;
-    std::filesystem::remove(url, ignored);
-    std::unique_ptr<CaptureWriter> writer = dependencies_.makeWriter(url);
-    writer->setMovieFragmentInterval(movieFragmentInterval);
+    std::unique_ptr<CaptureWriter> writer = makeRecordingWriter(dependencies_.makeWriter, url);
     const RecordingQuality quality = recordingQualityFromStored(dependencies_.preferences->string(recordingQualityKey));
-    CaptureVideoSettings video;
-    video.width = width;
-    video.height = height;
-    video.averageBitRate = averageVideoBitRate(quality, width, height);
-    video.expectedFrameRate = frameRate;
-    video.maxKeyFrameInterval = frameRate;
-    video.quality = 1.0;
-    if (!writer->addVideoInput(video)) {
+    if (!writer->addVideoInput(recordingVideoSettings(quality, width, height, frameRate))) {
         throw CaptureError(CaptureError::Case::assetWriterFailed);
     }
     hasVideoInput_ = true;
@@ -356,9 +343,7 @@ std::optional<std::filesystem::path> ScreenCaptureService::finalizeWriter(HostTi
     lastPixelBuffer_.reset();
 
     if (writer->status() != WriterStatus::writing || !startTime_ || frameCount_ < 1) {
-        if (writer->status() == WriterStatus::writing) {
-            writer->cancelWriting();
-        }
+        cancelIfWriting(writer.get());
         return std::nullopt;
     }
     const OutputTime end = outputTime(stopTime, *startTime_);

@@ -8,6 +8,7 @@
 #include "models/AnalyticsService.h"
 #include "models/CursorOptions.h"
 #include "platform/AppResources.h"
+#include "platform/ErrorText.h"
 #include "platform/FileIO.h"
 #include "platform/MainThread.h"
 #include "platform/StandardFolders.h"
@@ -112,17 +113,6 @@ std::set<std::filesystem::path>& runningOutputSet()
 {
     static std::set<std::filesystem::path> outputs;
     return outputs;
-}
-
-std::string describe(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& failure) {
-        return failure.what();
-    } catch (...) {
-        return "Unknown error";
-    }
 }
 
 // "domain:code" of the usage signal. Errors of the system carry their errno; our own
@@ -283,26 +273,41 @@ void ExportService::runRoad(const std::shared_ptr<Run>& run)
     postToService(run, [run](ExportService& service) { service.endRoad(run); });
 }
 
-// What the frames of one export share: the road, the output timeline and the zoom
-// smoothing carried from frame to frame. A frame task still running after the time-out
-// keeps it.
+// What the frames of one export share: the road, the frame rate, the output timeline and
+// the zoom smoothing carried from frame to frame. A frame task still running after the
+// time-out keeps it.
 struct ExportService::FrameWork {
     std::shared_ptr<Run> run;
+    int rate;
     QSize outputSize;
     ExportTimelineCalculator timeline;
     ZoomSmoother zoomSmoother;
+
+    std::int64_t totalFrames() const { return timeline.totalFrames; }
+
+    // Output frame `index`, drawn; none when no slice shows it. In increasing index order,
+    // one at a time.
+    std::optional<QImage> draw(std::int64_t index)
+    {
+        const auto values = outputFrameValues(run->project, timeline, zoomSmoother, index);
+        if (!values) {
+            return std::nullopt;
+        }
+        return composeFrame(*run->compositor, run->project, *values);
+    }
 };
 
-std::shared_ptr<ExportService::FrameWork> ExportService::prepareFrames(const std::shared_ptr<Run>& self, int rate)
+std::shared_ptr<ExportService::FrameWork> ExportService::prepareFrames(const std::shared_ptr<Run>& self)
 {
     Run& run = *self;
     const ExportProject& project = run.project;
     if (!project.videoURL) {
         throw ExportError::noVideoSource();
     }
+    const int rate = framesPerSecond(run.settings.frameRateInEffect());
     const QSize outputSize = run.settings.outputDimensions(project.aspectRatio, project.videoSize);
     auto work = std::make_shared<FrameWork>(FrameWork{
-        self, outputSize, ExportTimelineCalculator(project.slices, project.pauseTimeline, rate), ZoomSmoother()});
+        self, rate, outputSize, ExportTimelineCalculator(project.slices, project.pauseTimeline, rate), ZoomSmoother()});
     run.project.awaitFaceTrack();
     run.throwIfCancelled();
     run.compositor->prepare(*project.videoURL, project.cameraURL, QSizeF(outputSize), project.maxZoomLevel);
@@ -320,14 +325,12 @@ void ExportService::showFrames(const std::shared_ptr<Run>& run, std::int64_t don
 void ExportService::writeMP4(const std::shared_ptr<Run>& self)
 {
     Run& run = *self;
-    const ExportProject& project = run.project;
-    const int rate = framesPerSecond(run.settings.mp4FrameRate);
-    const auto work = prepareFrames(self, rate);
-    const std::int64_t totalFrames = work->timeline.totalFrames;
+    const auto work = prepareFrames(self);
+    const std::int64_t totalFrames = work->totalFrames();
 
     const std::filesystem::path video = temporaryFolder() / ("temp_video_" + Uuid::random().toString() + ".mp4");
     VideoWriter& writer = run.adopt(run.writer, std::make_unique<VideoWriter>(
-                                                    video, work->outputSize, rate, MediaFileType::mpeg4,
+                                                    video, work->outputSize, work->rate, MediaFileType::mpeg4,
                                                     VideoCodecSettings::mp4Export(run.settings), options_.writerLimits));
     try {
         writer.setup();
@@ -335,17 +338,15 @@ void ExportService::writeMP4(const std::shared_ptr<Run>& self)
         showPhase(self, ExportPhase::encoding(0, totalFrames));
         writer.writeAllFrames(
             totalFrames,
-            [work, rate](std::int64_t index) -> std::optional<VideoWriter::Frame> {
-                Run& frameRun = *work->run;
-                if (frameRun.isCancelled()) {
+            [work](std::int64_t index) -> std::optional<VideoWriter::Frame> {
+                if (work->run->isCancelled()) {
                     return std::nullopt;
                 }
-                const auto values = outputFrameValues(frameRun.project, work->timeline, work->zoomSmoother, index);
-                if (!values) {
+                std::optional<QImage> image = work->draw(index);
+                if (!image) {
                     return std::nullopt;
                 }
-                return VideoWriter::Frame{composeFrame(*frameRun.compositor, frameRun.project, *values),
-                                          MediaTime{index, rate}};
+                return VideoWriter::Frame{std::move(*image), MediaTime{index, work->rate}};
             },
             [self, totalFrames](std::int64_t written) { showFrames(self, written, totalFrames); });
         run.throwIfCancelled();
@@ -353,6 +354,7 @@ void ExportService::writeMP4(const std::shared_ptr<Run>& self)
         run.throwIfCancelled();
         showPhase(self, ExportPhase::finalizing());
 
+        const ExportProject& project = run.project;
         AudioMergeStep& merger = run.adopt(run.merger, options_.audioMerger());
         merger.mergeAudio(video, *project.videoURL, project.microphoneURL, clickSound(project), work->timeline,
                           run.stagedOutput);
@@ -367,26 +369,24 @@ void ExportService::writeMP4(const std::shared_ptr<Run>& self)
 void ExportService::writeGIF(const std::shared_ptr<Run>& self)
 {
     Run& run = *self;
-    const ExportProject& project = run.project;
-    const int rate = framesPerSecond(run.settings.gifFrameRate);
-    const auto work = prepareFrames(self, rate);
-    const std::int64_t totalFrames = work->timeline.totalFrames;
+    const auto work = prepareFrames(self);
+    const std::int64_t totalFrames = work->totalFrames();
 
     showPhase(self, ExportPhase::generatingGIF(0, totalFrames));
     // Only this road touches the GIF writer: a cancel is seen before each frame, and the
     // road itself then deletes the partial file.
-    StreamingGIFGenerator generator(run.stagedOutput, run.settings.gifSettings, rate, totalFrames);
+    StreamingGIFGenerator generator(run.stagedOutput, run.settings.gifSettings, work->rate, totalFrames);
     generator.begin();
     for (std::int64_t index = 0; index < totalFrames; ++index) {
         if (run.isCancelled()) {
             generator.cancel();
             throw ExportError::cancelled();
         }
-        const auto values = outputFrameValues(project, work->timeline, work->zoomSmoother, index);
-        if (!values) {
+        const std::optional<QImage> image = work->draw(index);
+        if (!image) {
             continue; // no slice shows this index: nothing to add, nothing to count
         }
-        generator.addFrame(composeFrame(*run.compositor, project, *values));
+        generator.addFrame(*image);
         postToMain([self, done = index + 1, totalFrames] { showFrames(self, done, totalFrames); });
     }
     showPhase(self, ExportPhase::finalizing());
@@ -418,7 +418,7 @@ void ExportService::finishRun(const std::shared_ptr<Run>& run, std::exception_pt
     } else if (run->isCancelled()) {
         result.error = std::make_exception_ptr(ExportError::cancelled());
     } else {
-        progress_.setPhase(ExportPhase::failed(describe(error)));
+        progress_.setPhase(ExportPhase::failed(describeError(error)));
         analytics_.signal(AnalyticsEvent::exportFailed,
                           makeSignalParameters({{"format", format}, {"error", signalErrorCode(error)}}));
         result.error = error;

@@ -95,7 +95,7 @@ private:
     // The steps both roads take before their first frame. Throws ExportError::noVideoSource,
     // ExportError::cancelled and the compositor's failures.
     struct FrameWork;
-    std::shared_ptr<FrameWork> prepareFrames(const std::shared_ptr<Run>& run, int rate);
+    std::shared_ptr<FrameWork> prepareFrames(const std::shared_ptr<Run>& run);
     // Main thread: the frames done of the running frame phase, unless the export has ended.
     static void showFrames(const std::shared_ptr<Run>& run, std::int64_t done, std::int64_t total);
     void writeMP4(const std::shared_ptr<Run>& run);

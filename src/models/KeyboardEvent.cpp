@@ -36,12 +36,12 @@ bool contains(const std::array<std::uint16_t, N>& codes, std::uint16_t code)
 ModifierKeys ModifierKeys::fromEventFlags(std::uint64_t flags, std::uint16_t keyCode)
 {
     ModifierKeys keys;
-    keys.command = (flags & commandFlag) != 0;
-    keys.shift = (flags & shiftFlag) != 0;
-    keys.option = (flags & optionFlag) != 0;
-    keys.control = (flags & controlFlag) != 0;
-    keys.capsLock = (flags & capsLockFlag) != 0;
-    keys.function = (flags & functionFlag) != 0 && !contains(keysWithOwnFunctionFlag, keyCode);
+    keys.command = (flags & ModifierFlag::command) != 0;
+    keys.shift = (flags & ModifierFlag::shift) != 0;
+    keys.option = (flags & ModifierFlag::option) != 0;
+    keys.control = (flags & ModifierFlag::control) != 0;
+    keys.capsLock = (flags & ModifierFlag::capsLock) != 0;
+    keys.function = (flags & ModifierFlag::function) != 0 && !contains(keysWithOwnFunctionFlag, keyCode);
     return keys;
 }
 

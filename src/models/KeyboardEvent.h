@@ -4,6 +4,7 @@
 // flag bits that keyboard.json stores; the X11 input layer translates to them.
 
 #include "platform/EnumText.h"
+#include "platform/input/InputEvent.h"
 
 #include <cstdint>
 #include <optional>
@@ -32,15 +33,7 @@ struct ModifierKeys {
     bool function = false;
     bool capsLock = false;
 
-    // Bits of the event flag word.
-    static constexpr std::uint64_t commandFlag = 0x100000;
-    static constexpr std::uint64_t shiftFlag = 0x20000;
-    static constexpr std::uint64_t optionFlag = 0x80000;
-    static constexpr std::uint64_t controlFlag = 0x40000;
-    static constexpr std::uint64_t capsLockFlag = 0x10000;
-    static constexpr std::uint64_t functionFlag = 0x800000;
-
-    // The held modifiers of a key press. The keys that raise the fn bit by themselves
+    // The held modifiers of a key press, from its ModifierFlag bits. The keys that raise the fn bit by themselves
     // (arrows, Home, End, Page Up, Page Down, Forward Delete) do not count as fn.
     static ModifierKeys fromEventFlags(std::uint64_t flags, std::uint16_t keyCode);
 

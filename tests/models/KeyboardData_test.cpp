@@ -8,12 +8,12 @@ using namespace tavren;
 
 namespace {
 
-constexpr std::uint64_t fn = ModifierKeys::functionFlag;
-constexpr std::uint64_t cmd = ModifierKeys::commandFlag;
-constexpr std::uint64_t shift = ModifierKeys::shiftFlag;
-constexpr std::uint64_t ctrl = ModifierKeys::controlFlag;
-constexpr std::uint64_t opt = ModifierKeys::optionFlag;
-constexpr std::uint64_t caps = ModifierKeys::capsLockFlag;
+constexpr std::uint64_t fn = ModifierFlag::function;
+constexpr std::uint64_t cmd = ModifierFlag::command;
+constexpr std::uint64_t shift = ModifierFlag::shift;
+constexpr std::uint64_t ctrl = ModifierFlag::control;
+constexpr std::uint64_t opt = ModifierFlag::option;
+constexpr std::uint64_t caps = ModifierFlag::capsLock;
 
 KeyboardEvent event(std::uint16_t code, std::optional<std::string> characters)
 {
