@@ -387,6 +387,22 @@ TEST_F(AudioMergerTest, PiecesKeepToTheSoundFilesOwnTimeRange)
     EXPECT_EQ(cut.targetDuration.timescale, 48000);
 }
 
+// A pause can leave a sliver of a slice, shorter than one mixed sample on one side of
+// its retiming: the sliver plays nothing and the rest mixes as usual.
+TEST_F(AudioMergerTest, SliversTooShortForASampleAreLeftOut)
+{
+    const auto system = toneFile("screen.mov", 1000, 4, {{0, 4}});
+    // 15 us at 2x: one source sample, no mixed one; 8 us at half speed: the other way round.
+    for (const auto& [length, speed] : {std::pair{15e-6, 2.0F}, std::pair{8e-6, 0.5F}}) {
+        const std::vector<ExportSourceRange> ranges{{0, 2, 0, 1, 1}, {2, 2 + length, 2, speed, 1}, {3, 4, 2, 1, 1}};
+        const auto track = AudioMerger::addAudioTrack(system, AudioMerger::systemAudioTrackID, ranges);
+        ASSERT_TRUE(track);
+        ASSERT_EQ(track->pieces.size(), 2u) << speed;
+        ASSERT_TRUE(writeAudioMix(AudioMix{{*track}}, dir_ / "mix.m4a", CancellationFlag()));
+        EXPECT_GT(test::toneLevel(soundOf(dir_ / "mix.m4a"), 1000, 1.5, 1), 0.3);
+    }
+}
+
 // Cancelling before a stage ends the merge as cancelled; a stage that sees the request
 // while it runs stops and leaves no partial file.
 TEST_F(AudioMergerTest, CancellationLeavesNoFilesBehind)
