@@ -96,9 +96,14 @@ std::optional<AudioMixTrack> AudioMerger::addAudioTrack(const std::filesystem::p
         }
         const double speed = static_cast<double>(range.speed);
         const MediaTime length = mixTime(end - start);
+        const MediaTime played = range.speed == 1.0F ? length : mixTime((end - start) * (1.0 / speed));
+        // A sliver that rounds to no sample on either side plays nothing, and the ratio of
+        // its two lengths is no speed that the sound could be retimed by.
+        if (length.value <= 0 || played.value <= 0) {
+            continue;
+        }
         track.pieces.push_back({source, mixTime(start), length,
-                                mixTime(range.outputStart + (start - range.sourceStart) / speed),
-                                range.speed == 1.0F ? length : mixTime((end - start) * (1.0 / speed))});
+                                mixTime(range.outputStart + (start - range.sourceStart) / speed), played});
     }
     if (track.pieces.empty()) {
         return std::nullopt;

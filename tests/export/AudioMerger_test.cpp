@@ -5,6 +5,7 @@
 #include "platform/AppResources.h"
 #include "platform/DebugLog.h"
 #include "platform/FileIO.h"
+#include "platform/Uuid.h"
 #include "platform/media/AudioFileReader.h"
 #include "platform/media/AudioMixWriter.h"
 #include "platform/media/MovieProbe.h"
@@ -163,6 +164,81 @@ INSTANTIATE_TEST_SUITE_P(Speeds, AudioMergerSpeedTest,
                                            SpeedCase{"x24", 24.0F, 0.035}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A recording whose tone rises steadily in pitch, so that the pitch heard at any moment of
+// an export tells which recording time plays there.
+constexpr double kSweepBase = 300; // Hz at recording time 0
+constexpr double kSweepRise = 50;  // Hz per second
+
+struct JoinCase {
+    const char* name;
+    PausePeriod pause;
+    std::vector<VideoSegment> slices; // content time
+    double tolerance; // seconds of recording time the heard pitch may be off (retiming blurs it)
+};
+
+VideoSegment slice(double start, double end, SegmentSpeed speed = SegmentSpeed::x1)
+{
+    return VideoSegment{Uuid::random(), start, end, speed};
+}
+
+class AudioMergerJoinTest : public AudioMergerTest, public ::testing::WithParamInterface<JoinCase> {};
+
+// Around a pause the recording's sound is cut and joined again: past a jump long enough to
+// seek, past one short enough to decode through, and inside a faster slice next to a cut
+// and a change of speed. The sound runs on across every join with no silent stretch, and
+// each moment plays the recording time the ranges give it: nothing repeated, nothing skipped.
+TEST_P(AudioMergerJoinTest, SoundRunsOnAcrossEveryJoin)
+{
+    const auto recording = dir_ / "screen.mov";
+    std::ostringstream arguments;
+    arguments << "-f lavfi -i testsrc2=s=160x90:r=30:d=12 -f lavfi -i \"aevalsrc='0.5*sin(2*PI*(" << kSweepBase
+              << "*t+" << kSweepRise / 2 << "*t*t))':s=48000:d=12\" -c:v libx264 -preset ultrafast -pix_fmt yuv420p"
+              << " -c:a aac -b:a 192k '" << recording.string() << "'";
+    ASSERT_TRUE(test::runFfmpeg(arguments.str()));
+    PauseTimeline pauses;
+    pauses.pauses = {GetParam().pause};
+    ExportTimelineCalculator timeline(GetParam().slices, pauses, 30);
+    AudioMerger merger;
+    const MonoSound sound =
+        soundOf(merger.mergeAudio(silentVideo(static_cast<double>(timeline.totalFrames) / 30), recording, std::nullopt,
+                                  std::nullopt, timeline, output()));
+
+    constexpr double step = 0.01;
+    const ExportSourceRange& last = timeline.sourceRanges.back();
+    const double end = last.outputStart + (last.sourceEnd - last.sourceStart) / static_cast<double>(last.speed);
+    double quietest = 1;
+    double quietestAt = 0;
+    for (double t = 0.05; t + step <= end - 0.05; t += step) {
+        if (const double level = test::rmsLevel(sound, t, step); level < quietest) {
+            quietest = level;
+            quietestAt = t;
+        }
+    }
+    EXPECT_GT(quietest, 0.2) << "output " << quietestAt << " s"; // the sweep's own level is 0.35
+    for (const ExportSourceRange& range : timeline.sourceRanges) {
+        const double speed = static_cast<double>(range.speed);
+        const double rangeEnd = range.outputStart + (range.sourceEnd - range.sourceStart) / speed;
+        // Windows of two steps, kept clear of the joins, where two recording times meet.
+        for (double t = range.outputStart + 3 * step; t + 5 * step <= rangeEnd; t += step) {
+            const double heard = (test::toneFrequency(sound, t, 2 * step) - kSweepBase) / kSweepRise;
+            const double played = range.sourceStart + (t + step - range.outputStart) * speed;
+            ASSERT_NEAR(heard, played, GetParam().tolerance) << "output " << t << " s";
+        }
+    }
+}
+
+// Pauses of recording time 3...5 s (content time after it runs 2 s behind) and 3...3.05 s;
+// in the last case the 2x slice starts before the pause and runs on after it.
+INSTANTIATE_TEST_SUITE_P(
+    Joins, AudioMergerJoinTest,
+    ::testing::Values(JoinCase{"pause", {3, 5}, {slice(0, 10)}, 0.01},
+                      JoinCase{"shortPause", {3, 3.05}, {slice(0, 11.9)}, 0.01},
+                      JoinCase{"pauseCutAndSpeedChange",
+                               {3, 5},
+                               {slice(0, 2), slice(2.5, 6, SegmentSpeed::x2), slice(6, 9)},
+                               0.025}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Slices at microphone volume 1.0, 0.4 and muted: the microphone steps with them, the
 // system audio stays at full level throughout.
 TEST_F(AudioMergerTest, MicrophoneVolumeStepsPerSliceAndLeavesSystemAudioAlone)
@@ -309,6 +385,22 @@ TEST_F(AudioMergerTest, PiecesKeepToTheSoundFilesOwnTimeRange)
     EXPECT_EQ(cut.targetStart, (MediaTime{4, 1}));
     EXPECT_NEAR(cut.targetDuration.seconds(), 1.0, 0.001);
     EXPECT_EQ(cut.targetDuration.timescale, 48000);
+}
+
+// A pause can leave a sliver of a slice, shorter than one mixed sample on one side of
+// its retiming: the sliver plays nothing and the rest mixes as usual.
+TEST_F(AudioMergerTest, SliversTooShortForASampleAreLeftOut)
+{
+    const auto system = toneFile("screen.mov", 1000, 4, {{0, 4}});
+    // 15 us at 2x: one source sample, no mixed one; 8 us at half speed: the other way round.
+    for (const auto& [length, speed] : {std::pair{15e-6, 2.0F}, std::pair{8e-6, 0.5F}}) {
+        const std::vector<ExportSourceRange> ranges{{0, 2, 0, 1, 1}, {2, 2 + length, 2, speed, 1}, {3, 4, 2, 1, 1}};
+        const auto track = AudioMerger::addAudioTrack(system, AudioMerger::systemAudioTrackID, ranges);
+        ASSERT_TRUE(track);
+        ASSERT_EQ(track->pieces.size(), 2u) << speed;
+        ASSERT_TRUE(writeAudioMix(AudioMix{{*track}}, dir_ / "mix.m4a", CancellationFlag()));
+        EXPECT_GT(test::toneLevel(soundOf(dir_ / "mix.m4a"), 1000, 1.5, 1), 0.3);
+    }
 }
 
 // Cancelling before a stage ends the merge as cancelled; a stage that sees the request

@@ -38,6 +38,27 @@ double toneLevel(const MonoSound& sound, double hz, double start, double length)
     return 2 * std::sqrt(std::max(power, 0.0)) / static_cast<double>(end - first);
 }
 
+double toneFrequency(const MonoSound& sound, double start, double length)
+{
+    const auto [first, end] = window(sound, start, length);
+    double firstCrossing = -1;
+    double lastCrossing = -1;
+    int cycles = 0;
+    for (std::size_t i = first + 1; i < end; ++i) {
+        const double before = sound.samples[i - 1];
+        const double after = sound.samples[i];
+        if (before < 0 && after >= 0) {
+            lastCrossing = static_cast<double>(i - 1) + before / (before - after);
+            if (firstCrossing < 0) {
+                firstCrossing = lastCrossing;
+            } else {
+                ++cycles;
+            }
+        }
+    }
+    return cycles > 0 ? cycles * sound.sampleRate / (lastCrossing - firstCrossing) : 0;
+}
+
 double rmsLevel(const MonoSound& sound, double start, double length)
 {
     const auto [first, end] = window(sound, start, length);

@@ -1,6 +1,7 @@
 #pragma once
 // Measures sound in tests: how strong one frequency is over a window of samples (a
-// Goertzel filter), and where a tone or a burst of sound begins and ends.
+// Goertzel filter), which frequency a sine has there, and where a tone or a burst of
+// sound begins and ends.
 
 #include <optional>
 #include <vector>
@@ -15,6 +16,10 @@ struct MonoSound {
 // Amplitude of the sine at `hz` in [start, start + length) seconds: 0.5 for a sine of
 // amplitude 0.5, near 0 for silence or other frequencies. 0 outside the samples.
 double toneLevel(const MonoSound& sound, double hz, double start, double length);
+
+// Frequency in Hz of the sine in [start, start + length) seconds, from the spacing of its
+// rising zero crossings (interpolated between samples); 0 without two crossings.
+double toneFrequency(const MonoSound& sound, double start, double length);
 
 // Root mean square of the samples in [start, start + length) seconds.
 double rmsLevel(const MonoSound& sound, double start, double length);

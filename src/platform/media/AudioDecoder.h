@@ -1,7 +1,7 @@
 #pragma once
 // Decodes the first audio track of a file frame by frame, and converts decoded frames to
 // interleaved 32-bit float at a chosen rate and channel count. Internal to platform/media:
-// the whole-file reader and the player share it.
+// the whole-file reader, the player and the mix writer share it.
 
 #include "platform/media/StreamDecoder.h"
 

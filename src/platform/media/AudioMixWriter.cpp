@@ -1,20 +1,12 @@
 #include "platform/media/AudioMixWriter.h"
 
 #include "platform/media/AssetWriter.h"
-#include "platform/DebugLog.h"
-#include "platform/media/FFmpegSupport.h"
+#include "platform/media/AudioDecoder.h"
 #include "platform/media/MediaError.h"
-
-extern "C" {
-#include <libavfilter/avfilter.h>
-#include <libavfilter/buffersink.h>
-#include <libavfilter/buffersrc.h>
-}
+#include "platform/media/TempoFilter.h"
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
-#include <sstream>
 #include <map>
 #include <memory>
 #include <span>
@@ -36,215 +28,6 @@ constexpr std::int64_t kReadFrames = 4096;
 constexpr std::int64_t kPrerollFrames = kRate / 10;
 
 std::int64_t sampleAt(MediaTime time) { return time.rescaled(kRate); }
-
-// The first audio track of a file, decoded frame by frame.
-class AudioDecoder {
-public:
-    explicit AudioDecoder(const std::string& path) : path_(path), input_(openInput(path)), packet_(makePacket())
-    {
-        const int index = av_find_best_stream(input_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-        if (index < 0) {
-            throw MediaError("\"" + path + "\" has no audio track");
-        }
-        stream_ = input_->streams[index];
-        const AVCodecParameters& p = *stream_->codecpar;
-        const AVCodec* decoder = avcodec_find_decoder(p.codec_id);
-        if (!decoder || p.sample_rate < 1 || p.ch_layout.nb_channels < 1) {
-            throw MediaError("The audio of \"" + path + "\" cannot be decoded here");
-        }
-        codec_.reset(avcodec_alloc_context3(decoder));
-        int result = codec_ ? avcodec_parameters_to_context(codec_.get(), &p) : AVERROR(ENOMEM);
-        if (result >= 0) {
-            codec_->pkt_timebase = stream_->time_base;
-            result = avcodec_open2(codec_.get(), decoder, nullptr);
-        }
-        if (result < 0) {
-            throw MediaError("Couldn't decode the audio of \"" + path + "\": " + errorText(result));
-        }
-    }
-
-    void seek(MediaTime time)
-    {
-        const std::int64_t target = av_rescale_q(time.value, AVRational{1, time.timescale}, stream_->time_base);
-        av_seek_frame(input_.get(), stream_->index, target, AVSEEK_FLAG_BACKWARD);
-        avcodec_flush_buffers(codec_.get());
-        draining_ = false;
-    }
-
-    // The next frame, or null at the end of the track.
-    FramePtr next()
-    {
-        FramePtr frame = makeFrame();
-        while (true) {
-            const int received = avcodec_receive_frame(codec_.get(), frame.get());
-            if (received >= 0 && frame->nb_samples > 0) {
-                return frame;
-            }
-            if (received == AVERROR_EOF || (received == AVERROR(EAGAIN) && draining_)) {
-                return nullptr;
-            }
-            if (received != AVERROR(EAGAIN)) {
-                av_frame_unref(frame.get());
-                continue;
-            }
-            const int read = av_read_frame(input_.get(), packet_.get());
-            if (read == AVERROR_EOF || read == AVERROR_INVALIDDATA) {
-                draining_ = true;
-                avcodec_send_packet(codec_.get(), nullptr);
-                continue;
-            }
-            if (read < 0) {
-                throw MediaError("Couldn't read \"" + path_ + "\": " + errorText(read));
-            }
-            if (packet_->stream_index == stream_->index && avcodec_send_packet(codec_.get(), packet_.get()) < 0) {
-                debugLog("[AudioMixWriter] Skipping a damaged packet of " + path_);
-            }
-            av_packet_unref(packet_.get());
-        }
-    }
-
-    MediaTime timeOf(const AVFrame& frame) const
-    {
-        const std::int64_t pts = frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts;
-        return pts == AV_NOPTS_VALUE ? MediaTime{-1, 1} : toMediaTime(pts, stream_->time_base);
-    }
-
-private:
-    std::string path_;
-    InputFormatPtr input_;
-    AVStream* stream_ = nullptr;
-    CodecContextPtr codec_;
-    PacketPtr packet_;
-    bool draining_ = false;
-};
-
-// Decoded frames of any layout and rate as interleaved mix samples.
-class FloatSampleConverter {
-public:
-    explicit FloatSampleConverter(int channels) : channels_(channels) {}
-    void convert(const AVFrame& frame, std::vector<float>& out, const std::string& path)
-    {
-        if (!context_) {
-            AVChannelLayout layout;
-            av_channel_layout_default(&layout, channels_);
-            SwrContext* raw = nullptr;
-            int made = swr_alloc_set_opts2(&raw, &layout, AV_SAMPLE_FMT_FLT, kRate, const_cast<AVChannelLayout*>(&frame.ch_layout),
-                                           static_cast<AVSampleFormat>(frame.format), frame.sample_rate, 0, nullptr);
-            context_.reset(raw);
-            if (made >= 0) {
-                made = swr_init(raw);
-            }
-            if (made < 0) {
-                throw MediaError("Couldn't convert the audio of \"" + path + "\": " + errorText(made));
-            }
-        }
-        const int capacity = swr_get_out_samples(context_.get(), frame.nb_samples);
-        const std::size_t before = out.size();
-        out.resize(before + static_cast<std::size_t>(std::max(capacity, 0) * channels_));
-        auto* target = reinterpret_cast<std::uint8_t*>(out.data() + before);
-        const int converted = swr_convert(context_.get(), &target, capacity,
-                                          const_cast<const std::uint8_t**>(frame.extended_data), frame.nb_samples);
-        if (converted < 0) {
-            throw MediaError("Couldn't convert the audio of \"" + path + "\": " + errorText(converted));
-        }
-        out.resize(before + static_cast<std::size_t>(converted * channels_));
-    }
-
-private:
-    int channels_;
-    SwrPtr context_;
-};
-
-// Speed change at the recorded pitch: libavfilter's atempo, which keeps its quality
-// between half and double speed, chained for speeds beyond that. Speed 1 passes through.
-class TempoFilter {
-public:
-    TempoFilter(int channels, double rate) : channels_(channels), passThrough_(rate == 1.0)
-    {
-        if (passThrough_) {
-            return;
-        }
-        std::ostringstream chain;
-        chain.imbue(std::locale::classic());
-        chain << "abuffer=sample_rate=" << kRate << ":sample_fmt=flt:channel_layout=" << (channels == 1 ? "mono" : "stereo")
-              << ":time_base=1/" << kRate << ",";
-        for (; rate > 2.0; rate /= 2.0) {
-            chain << "atempo=2,";
-        }
-        for (; rate < 0.5; rate /= 0.5) {
-            chain << "atempo=0.5,";
-        }
-        chain << "atempo=" << rate << ",aformat=sample_fmts=flt,abuffersink";
-        graph_ = avfilter_graph_alloc();
-        AVFilterInOut* inputs = nullptr;
-        AVFilterInOut* outputs = nullptr;
-        int result = graph_ ? avfilter_graph_parse2(graph_, chain.str().c_str(), &inputs, &outputs) : AVERROR(ENOMEM);
-        avfilter_inout_free(&inputs);
-        avfilter_inout_free(&outputs);
-        if (result >= 0) {
-            result = avfilter_graph_config(graph_, nullptr);
-        }
-        if (result < 0) {
-            avfilter_graph_free(&graph_);
-            throw MediaError("Couldn't build the speed filter: " + errorText(result));
-        }
-        // The chain runs from its one source to its one sink.
-        for (unsigned i = 0; i < graph_->nb_filters; ++i) {
-            AVFilterContext* filter = graph_->filters[i];
-            if (filter->nb_inputs == 0) {
-                source_ = filter;
-            } else if (filter->nb_outputs == 0) {
-                sink_ = filter;
-            }
-        }
-    }
-    ~TempoFilter() { avfilter_graph_free(&graph_); }
-    TempoFilter(const TempoFilter&) = delete;
-    TempoFilter& operator=(const TempoFilter&) = delete;
-
-    // Empty input ends the stream.
-    void process(std::span<const float> samples, std::vector<float>& out)
-    {
-        if (passThrough_) {
-            out.insert(out.end(), samples.begin(), samples.end());
-            return;
-        }
-        int result = 0;
-        if (samples.empty()) {
-            result = av_buffersrc_add_frame(source_, nullptr);
-        } else {
-            FramePtr frame = makeFrame();
-            frame->format = AV_SAMPLE_FMT_FLT;
-            frame->sample_rate = kRate;
-            av_channel_layout_default(&frame->ch_layout, channels_);
-            frame->nb_samples = static_cast<int>(samples.size()) / channels_;
-            frame->pts = pts_;
-            pts_ += frame->nb_samples;
-            result = av_frame_get_buffer(frame.get(), 0);
-            if (result >= 0) {
-                std::memcpy(frame->data[0], samples.data(), samples.size_bytes());
-                result = av_buffersrc_add_frame(source_, frame.get());
-            }
-        }
-        if (result < 0) {
-            throw MediaError("Couldn't change the speed of the sound: " + errorText(result));
-        }
-        FramePtr frame = makeFrame();
-        while (av_buffersink_get_frame(sink_, frame.get()) >= 0) {
-            const auto* data = reinterpret_cast<const float*>(frame->data[0]);
-            out.insert(out.end(), data, data + static_cast<std::ptrdiff_t>(frame->nb_samples) * channels_);
-            av_frame_unref(frame.get());
-        }
-    }
-
-private:
-    int channels_;
-    bool passThrough_;
-    AVFilterGraph* graph_ = nullptr;
-    AVFilterContext* source_ = nullptr;
-    AVFilterContext* sink_ = nullptr;
-    std::int64_t pts_ = 0;
-};
 
 // The first audio track of one file as mix samples (kRate, kChannels), read from any
 // position on: continuing reads decode straight on, jumps seek.
@@ -295,6 +78,9 @@ private:
     {
         if (!decoder_ || at <= kPrerollFrames) {
             decoder_ = std::make_unique<AudioDecoder>(file_.string());
+            if (!decoder_->hasAudio()) {
+                throw MediaError("\"" + file_.string() + "\" has no audio track");
+            }
         }
         if (at > kPrerollFrames) {
             decoder_->seek(MediaTime{at - kPrerollFrames, kRate});
@@ -327,7 +113,7 @@ private:
         // alone; a plain upmix would lower it by 3 dB.
         if (!converter_) {
             mono_ = frame->ch_layout.nb_channels == 1;
-            converter_ = std::make_unique<FloatSampleConverter>(mono_ ? 1 : kChannels);
+            converter_ = std::make_unique<FloatSampleConverter>(mono_ ? 1 : kChannels, kRate);
         }
         if (!mono_) {
             converter_->convert(*frame, buffer_, file_.string());
@@ -399,7 +185,7 @@ private:
         written_ = sampleAt(piece.targetStart);
         targetEnd_ = sampleAt(piece.targetEnd());
         const double rate = piece.sourceDuration.seconds() / piece.targetDuration.seconds();
-        tempo_ = std::make_unique<TempoFilter>(kChannels, piece.sourceDuration == piece.targetDuration ? 1.0 : rate);
+        tempo_ = std::make_unique<TempoFilter>(kRate, kChannels, piece.sourceDuration == piece.targetDuration ? 1.0 : rate);
     }
 
     // Renders the next stretch of the current piece into the carry buffer.
