@@ -42,6 +42,7 @@ TempoFilter::TempoFilter(int sampleRate, int channels, double rate)
         throw MediaError("Out of memory for a sound filter");
     }
     std::ostringstream source;
+    source.imbue(std::locale::classic()); // the filter reads plain digits, whatever the user's locale
     source << "sample_rate=" << sampleRate << ":sample_fmt=flt:channel_layout=" << (channels == 1 ? "mono" : "stereo")
            << ":time_base=1/" << sampleRate;
     int result = avfilter_graph_create_filter(&source_, avfilter_get_by_name("abuffer"), "in", source.str().c_str(),
