@@ -61,7 +61,7 @@ void play(benchmark::State& state, float rate)
     for (auto _ : state) {
         MediaPlayer player(std::make_shared<PlayerItem>(file));
         while (player.currentItem()->status() == PlayerItem::Status::unknown) {
-            app.processEvents(QEventLoop::AllEvents, 5);
+            app.processEvents(QEventLoop::WaitForMoreEvents); // the player posts its notices: block until one comes
         }
         if (player.currentItem()->status() != PlayerItem::Status::readyToPlay) {
             state.SkipWithError(player.currentItem()->error().c_str());
@@ -71,7 +71,7 @@ void play(benchmark::State& state, float rate)
         QObject::connect(&player, &MediaPlayer::playedToEnd, [&] { ended = true; });
         player.setRate(rate);
         while (!ended) {
-            app.processEvents(QEventLoop::AllEvents, 5);
+            app.processEvents(QEventLoop::WaitForMoreEvents); // the player posts its notices: block until one comes
         }
         const MediaPlayer::Statistics run = player.statistics();
         total.framesPresented += run.framesPresented;
