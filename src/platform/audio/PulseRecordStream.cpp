@@ -4,9 +4,8 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <algorithm>
-#include <algorithm>
 #include <cstring>
 #include <optional>
 
