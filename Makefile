@@ -2,6 +2,10 @@
 # make test  installs what is missing, builds with AddressSanitizer and UBSan, and runs
 #            every test under a private X server and PulseAudio server when none runs.
 JOBS ?= $(shell nproc)
+# The compiler cache keys on paths relative to the checkout, so clones share their objects.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_SLOPPINESS := time_macros
+export CCACHE_NOHASHDIR := 1
 
 .PHONY: run test deps build-release build-test bench
 

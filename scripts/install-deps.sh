@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git ccache
   # Qt: widgets, painting, SVG
   qt6-base-dev qt6-svg-dev libgl-dev
   # media
