@@ -1,7 +1,78 @@
+// Tavren: one process per user session that lives on with no window open. A later launch
+// hands its arguments to the running one and ends.
+#include "HookedPrivacyAccess.h"
+
+#include "capture/GlobalShortcutManager.h"
+#include "capture/PermissionsManager.h"
+#include "models/AppState.h"
+#include "platform/AnalyticsClient.h"
+#include "platform/PreferencesStore.h"
+#include "platform/TerminationSignals.h"
+#include "platform/Workspace.h"
+#include "recording/RecordingManager.h"
+#include "ui/kit/Dialogs.h"
+#include "ui/kit/Icons.h"
+#include "ui/kit/Theme.h"
+#include "ui/shell/AppDelegate.h"
+#include "ui/shell/SingleInstance.h"
+
+#include <QApplication>
+#include <QTimer>
+
 #include <cstdio>
 
-int main()
+namespace {
+// The argument an autostart entry gives, so that a launch at login starts quietly.
+constexpr const char* loginItemArgument = "--login-item";
+} // namespace
+
+int main(int argc, char** argv)
 {
-    std::printf("Tavren %s\n", TAVREN_VERSION);
-    return 0;
+    using namespace tavren;
+    // The window class of every window follows this name; the screen capture leaves
+    // windows of this class out of recordings.
+    QApplication::setApplicationName("Tavren");
+    QApplication::setDesktopFileName("tavren");
+    QApplication application(argc, argv);
+
+    QStringList arguments = application.arguments().mid(1);
+    const bool launchedAtLogin = arguments.removeAll(loginItemArgument) > 0;
+    if (SingleInstance::handOver(arguments)) {
+        return 0;
+    }
+    SingleInstance instance;
+    if (!instance.listen()) {
+        // Another launch took the socket meanwhile.
+        if (SingleInstance::handOver(arguments)) {
+            return 0;
+        }
+        std::fprintf(stderr, "Tavren: cannot take the session's instance socket %s\n",
+                     qPrintable(SingleInstance::socketPath()));
+        return 1;
+    }
+
+    application.setQuitOnLastWindowClosed(false);
+    theme::applyToApplication(application);
+    application.setWindowIcon(icons::applicationIcon());
+
+    auto workspace = std::make_shared<DesktopWorkspace>();
+    AppState& appState = AppState::shared();
+    PermissionsManager permissions(makePrivacyAccess(), workspace, appState);
+    Dialogs dialogs;
+    AppDelegate delegate({appState, PreferencesStore::standard(), RecordingManager::shared(), permissions,
+                          GlobalShortcutManager::shared(), AnalyticsClient::shared(), *workspace, dialogs});
+
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &delegate, &AppDelegate::requestQuit);
+    // The session manager ends the session.
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &delegate, &AppDelegate::requestQuit);
+    QObject::connect(&instance, &SingleInstance::handedOver, &delegate, &AppDelegate::handleHandOver);
+
+    QTimer::singleShot(0, &delegate, [&] {
+        delegate.applicationDidFinishLaunching(launchedAtLogin);
+        if (!arguments.isEmpty()) {
+            delegate.handleHandOver(arguments);
+        }
+    });
+    return application.exec();
 }

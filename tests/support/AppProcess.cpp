@@ -73,6 +73,7 @@ void AppProcess::start()
     environment.insert("TAVREN_TEST_HOOKS", QString::fromStdString(hooks_.string()));
     environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.remove("TAVREN_TEST_APP");
+    environment.insert("LSAN_OPTIONS", "suppressions=" TAVREN_TEST_SUPPORT_DIR "/lsan-suppressions.txt");
     process_->setProcessEnvironment(environment);
     // Into files, so that a chatty process never blocks on a full pipe.
     process_->setStandardOutputFile(QString::fromStdString((hooks_ / "stdout.log").string()), QIODevice::Append);
@@ -114,7 +115,7 @@ std::vector<unsigned long> AppProcess::windows(const QStringList& arguments) con
     if (!isRunning()) {
         return {};
     }
-    return searchWindows(QStringList{"--onlyvisible", "--pid", QString::number(pid())} + arguments);
+    return searchWindows(QStringList{"--all", "--onlyvisible", "--pid", QString::number(pid())} + arguments);
 }
 
 std::optional<unsigned long> AppProcess::waitForWindow(const QStringList& arguments, int timeoutMs) const

@@ -1,0 +1,457 @@
+#include "ui/shell/AppDelegate.h"
+
+#include "capture/GlobalShortcutManager.h"
+#include "capture/PermissionsManager.h"
+#include "editor/ProjectFolderFile.h"
+#include "models/AnalyticsService.h"
+#include "models/AppState.h"
+#include "platform/AnalyticsClient.h"
+#include "platform/DebugLog.h"
+#include "platform/MainTask.h"
+#include "platform/Workspace.h"
+#include "recording/RecordingManager.h"
+#include "ui/kit/Dialogs.h"
+#include "ui/kit/FloatingPanel.h"
+#include "ui/shell/Onboarding.h"
+#include "ui/shell/PermissionsWindow.h"
+#include "ui/shell/ShellMenus.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+
+namespace tavren {
+
+namespace {
+
+AppDelegate* sharedDelegate = nullptr;
+
+constexpr QSize controlBarSize(580, 66);
+
+// Deployment links; an address that is not a URL opens nothing.
+constexpr const char* changeLogLink = "https://tavren.example/changes";
+constexpr const char* websiteLink = "https://tavren.example/";
+constexpr const char* feedbackLink = "mailto:feedback@tavren.example";
+
+void activateApplication(QWidget* window)
+{
+    if (window) {
+        window->raise();
+        window->activateWindow();
+    }
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(Services services, QObject* parent)
+    : QObject(parent)
+    , services_(services)
+{
+}
+
+AppDelegate::~AppDelegate()
+{
+    if (sharedDelegate == this) {
+        sharedDelegate = nullptr;
+    }
+    delete permissionsWindow_;
+    delete controlBarWindow_;
+}
+
+AppDelegate* AppDelegate::shared()
+{
+    return sharedDelegate;
+}
+
+void AppDelegate::applicationDidFinishLaunching(bool launchedAtLogin)
+{
+    sharedDelegate = this;
+    wasLaunchedAtLogin_ = launchedAtLogin;
+    services_.analytics.configure(std::string(analyticsApplicationID()));
+    services_.analytics.signal(AnalyticsEvent::appLaunched, {});
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive) {
+            applicationDidBecomeActive();
+        }
+    });
+    menus_ = new ShellMenus([this](MenuCommand command) { run(command); }, [this] { return menuContext(); }, this);
+    menus_->showStatusItem();
+    setupControlBar();
+    checkPermissionsAtLaunch();
+}
+
+// --- onboarding ----------------------------------------------------------------------
+
+void AppDelegate::checkPermissionsAtLaunch()
+{
+    services_.permissions.checkAllPermissions([this] {
+        const auto step = onboarding::launchStep({services_.appState.hasScreenRecordingPermission(),
+                                                  services_.appState.isEditorVisible(), wasLaunchedAtLogin_});
+        debugLog("[AppDelegate] Launch permission check done");
+        switch (step) {
+        case onboarding::LaunchStep::completeShowingControlBar:
+            completeOnboarding(true);
+            break;
+        case onboarding::LaunchStep::completeSilently:
+            completeOnboarding(false);
+            break;
+        case onboarding::LaunchStep::showPermissionsWindow:
+            showPermissionsWindow();
+            break;
+        }
+    });
+}
+
+void AppDelegate::completeOnboarding(bool showBar)
+{
+    services_.appState.setHasCompletedOnboarding(true);
+    if (permissionsWindow_) {
+        permissionsWindow_->closeForGood();
+        permissionsWindow_->deleteLater();
+        permissionsWindow_ = nullptr;
+    }
+    if (showBar) {
+        showControlBar();
+    }
+    QMetaObject::invokeMethod(this, [this] { registerGlobalShortcuts(); }, Qt::QueuedConnection);
+}
+
+void AppDelegate::registerGlobalShortcuts()
+{
+    QPointer<AppDelegate> self(this);
+    services_.shortcuts.onShortcutTriggered = [self](ShortcutAction) {
+        QMetaObject::invokeMethod(qApp, [self] {
+            if (self) {
+                self->showControlBar();
+            }
+        }, Qt::QueuedConnection);
+    };
+    services_.shortcuts.startListening();
+}
+
+void AppDelegate::applicationDidBecomeActive()
+{
+    refreshPermissions([this] {
+        const AppState& state = services_.appState;
+        const auto step = onboarding::activationStep(
+            {state.hasScreenRecordingPermission(), state.hasMicrophonePermission(), state.hasCameraPermission(),
+             state.hasAccessibilityPermission(), permissionsWindow_ && permissionsWindow_->isVisible(),
+             state.hasCompletedOnboarding()});
+        if (step == onboarding::ActivationStep::completeOnboarding) {
+            completeOnboarding(true);
+        } else if (step == onboarding::ActivationStep::registerShortcutsAgain) {
+            registerGlobalShortcuts();
+        }
+    });
+}
+
+void AppDelegate::refreshPermissions(std::function<void()> done)
+{
+    const PermissionFlags before = services_.permissions.flags();
+    services_.permissions.checkAllPermissions([this, before, done = std::move(done)] {
+        const PermissionFlags after = services_.permissions.flags();
+        if (permissionsWindow_) {
+            permissionsWindow_->setFlags(after);
+        }
+        const bool tracked = before.hasScreenRecordingPermission != after.hasScreenRecordingPermission
+                             || before.hasMicrophonePermission != after.hasMicrophonePermission
+                             || before.hasCameraPermission != after.hasCameraPermission;
+        if (tracked) {
+            [](AppDelegate* self) -> MainTask<> {
+                co_await self->services_.recordingManager.refreshAvailableSources();
+                if (self->controlBarWindow_ && self->controlBarWindow_->isShownOrShowing() && !self->isRecordingBusy()
+                    && self->services_.appState.isMicrophoneEnabled()
+                    && self->services_.appState.hasMicrophonePermission()) {
+                    self->services_.recordingManager.startMicrophoneMonitoring();
+                }
+            }(this).onDone([] {});
+        }
+        if (done) {
+            done();
+        }
+    });
+}
+
+void AppDelegate::handleReopen()
+{
+    showControlBar();
+}
+
+void AppDelegate::handleHandOver(const QStringList& arguments)
+{
+    QStringList folders;
+    for (const QString& argument : arguments) {
+        if (!argument.startsWith("--")) {
+            folders << argument;
+        }
+    }
+    if (folders.isEmpty()) {
+        handleReopen();
+        return;
+    }
+    // Only the first item counts, and only a folder named as a project.
+    const std::filesystem::path folder = folders.front().toStdString();
+    const std::filesystem::path named = folder.has_filename() ? folder : folder.parent_path();
+    if (named.extension() != ".tavren") {
+        debugLog("[AppDelegate] Ignoring a handed-over item that is not a project: " + folder.string());
+        return;
+    }
+    if (!isProjectFolder(folder)) {
+        services_.dialogs.ask("Invalid Project",
+                              QString("\"%1\" is not a Tavren project, or its screen recording is missing.")
+                                  .arg(QString::fromStdString(named.filename().string())),
+                              {"OK"});
+        return;
+    }
+    services_.appState.setCurrentProjectURL(named);
+}
+
+// --- permissions window ----------------------------------------------------------------
+
+void AppDelegate::showPermissionsWindow()
+{
+    if (permissionsWindow_) {
+        permissionsWindow_->show();
+        activateApplication(permissionsWindow_);
+        return;
+    }
+    didPromptForAccessibility_ = false;
+    permissionsWindow_ = new PermissionsWindow;
+    permissionsWindow_->setFlags(services_.permissions.flags());
+    permissionsWindow_->addActions(menus_->mainActions());
+    connect(permissionsWindow_, &PermissionsWindow::grantRequested, this, &AppDelegate::grantPermission);
+    connect(permissionsWindow_, &PermissionsWindow::continueRequested, this, [this] {
+        services_.permissions.checkAllPermissions([this] {
+            if (permissionsWindow_) {
+                permissionsWindow_->setFlags(services_.permissions.flags());
+            }
+            if (services_.appState.hasScreenRecordingPermission()) {
+                completeOnboarding(true);
+            }
+        });
+    });
+    connect(permissionsWindow_, &PermissionsWindow::closeRequested, this, &AppDelegate::permissionsWindowShouldClose);
+    for (const auto signal : {&PermissionsManager::hasScreenRecordingPermissionChanged,
+                              &PermissionsManager::hasMicrophonePermissionChanged,
+                              &PermissionsManager::hasCameraPermissionChanged,
+                              &PermissionsManager::hasAccessibilityPermissionChanged}) {
+        connect(&services_.permissions, signal, permissionsWindow_, [this] {
+            if (permissionsWindow_) {
+                permissionsWindow_->setFlags(services_.permissions.flags());
+            }
+        });
+    }
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        permissionsWindow_->move(screen->availableGeometry().center() - permissionsWindow_->rect().center());
+    }
+    permissionsWindow_->show();
+    activateApplication(permissionsWindow_);
+    // The window's own check when it first shows.
+    refreshPermissions();
+}
+
+void AppDelegate::grantPermission(PermissionKind kind)
+{
+    PermissionsManager& permissions = services_.permissions;
+    switch (kind) {
+    case PermissionKind::screenRecording:
+        permissions.openScreenRecordingSettings();
+        break;
+    case PermissionKind::microphone:
+    case PermissionKind::camera:
+        [](AppDelegate* self, PermissionKind which) -> MainTask<> {
+            PermissionsManager* manager = &self->services_.permissions;
+            co_await runOffMain([manager, which] {
+                which == PermissionKind::microphone ? manager->requestMicrophonePermission()
+                                                    : manager->requestCameraPermission();
+            });
+            self->refreshPermissions();
+        }(this, kind).onDone([] {});
+        break;
+    case PermissionKind::accessibility:
+        if (!didPromptForAccessibility_) {
+            // This desktop has no consent prompt of its own; the next press opens the settings.
+            didPromptForAccessibility_ = true;
+            debugLog("[AppDelegate] Accessibility needs no prompt here; asking again opens the settings");
+        } else {
+            services_.workspace.openURL(PermissionsManager::accessibilitySettingsLink);
+        }
+        break;
+    }
+}
+
+void AppDelegate::permissionsWindowShouldClose()
+{
+    if (services_.appState.hasScreenRecordingPermission()) {
+        completeOnboarding(true);
+        return;
+    }
+    const int answer = services_.dialogs.ask(
+        "Screen Recording Required",
+        "Tavren can't record without Screen Recording permission. Would you like to quit the app?",
+        {"Quit", "Cancel"}, permissionsWindow_);
+    if (answer == 0) {
+        requestQuit();
+    }
+}
+
+// --- control bar -----------------------------------------------------------------------
+
+void AppDelegate::setupControlBar()
+{
+    controlBarWindow_ = new FloatingPanel({.size = controlBarSize, .level = FloatingPanel::controlLevel});
+    controlBarWindow_->setWindowTitle("Tavren Control Bar");
+    controlBarWindow_->addActions(menus_->mainActions());
+    connect(controlBarWindow_, &FloatingPanel::userMoved, this, [this](QPoint topLeft) {
+        controlBarDraggedOrigin_ = topLeft;
+    });
+    positionControlBar();
+}
+
+void AppDelegate::positionControlBar()
+{
+    QScreen* main = QGuiApplication::primaryScreen();
+    if (!controlBarWindow_ || !main) {
+        return;
+    }
+    const QSize size = controlBarWindow_->size();
+    if (controlBarDraggedOrigin_) {
+        for (QScreen* screen : QGuiApplication::screens()) {
+            if (screen->availableGeometry().contains(QRect(*controlBarDraggedOrigin_, size))) {
+                controlBarWindow_->move(*controlBarDraggedOrigin_);
+                return;
+            }
+        }
+    }
+    const QRect visible = main->availableGeometry();
+    controlBarWindow_->move(visible.center().x() + 1 - size.width() / 2, visible.bottom() + 1 - 40 - size.height());
+}
+
+void AppDelegate::showControlBar()
+{
+    if (isRecordingBusy() || !controlBarWindow_) {
+        return;
+    }
+    positionControlBar();
+    controlBarWindow_->fadeIn();
+    activateApplication(controlBarWindow_);
+    if (services_.appState.isMicrophoneEnabled()) {
+        QMetaObject::invokeMethod(this, [this] { services_.recordingManager.startMicrophoneMonitoring(); },
+                                  Qt::QueuedConnection);
+    }
+}
+
+void AppDelegate::hideControlBar()
+{
+    if (controlBarWindow_) {
+        controlBarWindow_->fadeOut();
+    }
+}
+
+// --- state -------------------------------------------------------------------------------
+
+bool AppDelegate::isRecordingBusy() const
+{
+    return menuContext().isRecordingBusy();
+}
+
+MenuContext AppDelegate::menuContext() const
+{
+    MenuContext context;
+    context.isCountingDown = isCountingDown_;
+    context.isCapturing = services_.recordingManager.screenCaptureService().isCapturing();
+    context.isStarting = services_.recordingManager.isStarting();
+    context.isStoppingRecording = isStoppingRecording_;
+    return context;
+}
+
+// --- menus -------------------------------------------------------------------------------
+
+QMenuBar* AppDelegate::makeMenuBar(QWidget* window)
+{
+    return menus_->makeMenuBar(window);
+}
+
+void AppDelegate::run(MenuCommand command)
+{
+    QWidget* active = QApplication::activeWindow();
+    QWidget* focus = QApplication::focusWidget();
+    const auto editing = [focus](const char* slot) {
+        if (focus && focus->metaObject()->indexOfSlot(QMetaObject::normalizedSignature(slot)) >= 0) {
+            QMetaObject::invokeMethod(focus, QByteArray(slot).chopped(2).constData());
+        }
+    };
+    switch (command) {
+    case MenuCommand::about:
+        QMessageBox::about(active, "About Tavren", QString("Tavren %1").arg(TAVREN_VERSION));
+        break;
+    case MenuCommand::checkForUpdates:
+        services_.dialogs.ask("You're up to date", QString("Tavren %1 is the newest version.").arg(TAVREN_VERSION),
+                              {"OK"}, active);
+        break;
+    case MenuCommand::whatsNew:
+        services_.workspace.openURL(changeLogLink);
+        break;
+    case MenuCommand::website:
+        services_.workspace.openURL(websiteLink);
+        break;
+    case MenuCommand::feedback:
+        services_.workspace.openURL(feedbackLink);
+        break;
+    case MenuCommand::settings:
+        debugLog("[AppDelegate] Settings are not built yet");
+        break;
+    case MenuCommand::minimize:
+        if (active) {
+            active->showMinimized();
+        }
+        break;
+    case MenuCommand::hide:
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && window != controlBarWindow_) {
+                window->hide();
+            }
+        }
+        break;
+    case MenuCommand::quit:
+        requestQuit();
+        break;
+    case MenuCommand::newRecording:
+        showControlBar();
+        break;
+    case MenuCommand::openProject:
+    case MenuCommand::openLastProject:
+    case MenuCommand::exportProject:
+        debugLog("[AppDelegate] The editor window is not built yet");
+        break;
+    case MenuCommand::closeWindow:
+        if (active) {
+            active->close();
+        }
+        break;
+    case MenuCommand::undo:
+        editing("undo()");
+        break;
+    case MenuCommand::redo:
+        editing("redo()");
+        break;
+    case MenuCommand::cut:
+        editing("cut()");
+        break;
+    case MenuCommand::copy:
+        editing("copy()");
+        break;
+    case MenuCommand::paste:
+        editing("paste()");
+        break;
+    case MenuCommand::selectAll:
+        editing("selectAll()");
+        break;
+    case MenuCommand::stopRecording:
+        debugLog("[AppDelegate] The recording controls are not built yet");
+        break;
+    }
+}
+
+} // namespace tavren

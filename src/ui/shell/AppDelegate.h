@@ -1,0 +1,106 @@
+#pragma once
+// The application itself: it owns every window, menu and tray item of the shell, runs
+// the launch and onboarding, answers later launches, and is the one road out of the
+// application (requestQuit) whatever asked to quit. Main thread only.
+
+#include "ui/shell/MenuValidation.h"
+
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QMenuBar;
+
+namespace tavren {
+
+class AnalyticsClient;
+class AppState;
+class Dialogs;
+class FloatingPanel;
+class GlobalShortcutManager;
+class PermissionsManager;
+class PermissionsWindow;
+class PreferencesStore;
+class RecordingManager;
+class ShellMenus;
+class Workspace;
+enum class PermissionKind;
+
+class AppDelegate : public QObject {
+    Q_OBJECT
+
+public:
+    struct Services {
+        AppState& appState;
+        PreferencesStore& preferences;
+        RecordingManager& recordingManager;
+        PermissionsManager& permissions;
+        GlobalShortcutManager& shortcuts;
+        AnalyticsClient& analytics;
+        Workspace& workspace;
+        Dialogs& dialogs;
+    };
+
+    explicit AppDelegate(Services services, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // The running delegate, from the first step of the launch on; null before.
+    static AppDelegate* shared();
+
+    // The launch, in order: menus, tray item, control bar, then the permission check.
+    void applicationDidFinishLaunching(bool launchedAtLogin);
+    // A later launch handed over its arguments: a project folder opens, nothing reopens.
+    void handleHandOver(const QStringList& arguments);
+    // Every way of quitting ends here.
+    void requestQuit();
+
+    bool isRecordingBusy() const;
+    MenuContext menuContext() const;
+
+    // The control bar (an empty floating panel of its size until its content is built).
+    FloatingPanel* controlBarWindow() const { return controlBarWindow_; }
+    void showControlBar();
+    void hideControlBar();
+    PermissionsWindow* permissionsWindow() const { return permissionsWindow_; }
+    // A menu bar with the main menus, for a window that shows one.
+    QMenuBar* makeMenuBar(QWidget* window);
+
+signals:
+    // Quitting is decided: the application leaves its event loop with code 0 next.
+    void aboutToQuit();
+
+private:
+    void setupControlBar();
+    void positionControlBar();
+    void checkPermissionsAtLaunch();
+    void completeOnboarding(bool showControlBar);
+    void registerGlobalShortcuts();
+    void applicationDidBecomeActive();
+    void refreshPermissions(std::function<void()> done = {});
+    void handleReopen();
+    void showPermissionsWindow();
+    void grantPermission(PermissionKind kind);
+    void permissionsWindowShouldClose();
+    void run(MenuCommand command);
+    void stopAndQuit();
+    void applicationWillTerminate();
+
+    Services services_;
+    FloatingPanel* controlBarWindow_ = nullptr;          // owned
+    std::optional<QPoint> controlBarDraggedOrigin_;
+    PermissionsWindow* permissionsWindow_ = nullptr;     // owned while it exists
+    bool didPromptForAccessibility_ = false;
+    ShellMenus* menus_ = nullptr;
+    bool wasLaunchedAtLogin_ = false;
+    bool isCountingDown_ = false;
+    bool isStoppingRecording_ = false;
+    bool isQuitting_ = false;
+};
+
+} // namespace tavren

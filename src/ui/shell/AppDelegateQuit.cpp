@@ -1,0 +1,74 @@
+// Quitting: every road out of the application comes to requestQuit, which asks before
+// stopping an export, cancels a countdown and lets a recording that is starting, running
+// or stopping end as a complete project before the process ends.
+#include "ui/shell/AppDelegate.h"
+
+#include "capture/GlobalShortcutManager.h"
+#include "export/ExportService.h"
+#include "platform/DebugLog.h"
+#include "platform/MainTask.h"
+#include "recording/RecordingManager.h"
+#include "ui/kit/Dialogs.h"
+
+#include <QApplication>
+
+#include <chrono>
+#include <filesystem>
+
+namespace tavren {
+
+void AppDelegate::requestQuit()
+{
+    if (isQuitting_) {
+        return;
+    }
+    const std::set<std::filesystem::path> exports = ExportService::runningOutputs();
+    if (!exports.empty()) {
+        const int answer = services_.dialogs.ask("Quit while exporting?", "The export will stop and its file won't be saved.",
+                                                 {"Keep Exporting", "Quit"}, QApplication::activeWindow());
+        if (answer != 1) {
+            return;
+        }
+        for (const auto& file : exports) {
+            std::error_code ignored;   // a file already gone or not removable stays behind silently
+            std::filesystem::remove(file, ignored);
+        }
+    }
+    isCountingDown_ = false;
+    isQuitting_ = true;
+    if (!isRecordingBusy()) {
+        applicationWillTerminate();
+        return;
+    }
+    stopAndQuit();
+}
+
+void AppDelegate::stopAndQuit()
+{
+    debugLog("[AppDelegate] Quitting waits for the recording to end");
+    [](AppDelegate* self) -> MainTask<> {
+        RecordingManager& manager = self->services_.recordingManager;
+        while (manager.isStarting() || self->isStoppingRecording_) {
+            co_await sleepOnMain(std::chrono::milliseconds(50));
+        }
+        if (manager.screenCaptureService().isCapturing()) {
+            self->isStoppingRecording_ = true;
+            try {
+                co_await manager.stopRecording();
+            } catch (const std::exception& error) {
+                debugLog(std::string("[AppDelegate] The stop before quitting failed: ") + error.what());
+            }
+        }
+        self->applicationWillTerminate();
+    }(this).onDone([] {});
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    services_.shortcuts.stopListening();
+    // Listeners save what must not be lost (the open project's edits) now.
+    emit aboutToQuit();
+    QCoreApplication::exit(0);
+}
+
+} // namespace tavren

@@ -1,0 +1,33 @@
+#pragma once
+// The items of the application's menus, in order: titles, shortcuts and the command each
+// runs. Ctrl stands where the other platform's menus use Command.
+
+#include "ui/shell/MenuValidation.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavren {
+
+struct MenuItem {
+    std::optional<MenuCommand> command;   // none: a separator
+    std::string title;
+    std::string shortcut;                 // portable key sequence text, "" for none
+
+    static MenuItem separator() { return {}; }
+    bool operator==(const MenuItem&) const = default;
+};
+
+struct Menu {
+    std::string title;
+    std::vector<MenuItem> items;
+};
+
+// The main menu: the application menu (titled "Tavren" here, where menus need a title),
+// File and Edit. No Window and no Help menu.
+std::vector<Menu> mainMenus();
+// The tray icon's menu.
+std::vector<MenuItem> trayMenu();
+
+} // namespace tavren

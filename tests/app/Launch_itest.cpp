@@ -1,0 +1,146 @@
+#include "support/AppProcess.h"
+#include "support/DesktopSession.h"
+#include "support/TempDir.h"
+#include "support/TestWindow.h"
+#include "support/WindowProbe.h"
+#include "support/XdoTool.h"
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+
+namespace tavren {
+namespace {
+
+using test::AppProcess;
+
+// Every test runs the application on a desktop with a window manager, as a person would.
+class Launch : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(desktop_.isReady()); }
+
+private:
+    test::DesktopSession desktop_;
+};
+
+const QStringList controlBar{"--name", "^Tavren Control Bar$"};
+const QStringList permissionsWindow{"--name", "^Tavren - Permissions$"};
+
+nlohmann::json dialogTitles(const AppProcess& app)
+{
+    nlohmann::json titles = nlohmann::json::array();
+    for (const auto& dialog : app.dialogs()) {
+        titles.push_back(dialog.value("title", "") + " -> " + dialog.value("answer", nlohmann::json()).dump());
+    }
+    return titles;
+}
+
+TEST_F(Launch, StartsWithTheControlBarAndEndsOnSignal)
+{
+    AppProcess app({});
+    QElapsedTimer clock;
+    clock.start();
+    app.start();
+    const auto bar = app.waitForWindow(controlBar);
+    ASSERT_TRUE(bar) << app.standardError().toStdString();
+    // A figure for the report, not a verdict: busy machines are slower.
+    std::printf("control bar mapped %lld ms after the start\n", static_cast<long long>(clock.elapsed()));
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto geometry = test::windowGeometry(*bar);
+        return geometry && geometry->size() == QSize(580, 66);
+    }, 20000));
+    // Centred, 40 above the bottom of the screen's free area.
+    const QRect geometry = *test::windowGeometry(*bar);
+    EXPECT_EQ(geometry.center().x() + 1, 960);
+    EXPECT_EQ(geometry.bottom() + 1, 1080 - 40);
+    EXPECT_EQ(test::windowClass(*bar).value(1), "Tavren");
+    EXPECT_TRUE(app.windows(permissionsWindow).empty());
+
+    app.sendSignal(SIGTERM);
+    EXPECT_EQ(app.waitForExit(), 0) << app.standardError().toStdString();
+}
+
+TEST_F(Launch, CtrlQOnTheControlBarQuits)
+{
+    AppProcess app({});
+    app.start();
+    const auto bar = app.waitForWindow(controlBar);
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(test::xdotool({"windowactivate", "--sync", QString::number(*bar)}));
+    ASSERT_TRUE(test::xdotool({"key", "--clearmodifiers", "ctrl+q"}));
+    EXPECT_EQ(app.waitForExit(), 0) << app.standardError().toStdString();
+}
+
+TEST_F(Launch, WithoutScreenRecordingThePermissionsWindowLeadsToTheControlBar)
+{
+    AppProcess app({.answers = nlohmann::json{{"alert", {"Cancel"}}},
+                    .permissions = nlohmann::json{{"screen", false}, {"microphone", true}, {"camera", true},
+                                                  {"accessibility", true}}});
+    app.start();
+    const auto window = app.waitForWindow(permissionsWindow);
+    ASSERT_TRUE(window) << app.standardError().toStdString();
+    EXPECT_TRUE(app.windows(controlBar).empty());
+
+    // Closing without the permission asks; "Cancel" keeps the window.
+    ASSERT_TRUE(test::xdotool({"windowactivate", "--sync", QString::number(*window)}));
+    ASSERT_TRUE(test::xdotool({"key", "--clearmodifiers", "ctrl+w"}));
+    ASSERT_TRUE(test::waitUntil([&] { return !app.dialogs().empty(); }, 20000));
+    const auto asked = app.dialogs().front();
+    EXPECT_EQ(asked["title"], "Screen Recording Required");
+    EXPECT_EQ(asked["message"], "Tavren can't record without Screen Recording permission. Would you like to quit the app?");
+    EXPECT_EQ(asked["buttons"], (nlohmann::json{"Quit", "Cancel"}));
+    EXPECT_TRUE(app.isRunning());
+    EXPECT_FALSE(app.windows(permissionsWindow).empty());
+
+    // Allowed now in the settings; coming back to the application reads the permissions
+    // again and Continue takes the place of the instruction.
+    std::ofstream(app.hooks() / "permissions.json") << R"({"screen": true})";
+    test::TestWindow elsewhere({.x = 1500, .y = 100, .title = "Elsewhere"});
+    ASSERT_TRUE(test::xdotool({"windowactivate", "--sync", QString::number(elsewhere.id())}));
+    ASSERT_TRUE(test::xdotool({"windowactivate", "--sync", QString::number(*window)}));
+    const QRect frame = *test::windowGeometry(*window);
+    // The Continue button fills the footer's width above its 32-point margin.
+    ASSERT_TRUE(test::waitUntil([&] {
+        test::xdotool({"mousemove", QString::number(frame.center().x()), QString::number(frame.bottom() - 32 - 22)});
+        test::xdotool({"click", "1"});
+        return app.windows(permissionsWindow).empty();
+    }, 30000)) << dialogTitles(app).dump();
+    EXPECT_TRUE(app.waitForWindow(controlBar));
+    app.sendSignal(SIGTERM);
+    EXPECT_EQ(app.waitForExit(), 0);
+}
+
+TEST_F(Launch, ASecondLaunchHandsItsFolderToTheFirstAndEnds)
+{
+    AppProcess first({});
+    first.start();
+    ASSERT_TRUE(first.waitForWindow(controlBar));
+
+    const test::TempDir folders;
+    std::filesystem::create_directories(folders / "Holiday.tavren");   // no screen.mov
+    AppProcess second({.arguments = {QString::fromStdString((folders / "Holiday.tavren").string())},
+                       .sessionOf = &first});
+    second.start();
+    EXPECT_EQ(second.waitForExit(), 0) << second.standardError().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return !first.dialogs().empty(); }, 20000));
+    EXPECT_EQ(first.dialogs().front()["title"], "Invalid Project");
+    EXPECT_EQ(first.dialogs().front()["message"],
+              "\"Holiday.tavren\" is not a Tavren project, or its screen recording is missing.");
+
+    // Without arguments: a reopen, which shows the control bar again.
+    const auto bar = first.waitForWindow(controlBar);
+    ASSERT_TRUE(test::xdotool({"windowactivate", "--sync", QString::number(*bar)}));
+    ASSERT_TRUE(test::xdotool({"key", "--clearmodifiers", "ctrl+w"}));
+    ASSERT_TRUE(test::waitUntil([&] { return first.windows(controlBar).empty(); }, 20000));
+    AppProcess third({.sessionOf = &first});
+    third.start();
+    EXPECT_EQ(third.waitForExit(), 0);
+    EXPECT_TRUE(first.waitForWindow(controlBar));
+    first.sendSignal(SIGTERM);
+    EXPECT_EQ(first.waitForExit(), 0);
+}
+
+} // namespace
+} // namespace tavren
