@@ -15,7 +15,9 @@ void PaintedButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    paint_(painter, QRectF(rect()), Face{hovered_, isDown(), hasFocus(), isEnabled()});
+    // The focus shows only once the keyboard has moved it, as with the platform's buttons.
+    const bool focusShown = hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange);
+    paint_(painter, QRectF(rect()), Face{hovered_, isDown(), focusShown, isEnabled()});
 }
 
 void PaintedButton::enterEvent(QEnterEvent* event)
