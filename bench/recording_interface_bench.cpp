@@ -18,6 +18,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "CountFrames.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -33,20 +35,6 @@ namespace {
 
 constexpr int seconds = 20;
 constexpr int frameRate = 60;
-
-long countFrames(const std::filesystem::path& movie)
-{
-    const std::string command = "ffprobe -v error -select_streams v:0 -count_packets -show_entries "
-                                "stream=nb_read_packets -of csv=p=0 '" + movie.string() + "'";
-    long frames = 0;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        if (std::fscanf(pipe, "%ld", &frames) != 1) {
-            frames = 0;
-        }
-        pclose(pipe);
-    }
-    return frames;
-}
 
 // The two floating windows of a running recording, fed as the recording would feed them.
 class ShownInterface {

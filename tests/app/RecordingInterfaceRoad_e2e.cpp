@@ -9,6 +9,7 @@
 
 #include "support/AppProcess.h"
 #include "support/TempDir.h"
+#include "support/PixelCount.h"
 #include "support/TestWindow.h"
 #include "support/WindowProbe.h"
 #include "support/XdoTool.h"
@@ -84,27 +85,17 @@ std::vector<fs::path> sessionFolders(const fs::path& projects)
     return folders;
 }
 
-bool isBackdrop(QRgb pixel)
-{
-    return std::abs(qRed(pixel) - 0x22) <= 12 && std::abs(qGreen(pixel) - 0xaa) <= 12
-           && std::abs(qBlue(pixel) - 0x55) <= 12;
-}
-
 int foreignPixels(const QImage& image, const QRect& rect)
 {
-    int count = 0;
-    for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        for (int x = rect.left(); x <= rect.right(); ++x) {
-            count += isBackdrop(image.pixel(x, y)) ? 0 : 1;
-        }
-    }
-    return count;
+    return pixelsUnlike(image, rect, backdrop);
 }
 
 // The application, started on a preferences file of the test's own, with a one-second
 // countdown and its projects in a temporary folder, over a plain coloured backdrop.
 class RecordingInterfaceRoad : public ::testing::Test {
 protected:
+    explicit RecordingInterfaceRoad(int countdownSeconds = 1) : countdownSeconds_(countdownSeconds) {}
+
     void SetUp() override
     {
         backdrop_ = std::make_unique<TestWindow>(
@@ -113,12 +104,12 @@ protected:
         app_.start();
     }
 
-    static nlohmann::json preferences(const fs::path& projects)
+    nlohmann::json preferences() const
     {
         return {{"version", 1},
                 {"values",
-                 {{"recordingCountdown", {{"type", "integer"}, {"value", 1}}},
-                  {"projectsPath", {{"type", "string"}, {"value", projects.string()}}}}}};
+                 {{"recordingCountdown", {{"type", "integer"}, {"value", countdownSeconds_}}},
+                  {"projectsPath", {{"type", "string"}, {"value", projects_.string()}}}}}};
     }
 
     // From the control bar to a running recording; the panel's frame on screen.
@@ -132,6 +123,11 @@ protected:
 
         const QRect overlay = waitForWindow("Tavren Display Overlay");
         clickAt(overlay.topLeft() + DisplayOverlayView::startButtonFrame(overlay.size()).center());
+        return waitForRecordingControls();
+    }
+
+    QRect waitForRecordingControls()
+    {
         bool sawCountdown = false;
         std::optional<QRect> panel;
         EXPECT_TRUE(waitUntil(
@@ -153,10 +149,11 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return grab(area) != before; }, windowWait)) << what;
     }
 
+    const int countdownSeconds_;
     std::unique_ptr<TestWindow> backdrop_;
     TempDir scratch_;
     fs::path projects_ = scratch_.path() / "projects";
-    AppProcess app_{{.preferences = preferences(projects_)}};
+    AppProcess app_{{.preferences = preferences()}};
     const RecordingControlsLayout controls_ = RecordingControlsView::layoutUnderAnHour(false);
 };
 
@@ -237,4 +234,42 @@ TEST_F(RecordingInterfaceRoad, DeleteLeavesNothingAndBringsBackTheControlBar)
     waitForWindow("Tavren Control Bar");
     EXPECT_FALSE(visibleWindow("Tavren Recording Controls").has_value());
     EXPECT_FALSE(visibleWindow("Tavren").has_value());
+}
+
+namespace {
+
+// A countdown long enough to be cancelled at leisure.
+class EscapeRoad : public RecordingInterfaceRoad {
+protected:
+    EscapeRoad() : RecordingInterfaceRoad(600) {}
+};
+
+} // namespace
+
+TEST_F(EscapeRoad, EscapeClosesTheOverlayAndCancelsTheCountdownWhateverHasTheKeyboard)
+{
+    const QRect bar = waitForWindow("Tavren Control Bar");
+    const QPoint display = centreOf(controlBarLayout(16, 0).sources[0], bar.topLeft());
+    // Another application has the keyboard: the overlay does not take it.
+    TestWindow other({.x = 100, .y = 100, .width = 300, .height = 200, .rgb = 0x884422, .title = "Other application"});
+    other.sync();
+    ASSERT_TRUE(xdotool({"search", "--sync", "--onlyvisible", "--name", "^Other application$", "windowactivate",
+                         "--sync"}));
+    clickAt(display);
+    waitForWindow("Tavren Display Overlay");
+    ASSERT_TRUE(xdotool({"search", "--sync", "--onlyvisible", "--name", "^Other application$", "windowactivate",
+                         "--sync"}));
+    ASSERT_TRUE(xdotool({"key", "Escape"}));
+    ASSERT_TRUE(waitUntil([&] { return !visibleWindow("Tavren Display Overlay"); }, windowWait));
+    EXPECT_TRUE(visibleWindow("Tavren Control Bar").has_value());
+
+    // Escape during the countdown.
+    clickAt(display);
+    const QRect overlay = waitForWindow("Tavren Display Overlay");
+    clickAt(overlay.topLeft() + DisplayOverlayView::startButtonFrame(overlay.size()).center());
+    waitForWindow("Tavren Countdown");
+    ASSERT_TRUE(xdotool({"key", "Escape"}));
+    ASSERT_TRUE(waitUntil([&] { return !visibleWindow("Tavren Countdown"); }, windowWait));
+    waitForWindow("Tavren Control Bar");
+    EXPECT_TRUE(sessionFolders(projects_).empty());
 }

@@ -13,6 +13,7 @@
 #include "models/AppState.h"
 #include "support/MediaFixtures.h"
 #include "support/TempDir.h"
+#include "support/PixelCount.h"
 #include "support/TestWindow.h"
 #include "support/XdoTool.h"
 
@@ -31,22 +32,9 @@ namespace {
 
 constexpr std::uint32_t backdrop = 0x22aa55;
 
-bool isBackdrop(QRgb pixel)
-{
-    // Coding moves a flat colour by a few steps at most.
-    return std::abs(qRed(pixel) - 0x22) <= 12 && std::abs(qGreen(pixel) - 0xaa) <= 12
-           && std::abs(qBlue(pixel) - 0x55) <= 12;
-}
-
 int foreignPixels(const QImage& image, const QRect& rect)
 {
-    int count = 0;
-    for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        for (int x = rect.left(); x <= rect.right(); ++x) {
-            count += isBackdrop(image.pixel(x, y)) ? 0 : 1;
-        }
-    }
-    return count;
+    return pixelsUnlike(image, rect, backdrop);
 }
 
 std::unique_ptr<FloatingPanel> showPanel(QWidget* content, QSize size, QPoint at, int level)
