@@ -89,6 +89,9 @@ public:
     void restartRecording();
     void deleteRecording();
     void restoreAfterRecording();
+    // Quitting: once no start or stop is under way, finishes a running recording (nothing
+    // opens, no alert), then runs `done`.
+    void stopForQuit(std::function<void()> done);
     // The recording manager's warnings changed: the panel grows or shrinks.
     void handleRecordingWarningChanged();
     // The editor window is coming: the bar and the panel go, and the level meter stops.

@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 namespace tavren {
@@ -328,6 +329,29 @@ void RecordingFlow::stopRecording(std::exception_ptr error)
             services_.alerts.showWarning(alert->title, alert->message);
         }
     });
+}
+
+void RecordingFlow::stopForQuit(std::function<void()> done)
+{
+    hideCountdown();
+    const RecordingActivity now = activity();
+    if (now.isStarting || now.isStoppingRecording) {
+        // Asked again when the start or stop under way has moved the phase on.
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(this, &RecordingFlow::activityChanged, this, [this, once, done = std::move(done)] {
+            const RecordingActivity later = activity();
+            if (!later.isStarting && !later.isStoppingRecording) {
+                disconnect(*once);
+                stopForQuit(done);
+            }
+        });
+        return;
+    }
+    if (!now.isCapturing) {
+        done();
+        return;
+    }
+    awaitStop([done = std::move(done)](std::optional<std::string>) { done(); });
 }
 
 void RecordingFlow::restartRecording()

@@ -207,3 +207,27 @@ TEST_F(RecordingFlowTest, AFailedStartRestoresTheControlBarAndSaysWhy)
     EXPECT_FALSE(appState.selectedSource());
     EXPECT_FALSE(flow->isRecordingBusy());
 }
+
+TEST_F(RecordingFlowTest, QuittingFinishesTheRecordingWithoutOpeningIt)
+{
+    recordTheDisplay();
+    bool done = false;
+    flow->stopForQuit([&] { done = true; });
+    ASSERT_TRUE(spinUntil([&] { return done; }));
+    EXPECT_FALSE(manager->screenCaptureService().isCapturing());
+    EXPECT_TRUE(std::filesystem::exists(*manager->currentSessionURL()));
+    EXPECT_EQ(editorShown, 0);
+    EXPECT_TRUE(alerts.shown.empty());
+
+    // During a countdown there is nothing to finish: the countdown goes and nothing starts.
+    preferences.set(recordingCountdownKey, std::int64_t{30});
+    const int starts = screen->script.starts;
+    flow->showControlBar();
+    flow->displaySelected(1);
+    ASSERT_TRUE(spinUntil([&] { return flow->isCountingDown(); }));
+    done = false;
+    flow->stopForQuit([&] { done = true; });
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(flow->isCountingDown());
+    EXPECT_EQ(screen->script.starts, starts);
+}
