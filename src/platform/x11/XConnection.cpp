@@ -71,7 +71,10 @@ std::optional<std::vector<std::uint32_t>> XConnection::cardinalProperty(xcb_wind
         return std::nullopt;
     }
     std::vector<std::uint32_t> values(bytes->size() / 4);
-    std::memcpy(values.data(), bytes->data(), values.size() * 4);
+    // An empty property (an empty window list) has no bytes to copy, nor a buffer to copy to.
+    if (!values.empty()) {
+        std::memcpy(values.data(), bytes->data(), values.size() * 4);
+    }
     return values;
 }
 
