@@ -71,8 +71,7 @@ std::optional<std::vector<std::uint32_t>> XConnection::cardinalProperty(xcb_wind
         return std::nullopt;
     }
     std::vector<std::uint32_t> values(bytes->size() / 4);
-    // An empty property (an empty window list) has no bytes to copy, nor a buffer to copy to.
-    if (!values.empty()) {
+    if (!values.empty()) {   // window managers leave some properties empty
         std::memcpy(values.data(), bytes->data(), values.size() * 4);
     }
     return values;
