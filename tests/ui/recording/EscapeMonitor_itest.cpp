@@ -4,6 +4,7 @@
 #include "ui/recording/EscapeMonitor.h"
 
 #include "platform/x11/X11InputSource.h"
+#include "support/DesktopSession.h"
 #include "support/TestWindow.h"
 #include "support/XdoTool.h"
 
@@ -34,6 +35,9 @@ protected:
 
 TEST(EscapeMonitor, HeardWithAndWithoutTheKeyboardFocus)
 {
+    // A window manager moves the keyboard focus between applications.
+    DesktopSession desktop;
+    ASSERT_TRUE(desktop.isReady());
     X11InputSource input;
     EscapeCountingField field;
     field.setWindowTitle("Escape field");
