@@ -142,13 +142,23 @@ protected:
         return panel.value_or(QRect());
     }
 
+    // A strip through the middle of `rect` (in the panel) on screen.
+    static QRect stripOf(const QRect& panel, const Rect& rect)
+    {
+        return QRect(centreOf(rect, panel.topLeft()) - QPoint(static_cast<int>(rect.width / 2), 8),
+                     QSize(static_cast<int>(rect.width), 16));
+    }
+
+    // Waits until the pixels of `rect` (in the panel) differ from `before`.
+    void waitForChange(const QRect& panel, const Rect& rect, const QImage& before, const char* what)
+    {
+        EXPECT_TRUE(waitUntil([&] { return grab(stripOf(panel, rect)) != before; }, windowWait)) << what;
+    }
+
     // Waits until the pixels of `rect` (in the panel) change from what they are now.
     void waitForChange(const QRect& panel, const Rect& rect, const char* what)
     {
-        const QRect area(centreOf(rect, panel.topLeft()) - QPoint(static_cast<int>(rect.width / 2), 8),
-                         QSize(static_cast<int>(rect.width), 16));
-        const QImage before = grab(area);
-        EXPECT_TRUE(waitUntil([&] { return grab(area) != before; }, windowWait)) << what;
+        waitForChange(panel, rect, grab(stripOf(panel, rect)), what);
     }
 
     const int countdownSeconds_;
@@ -172,11 +182,13 @@ TEST_F(RecordingInterfaceRoad, StopOpensTheNewProjectInTheEditor)
     const QImage shown = grab(QRect(QPoint(0, 0), QSize(1920, 1080)));
     ASSERT_GT(foreignPixels(shown, panel), panel.width() * panel.height() / 3);
 
+    const QImage recording = grab(stripOf(panel, controls_.status));
     clickAt(centreOf(controls_.pause, panel.topLeft()));
-    waitForChange(panel, controls_.status, "REC becomes Paused");
+    waitForChange(panel, controls_.status, recording, "REC becomes Paused");
+    const QImage paused = grab(stripOf(panel, controls_.status));
     runEventLoopFor(1000);
     clickAt(centreOf(controls_.pause, panel.topLeft()));
-    waitForChange(panel, controls_.status, "Paused becomes REC");
+    waitForChange(panel, controls_.status, paused, "Paused becomes REC");
     waitForChange(panel, controls_.time, "the clock runs again");
     clickAt(centreOf(controls_.stop, panel.topLeft()));
 
@@ -208,7 +220,7 @@ TEST_F(RecordingInterfaceRoad, RestartDiscardsTheFirstRecordingAndRecordsAgain)
     ASSERT_EQ(first.size(), 1u);
 
     clickAt(centreOf(controls_.restart, panel.topLeft()));
-    waitForWindow("Restart Recording?");
+    waitForWindow("Restart Recording\\?");
     // The question's confirm button has the keyboard.
     ASSERT_TRUE(xdotool({"key", "space"}));
     ASSERT_TRUE(waitUntil([&] { return !fs::exists(first[0]); }, windowWait));
@@ -232,7 +244,7 @@ TEST_F(RecordingInterfaceRoad, DeleteLeavesNothingAndBringsBackTheControlBar)
     ASSERT_EQ(sessionFolders(projects_).size(), 1u);
 
     clickAt(centreOf(controls_.remove, panel.topLeft()));
-    waitForWindow("Delete Recording?");
+    waitForWindow("Delete Recording\\?");
     ASSERT_TRUE(xdotool({"key", "space"}));
     ASSERT_TRUE(waitUntil([&] { return sessionFolders(projects_).empty(); }, windowWait));
     waitForWindow("Tavren Control Bar");
