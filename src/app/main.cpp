@@ -9,14 +9,17 @@
 #include "platform/PreferencesStore.h"
 #include "platform/TerminationSignals.h"
 #include "platform/Workspace.h"
+#include "platform/input/InputEventSource.h"
 #include "recording/RecordingManager.h"
 #include "ui/kit/Dialogs.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/Theme.h"
 #include "ui/shell/AppDelegate.h"
+#include "ui/shell/RecordingFlow.h"
 #include "ui/shell/SingleInstance.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTimer>
 
 #include <cstdio>
@@ -59,8 +62,23 @@ int main(int argc, char** argv)
     AppState& appState = AppState::shared();
     PermissionsManager permissions(makePrivacyAccess(), workspace, appState);
     Dialogs dialogs;
-    AppDelegate delegate({appState, PreferencesStore::standard(), RecordingManager::shared(), permissions,
-                          GlobalShortcutManager::shared(), AnalyticsClient::shared(), *workspace, dialogs});
+    // Until the editor window is wired in, a saved recording shows its folder here.
+    QLabel editor;
+    editor.setWindowTitle("Tavren");
+    editor.resize(800, 500);
+    RecordingManager& manager = RecordingManager::shared();
+    RecordingFlow flow({appState, manager, PreferencesStore::standard(), dialogs, &systemInputSource(),
+                        [&] {
+                            if (const auto& project = appState.currentProjectURL()) {
+                                editor.setText(QString::fromStdString(project->string()));
+                            }
+                            editor.show();
+                        },
+                        [](bool) {}});
+    manager.setOnCaptureInterrupted([&](std::exception_ptr error) { flow.stopRecording(error); });
+    manager.setOnRecordingWarningChanged([&] { flow.handleRecordingWarningChanged(); });
+    AppDelegate delegate({appState, PreferencesStore::standard(), manager, permissions, GlobalShortcutManager::shared(),
+                          AnalyticsClient::shared(), *workspace, dialogs, flow});
 
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &delegate, &AppDelegate::requestQuit);

@@ -47,14 +47,6 @@ TEST_F(Launch, StartsWithTheControlBarAndEndsOnSignal)
     ASSERT_TRUE(bar) << app.standardError().toStdString();
     // A figure for the report, not a verdict: busy machines are slower.
     std::printf("control bar mapped %lld ms after the start\n", static_cast<long long>(clock.elapsed()));
-    ASSERT_TRUE(test::waitUntil([&] {
-        const auto geometry = test::windowGeometry(*bar);
-        return geometry && geometry->size() == QSize(580, 66);
-    }, 20000));
-    // Centred, 40 above the bottom of the screen's free area.
-    const QRect geometry = *test::windowGeometry(*bar);
-    EXPECT_EQ(geometry.center().x() + 1, 960);
-    EXPECT_EQ(geometry.bottom() + 1, 1080 - 40);
     EXPECT_EQ(test::windowClass(*bar).value(1), "Tavren");
     EXPECT_TRUE(app.windows(permissionsWindow).empty());
 

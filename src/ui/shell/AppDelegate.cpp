@@ -14,6 +14,7 @@
 #include "ui/kit/FloatingPanel.h"
 #include "ui/shell/Onboarding.h"
 #include "ui/shell/PermissionsWindow.h"
+#include "ui/shell/RecordingFlow.h"
 #include "ui/shell/ShellMenus.h"
 
 #include <QApplication>
@@ -56,7 +57,6 @@ AppDelegate::~AppDelegate()
         sharedDelegate = nullptr;
     }
     delete permissionsWindow_;
-    delete controlBarWindow_;
 }
 
 AppDelegate* AppDelegate::shared()
@@ -120,10 +120,10 @@ void AppDelegate::completeOnboarding(bool showBar)
 void AppDelegate::registerGlobalShortcuts()
 {
     QPointer<AppDelegate> self(this);
-    services_.shortcuts.onShortcutTriggered = [self](ShortcutAction) {
-        QMetaObject::invokeMethod(qApp, [self] {
+    services_.shortcuts.onShortcutTriggered = [self](ShortcutAction action) {
+        QMetaObject::invokeMethod(qApp, [self, action] {
             if (self) {
-                self->showControlBar();
+                self->services_.flow.handleShortcut(action);
             }
         }, Qt::QueuedConnection);
     };
@@ -160,7 +160,8 @@ void AppDelegate::refreshPermissions(std::function<void()> done)
         if (tracked) {
             [](AppDelegate* self) -> MainTask<> {
                 co_await self->services_.recordingManager.refreshAvailableSources();
-                if (self->controlBarWindow_ && self->controlBarWindow_->isShownOrShowing() && !self->isRecordingBusy()
+                FloatingPanel* bar = self->services_.flow.controlBarWindow();
+                if (bar && bar->isShownOrShowing() && !self->isRecordingBusy()
                     && self->services_.appState.isMicrophoneEnabled()
                     && self->services_.appState.hasMicrophonePermission()) {
                     self->services_.recordingManager.startMicrophoneMonitoring();
@@ -300,53 +301,22 @@ void AppDelegate::permissionsWindowShouldClose()
 
 void AppDelegate::setupControlBar()
 {
-    controlBarWindow_ = new FloatingPanel({.size = controlBarSize, .level = FloatingPanel::controlLevel});
-    controlBarWindow_->setWindowTitle("Tavren Control Bar");
-    controlBarWindow_->addActions(menus_->mainActions());
-    connect(controlBarWindow_, &FloatingPanel::userMoved, this, [this](QPoint topLeft) {
-        controlBarDraggedOrigin_ = topLeft;
-    });
-    positionControlBar();
-}
-
-void AppDelegate::positionControlBar()
-{
-    QScreen* main = QGuiApplication::primaryScreen();
-    if (!controlBarWindow_ || !main) {
-        return;
+    // The control bar is the flow's; the application's shortcuts work on it too.
+    FloatingPanel* bar = services_.flow.controlBarWindow();
+    if (bar && !menus_->mainActions().isEmpty() && !bar->actions().contains(menus_->mainActions().front())) {
+        bar->addActions(menus_->mainActions());
     }
-    const QSize size = controlBarWindow_->size();
-    if (controlBarDraggedOrigin_) {
-        for (QScreen* screen : QGuiApplication::screens()) {
-            if (screen->availableGeometry().contains(QRect(*controlBarDraggedOrigin_, size))) {
-                controlBarWindow_->move(*controlBarDraggedOrigin_);
-                return;
-            }
-        }
-    }
-    const QRect visible = main->availableGeometry();
-    controlBarWindow_->move(visible.center().x() + 1 - size.width() / 2, visible.bottom() + 1 - 40 - size.height());
 }
 
 void AppDelegate::showControlBar()
 {
-    if (isRecordingBusy() || !controlBarWindow_) {
-        return;
-    }
-    positionControlBar();
-    controlBarWindow_->fadeIn();
-    activateApplication(controlBarWindow_);
-    if (services_.appState.isMicrophoneEnabled()) {
-        QMetaObject::invokeMethod(this, [this] { services_.recordingManager.startMicrophoneMonitoring(); },
-                                  Qt::QueuedConnection);
-    }
+    services_.flow.showControlBar();
+    setupControlBar();
 }
 
 void AppDelegate::hideControlBar()
 {
-    if (controlBarWindow_) {
-        controlBarWindow_->fadeOut();
-    }
+    services_.flow.hideControlBar();
 }
 
 // --- state -------------------------------------------------------------------------------
@@ -358,11 +328,12 @@ bool AppDelegate::isRecordingBusy() const
 
 MenuContext AppDelegate::menuContext() const
 {
+    const RecordingActivity activity = services_.flow.activity();
     MenuContext context;
-    context.isCountingDown = isCountingDown_;
-    context.isCapturing = services_.recordingManager.screenCaptureService().isCapturing();
-    context.isStarting = services_.recordingManager.isStarting();
-    context.isStoppingRecording = isStoppingRecording_;
+    context.isCountingDown = activity.isCountingDown;
+    context.isCapturing = activity.isCapturing;
+    context.isStarting = activity.isStarting;
+    context.isStoppingRecording = activity.isStoppingRecording;
     return context;
 }
 
@@ -409,7 +380,7 @@ void AppDelegate::run(MenuCommand command)
         break;
     case MenuCommand::hide:
         for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (window->isVisible() && window != controlBarWindow_) {
+            if (window->isVisible() && window != services_.flow.controlBarWindow()) {
                 window->hide();
             }
         }
@@ -449,7 +420,7 @@ void AppDelegate::run(MenuCommand command)
         editing("selectAll()");
         break;
     case MenuCommand::stopRecording:
-        debugLog("[AppDelegate] The recording controls are not built yet");
+        services_.flow.stopRecording();
         break;
     }
 }

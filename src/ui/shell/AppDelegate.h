@@ -27,6 +27,7 @@ class GlobalShortcutManager;
 class PermissionsManager;
 class PermissionsWindow;
 class PreferencesStore;
+class RecordingFlow;
 class RecordingManager;
 class ShellMenus;
 class Workspace;
@@ -45,6 +46,8 @@ public:
         AnalyticsClient& analytics;
         Workspace& workspace;
         Dialogs& dialogs;
+        // The recording windows (control bar, pickers, countdown, controls).
+        RecordingFlow& flow;
     };
 
     explicit AppDelegate(Services services, QObject* parent = nullptr);
@@ -63,8 +66,6 @@ public:
     bool isRecordingBusy() const;
     MenuContext menuContext() const;
 
-    // The control bar (an empty floating panel of its size until its content is built).
-    FloatingPanel* controlBarWindow() const { return controlBarWindow_; }
     void showControlBar();
     void hideControlBar();
     PermissionsWindow* permissionsWindow() const { return permissionsWindow_; }
@@ -77,7 +78,6 @@ signals:
 
 private:
     void setupControlBar();
-    void positionControlBar();
     void checkPermissionsAtLaunch();
     void completeOnboarding(bool showControlBar);
     void registerGlobalShortcuts();
@@ -88,18 +88,13 @@ private:
     void grantPermission(PermissionKind kind);
     void permissionsWindowShouldClose();
     void run(MenuCommand command);
-    void stopAndQuit();
     void applicationWillTerminate();
 
     Services services_;
-    FloatingPanel* controlBarWindow_ = nullptr;          // owned
-    std::optional<QPoint> controlBarDraggedOrigin_;
     PermissionsWindow* permissionsWindow_ = nullptr;     // owned while it exists
     bool didPromptForAccessibility_ = false;
     ShellMenus* menus_ = nullptr;
     bool wasLaunchedAtLogin_ = false;
-    bool isCountingDown_ = false;
-    bool isStoppingRecording_ = false;
     bool isQuitting_ = false;
 };
 

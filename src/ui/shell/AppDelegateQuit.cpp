@@ -6,13 +6,11 @@
 #include "capture/GlobalShortcutManager.h"
 #include "export/ExportService.h"
 #include "platform/DebugLog.h"
-#include "platform/MainTask.h"
-#include "recording/RecordingManager.h"
+#include "ui/shell/RecordingFlow.h"
 #include "ui/kit/Dialogs.h"
 
 #include <QApplication>
 
-#include <chrono>
 #include <filesystem>
 
 namespace tavren {
@@ -34,33 +32,17 @@ void AppDelegate::requestQuit()
             std::filesystem::remove(file, ignored);
         }
     }
-    isCountingDown_ = false;
     isQuitting_ = true;
+    if (services_.flow.activity().isCountingDown) {
+        services_.flow.cancelCountdown();
+    }
     if (!isRecordingBusy()) {
         applicationWillTerminate();
         return;
     }
-    stopAndQuit();
-}
-
-void AppDelegate::stopAndQuit()
-{
+    // A start or stop under way ends first; a running recording is finished and saved.
     debugLog("[AppDelegate] Quitting waits for the recording to end");
-    [](AppDelegate* self) -> MainTask<> {
-        RecordingManager& manager = self->services_.recordingManager;
-        while (manager.isStarting() || self->isStoppingRecording_) {
-            co_await sleepOnMain(std::chrono::milliseconds(50));
-        }
-        if (manager.screenCaptureService().isCapturing()) {
-            self->isStoppingRecording_ = true;
-            try {
-                co_await manager.stopRecording();
-            } catch (const std::exception& error) {
-                debugLog(std::string("[AppDelegate] The stop before quitting failed: ") + error.what());
-            }
-        }
-        self->applicationWillTerminate();
-    }(this).onDone([] {});
+    services_.flow.stopForQuit([this] { applicationWillTerminate(); });
 }
 
 void AppDelegate::applicationWillTerminate()
