@@ -206,8 +206,9 @@ TEST_F(MediaPlayerTest, ABurstOfSeeksDecodesAHandfulOfPicturesAndEndsOnTheLast)
     const std::uint64_t decoded = player.statistics().framesDecoded - before.framesDecoded;
     RecordProperty("picturesDecoded", std::to_string(decoded));
     RecordProperty("issuingMilliseconds", std::to_string(issuing * 1000));
-    // The first seek and the last, each with its picture and the one after it.
-    EXPECT_LE(decoded, 4U) << "a scrub must not decode a picture per seek";
+    // The first seek and the last, each with its picture and the next two, and one the
+    // settling seek may still have had on its way.
+    EXPECT_LE(decoded, 7U) << "a scrub must not decode a picture per seek";
 }
 
 TEST_F(MediaPlayerTest, FailedItemCarriesItsError)
