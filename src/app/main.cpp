@@ -1,15 +1,9 @@
 // Tavren: one process per user session that lives on with no window open. A later launch
 // hands its arguments to the running one and ends.
-#include "HookedPrivacyAccess.h"
+#include "app/RealServices.h"
 
-#include "capture/GlobalShortcutManager.h"
-#include "capture/PermissionsManager.h"
 #include "models/AppState.h"
-#include "platform/AnalyticsClient.h"
-#include "platform/PreferencesStore.h"
 #include "platform/TerminationSignals.h"
-#include "platform/Workspace.h"
-#include "platform/input/InputEventSource.h"
 #include "recording/RecordingManager.h"
 #include "ui/kit/Dialogs.h"
 #include "ui/kit/Icons.h"
@@ -58,16 +52,15 @@ int main(int argc, char** argv)
     theme::applyToApplication(application);
     application.setWindowIcon(icons::applicationIcon());
 
-    auto workspace = std::make_shared<DesktopWorkspace>();
-    AppState& appState = AppState::shared();
-    PermissionsManager permissions(makePrivacyAccess(), workspace, appState);
+    RealServices services;
+    AppState& appState = services.appState();
     Dialogs dialogs;
     // Until the editor window is wired in, a saved recording shows its folder here.
     QLabel editor;
     editor.setWindowTitle("Tavren");
     editor.resize(800, 500);
-    RecordingManager& manager = RecordingManager::shared();
-    RecordingFlow flow({appState, manager, PreferencesStore::standard(), dialogs, &systemInputSource(),
+    RecordingManager& manager = services.recordingManager();
+    RecordingFlow flow({appState, manager, services.preferences(), dialogs, &services.input(),
                         [&] {
                             if (const auto& project = appState.currentProjectURL()) {
                                 editor.setText(QString::fromStdString(project->string()));
@@ -75,10 +68,12 @@ int main(int argc, char** argv)
                             editor.show();
                         },
                         [](bool) {}});
-    manager.setOnCaptureInterrupted([&](std::exception_ptr error) { flow.stopRecording(error); });
-    manager.setOnRecordingWarningChanged([&] { flow.handleRecordingWarningChanged(); });
-    AppDelegate delegate({appState, PreferencesStore::standard(), manager, permissions, GlobalShortcutManager::shared(),
-                          AnalyticsClient::shared(), *workspace, dialogs, flow});
+    QObject::connect(&manager, &RecordingManager::captureInterrupted, &flow,
+                     [&flow](std::exception_ptr error) { flow.stopRecording(error); });
+    QObject::connect(&manager, &RecordingManager::recordingWarningChanged, &flow,
+                     [&flow] { flow.handleRecordingWarningChanged(); });
+    AppDelegate delegate({appState, services.preferences(), manager, services.permissions(), services.shortcuts(),
+                          services.analytics(), services.workspace(), dialogs, flow});
 
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &delegate, &AppDelegate::requestQuit);
