@@ -151,7 +151,8 @@ TEST(EditorSidebarView, HexTextCommitsWhenTheEntryEnds)
     EXPECT_EQ(sidebar.model.cursorSettings().clickEffectColor, "#FF0000");
     EXPECT_EQ(sidebar.undoSteps(), 0U);
     // The focus leaving ends the entry, as Return does.
-    field->clearFocus();
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(field, &out);
     EXPECT_EQ(sidebar.undoSteps(), 1U);
     // Text that is no colour changes nothing; the entry ends without a step.
     field->setFocus();
