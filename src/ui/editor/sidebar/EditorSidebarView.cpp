@@ -146,7 +146,14 @@ EditorSidebarView::EditorSidebarView(EditorViewModel& model, SidebarServices ser
     areaLayout->addWidget(card_);
     row->addWidget(area, 1);
 
-    connect(&model_, &EditorViewModel::changed, this, [this](Field field) { fieldChanged(field); });
+    // The sidebar draws the slices, zoom frames, look, sidebar state, what the project holds
+    // and the microphone switch; the playhead's tick and the pictures never reach it.
+    const auto follow = [this](Field field) { fieldChanged(field); };
+    for (auto group : {&EditorViewModel::projectChanged, &EditorViewModel::slicesChanged,
+                       &EditorViewModel::zoomChanged, &EditorViewModel::lookChanged,
+                       &EditorViewModel::sidebarChanged, &EditorViewModel::playbackChanged}) {
+        connect(&model_, group, this, follow);
+    }
     refreshIcons();
     showPanel();
 }
