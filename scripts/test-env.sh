@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
-# Runs a command with an X display (1920x1080x24) managed by openbox with the xcompmgr
-# compositor, and a PulseAudio server with a null sink.
+# Runs a command with an X display (1920x1080x24) and a PulseAudio server with a null sink.
 # What already runs and answers is used as it is; what this script starts it also stops.
 #   scripts/test-env.sh ctest --test-dir build/test
 set -uo pipefail
@@ -36,27 +35,6 @@ if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
     cat /tmp/tavren-xvfb-$$.log >&2
     exit 1
   fi
-fi
-
-# --- window manager and compositor ------------------------------------------
-# A window manager that speaks EWMH (stacking, desktops, window lists) and a compositor
-# (translucency), so that windows behave as on a desktop. Each is started only when the
-# display has none: openbox and xcompmgr both refuse to run beside another of their kind.
-if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
-  openbox --sm-disable >/tmp/tavren-openbox-$$.log 2>&1 &
-  started_pids+=($!)
-  for _ in $(seq 1 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    sleep 0.1
-  done
-  if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
-    echo "test-env: openbox did not start" >&2
-    cat /tmp/tavren-openbox-$$.log >&2
-    exit 1
-  fi
-  # -c: soft shadows around windows that ask for them, as the floating panels do.
-  xcompmgr -c >/tmp/tavren-xcompmgr-$$.log 2>&1 &
-  started_pids+=($!)
 fi
 
 # --- PulseAudio -------------------------------------------------------------

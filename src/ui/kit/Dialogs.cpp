@@ -3,6 +3,7 @@
 #include "ui/kit/TestHooks.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -52,6 +53,40 @@ int Dialogs::ask(const QString& title, const QString& message, const QStringList
         }
     }
     return int(made.size()) - 1;
+}
+
+std::optional<std::filesystem::path> Dialogs::run(const OpenPanelOptions& options)
+{
+    if (TestHooks* hooks = TestHooks::active()) {
+        std::optional<std::filesystem::path> chosen;
+        if (const auto answer = hooks->nextAnswer("openPanel"); answer && answer->is_string()) {
+            chosen = answer->get<std::string>();
+        }
+        hooks->record({{"kind", "openPanel"},
+                       {"title", options.prompt},
+                       {"message", options.message},
+                       {"buttons", nlohmann::json::array()},
+                       {"answer", chosen ? nlohmann::json(chosen->string()) : nlohmann::json()}});
+        return chosen;
+    }
+
+    QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(options.message));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (options.canChooseDirectories && !options.canChooseFiles) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    } else {
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    std::error_code error;
+    if (!options.directory.empty() && std::filesystem::is_directory(options.directory, error)) {
+        dialog.setDirectory(QString::fromStdString(options.directory.string()));
+    }
+    dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(options.prompt));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return std::filesystem::path(dialog.selectedFiles().front().toStdString());
 }
 
 } // namespace tavren

@@ -1,5 +1,6 @@
 #include "ui/kit/FloatingPanel.h"
 
+#include "support/DesktopSession.h"
 #include "support/WindowProbe.h"
 #include "support/XdoTool.h"
 
@@ -18,6 +19,7 @@ class FloatingPanelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(desktop_.isReady());
         previousName_ = QCoreApplication::applicationName();
         QCoreApplication::setApplicationName("Tavren");
     }
@@ -55,6 +57,7 @@ protected:
     }
 
 private:
+    test::DesktopSession desktop_;
     QString previousName_;
 };
 
