@@ -3,7 +3,7 @@
 // while xdotool moves and clicks inside it, a white flash and a tone begin together, and
 // the recording is paused for 2 s in the middle. The session folder must then hold a
 // complete project whose media agree with the logs.
-#include "capture/CurrentCursorShape.h"
+#include "SessionInput.h"
 #include "capture/KeyboardTracker.h"
 #include "editor/EditorExportProject.h"
 #include "editor/EditorViewModel.h"
@@ -12,7 +12,6 @@
 #include "capture/PermissionsManager.h"
 #include "models/AppState.h"
 #include "models/CursorData.h"
-#include "models/CursorTypeDetector.h"
 #include "models/KeyboardData.h"
 #include "models/RecordingMetadata.h"
 #include "platform/AnalyticsClient.h"
@@ -21,9 +20,6 @@
 #include "platform/media/AudioFileReader.h"
 #include "platform/media/MovieProbe.h"
 #include "platform/privacy/PrivacyAccess.h"
-#include "platform/x11/ThemeCursors.h"
-#include "platform/x11/X11CursorShapeSource.h"
-#include "platform/x11/X11InputSource.h"
 #include "platform/x11/X11ShareableContent.h"
 #include "platform/x11/XConnection.h"
 #include "recording/RecordingManager.h"
@@ -181,20 +177,13 @@ TEST(RecordingRoad, TenSecondsWithAPauseMakeACompleteProject)
     PermissionsManager permissions(privacy, std::make_shared<NoWorkspace>(), appState);
     DroppedSignals analytics;
 
-    // The session's own input and pointer, as the application builds them.
-    X11InputSource input;
-    X11CursorShapeSource cursorSource;
-    CurrentCursorShape cursorShape(cursorSource,
-                                   std::make_shared<const CursorTypeDetector>(std::make_shared<const ThemeSystemCursors>(
-                                       ThemeSystemCursors::fromEnvironment())));
-    MouseTracker mouseTracker(input, [&cursorShape] { return cursorShape.detect(); });
-    KeyboardTracker keyboardTracker(input, preferences);
+    test::SessionInput session(preferences);
 
     RecordingManager::Dependencies dependencies;
     dependencies.recorders = makeSystemRecorders(preferences);
-    dependencies.mouseTracker = &mouseTracker;
-    dependencies.keyboardTracker = &keyboardTracker;
-    dependencies.canCreateEventTap = [&input] { return MouseTracker::canCreateEventTap(input); };
+    dependencies.mouseTracker = &session.mouseTracker();
+    dependencies.keyboardTracker = &session.keyboardTracker();
+    dependencies.canCreateEventTap = [&session] { return MouseTracker::canCreateEventTap(session.input()); };
     dependencies.permissions = &permissions;
     dependencies.privacy = privacy.get();
     dependencies.appState = &appState;
