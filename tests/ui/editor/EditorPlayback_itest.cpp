@@ -22,6 +22,8 @@
 #include <QApplication>
 #include <QWindow>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace tavren::test {
@@ -86,6 +88,8 @@ TEST(EditorPlayback, PlaysPausesCyclesSpeedAndUndoesThroughTheWindow)
     ASSERT_TRUE(xdotool({"key", "space"}));
     ASSERT_TRUE(waitUntil([&] { return !model.isPlaying(); }, generous));
     const double pausedAt = model.currentTime();
+    // The paused player settles on the picture of the instant it stopped at, then keeps it.
+    ASSERT_TRUE(waitUntil([&] { return std::abs(model.screenPicture().time - pausedAt) < 1.0 / 30; }, generous));
     const double pictureAt = model.screenPicture().time;
     runEventLoopFor(500);
     EXPECT_EQ(model.currentTime(), pausedAt);
