@@ -248,7 +248,8 @@ TEST_F(RecordingInterfaceRoad, DeleteLeavesNothingAndBringsBackTheControlBar)
     ASSERT_TRUE(xdotool({"key", "space"}));
     ASSERT_TRUE(waitUntil([&] { return sessionFolders(projects_).empty(); }, windowWait));
     waitForWindow("Tavren Control Bar");
-    EXPECT_FALSE(visibleWindow("Tavren Recording Controls").has_value());
+    // The panel fades out while the bar fades in.
+    EXPECT_TRUE(waitUntil([] { return !visibleWindow("Tavren Recording Controls").has_value(); }, windowWait));
     EXPECT_FALSE(visibleWindow("Tavren").has_value());
 }
 
