@@ -11,6 +11,15 @@
 #include <cmath>
 
 namespace tavren {
+namespace {
+
+TimelineHitTarget::Kind edgeKind(SegmentHitZone zone, TimelineHitTarget::Kind start, TimelineHitTarget::Kind end,
+                                 TimelineHitTarget::Kind body)
+{
+    return zone == SegmentHitZone::startEdge ? start : zone == SegmentHitZone::endEdge ? end : body;
+}
+
+} // namespace
 
 TimelineController::TimelineController(EditorViewModel& viewModel, QObject* parent)
     : QObject(parent), viewModel_(viewModel)
@@ -89,17 +98,10 @@ TimelineHitTarget TimelineController::hitTest(double x, double y, double width) 
         }
         const std::vector<VideoSegment> sorted = sortByStartTime(segments);
         const SegmentHit hit = segmentEdgeHitTest(segmentDisplayRanges(sorted, width, duration), x);
-        switch (hit.zone) {
-        case SegmentHitZone::startEdge:
-            return {Kind::segmentStartHandle, sorted[hit.index].id};
-        case SegmentHitZone::endEdge:
-            return {Kind::segmentEndHandle, sorted[hit.index].id};
-        case SegmentHitZone::body:
-            return {Kind::segmentBody, sorted[hit.index].id};
-        case SegmentHitZone::none:
-            break;
-        }
-        return {};
+        return hit.zone == SegmentHitZone::none
+                   ? TimelineHitTarget{}
+                   : TimelineHitTarget{edgeKind(hit.zone, Kind::segmentStartHandle, Kind::segmentEndHandle, Kind::segmentBody),
+                                       sorted[hit.index].id};
     }
 
     const double band = y - zoomLaneTop;
@@ -112,15 +114,9 @@ TimelineHitTarget TimelineController::hitTest(double x, double y, double width) 
         ranges.push_back(zoomFrameRange(segments, frame, width, duration));
     }
     const SegmentHit hit = segmentEdgeHitTest(ranges, x);
-    switch (hit.zone) {
-    case SegmentHitZone::startEdge:
-        return {Kind::zoomFrameStartHandle, frames[hit.index].id};
-    case SegmentHitZone::endEdge:
-        return {Kind::zoomFrameEndHandle, frames[hit.index].id};
-    case SegmentHitZone::body:
-        return {Kind::zoomFrameBody, frames[hit.index].id};
-    case SegmentHitZone::none:
-        break;
+    if (hit.zone != SegmentHitZone::none) {
+        return {edgeKind(hit.zone, Kind::zoomFrameStartHandle, Kind::zoomFrameEndHandle, Kind::zoomFrameBody),
+                frames[hit.index].id};
     }
     // An edge can be grabbed a little outside its bar.
     for (std::size_t i = 0; i < frames.size(); ++i) {

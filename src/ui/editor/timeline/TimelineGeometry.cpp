@@ -76,18 +76,9 @@ std::vector<SliceBar> sliceBarRanges(const std::vector<VideoSegment>& sorted, do
                                      double minVisibleWidth)
 {
     std::vector<SliceBar> bars;
-    const std::vector<double> lengths = playedLengths(sorted);
-    double before = 0;
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
-        const double output = lengths[i] / multiplier(sorted[i]);
-        if (outputDuration > 0) {
-            const double left = before / outputDuration * width;
-            const double full = (before + output) / outputDuration * width - left;
-            bars.push_back({left, std::max(full - sliceGap, std::min(full, minVisibleWidth))});
-        } else {
-            bars.push_back({0, 0});
-        }
-        before += output;
+    for (const HorizontalExtent& range : segmentDisplayRanges(sorted, width, outputDuration)) {
+        const double full = range.right - range.left;
+        bars.push_back({range.left, outputDuration > 0 ? std::max(full - sliceGap, std::min(full, minVisibleWidth)) : 0.0});
     }
     return bars;
 }
