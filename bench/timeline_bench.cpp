@@ -26,34 +26,10 @@ constexpr int sliceCount = 200;
 constexpr int zoomFrameCount = 100;
 constexpr int viewportWidth = 1400;
 
-// Counts the preview seeks that reach the players.
-struct CountingPlayer final : EditorPlayer {
-    int seeks = 0;
-    double time = 0;
-    void pause() override {}
-    float rate() const override { return 0; }
-    void setRate(float) override {}
-    void seek(double t, double, double) override
-    {
-        ++seeks;
-        time = t;
-    }
-    double currentTime() const override { return time; }
-    std::optional<double> readyDuration() const override { return hour; }
-    void setVolume(float) override {}
-    void setMuted(bool) override {}
-    ItemStatus itemStatus() const override { return ItemStatus::readyToPlay; }
-    std::string itemError() const override { return {}; }
-    void observeItemStatus(std::function<void()>) override {}
-    int addPeriodicTimeObserver(double, std::function<void(double)>) override { return 1; }
-    void removeTimeObserver(int) override {}
-    int addEndObserver(std::function<void()>) override { return 2; }
-    void removeEndObserver(int) override {}
-};
-
 struct HourProject {
-    std::shared_ptr<CountingPlayer> player = std::make_shared<CountingPlayer>();
     EditorViewModel model;
+    // Preview seeks asked of the view model (each one a player seek once players exist).
+    int seeks = 0;
     std::unique_ptr<EditorTimelineView> view;
     QImage canvas;
 
@@ -63,7 +39,9 @@ struct HourProject {
         metadata.duration = hour;
         model.setMetadata(metadata);
         model.setDuration(hour);
-        model.setPlayer(player);
+        QObject::connect(&model, &EditorViewModel::playheadChanged, [this](EditorViewModel::Field field) {
+            seeks += field == EditorViewModel::Field::currentTime ? 1 : 0;
+        });
         const SegmentSpeed speeds[] = {SegmentSpeed::x1, SegmentSpeed::x2, SegmentSpeed::x0_75, SegmentSpeed::x1_4};
         std::vector<VideoSegment> slices;
         const double step = hour / sliceCount;
@@ -129,14 +107,14 @@ void BM_TimelineScrubStep(benchmark::State& state)
     const double width = timeline.contentWidth();
     double x = 0;
     int steps = 0;
-    const int seeksBefore = project.player->seeks;
+    const int seeksBefore = project.seeks;
     for (auto _ : state) {
         x = std::fmod(x + 7, viewportWidth);
         timeline.handleHover(TimelinePoint{timeline.clampedScrollX() + x, 55}, width);
         project.paint();
         ++steps;
     }
-    state.counters["seeks_per_step"] = static_cast<double>(project.player->seeks - seeksBefore) / std::max(steps, 1);
+    state.counters["seeks_per_step"] = static_cast<double>(project.seeks - seeksBefore) / std::max(steps, 1);
 }
 BENCHMARK(BM_TimelineScrubStep)->Arg(0)->Arg(30)->Unit(benchmark::kMillisecond);
 
