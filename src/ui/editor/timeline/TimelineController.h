@@ -111,7 +111,7 @@ private:
     void updateCursor(const TimelineHitTarget& target);
     void setPointer(TimelinePointer pointer);
     void beginDrag(const TimelineDrag& drag, double width);
-    void finishSegmentResize(const Uuid& id, const TimelineDrag& drag, double keptTime);
+    void finishSegmentResize(Uuid id, const TimelineDrag& drag, double keptTime);
     // A press that moved less than the click distance on both axes.
     static bool isClick(const TimelineDrag& drag);
     // Puts the zoom frames back as they were when the drag began, exactly.

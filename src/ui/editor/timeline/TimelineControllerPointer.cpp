@@ -185,7 +185,7 @@ void TimelineController::handleDragChanged(const TimelineDrag& drag, double widt
     }
 }
 
-void TimelineController::finishSegmentResize(const Uuid& id, const TimelineDrag& drag, double keptTime)
+void TimelineController::finishSegmentResize(Uuid id, const TimelineDrag& drag, double keptTime)
 {
     if (isClick(drag)) {
         viewModel_.cancelSegmentResize();

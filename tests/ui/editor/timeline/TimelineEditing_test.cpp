@@ -85,6 +85,14 @@ TEST(TimelineEditing, TrimmingTheOnlySliceIsOneStep)
     t.model.undo();
     EXPECT_NEAR(t.sliceAt(0).startTime, 0, 1e-9);
     EXPECT_NEAR(t.sliceAt(0).endTime, 15, 1e-9);
+
+    // A click on a trim zone puts the slice back and selects it.
+    const VideoSegment before = t.sliceAt(0);
+    t.click({3, sliceLaneY});
+    EXPECT_EQ(t.model.videoSegments(), std::vector{before});
+    EXPECT_EQ(t.model.selectedSegmentId(), before.id);
+    EXPECT_EQ(t.undoSteps(), 1U);
+    EXPECT_NEAR(t.lastSeek().value(), 3.0 / 1000 * 15, 1e-9);
 }
 
 TEST(TimelineEditing, ZoomFrameDragsMoveAndResizeWithinTheContent)
