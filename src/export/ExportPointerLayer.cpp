@@ -31,7 +31,7 @@ void drawPointerLayer(QPainter& painter, FrameCompositor& compositor, const Expo
         return;
     }
     const QPointF smoothed = compositor.cursorSmoother.update(
-        state->position, values.displayTime, pointerRetention(project.animationSettings.cursorAnimationStyle));
+        state->position, values.pointerClock, pointerRetention(project.animationSettings.cursorAnimationStyle));
 
     const QSizeF area(log.recordedAreaWidth(), log.recordedAreaHeight());
     const auto onVideo = [&](QPointF point) {

@@ -5,6 +5,7 @@
 #include "platform/canvas/Canvas.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MovieProbe.h"
+#include "rendering/CanvasFit.h"
 #include "rendering/CastShadow.h"
 #include "rendering/SequentialFrameReader.h"
 #include "rendering/ZoomFollow.h"
@@ -16,7 +17,6 @@ namespace tavren {
 namespace {
 
 constexpr double referenceWidth = 1280.0;
-constexpr double defaultAspect = 16.0 / 9.0;
 
 class MovieRecordingReader final : public RecordingFrameReader {
 public:
@@ -117,17 +117,13 @@ void FrameCompositor::applyPendingReset()
 
 QRectF FrameCompositor::videoRect(double padding) const
 {
-    const double availableWidth = outputSize_.width() - 2 * padding;
-    const double availableHeight = outputSize_.height() - 2 * padding;
-    const double aspect = videoSize_.width() > 0 ? videoSize_.width() / videoSize_.height() : defaultAspect;
-    double width = availableWidth;
-    double height = availableHeight;
-    if (availableWidth / availableHeight > aspect) {
-        width = aspect * availableHeight;
-    } else {
-        height = availableWidth / aspect;
-    }
-    return {(outputSize_.width() - width) * 0.5, (outputSize_.height() - height) * 0.5, width, height};
+    return fittedVideoRect(outputSize_, padding, videoSize_);
+}
+
+void FrameCompositor::setCanvas(QSizeF outputSize, QSizeF videoSize)
+{
+    outputSize_ = outputSize;
+    videoSize_ = videoSize;
 }
 
 std::optional<QImage> FrameCompositor::baseLayer(const BackgroundSettings& settings, const QRectF& videoRect)

@@ -83,8 +83,11 @@ public:
     // Drops what reset() asked for; called by the compositor's own thread before each frame.
     void applyPendingReset();
 
-    // Where the screen video sits: the largest rectangle of the video's proportions (16:9
-    // while its size is unknown) inside the output less `padding` on every side, centred.
+    // Sizes the frames without opening readers: for a caller that brings its own pictures
+    // (the editor's preview draws what its player shows). Keeps the caches.
+    void setCanvas(QSizeF outputSize, QSizeF videoSize);
+
+    // Where the screen video sits on the output (fittedVideoRect).
     QRectF videoRect(double padding) const;
 
     // The background with the video's shadow under `videoRect`, drawn once and then reused

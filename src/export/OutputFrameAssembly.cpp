@@ -4,6 +4,7 @@
 #include "export/ExportPointerLayer.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/canvas/RoundedClip.h"
+#include "rendering/CanvasFit.h"
 #include "rendering/ZoomFollow.h"
 #include "rendering/ZoomLevel.h"
 
@@ -48,30 +49,22 @@ bool pointerHidden(const ExportProject& project, double recordingSeconds, bool s
 
 } // namespace
 
-std::optional<OutputFrameValues> outputFrameValues(const ExportProject& project, const ExportTimelineCalculator& timeline,
-                                                   ZoomSmoother& zoomSmoother, std::int64_t index)
+OutputFrameValues frameValuesAt(const ExportProject& project, const ExportTimelineCalculator::SourceTime& source)
 {
-    const std::optional<ExportTimelineCalculator::SourceTime> source = timeline.sourceTime(index);
-    if (!source) {
-        return std::nullopt;
-    }
     OutputFrameValues values;
-    values.index = index;
-    values.sourceTime = source->mediaTime;
-    values.recordingSeconds = source->recordingTime;
-    values.displayTime = source->displayTime;
-    values.sliceHidesPointer = source->hideCursor;
+    values.sourceTime = source.mediaTime;
+    values.recordingSeconds = source.recordingTime;
+    values.displayTime = source.displayTime;
+    values.pointerClock = source.displayTime;
+    values.sliceHidesPointer = source.hideCursor;
     values.targetZoom = project.zoomSettings.isEnabled
                             ? zoomLevelAtTime(project.zoomKeyframes, project.slices, values.displayTime,
                                               project.zoomSettings.animationDuration)
                             : 1.0;
     values.focus = zoomFocus(project.cursorData ? &*project.cursorData : nullptr, values.recordingSeconds,
                              project.pointerStopTime);
-    const ZoomSmoother::Frame zoom =
-        zoomSmoother.update(values.targetZoom, values.focus, values.displayTime,
-                            zoomRetention(project.animationSettings.screenAnimationStyle));
-    values.zoomUsed = zoom.level;
-    values.zoomFocus = zoom.focus;
+    values.zoomUsed = values.targetZoom;
+    values.zoomFocus = values.focus;
     values.clickMarks = clickMarks(project, values.recordingSeconds);
     values.pointerHidden = pointerHidden(project, values.recordingSeconds, values.sliceHidesPointer);
     if (project.faceTrack) {
@@ -80,18 +73,46 @@ std::optional<OutputFrameValues> outputFrameValues(const ExportProject& project,
     return values;
 }
 
+std::optional<OutputFrameValues> outputFrameValues(const ExportProject& project, const ExportTimelineCalculator& timeline,
+                                                   ZoomSmoother& zoomSmoother, std::int64_t index)
+{
+    const std::optional<ExportTimelineCalculator::SourceTime> source = timeline.sourceTime(index);
+    if (!source) {
+        return std::nullopt;
+    }
+    OutputFrameValues values = frameValuesAt(project, *source);
+    values.index = index;
+    const ZoomSmoother::Frame zoom =
+        zoomSmoother.update(values.targetZoom, values.focus, values.displayTime,
+                            zoomRetention(project.animationSettings.screenAnimationStyle));
+    values.zoomUsed = zoom.level;
+    values.zoomFocus = zoom.focus;
+    return values;
+}
+
 QImage composeFrame(FrameCompositor& compositor, const ExportProject& project, const OutputFrameValues& values)
 {
     compositor.applyPendingReset();
     const auto failureNumber = static_cast<std::int64_t>(std::trunc(values.t() * failureNumbersPerSecond));
-    const QSizeF outputSize = compositor.outputSize();
-    QImage frame = FrameCompositor::makeBitmapContext(outputSize);
+    QImage frame = FrameCompositor::makeBitmapContext(compositor.outputSize());
     if (frame.isNull()) {
         throw ExportError::failedToCompositeFrame(failureNumber);
     }
+    const std::optional<QImage> screen = compositor.videoFrame(values.sourceTime);
+    const std::optional<QImage> camera =
+        project.cameraSettings.isHidden ? std::nullopt : compositor.cameraFrame(values.sourceTime);
+    drawOutputFrame(frame, compositor, project, values, screen, camera);
+    return frame;
+}
+
+void drawOutputFrame(QImage& frame, FrameCompositor& compositor, const ExportProject& project,
+                     const OutputFrameValues& values, const std::optional<QImage>& screen,
+                     const std::optional<QImage>& camera)
+{
+    const QSizeF outputSize = compositor.outputSize();
     const BackgroundSettings& background = project.backgroundSettings;
     const double scale = outputSize.width() / referenceWidth;
-    const QRectF videoRect = compositor.videoRect(background.padding / 100 * outputSize.width() * 0.5);
+    const QRectF videoRect = compositor.videoRect(canvasPadding(background.padding, outputSize.width()));
     {
         QPainter painter(&frame);
         const std::optional<QImage> base = compositor.baseLayer(background, videoRect);
@@ -102,7 +123,7 @@ QImage composeFrame(FrameCompositor& compositor, const ExportProject& project, c
             painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         }
 
-        if (const std::optional<QImage> screen = compositor.videoFrame(values.sourceTime)) {
+        if (screen) {
             // The screen and the pointer share one rounded clip: the pointer never leaves the video.
             const auto drawInside = [&](QPainter& inside) {
                 setHighQualityHints(inside);
@@ -130,11 +151,9 @@ QImage composeFrame(FrameCompositor& compositor, const ExportProject& project, c
             }
         }
 
-        if (!project.cameraSettings.isHidden) {
-            if (const std::optional<QImage> camera = compositor.cameraFrame(values.sourceTime)) {
-                compositor.cameraRenderer.draw(painter, *camera, project.cameraSettings, background.shadow, outputSize,
-                                               values.facePoint);
-            }
+        if (camera && !project.cameraSettings.isHidden) {
+            compositor.cameraRenderer.draw(painter, *camera, project.cameraSettings, background.shadow, outputSize,
+                                           values.facePoint);
         }
     }
 
@@ -145,7 +164,6 @@ QImage composeFrame(FrameCompositor& compositor, const ExportProject& project, c
             KeyboardRenderer::drawLabel(frame, events.back(), project.keyboardSettings.labelScale);
         }
     }
-    return frame;
 }
 
 } // namespace tavren

@@ -37,7 +37,8 @@ struct OutputFrameValues {
     std::int64_t index = 0;
     MediaTime sourceTime;          // the recording instant shown, on timescale 600
     double recordingSeconds = 0;   // the same instant, unrounded
-    double displayTime = 0;        // kept time: the smoothers' clock and the zoom frames'
+    double displayTime = 0;        // kept time: the zoom frames' and the zoom glide's clock
+    double pointerClock = 0;       // the pointer glide's clock: kept time here, the preview's own
     bool sliceHidesPointer = false;
     double targetZoom = 1;
     QPointF focus{0.5, 0.5};       // the pointer's place, fractions of the recorded area
@@ -52,12 +53,23 @@ struct OutputFrameValues {
     double t() const { return sourceTime.seconds(); }
 };
 
+// What the frame at a moment of the recording shows, with the zoom drawn at its target (no
+// glide): the part the preview shares, which glides the zoom on its own clock.
+OutputFrameValues frameValuesAt(const ExportProject& project, const ExportTimelineCalculator::SourceTime& source);
+
 // What output frame `index` of `timeline` shows; none when no slice shows it. Steps
 // `zoomSmoother` (emptied at the start of every export).
 std::optional<OutputFrameValues> outputFrameValues(const ExportProject& project, const ExportTimelineCalculator& timeline,
                                                    ZoomSmoother& zoomSmoother, std::int64_t index);
 
-// Draws the frame at the compositor's output size. Throws ExportError: failedToCompositeFrame
+// Draws a frame whose pictures are at hand onto `frame` (the compositor's output size): the
+// export reads them, the editor's preview takes what its player shows. Without a screen
+// picture only the background is drawn; the camera is drawn when it is given and not hidden.
+void drawOutputFrame(QImage& frame, FrameCompositor& compositor, const ExportProject& project,
+                     const OutputFrameValues& values, const std::optional<QImage>& screen,
+                     const std::optional<QImage>& camera);
+
+// Reads the pictures and draws the frame at the compositor's output size. Throws ExportError: failedToCompositeFrame
 // (numbered by t × 30) when no canvas can be made, encodingFailed when the screen recording
 // cannot be read for too long (FrameCompositor::videoFrame).
 QImage composeFrame(FrameCompositor& compositor, const ExportProject& project, const OutputFrameValues& values);
