@@ -108,11 +108,7 @@ TimelineHitTarget TimelineController::hitTest(double x, double y, double width) 
     if (band < zoomBarTop || band > zoomBarBottom) {
         return {};
     }
-    std::vector<HorizontalExtent> ranges;
-    ranges.reserve(frames.size());
-    for (const ZoomKeyframe& frame : frames) {
-        ranges.push_back(zoomFrameRange(segments, frame, width, duration));
-    }
+    const std::vector<HorizontalExtent> ranges = zoomFrameRanges(segments, frames, width, duration);
     const SegmentHit hit = segmentEdgeHitTest(ranges, x);
     if (hit.zone != SegmentHitZone::none) {
         return {edgeKind(hit.zone, Kind::zoomFrameStartHandle, Kind::zoomFrameEndHandle, Kind::zoomFrameBody),

@@ -83,28 +83,28 @@ std::vector<SliceBar> sliceBarRanges(const std::vector<VideoSegment>& sorted, do
     return bars;
 }
 
-SampleSpan waveformSpanForSegment(const std::vector<VideoSegment>& segments, const Uuid& id, std::size_t sampleCount,
-                                  double keptLength)
+std::vector<SampleSpan> waveformSpans(const std::vector<VideoSegment>& sorted, std::size_t sampleCount,
+                                      double keptLength)
 {
+    std::vector<SampleSpan> spans(sorted.size());
     if (sampleCount == 0 || !(keptLength > 0)) {
-        return {};
+        return spans;
     }
-    const std::vector<VideoSegment> sorted = sortByStartTime(segments);
+    const auto n = static_cast<double>(sampleCount);
+    // Truncated, as an index; a share past the samples (the total is frozen during an
+    // edge drag) is held inside them.
+    auto index = [&](double kept) { return std::clamp(std::trunc(kept / keptLength * n), 0.0, n); };
     const std::vector<double> lengths = playedLengths(sorted);
     double before = 0;
-    std::size_t i = 0;
-    for (; i < sorted.size() && sorted[i].id != id; ++i) {
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        const double first = index(before);
+        const double last = index(before + lengths[i]);
+        if (last > first) {
+            spans[i] = {static_cast<std::size_t>(first), static_cast<std::size_t>(last)};
+        }
         before += lengths[i];
     }
-    const double own = i < sorted.size() ? lengths[i] : 0.0;
-    const auto n = static_cast<double>(sampleCount);
-    // Truncated, as an index; a negative or huge share is held inside the samples.
-    const double first = std::clamp(std::trunc(before / keptLength * n), 0.0, n);
-    const double last = std::clamp(std::trunc((before + own) / keptLength * n), 0.0, n);
-    if (!(last > first)) {
-        return {};
-    }
-    return {static_cast<std::size_t>(first), static_cast<std::size_t>(last)};
+    return spans;
 }
 
 std::vector<WaveformBar> waveformBars(const std::vector<float>& samples, double w, double h)
@@ -139,14 +139,20 @@ std::vector<WaveformBar> waveformBars(const std::vector<float>& samples, double 
     return bars;
 }
 
-HorizontalExtent zoomFrameRange(const std::vector<VideoSegment>& segments, const ZoomKeyframe& frame, double width,
-                                double outputDuration)
+std::vector<HorizontalExtent> zoomFrameRanges(const std::vector<VideoSegment>& segments,
+                                              const std::vector<ZoomKeyframe>& frames, double width,
+                                              double outputDuration)
 {
+    std::vector<HorizontalExtent> ranges(frames.size());
     if (!(outputDuration > 0)) {
-        return {0, 0};
+        return ranges;
     }
-    return {outputTimeForKeptTime(segments, frame.startTime) / outputDuration * width,
-            outputTimeForKeptTime(segments, frame.endTime) / outputDuration * width};
+    const OutputClock clock(segments);
+    auto x = [&](double kept) { return clock.outputTime(kept) / outputDuration * width; };
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        ranges[i] = {x(frames[i].startTime), x(frames[i].endTime)};
+    }
+    return ranges;
 }
 
 double zoomBarWidth(const HorizontalExtent& range, double outputDuration)

@@ -39,15 +39,16 @@ struct SliceBar {
 std::vector<SliceBar> sliceBarRanges(const std::vector<VideoSegment>& sorted, double width, double outputDuration,
                                      double minVisibleWidth = 2);
 
-// The slice's share of the waveform samples, which cover `keptLength` seconds of kept
-// content at normal speed in slice start order: [first, last) indices.
+// Each slice's share of the waveform samples, which cover `keptLength` seconds of kept
+// content at normal speed in slice start order: [first, last) indices, one span per slice
+// of `sorted` (sorted by start).
 struct SampleSpan {
     std::size_t first = 0;
     std::size_t last = 0;
     bool operator==(const SampleSpan&) const = default;
 };
-SampleSpan waveformSpanForSegment(const std::vector<VideoSegment>& segments, const Uuid& id, std::size_t sampleCount,
-                                  double keptLength);
+std::vector<SampleSpan> waveformSpans(const std::vector<VideoSegment>& sorted, std::size_t sampleCount,
+                                      double keptLength);
 
 // The level bars of a slice's waveform drawn in a w by h box, standing on its bottom edge:
 // samples gathered into buckets by root mean square, at most about one bar per 6 points
@@ -61,9 +62,10 @@ struct WaveformBar {
 };
 std::vector<WaveformBar> waveformBars(const std::vector<float>& samples, double w, double h);
 
-// Zoom frame geometry on the lane.
-HorizontalExtent zoomFrameRange(const std::vector<VideoSegment>& segments, const ZoomKeyframe& frame, double width,
-                                double outputDuration);
+// Where the zoom frames stand on the lane, in their order.
+std::vector<HorizontalExtent> zoomFrameRanges(const std::vector<VideoSegment>& segments,
+                                              const std::vector<ZoomKeyframe>& frames, double width,
+                                              double outputDuration);
 // The bar is 3 points narrower than its range but never below 20 points; 0 without output.
 double zoomBarWidth(const HorizontalExtent& range, double outputDuration);
 // The highlight behind a selected, hovered or dragged frame: at least 30 points.

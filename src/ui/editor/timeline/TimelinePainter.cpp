@@ -13,6 +13,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <map>
 
 namespace tavren {
 namespace {
@@ -64,12 +65,12 @@ void drawCentredText(QPainter& painter, QPointF centre, const QString& text)
     painter.drawText(QPointF(centre.x() - width / 2, centre.y() + (metrics.ascent() - metrics.descent()) / 2), text);
 }
 
-// Top-down gradient body with its gloss, as both lanes draw their bars.
-void paintBar(QPainter& painter, const QRectF& rect, double radius, const QColor& top, const QColor& bottom)
+// A bar's body: a top-down gradient with its gloss.
+void paintBar(QPainter& painter, const QRectF& rect, double radius, const QColor& upper, const QColor& lower)
 {
     QLinearGradient body(rect.topLeft(), rect.bottomLeft());
-    body.setColorAt(0, top);
-    body.setColorAt(1, bottom);
+    body.setColorAt(0, upper);
+    body.setColorAt(1, lower);
     painter.setPen(Qt::NoPen);
     painter.setBrush(body);
     painter.drawRoundedRect(rect, radius, radius);
@@ -79,6 +80,43 @@ void paintBar(QPainter& painter, const QRectF& rect, double radius, const QColor
     gloss.setColorAt(1, white(0));
     painter.setBrush(gloss);
     painter.drawRoundedRect(rect, radius, radius);
+}
+
+// How far a rounded rectangle's bottom edge rises `fromEnd` points from its nearer end.
+double cornerRise(double fromEnd, double radius)
+{
+    if (fromEnd >= radius) {
+        return 0;
+    }
+    const double dx = radius - std::max(fromEnd, 0.0);
+    return radius - std::sqrt(radius * radius - dx * dx);
+}
+
+// One cut marker, drawn once per device pixel ratio and reused.
+const QPixmap& cutMarkerSprite(double devicePixelRatio)
+{
+    static std::map<double, QPixmap> sprites;
+    QPixmap& sprite = sprites[devicePixelRatio];
+    if (sprite.isNull()) {
+        // Room around the 26 by 34 pin for its shadow.
+        sprite = QPixmap(QSize(30, 38) * devicePixelRatio);
+        sprite.setDevicePixelRatio(devicePixelRatio);
+        sprite.fill(Qt::transparent);
+        QPainter painter(&sprite);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const QPointF centre(15, 18);
+        const QPainterPath pin = pinShape(QRectF(-13, -17, 26, 34));
+        painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.2F));
+        painter.drawPath(pin.translated(centre + QPointF(0, 1.5)));
+        painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.15F));
+        painter.drawPath(pin.translated(centre + QPointF(0, 0.75)));
+        painter.setBrush(cutMarkerColour());
+        painter.drawPath(pin.translated(centre));
+        painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.85F));
+        painter.drawPath(scissorsGlyph(13).translated(centre + QPointF(0, -4)));
+    }
+    return sprite;
 }
 
 void paintPill(QPainter& painter, double centreX, double centreY, double width, double height, double shadowDy)
@@ -97,7 +135,8 @@ public:
         : painter_(painter), controller_(controller), model_(controller.viewModel()), options_(options),
           state_(controller.interaction()), width_(controller.contentWidth()),
           duration_(controller.effectiveOutputDuration()), segments_(model_.videoSegments()),
-          sorted_(sortByStartTime(segments_))
+          sorted_(sortByStartTime(segments_)), frames_(model_.zoomKeyframes()),
+          frameRanges_(zoomFrameRanges(segments_, frames_, width_, duration_))
     {
     }
 
@@ -141,20 +180,21 @@ private:
     void paintSliceLane()
     {
         const std::vector<SliceBar> bars = sliceBarRanges(sorted_, width_, duration_);
-        const std::vector<float>& samples = model_.audioWaveformSamples();
         const double keptTotal = state_.isDraggingHandle() ? state_.dragStartDisplayDuration
                                  : segments_.empty()       ? model_.sourceDuration()
                                                            : model_.displayDuration();
+        const std::vector<float>& samples = model_.audioWaveformSamples();
+        const std::vector<SampleSpan> spans = waveformSpans(sorted_, samples.size(), keptTotal);
         const std::optional<Uuid> selected = model_.selectedSegmentId();
         for (std::size_t i = 0; i < sorted_.size(); ++i) {
-            const VideoSegment& slice = sorted_[i];
             const QRectF rect(bars[i].left + 1.5, rulerHeight, bars[i].width, laneHeight);
             if (!visible(rect.left(), rect.right())) {
                 continue;
             }
+            const VideoSegment& slice = sorted_[i];
             paintBar(painter_, rect, sliceCornerRadius, srgb(0.65, 0.5, 0.2), srgb(0.55, 0.4, 0.15));
             if (!model_.isMicrophoneMuted() && !slice.microphoneMuted && slice.microphoneVolume > 0) {
-                paintWaveform(rect, slice, waveformSpanForSegment(segments_, slice.id, samples.size(), keptTotal));
+                paintWaveform(rect, slice, spans[i]);
             }
             if (selected == slice.id && !model_.isSliceModeEnabled()) {
                 painter_.setPen(QPen(options_.accent, 2));
@@ -167,6 +207,8 @@ private:
         }
     }
 
+    // The slice's share of the microphone levels standing in the lower part of its bar,
+    // scaled and faded by its volume, kept inside the bar's rounded corners.
     void paintWaveform(const QRectF& bar, const VideoSegment& slice, SampleSpan span)
     {
         if (span.last <= span.first) {
@@ -184,20 +226,32 @@ private:
             return;
         }
         painter_.save();
-        QPainterPath clip;
-        clip.addRoundedRect(bar, sliceCornerRadius, sliceCornerRadius);
-        painter_.setClipPath(clip, Qt::IntersectClip);
+        painter_.setClipRect(bar, Qt::IntersectClip);
         painter_.setOpacity(static_cast<double>(slice.microphoneVolume) * 0.8);
         painter_.setPen(Qt::NoPen);
         painter_.setBrush(white(0.4));
+        const double radius = std::min(sliceCornerRadius, std::min(bar.width(), bar.height()) / 2);
         const double top = bar.bottom() - height;
-        const double radius = levels.front().width / 3;
         for (const WaveformBar& level : levels) {
             // Bars past the slice's end are clipped away anyway.
-            if (level.x > bar.width() || !visible(bar.left() + level.x, bar.left() + level.x + level.width)) {
+            if (level.x > bar.width()) {
+                break;
+            }
+            const double left = bar.left() + level.x;
+            if (!visible(left, left + level.width)) {
                 continue;
             }
-            painter_.drawRoundedRect(QRectF(bar.left() + level.x, top + level.y, level.width, level.height), radius, radius);
+            const double fromEnd = std::min(level.x, bar.width() - level.x - level.width);
+            const double bottom = top + level.y + level.height - cornerRise(fromEnd, radius);
+            const QRectF box(left, top + level.y, level.width, bottom - (top + level.y));
+            if (box.height() <= 0) {
+                continue;
+            }
+            if (level.width >= 3) {
+                painter_.drawRoundedRect(box, level.width / 3, level.width / 3);
+            } else {
+                painter_.drawRect(box);
+            }
         }
         painter_.restore();
     }
@@ -266,24 +320,28 @@ private:
 
     void paintZoomLane()
     {
+        const double top = zoomLaneTop + TimelineController::zoomBarTop;
+        std::vector<std::size_t> shown;
+        for (std::size_t i = 0; i < frames_.size(); ++i) {
+            const QRectF rect = zoomBarRect(i, top);
+            if (visible(rect.left(), rect.right())) {
+                paintBar(painter_, rect, zoomCornerRadius, srgb(0.2, 0.35, 0.6), srgb(0.15, 0.25, 0.5));
+                shown.push_back(i);
+            }
+        }
+
         const QFont word = textFont(10, QFont::Medium);
         const QFont level = digitsFont(10, QFont::Medium);
         const QFontMetricsF wordMetrics(word);
         const QFontMetricsF levelMetrics(level);
         const QString zoomWord = tr("Zoom");
-        for (const ZoomKeyframe& frame : model_.zoomKeyframes()) {
-            const HorizontalExtent range = zoomFrameRange(segments_, frame, width_, duration_);
-            const double barWidth = zoomBarWidth(range, duration_);
-            const QRectF rect(range.left + 1.5, zoomLaneTop + TimelineController::zoomBarTop, barWidth, zoomBarHeight);
-            if (!visible(rect.left(), rect.right())) {
-                continue;
-            }
-            paintBar(painter_, rect, zoomCornerRadius, srgb(0.2, 0.35, 0.6), srgb(0.15, 0.25, 0.5));
-
+        const double wordWidth = wordMetrics.horizontalAdvance(zoomWord);
+        for (const std::size_t i : shown) {
+            const ZoomKeyframe& frame = frames_[i];
+            const QRectF rect = zoomBarRect(i, top);
             const QString levelText = QString::fromStdString(frame.zoomLabel());
-            const double room = barWidth - 16;
+            const double room = rect.width() - 16;
             const double levelWidth = levelMetrics.horizontalAdvance(levelText);
-            const double wordWidth = wordMetrics.horizontalAdvance(zoomWord);
             const double y = rect.center().y();
             QFont struck = level;
             struck.setStrikeOut(frame.isDisabled);
@@ -302,28 +360,18 @@ private:
         }
     }
 
+    QRectF zoomBarRect(std::size_t i, double top) const
+    {
+        return {frameRanges_[i].left + 1.5, top, zoomBarWidth(frameRanges_[i], duration_), zoomBarHeight};
+    }
+
     void paintCutMarkers()
     {
-        const std::vector<double> cuts = cutPositions(segments_, width_, duration_);
-        if (cuts.empty()) {
-            return;
-        }
-        const QPainterPath pin = pinShape(QRectF(-13, -17, 26, 34));
-        const QPainterPath scissors = scissorsGlyph(13);
-        painter_.setPen(Qt::NoPen);
-        for (const double x : cuts) {
-            if (!visible(x - 13, x + 13)) {
-                continue;
+        const QPixmap& sprite = cutMarkerSprite(painter_.device()->devicePixelRatioF());
+        for (const double x : cutPositions(segments_, width_, duration_)) {
+            if (visible(x - 15, x + 15)) {
+                painter_.drawPixmap(QPointF(x - 15, rulerHeight - 17 - 18), sprite);
             }
-            const QPointF centre(x, rulerHeight - 17);
-            painter_.setBrush(QColor::fromRgbF(0, 0, 0, 0.2F));
-            painter_.drawPath(pin.translated(centre + QPointF(0, 1.5)));
-            painter_.setBrush(QColor::fromRgbF(0, 0, 0, 0.15F));
-            painter_.drawPath(pin.translated(centre + QPointF(0, 0.75)));
-            painter_.setBrush(cutMarkerColour());
-            painter_.drawPath(pin.translated(centre));
-            painter_.setBrush(QColor::fromRgbF(0, 0, 0, 0.85F));
-            painter_.drawPath(scissors.translated(centre + QPointF(0, -4)));
         }
     }
 
@@ -365,8 +413,9 @@ private:
         const double top = zoomLaneTop + TimelineController::zoomBarTop;
         const double centreY = top + zoomBarHeight / 2;
         constexpr double pillWidth = 6;
-        for (const ZoomKeyframe& frame : model_.zoomKeyframes()) {
-            const HorizontalExtent range = zoomFrameRange(segments_, frame, width_, duration_);
+        for (std::size_t i = 0; i < frames_.size(); ++i) {
+            const ZoomKeyframe& frame = frames_[i];
+            const HorizontalExtent& range = frameRanges_[i];
             if (!zoomFrameShowsMarks(range, duration_) || !visible(range.left, range.right)) {
                 continue;
             }
@@ -455,6 +504,8 @@ private:
     double duration_;
     const std::vector<VideoSegment>& segments_;
     std::vector<VideoSegment> sorted_;
+    const std::vector<ZoomKeyframe>& frames_;
+    std::vector<HorizontalExtent> frameRanges_;
 };
 
 } // namespace

@@ -95,9 +95,12 @@ TEST(TimelineGeometry, ZoomFrameRangeIsOnTheOutputAxis)
 {
     // Kept 0-10 at 2x is output 0-5, kept 10-20 at 1x is output 5-15.
     const std::vector<VideoSegment> slices{slice(0, 10, SegmentSpeed::x2), slice(30, 40)};
-    const HorizontalExtent range = zoomFrameRange(slices, testing::zoomFrame(4, 12, 2), 1500, 15);
-    EXPECT_DOUBLE_EQ(range.left, 200);
-    EXPECT_DOUBLE_EQ(range.right, 700);
+    const std::vector<HorizontalExtent> ranges =
+        zoomFrameRanges(slices, {testing::zoomFrame(4, 12, 2), testing::zoomFrame(12, 20, 2)}, 1500, 15);
+    EXPECT_DOUBLE_EQ(ranges[0].left, 200);
+    EXPECT_DOUBLE_EQ(ranges[0].right, 700);
+    EXPECT_DOUBLE_EQ(ranges[1].right, 1500);
+    EXPECT_EQ(zoomFrameRanges(slices, {testing::zoomFrame(4, 12, 2)}, 1500, 0)[0].right, 0);
     // A drag past either end stops at the output's ends.
     EXPECT_DOUBLE_EQ(zoomDragTime(slices, 4, 1500, 15, 1e6), 20);
     EXPECT_DOUBLE_EQ(zoomDragTime(slices, 4, 1500, 15, -1e6), 0);
@@ -105,19 +108,16 @@ TEST(TimelineGeometry, ZoomFrameRangeIsOnTheOutputAxis)
     EXPECT_DOUBLE_EQ(zoomDragTime(slices, 4, 0, 15, 100), 0);
 }
 
-TEST(TimelineGeometry, WaveformSpanOfASlice)
+TEST(TimelineGeometry, WaveformSpansOfTheSlices)
 {
-    // 100 samples over 20 s of kept content, slices stored out of start order.
-    const VideoSegment late = slice(50, 65);
-    const VideoSegment early = slice(0, 5);
-    const std::vector<VideoSegment> slices{late, early};
-    EXPECT_EQ(waveformSpanForSegment(slices, early.id, 100, 20), (SampleSpan{0, 25}));
-    EXPECT_EQ(waveformSpanForSegment(slices, late.id, 100, 20), (SampleSpan{25, 100}));
-    // During an edge drag the total stays the drag-start length: the share may run past
-    // the samples, and is held to them.
-    EXPECT_EQ(waveformSpanForSegment(slices, late.id, 100, 16), (SampleSpan{31, 100}));
-    EXPECT_EQ(waveformSpanForSegment(slices, late.id, 0, 20), SampleSpan{});
-    EXPECT_EQ(waveformSpanForSegment(slices, late.id, 100, 0), SampleSpan{});
+    // 100 samples over 20 s of kept content: 5 s, then 15 s.
+    const std::vector<VideoSegment> sorted{slice(0, 5), slice(50, 65)};
+    EXPECT_EQ(waveformSpans(sorted, 100, 20), (std::vector<SampleSpan>{{0, 25}, {25, 100}}));
+    // During an edge drag the total stays the drag-start length: a share may run past the
+    // samples, and is held to them.
+    EXPECT_EQ(waveformSpans(sorted, 100, 16), (std::vector<SampleSpan>{{0, 31}, {31, 100}}));
+    EXPECT_EQ(waveformSpans(sorted, 0, 20), (std::vector<SampleSpan>(2)));
+    EXPECT_EQ(waveformSpans(sorted, 100, 0), (std::vector<SampleSpan>(2)));
 }
 
 TEST(TimelineGeometry, WaveformBars)
