@@ -8,6 +8,8 @@
 #include "platform/x11/X11ScreenCapture.h"
 #include "platform/x11/X11ShareableContent.h"
 
+#include "CountFrames.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -71,20 +73,6 @@ double cpuSeconds()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-long countFrames(const std::filesystem::path& movie)
-{
-    const std::string command = "ffprobe -v error -select_streams v:0 -count_packets -show_entries "
-                                "stream=nb_read_packets -of csv=p=0 '" + movie.string() + "'";
-    long frames = 0;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        if (std::fscanf(pipe, "%ld", &frames) != 1) {
-            frames = 0;
-        }
-        pclose(pipe);
-    }
-    return frames;
 }
 
 void BM_RecordDisplay1080p60(benchmark::State& state)

@@ -34,4 +34,20 @@ std::filesystem::path checkedProjectFile(const std::filesystem::path& folder, st
     return file;
 }
 
+bool isProjectFolder(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    // "name.tavren/" as a shell completes it names the same folder.
+    const std::filesystem::path named = folder.has_filename() ? folder : folder.parent_path();
+    if (named.extension() != ".tavren" || !std::filesystem::is_directory(named, error)) {
+        return false;
+    }
+    try {
+        checkedProjectFile(named, "screen.mov");
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 } // namespace tavren

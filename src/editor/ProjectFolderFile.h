@@ -11,6 +11,11 @@ namespace tavren {
 // Something is at folder/name (a dangling link counts).
 bool isPresentInProject(const std::filesystem::path& folder, std::string_view name);
 
+// A folder the editor may open as a project: a directory named "<something>.tavren" that
+// holds a regular file screen.mov. A user's folder that merely holds a screen.mov is not
+// one, so the editor never writes into it or deletes it.
+bool isProjectFolder(const std::filesystem::path& folder);
+
 // Where to open folder/name. Throws FileError saying why when it is missing, not a
 // regular file, or leads outside the folder.
 std::filesystem::path checkedProjectFile(const std::filesystem::path& folder, std::string_view name);

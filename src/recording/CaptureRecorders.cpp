@@ -126,15 +126,14 @@ private:
     CameraBackend& backend_;
 };
 
-// The class part of the WM_CLASS the toolkit gives our windows: the application's name
-// with its first letter in upper case.
+// The class part of the WM_CLASS the toolkit gives our windows: the application's name as
+// it stands (the instance part is the program's file name).
 std::optional<std::string> ownWindowClass()
 {
-    QString name = QCoreApplication::applicationName();
+    const QString name = QCoreApplication::applicationName();
     if (name.isEmpty()) {
         return std::nullopt;
     }
-    name[0] = name.at(0).toUpper();
     return name.toStdString();
 }
 

@@ -71,7 +71,9 @@ std::optional<std::vector<std::uint32_t>> XConnection::cardinalProperty(xcb_wind
         return std::nullopt;
     }
     std::vector<std::uint32_t> values(bytes->size() / 4);
-    std::memcpy(values.data(), bytes->data(), values.size() * 4);
+    if (!values.empty()) {   // window managers leave some properties empty
+        std::memcpy(values.data(), bytes->data(), values.size() * 4);
+    }
     return values;
 }
 

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Writes a PNG of every window and face of the built application into build/screenshots/,
+# on a private X display with a window manager and a compositor, so that the look can be
+# reviewed. Each window's pictures are described by a fragment in scripts/screenshots.d/
+# (one file per part of the application; add yours beside the others), which calls
+#
+#   shoot NAME WINDOW_TITLE_REGEX [SETUP_FUNCTION] [-- APP_ARGUMENTS...]
+#
+# for each picture: the application starts with a fresh home and test hooks folder
+# ($HOOKS), SETUP_FUNCTION (if given) runs first to write answers.json, permissions.json
+# or preferences into it ($HOOKS, $HOME_DIR), and once the window titled as given is on
+# screen, its area is written to build/screenshots/NAME.png. A fragment may also define
+# its own steps and call `grab NAME WINDOW_ID` itself while the app runs ($APP_PID).
+#
+#   bash scripts/screenshots.sh [path/to/tavren]
+set -uo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+binary="${1:-$root/build/test/src/app/tavren}"
+out="$root/build/screenshots"
+mkdir -p "$out"
+
+if [ -z "${TAVREN_SCREENSHOTS_INSIDE:-}" ]; then
+  export TAVREN_SCREENSHOTS_INSIDE=1
+  exec env -u DISPLAY -u PULSE_SERVER XDG_RUNTIME_DIR="$(mktemp -d)" bash "$root/scripts/test-env.sh" bash "$0" "$binary"
+fi
+
+# The desktop: a window manager and a compositor for the pictures' stacking and translucency.
+helpers=()
+if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
+  openbox --sm-disable --config-file "$root/tests/support/openbox-rc.xml" >/dev/null 2>&1 &
+  helpers+=($!)
+  for _ in $(seq 1 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.1
+  done
+  xcompmgr >/dev/null 2>&1 &
+  helpers+=($!)
+fi
+# A backdrop to judge translucency against.
+xsetroot -solid "#5b6b86" 2>/dev/null
+trap 'for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null; done' EXIT
+
+APP_PID=""
+grab() {   # grab NAME WINDOW_ID
+  local name="$1" id="$2" info x y w h
+  info=$(xwininfo -id "$id") || return 1
+  x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+  y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+  w=$(awk '/Width:/ {print $2}' <<<"$info")
+  h=$(awk '/Height:/ {print $2}' <<<"$info")
+  # A margin around floating windows shows their edges against the backdrop.
+  local m=24
+  x=$((x - m < 0 ? 0 : x - m)); y=$((y - m < 0 ? 0 : y - m)); w=$((w + 2 * m)); h=$((h + 2 * m))
+  ffmpeg -nostdin -loglevel error -y -f x11grab -video_size "${w}x${h}" -i "${DISPLAY}+${x},${y}" \
+    -frames:v 1 "$out/$name.png" && echo "screenshots: $out/$name.png"
+}
+
+shoot() {   # shoot NAME TITLE_REGEX [SETUP] [-- ARGS...]
+  local name="$1" title="$2" setup=""
+  shift 2
+  if [ $# -gt 0 ] && [ "$1" != "--" ]; then setup="$1"; shift; fi
+  [ $# -gt 0 ] && [ "$1" = "--" ] && shift
+  local session
+  session=$(mktemp -d)
+  HOME_DIR="$session/home"; HOOKS="$session/hooks"
+  mkdir -p "$HOME_DIR/.config/tavren" "$HOOKS"
+  [ -n "$setup" ] && "$setup"
+  HOME="$HOME_DIR" XDG_CONFIG_HOME="$HOME_DIR/.config" TAVREN_TEST_HOOKS="$HOOKS" "$binary" "$@" \
+    >"$session/app.log" 2>&1 &
+  APP_PID=$!
+  local id
+  id=$(timeout 30 xdotool search --sync --onlyvisible --pid "$APP_PID" --name "$title" 2>/dev/null | head -1)
+  if [ -n "$id" ]; then
+    sleep 0.6   # the 0.2 s fade and the first paint
+    grab "$name" "$id"
+  else
+    echo "screenshots: no window \"$title\" for $name" >&2
+    cat "$session/app.log" >&2
+  fi
+  kill "$APP_PID" 2>/dev/null
+  wait "$APP_PID" 2>/dev/null
+  rm -rf "$session"
+}
+
+for fragment in "$root"/scripts/screenshots.d/*.sh; do
+  [ -e "$fragment" ] || continue
+  # shellcheck source=/dev/null
+  source "$fragment"
+done

@@ -1,0 +1,92 @@
+#include "ui/kit/Dialogs.h"
+
+#include "ui/kit/TestHooks.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace tavren {
+
+void Dialogs::showWarning(const std::string& title, const std::string& message)
+{
+    ask(QString::fromStdString(title), QString::fromStdString(message), {QStringLiteral("OK")},
+        QApplication::activeWindow());
+}
+
+int Dialogs::ask(const QString& title, const QString& message, const QStringList& buttons, QWidget* window)
+{
+    if (buttons.isEmpty()) {
+        return -1;
+    }
+    if (TestHooks* hooks = TestHooks::active()) {
+        int chosen = 0;
+        if (const auto answer = hooks->nextAnswer("alert"); answer && answer->is_string()) {
+            const int index = int(buttons.indexOf(QString::fromStdString(answer->get<std::string>())));
+            chosen = index >= 0 ? index : 0;
+        }
+        nlohmann::json names = nlohmann::json::array();
+        for (const QString& button : buttons) {
+            names.push_back(button.toStdString());
+        }
+        hooks->record({{"kind", "alert"}, {"title", title.toStdString()}, {"message", message.toStdString()},
+                       {"buttons", names}, {"answer", buttons.at(chosen).toStdString()}});
+        return chosen;
+    }
+
+    QMessageBox box(QMessageBox::Warning, title, title, QMessageBox::NoButton, window);
+    box.setInformativeText(message);
+    if (window) {
+        box.setWindowModality(Qt::WindowModal);
+    }
+    std::vector<QPushButton*> made;
+    for (const QString& text : buttons) {
+        made.push_back(box.addButton(text, QMessageBox::ActionRole));
+    }
+    box.setDefaultButton(made.front());
+    box.setEscapeButton(made.back());
+    box.exec();
+    for (std::size_t index = 0; index < made.size(); ++index) {
+        if (box.clickedButton() == made[index]) {
+            return int(index);
+        }
+    }
+    return int(made.size()) - 1;
+}
+
+std::optional<std::filesystem::path> Dialogs::run(const OpenPanelOptions& options)
+{
+    if (TestHooks* hooks = TestHooks::active()) {
+        std::optional<std::filesystem::path> chosen;
+        if (const auto answer = hooks->nextAnswer("openPanel"); answer && answer->is_string()) {
+            chosen = answer->get<std::string>();
+        }
+        hooks->record({{"kind", "openPanel"},
+                       {"title", options.prompt},
+                       {"message", options.message},
+                       {"buttons", nlohmann::json::array()},
+                       {"answer", chosen ? nlohmann::json(chosen->string()) : nlohmann::json()}});
+        return chosen;
+    }
+
+    QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(options.message));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (options.canChooseDirectories && !options.canChooseFiles) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    } else {
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    std::error_code error;
+    if (!options.directory.empty() && std::filesystem::is_directory(options.directory, error)) {
+        dialog.setDirectory(QString::fromStdString(options.directory.string()));
+    }
+    dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(options.prompt));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return std::filesystem::path(dialog.selectedFiles().front().toStdString());
+}
+
+} // namespace tavren

@@ -1,0 +1,31 @@
+#pragma once
+// The real dialogs behind the platform layer's alerts and open panel: warning-style
+// message boxes with a bold title, an explanatory message and buttons, and the file
+// dialog. A dialog is modal to the window the
+// caller names (window-modal), else to the application. Under test hooks (TestHooks) the
+// scripted answer is taken instead of showing anything, and every dialog is recorded.
+// Main thread only; never call from inside an edit, a save or a worker callback.
+
+#include "platform/Alerts.h"
+#include "platform/OpenPanel.h"
+
+#include <QStringList>
+
+class QWidget;
+
+namespace tavren {
+
+class Dialogs final : public Alerts, public OpenPanel {
+public:
+    // One button, "OK".
+    void showWarning(const std::string& title, const std::string& message) override;
+
+    // A warning with `buttons`, the first being the default (Return); Escape and closing
+    // the box choose the last. Returns the index of the chosen button.
+    int ask(const QString& title, const QString& message, const QStringList& buttons, QWidget* window = nullptr);
+
+    // Modal to the active window.
+    std::optional<std::filesystem::path> run(const OpenPanelOptions& options) override;
+};
+
+} // namespace tavren

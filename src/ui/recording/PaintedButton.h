@@ -1,0 +1,43 @@
+#pragma once
+// A button of the recording windows whose whole face is drawn by its owner from the
+// button's state, so each control looks exactly as its layout says. It tracks hover,
+// takes the keyboard focus (Space presses it) and may limit its clickable part to a
+// circle.
+
+#include <QAbstractButton>
+
+#include <functional>
+
+namespace tavren {
+
+class PaintedButton final : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    struct Face {
+        bool hovered = false;
+        bool pressed = false;
+        bool focused = false;
+        bool enabled = true;
+    };
+    using Painter = std::function<void(QPainter&, const QRectF&, const Face&)>;
+
+    explicit PaintedButton(Painter paint, QWidget* parent = nullptr);
+
+    // Clicks count only inside the circle inscribed in the button.
+    void setRoundHitArea(bool round) { round_ = round; }
+    bool isHovered() const { return hovered_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool hitButton(const QPoint& position) const override;
+
+private:
+    Painter paint_;
+    bool hovered_ = false;
+    bool round_ = false;
+};
+
+} // namespace tavren

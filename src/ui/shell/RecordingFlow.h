@@ -1,0 +1,163 @@
+#pragma once
+// The shell's side of a recording, from the control bar to the editor: it owns the floating
+// windows of the flow (control bar, display overlays, countdown, recording panel), opens and
+// closes the pickers, hears Escape, counts down and starts the recording, and ends it by
+// stop, restart or delete, with at most one alert. One instance lives as long as the
+// application; everything runs on the main thread.
+
+#include "capture/KeyboardShortcut.h"
+#include "models/AppState.h"
+#include "ui/kit/FloatingPanel.h"
+#include "ui/recording/DeviceMenuModel.h"
+#include "ui/recording/RecordingBusyGate.h"
+#include "ui/recording/RecordingControlsView.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QScreen;
+class QTimer;
+
+namespace tavren {
+
+class Alerts;
+class ControlBarView;
+class CountdownView;
+class EscapeMonitor;
+class InputEventSource;
+class PreferencesStore;
+class RecordingManager;
+
+class RecordingFlow final : public QObject {
+    Q_OBJECT
+
+public:
+    struct Services {
+        AppState& state;
+        RecordingManager& manager;
+        PreferencesStore& preferences;
+        Alerts& alerts;
+        // The session's key events, for Escape typed into other applications; may be null.
+        InputEventSource* input = nullptr;
+        // Shows the editor window on AppState's current project.
+        std::function<void()> showEditorWindow;
+        // Whether the application shows in the task bar (hidden while recording).
+        std::function<void(bool)> setDockIconVisible;
+    };
+
+    explicit RecordingFlow(Services services, QObject* parent = nullptr);
+    ~RecordingFlow() override;
+
+    RecordingActivity activity() const;
+    bool isRecordingBusy() const { return tavren::isRecordingBusy(activity()); }
+
+    // Control bar.
+    void showControlBar();
+    void hideControlBar();
+    bool isControlBarShown() const;
+    // The device lists are being reloaded for the control bar.
+    bool isRefreshingSources() const { return refreshingSources_; }
+
+    // Pickers.
+    void showDisplayOverlay();
+    void hideDisplayOverlay();
+    bool isDisplayOverlayVisible() const { return isDisplayOverlayVisible_; }
+    void displaySelected(std::uint32_t displayID);
+    void handleShortcut(ShortcutAction action);
+
+    // Countdown and start.
+    void startCountdown(QScreen* screen, std::function<void()> afterStart);
+    void cancelCountdown();
+    // Ends a countdown's visible part (also when the application quits during one).
+    void hideCountdown();
+    bool isCountingDown() const { return isCountingDown_; }
+
+    // The running recording.
+    void showRecordingControls();
+    void hideRecordingControls();
+    bool isRecordingControlsVisible() const { return isRecordingControlsVisible_; }
+    // Stops and opens the result in the editor; `error` is what interrupted the capture.
+    void stopRecording(std::exception_ptr error = nullptr);
+    void restartRecording();
+    void deleteRecording();
+    void restoreAfterRecording();
+    // Quitting: once no start or stop is under way, finishes a running recording (nothing
+    // opens, no alert), then runs `done`.
+    void stopForQuit(std::function<void()> done);
+    // The recording manager's warnings changed: the panel grows or shrinks.
+    void handleRecordingWarningChanged();
+    // The editor window is coming: the bar and the panel go, and the level meter stops.
+    void hideRecordingInterfaceForEditor();
+
+    // A device menu's choice or switch.
+    void applyDeviceMenuAction(DeviceMenuAction action, const std::optional<std::string>& representedObject);
+
+    // The windows, for tests and screenshots.
+    FloatingPanel* controlBarWindow() const { return controlBar_; }
+    ControlBarView* controlBarView() const { return controlBarView_; }
+    FloatingPanel* recordingControlsWindow() const { return recordingControls_; }
+    RecordingControlsView* recordingControlsView() const { return recordingControlsView_; }
+    FloatingPanel* countdownWindow() const { return countdown_; }
+    const std::vector<QPointer<FloatingPanel>>& displayOverlayWindows() const { return displayOverlays_; }
+
+signals:
+    // The recording's phase changed (busy or not, what the panel may do).
+    void activityChanged();
+
+private:
+    void setUpControlBar();
+    void positionControlBar();
+    void pressSource(AppState::RecordingSource source);
+    void closeControlBar();
+    void hideAllPickers();
+    void updateSelectionKeyMonitors();
+    void handleSelectionEscape();
+    DeviceChoices cameraChoices() const;
+    DeviceChoices microphoneChoices() const;
+    void tickCountdown();
+    void beginStart();
+    QScreen* recordingScreen() const;
+    void positionRecordingControls(QScreen* screen);
+    void resizeRecordingControls();
+    void deleteCurrentSessionFolder();
+    void hideDockIconIfEnabled();
+    void setStopping(bool stopping);
+    // Awaits the recording manager's stop, then runs `then` with the saved file, if any.
+    void awaitStop(std::function<void(std::optional<std::string>)> then);
+
+    Services services_;
+
+    FloatingPanel* controlBar_ = nullptr;
+    ControlBarView* controlBarView_ = nullptr;
+    std::optional<QPoint> controlBarDraggedOrigin_;
+    bool refreshingSources_ = false;
+
+    std::vector<QPointer<FloatingPanel>> displayOverlays_;
+    // Overlays fading out; each deletes itself once faded, the rest go with the flow.
+    std::vector<QPointer<FloatingPanel>> closingOverlays_;
+    bool isDisplayOverlayVisible_ = false;
+    std::unique_ptr<EscapeMonitor> selectionKeyMonitor_;
+
+    bool isCountingDown_ = false;
+    long long countdownRemaining_ = 0;
+    QTimer* countdownTimer_ = nullptr;
+    QPointer<FloatingPanel> countdown_;
+    CountdownView* countdownView_ = nullptr;
+    std::unique_ptr<EscapeMonitor> countdownKeyMonitor_;
+    std::function<void()> afterStart_;
+
+    FloatingPanel* recordingControls_ = nullptr;
+    QPointer<RecordingControlsView> recordingControlsView_;
+    bool isRecordingControlsVisible_ = false;
+    bool isStoppingRecording_ = false;
+};
+
+} // namespace tavren

@@ -1,0 +1,36 @@
+#pragma once
+// What the X server and the window manager say about windows, read with the everyday
+// tools (xdotool, xprop, xwininfo), for tests that check windows as a user's desktop
+// sees them. Each call runs the event loop while the tool runs.
+
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace tavren::test {
+
+// Runs `program arguments...` to its end; its standard output, or none when it fails.
+std::optional<QString> runTool(const QString& program, const QStringList& arguments);
+
+// `xdotool search arguments...`: the ids of the matching windows (none found: empty).
+std::vector<unsigned long> searchWindows(const QStringList& arguments);
+
+// The value part of `xprop -id window property`, empty when unset.
+QString windowProperty(unsigned long window, const QString& property);
+
+// The atom names of _NET_WM_STATE.
+QStringList windowStates(unsigned long window);
+
+// The two parts of WM_CLASS (instance, class), empty when unset.
+QStringList windowClass(unsigned long window);
+
+// Where the window lies on the screen, frame excluded; none when it is gone.
+std::optional<QRect> windowGeometry(unsigned long window);
+
+// Whether the window is mapped and viewable.
+bool isViewable(unsigned long window);
+
+} // namespace tavren::test

@@ -1,0 +1,156 @@
+#include "ui/kit/FloatingPanel.h"
+
+#include "support/DesktopSession.h"
+#include "support/WindowProbe.h"
+#include "support/XdoTool.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <gtest/gtest.h>
+
+namespace tavren {
+namespace {
+
+using test::waitUntil;
+
+// The window class the screen capture leaves out is the application's; the test runs
+// under the application's name so its panels carry that class.
+class FloatingPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(desktop_.isReady());
+        previousName_ = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName("Tavren");
+    }
+    void TearDown() override { QCoreApplication::setApplicationName(previousName_); }
+
+    // Shows `panel` at `topLeft` and waits until the fade has ended and the window manager
+    // has mapped it there.
+    static void showAt(FloatingPanel& panel, QPoint topLeft)
+    {
+        panel.move(topLeft);
+        bool faded = false;
+        const auto connection = QObject::connect(&panel, &FloatingPanel::fadedIn, [&] { faded = true; });
+        panel.fadeIn();
+        ASSERT_TRUE(waitUntil([&] { return faded; }, 10000));
+        QObject::disconnect(connection);
+        ASSERT_TRUE(waitUntil([&] { return test::isViewable(panel.winId()); }, 10000));
+        ASSERT_TRUE(waitUntil([&] {
+            const auto geometry = test::windowGeometry(panel.winId());
+            return geometry && geometry->topLeft() == topLeft;
+        }, 10000));
+    }
+
+    // Switching to another desktop leaves the panel on screen (and an ordinary window not).
+    static void expectOnEveryDesktop(FloatingPanel& panel)
+    {
+        QWidget ordinary;
+        ordinary.setGeometry(50, 50, 100, 100);
+        ordinary.show();
+        ASSERT_TRUE(waitUntil([&] { return test::isViewable(ordinary.winId()); }, 10000));
+        ASSERT_TRUE(test::xdotool({"set_desktop", "1"}));
+        EXPECT_TRUE(waitUntil([&] { return !test::isViewable(ordinary.winId()); }, 10000));
+        EXPECT_TRUE(test::isViewable(panel.winId()));
+        ASSERT_TRUE(test::xdotool({"set_desktop", "0"}));
+        EXPECT_TRUE(waitUntil([&] { return test::isViewable(ordinary.winId()); }, 10000));
+    }
+
+private:
+    test::DesktopSession desktop_;
+    QString previousName_;
+};
+
+TEST_F(FloatingPanelTest, IsStickyAboveAndCarriesTheApplicationsWindowClass)
+{
+    FloatingPanel panel({.size = {580, 66}});
+    showAt(panel, {300, 300});
+    EXPECT_DOUBLE_EQ(panel.windowOpacity(), 1.0);
+    EXPECT_EQ(test::windowGeometry(panel.winId())->size(), QSize(580, 66));
+    // The window manager reports back the states it applied.
+    const QStringList states = test::windowStates(panel.winId());
+    EXPECT_TRUE(states.contains("_NET_WM_STATE_ABOVE")) << states.join(' ').toStdString();
+    EXPECT_TRUE(states.contains("_NET_WM_STATE_SKIP_TASKBAR")) << states.join(' ').toStdString();
+    EXPECT_EQ(test::windowClass(panel.winId()).value(1), QStringLiteral("Tavren"));
+    expectOnEveryDesktop(panel);
+
+    // Hidden after its fade; shown again, it is sticky again (the state is dropped on withdrawal).
+    bool faded = false;
+    QObject::connect(&panel, &FloatingPanel::fadedOut, [&] { faded = true; });
+    panel.fadeOut();
+    ASSERT_TRUE(waitUntil([&] { return faded; }, 10000));
+    EXPECT_FALSE(panel.isVisible());
+    ASSERT_TRUE(waitUntil([&] { return !test::isViewable(panel.winId()); }, 10000));
+    showAt(panel, {320, 300});
+    expectOnEveryDesktop(panel);
+}
+
+TEST_F(FloatingPanelTest, AFadeInDuringAFadeOutKeepsThePanelShown)
+{
+    FloatingPanel panel({.size = {200, 60}});
+    showAt(panel, {200, 200});
+    bool hidden = false;
+    QObject::connect(&panel, &FloatingPanel::fadedOut, [&] { hidden = true; });
+    panel.fadeOut();
+    panel.fadeIn();
+    bool shown = false;
+    QObject::connect(&panel, &FloatingPanel::fadedIn, [&] { shown = true; });
+    ASSERT_TRUE(waitUntil([&] { return shown; }, 10000));
+    EXPECT_FALSE(hidden);
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_TRUE(panel.isShownOrShowing());
+}
+
+TEST_F(FloatingPanelTest, DraggingTheBackgroundMovesThePanelAndSaysSo)
+{
+    FloatingPanel panel({.size = {300, 60}});
+    showAt(panel, {400, 500});
+    std::vector<QPoint> moves;
+    QObject::connect(&panel, &FloatingPanel::userMoved, [&](QPoint topLeft) { moves.push_back(topLeft); });
+
+    ASSERT_TRUE(test::xdotool({"mousemove", "450", "530"}));
+    ASSERT_TRUE(waitUntil([&] { return panel.underMouse(); }, 10000));
+    ASSERT_TRUE(test::xdotool({"mousedown", "1"}));
+    ASSERT_TRUE(test::xdotool({"mousemove_relative", "--", "60", "-40"}));
+    ASSERT_TRUE(waitUntil([&] { return !moves.empty() && moves.back() == QPoint(460, 460); }, 10000));
+    ASSERT_TRUE(test::xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto geometry = test::windowGeometry(panel.winId());
+        return geometry && geometry->topLeft() == QPoint(460, 460);
+    }, 10000));
+
+    // A move by program is not the user's.
+    const std::size_t before = moves.size();
+    panel.move(100, 100);
+    ASSERT_TRUE(waitUntil([&] { return test::windowGeometry(panel.winId())->topLeft() == QPoint(100, 100); }, 10000));
+    EXPECT_EQ(moves.size(), before);
+}
+
+// Records the presses it receives.
+class PressTarget : public QWidget {
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
+TEST_F(FloatingPanelTest, AClickThroughPanelLetsClicksReachTheWindowBelow)
+{
+    PressTarget below;
+    below.setWindowFlags(Qt::FramelessWindowHint);
+    below.setGeometry(600, 200, 300, 300);
+    below.show();
+    ASSERT_TRUE(waitUntil([&] { return test::isViewable(below.winId()); }, 10000));
+
+    FloatingPanel overlay({.size = {300, 300}, .level = FloatingPanel::dimmingLevel, .acceptsFocus = false,
+                           .clickThrough = true, .movableByBackground = false});
+    showAt(overlay, {600, 200});
+    ASSERT_TRUE(test::xdotool({"mousemove", "750", "350"}));
+    ASSERT_TRUE(test::xdotool({"click", "1"}));
+    EXPECT_TRUE(waitUntil([&] { return below.presses == 1; }, 10000));
+    expectOnEveryDesktop(overlay);
+}
+
+} // namespace
+} // namespace tavren

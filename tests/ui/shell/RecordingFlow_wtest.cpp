@@ -1,0 +1,233 @@
+// The shell's recording flow on a recording manager with fake recorders: what the busy
+// gate refuses, the three ways a recording ends and the alert each leaves, a failed start,
+// and the device choices a running recording keeps.
+#include "ui/shell/RecordingFlow.h"
+
+#include "platform/Alerts.h"
+#include "recording/RecordingFakes.h"
+#include "support/SpinUntil.h"
+#include "ui/kit/FloatingPanel.h"
+#include "ui/recording/RecordingPreferences.h"
+
+#include <gtest/gtest.h>
+
+using namespace tavren;
+using namespace tavren::test;
+
+namespace {
+
+class KeptAlerts final : public Alerts {
+public:
+    void showWarning(const std::string& title, const std::string& message) override
+    {
+        shown.emplace_back(title, message);
+    }
+    std::vector<std::pair<std::string, std::string>> shown;
+};
+
+class RecordingFlowTest : public ::testing::Test, public RecordingManagerFixture {
+protected:
+    RecordingFlowTest()
+    {
+        preferences.set(RecordingManager::projectsPathKey, (folder / "Projects").string());
+        preferences.set(recordingCountdownKey, std::int64_t{0});
+        microphone->defaultDevice = AudioInputDevice{"mic-0", "Built-in"};
+        readyAt(100.02, 100.03);
+        flow = std::make_unique<RecordingFlow>(RecordingFlow::Services{
+            appState, *manager, preferences, alerts, nullptr, [this] { ++editorShown; },
+            [this](bool visible) { dockIconVisible = visible; }});
+    }
+
+    ~RecordingFlowTest() override
+    {
+        // The manager must not go while its reload of the sources or a start still runs.
+        spinUntil([&] { return !flow->isRefreshingSources() && !manager->isStarting(); });
+    }
+
+    // Chooses the display on its overlay and waits until the recording runs.
+    void recordTheDisplay()
+    {
+        flow->showControlBar();
+        appState.setSelectedSource(AppState::RecordingSource::display);
+        flow->displaySelected(1);
+        ASSERT_TRUE(spinUntil([&] { return flow->isRecordingControlsVisible() && appState.isRecording(); }));
+    }
+
+    void waitUntilIdle()
+    {
+        ASSERT_TRUE(spinUntil([&] { return !flow->isRecordingBusy(); }));
+    }
+
+    KeptAlerts alerts;
+    int editorShown = 0;
+    std::optional<bool> dockIconVisible;
+    std::unique_ptr<RecordingFlow> flow;
+};
+
+} // namespace
+
+TEST_F(RecordingFlowTest, StopOpensTheProjectAndWarnsOnlyWhenSomethingIsMissing)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> warning;
+        std::vector<std::pair<std::string, std::string>> alerts;
+    };
+    const Case cases[] = {
+        {"clean", std::nullopt, {}},
+        {"with a warning", std::string("Pointer movements are missing."),
+         {{"Part of This Recording May Be Missing", "Pointer movements are missing."}}},
+    };
+    for (const Case& c : cases) {
+        alerts.shown.clear();
+        editorShown = 0;
+        recordTheDisplay();
+        EXPECT_EQ(dockIconVisible, false) << c.name;
+        EXPECT_FALSE(flow->isControlBarShown()) << c.name;
+        if (c.warning) {
+            manager->setWarning(RecordingManager::cursorWarning, *c.warning);
+        }
+        flow->stopRecording();
+        flow->stopRecording(); // a second request while the first waits is ignored
+        waitUntilIdle();
+        EXPECT_EQ(editorShown, 1) << c.name;
+        EXPECT_EQ(appState.currentProjectURL(), manager->currentSessionURL()) << c.name;
+        EXPECT_EQ(appState.justRecordedProjectURL(), manager->currentSessionURL()) << c.name;
+        EXPECT_EQ(alerts.shown, c.alerts) << c.name;
+        EXPECT_FALSE(appState.selectedSource()) << c.name;
+        EXPECT_EQ(dockIconVisible, true) << c.name;
+        EXPECT_FALSE(flow->isRecordingControlsVisible()) << c.name;
+    }
+}
+
+TEST_F(RecordingFlowTest, InterruptedAndUnsavedStops)
+{
+    recordTheDisplay();
+    flow->stopRecording(std::make_exception_ptr(std::runtime_error("The display went away.")));
+    waitUntilIdle();
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].first, "Recording Stopped Early");
+    EXPECT_EQ(editorShown, 1);
+
+    alerts.shown.clear();
+    screen->script.completesFile = false;
+    recordTheDisplay();
+    flow->stopRecording();
+    waitUntilIdle();
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0],
+              (std::pair<std::string, std::string>{"Recording Couldn't Be Saved",
+                                                   "Anything that was saved is in "
+                                                       + manager->currentSessionURL()->string() + "."}));
+    EXPECT_EQ(editorShown, 1);
+    EXPECT_TRUE(flow->isControlBarShown());
+}
+
+TEST_F(RecordingFlowTest, RestartWithoutCountdownKeepsThePanelAndRecordsAgain)
+{
+    recordTheDisplay();
+    const auto first = *manager->currentSessionURL();
+    ASSERT_TRUE(std::filesystem::exists(first));
+    flow->restartRecording();
+    // While the new recording starts, the panel stays and takes no discard.
+    ASSERT_TRUE(spinUntil([&] { return manager->isStarting() || manager->currentSessionURL() != first; }));
+    EXPECT_TRUE(flow->isRecordingControlsVisible());
+    ASSERT_TRUE(spinUntil([&] { return appState.isRecording() && manager->currentSessionURL() != first; }));
+    EXPECT_FALSE(std::filesystem::exists(first));
+    EXPECT_TRUE(flow->isRecordingControlsVisible());
+    EXPECT_EQ(editorShown, 0);
+    EXPECT_TRUE(alerts.shown.empty());
+}
+
+TEST_F(RecordingFlowTest, DeleteLeavesNothingAndALateClickCannotDeleteTheSavedProject)
+{
+    recordTheDisplay();
+    const auto discarded = *manager->currentSessionURL();
+    flow->deleteRecording();
+    waitUntilIdle();
+    EXPECT_FALSE(std::filesystem::exists(discarded));
+    EXPECT_TRUE(flow->isControlBarShown());
+    EXPECT_EQ(editorShown, 0);
+
+    recordTheDisplay();
+    flow->stopRecording();
+    waitUntilIdle();
+    const auto saved = *manager->currentSessionURL();
+    // The panel fades out over 0.2 s; a delete clicked meanwhile finds no recording.
+    flow->deleteRecording();
+    flow->restartRecording();
+    waitUntilIdle();
+    EXPECT_TRUE(std::filesystem::exists(saved));
+}
+
+TEST_F(RecordingFlowTest, BusyGateAndCountdown)
+{
+    preferences.set(recordingCountdownKey, std::int64_t{30});
+    flow->showControlBar();
+    appState.setSelectedSource(AppState::RecordingSource::display);
+    flow->displaySelected(1);
+    ASSERT_TRUE(spinUntil([&] { return flow->isCountingDown(); }));
+    ASSERT_NE(flow->countdownWindow(), nullptr);
+    EXPECT_FALSE(flow->controlBarWindow()->isVisible());
+
+    // Nothing starts, opens or shows while counting down, and the devices may still change.
+    flow->showControlBar();
+    EXPECT_FALSE(flow->isControlBarShown());
+    flow->handleShortcut(ShortcutAction::recordDisplay);
+    EXPECT_FALSE(flow->isDisplayOverlayVisible());
+    flow->applyDeviceMenuAction(DeviceMenuAction::toggleMicrophoneRecording, std::nullopt);
+    EXPECT_FALSE(appState.isMicrophoneEnabled());
+
+    flow->cancelCountdown();
+    EXPECT_FALSE(flow->isCountingDown());
+    EXPECT_EQ(flow->countdownWindow(), nullptr);
+    EXPECT_FALSE(appState.selectedSource());
+    EXPECT_TRUE(flow->isControlBarShown());
+    EXPECT_EQ(screen->script.starts, 0);
+
+    // While recording, the device menus change nothing.
+    preferences.set(recordingCountdownKey, std::int64_t{0});
+    recordTheDisplay();
+    flow->applyDeviceMenuAction(DeviceMenuAction::toggleMicrophoneRecording, std::nullopt);
+    flow->applyDeviceMenuAction(DeviceMenuAction::selectSystemAudioMode, std::string("none"));
+    EXPECT_FALSE(appState.isMicrophoneEnabled());
+    EXPECT_EQ(appState.systemAudioMode(), AppState::SystemAudioMode::all);
+}
+
+TEST_F(RecordingFlowTest, AFailedStartRestoresTheControlBarAndSaysWhy)
+{
+    screen->script.startError = std::make_exception_ptr(std::runtime_error("The screen could not be captured."));
+    flow->showControlBar();
+    appState.setSelectedSource(AppState::RecordingSource::display);
+    flow->displaySelected(1);
+    ASSERT_TRUE(spinUntil([&] { return !alerts.shown.empty(); }));
+    EXPECT_EQ(alerts.shown[0].first, "Couldn't Start Recording");
+    EXPECT_TRUE(flow->isControlBarShown());
+    EXPECT_FALSE(flow->isRecordingControlsVisible());
+    EXPECT_FALSE(appState.selectedSource());
+    EXPECT_FALSE(flow->isRecordingBusy());
+}
+
+TEST_F(RecordingFlowTest, QuittingFinishesTheRecordingWithoutOpeningIt)
+{
+    recordTheDisplay();
+    bool done = false;
+    flow->stopForQuit([&] { done = true; });
+    ASSERT_TRUE(spinUntil([&] { return done; }));
+    EXPECT_FALSE(manager->screenCaptureService().isCapturing());
+    EXPECT_TRUE(std::filesystem::exists(*manager->currentSessionURL()));
+    EXPECT_EQ(editorShown, 0);
+    EXPECT_TRUE(alerts.shown.empty());
+
+    // During a countdown there is nothing to finish: the countdown goes and nothing starts.
+    preferences.set(recordingCountdownKey, std::int64_t{30});
+    const int starts = screen->script.starts;
+    flow->showControlBar();
+    flow->displaySelected(1);
+    ASSERT_TRUE(spinUntil([&] { return flow->isCountingDown(); }));
+    done = false;
+    flow->stopForQuit([&] { done = true; });
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(flow->isCountingDown());
+    EXPECT_EQ(screen->script.starts, starts);
+}
