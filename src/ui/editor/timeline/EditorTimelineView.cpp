@@ -2,6 +2,7 @@
 
 #include "ui/editor/timeline/TimelineGlyphs.h"
 #include "ui/editor/timeline/TimelinePainter.h"
+#include "ui/kit/Theme.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -160,7 +161,7 @@ void EditorTimelineView::paintEvent(QPaintEvent*)
     TimelinePaintOptions options;
     options.visibleLeft = scroll;
     options.visibleRight = scroll + viewport;
-    options.accent = palette().color(QPalette::Highlight);
+    options.accent = theme::accent();
     options.bobOffset = viewModel_.isSliceModeEnabled() ? sliceBobOffset(sliceBobClockSeconds()) : 0;
     paintTimelineContent(painter, controller_, options);
 }

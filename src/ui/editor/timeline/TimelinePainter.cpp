@@ -4,9 +4,9 @@
 #include "ui/editor/timeline/TimeRuler.h"
 #include "ui/editor/timeline/TimelineGeometry.h"
 #include "ui/editor/timeline/TimelineGlyphs.h"
+#include "ui/kit/Theme.h"
 
 #include <QCoreApplication>
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
@@ -43,20 +43,8 @@ const QColor& cutMarkerColour()
     return colour;
 }
 
-QFont textFont(int pixelSize, QFont::Weight weight)
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
-QFont digitsFont(int pixelSize, QFont::Weight weight)
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
+QFont textFont(int pixelSize, QFont::Weight weight) { return theme::font(pixelSize, weight); }
+QFont digitsFont(int pixelSize, QFont::Weight weight) { return theme::monospacedDigitFont(pixelSize, weight); }
 
 void drawCentredText(QPainter& painter, QPointF centre, const QString& text)
 {

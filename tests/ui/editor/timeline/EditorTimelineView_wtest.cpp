@@ -3,6 +3,7 @@
 #include "TimelineFixtures.h"
 #include "support/SpinUntil.h"
 #include "ui/editor/timeline/EditorTimelineView.h"
+#include "ui/kit/Theme.h"
 
 #include <QImage>
 #include <QPainter>
@@ -81,8 +82,8 @@ TEST(EditorTimelineViewPaint, LanesMarkersAndPlayheadStandOnTheAxis)
     EXPECT_GT(marker.red(), 200) << "cut marker";
     EXPECT_GT(marker.red(), marker.blue() + 100);
     // The selected slice's border in the accent colour, the playhead at the start.
-    EXPECT_EQ(t.at(picture, 300, 31), t.view->palette().color(QPalette::Highlight));
-    EXPECT_EQ(t.at(picture, 0, 7), t.view->palette().color(QPalette::Highlight));
+    EXPECT_EQ(t.at(picture, 300, 31), theme::accent());
+    EXPECT_EQ(t.at(picture, 0, 7), theme::accent());
 }
 
 TEST(EditorTimelineViewPaint, UndoAndPlaybackRedrawTheTimeline)
