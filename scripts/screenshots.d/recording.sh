@@ -1,0 +1,51 @@
+# The recording windows along one recording: the display overlay, the countdown, the
+# recording panel and its restart question. Positions are the layouts' (the Display button
+# 101,33 into the bar; the start button just below the overlay's middle; the panel's stop
+# and restart buttons from its right and left ends).
+recording_road() {
+  local session
+  session=$(mktemp -d)
+  mkdir -p "$session/home/.config/tavren" "$session/hooks" "$session/projects"
+  cat >"$session/home/.config/tavren/preferences.json" <<JSON
+{"version": 1, "values": {"recordingCountdown": {"type": "integer", "value": 3},
+ "projectsPath": {"type": "string", "value": "$session/projects"}}}
+JSON
+  HOME="$session/home" XDG_CONFIG_HOME="$session/home/.config" TAVREN_TEST_HOOKS="$session/hooks" "$binary" \
+    >"$session/app.log" 2>&1 &
+  APP_PID=$!
+  find_window() { timeout 30 xdotool search --sync --onlyvisible --pid "$APP_PID" --name "$1" 2>/dev/null | head -1; }
+  local bar overlay countdown panel question X Y WIDTH HEIGHT SCREEN WINDOW
+  bar=$(find_window '^Tavren Control Bar$')
+  if [ -n "$bar" ]; then
+    sleep 0.6
+    eval "$(xdotool getwindowgeometry --shell "$bar")"
+    xdotool mousemove $((X + 101)) $((Y + 33)) click 1
+    overlay=$(find_window '^Tavren Display Overlay$')
+    sleep 0.6
+    # The overlay covers the whole screen, so no margin around it.
+    ffmpeg -nostdin -loglevel error -y -f x11grab -i "${DISPLAY}+0,0" -frames:v 1 "$out/display-overlay.png" \
+      && echo "screenshots: $out/display-overlay.png"
+    eval "$(xdotool getwindowgeometry --shell "$overlay")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2 + 73)) click 1
+    countdown=$(find_window '^Tavren Countdown$')
+    [ -n "$countdown" ] && grab countdown "$countdown"
+    find_window '^Tavren Recording Controls$' >/dev/null
+    sleep 1.5
+    panel=$(find_window '^Tavren Recording Controls$')
+    grab recording-panel "$panel"
+    eval "$(xdotool getwindowgeometry --shell "$panel")"
+    xdotool mousemove $((X + WIDTH / 2 + 86)) $((Y + HEIGHT / 2)) click 1
+    question=$(find_window '^Restart Recording\?$')
+    [ -n "$question" ] && sleep 0.3 && grab restart-question "$question"
+    xdotool key Escape
+    xdotool mousemove $((X + WIDTH / 2 - 123)) $((Y + HEIGHT / 2)) click 1
+    sleep 2
+  else
+    echo "screenshots: no control bar for the recording windows" >&2
+    cat "$session/app.log" >&2
+  fi
+  kill "$APP_PID" 2>/dev/null
+  wait "$APP_PID" 2>/dev/null
+  rm -rf "$session"
+}
+recording_road
