@@ -1,8 +1,7 @@
 // A stand-in application for trying the recording road before the shell's delegate owns
 // the flow: the control bar at launch, an editor placeholder titled "Tavren" after a stop.
+#include "app/RealServices.h"
 #include "models/AppState.h"
-#include "platform/PreferencesStore.h"
-#include "platform/input/InputEventSource.h"
 #include "recording/RecordingManager.h"
 #include "ui/kit/Dialogs.h"
 #include "ui/kit/Theme.h"
@@ -22,16 +21,20 @@ int main(int argc, char** argv)
     QLabel editor;
     editor.setWindowTitle("Tavren");
     editor.resize(800, 500);
-    RecordingManager& manager = RecordingManager::shared();
-    RecordingFlow flow({AppState::shared(), manager, PreferencesStore::standard(), dialogs, &systemInputSource(),
+    RealServices services;
+    RecordingManager& manager = services.recordingManager();
+    AppState& appState = services.appState();
+    RecordingFlow flow({appState, manager, services.preferences(), dialogs, &services.input(),
                         [&] {
-                            editor.setText(QString::fromStdString(AppState::shared().currentProjectURL()->string()));
+                            editor.setText(QString::fromStdString(appState.currentProjectURL()->string()));
                             editor.show();
                         },
                         [](bool) {}});
-    manager.setOnCaptureInterrupted([&](std::exception_ptr e) { flow.stopRecording(e); });
-    manager.setOnRecordingWarningChanged([&] { flow.handleRecordingWarningChanged(); });
-    AppState::shared().setHasScreenRecordingPermission(true);
+    QObject::connect(&manager, &RecordingManager::captureInterrupted, &flow,
+                     [&flow](std::exception_ptr e) { flow.stopRecording(e); });
+    QObject::connect(&manager, &RecordingManager::recordingWarningChanged, &flow,
+                     [&flow] { flow.handleRecordingWarningChanged(); });
+    appState.setHasScreenRecordingPermission(true);
     flow.showControlBar();
     return app.exec();
 }

@@ -70,15 +70,6 @@ constexpr NamedShape namedShapes[] = {
 
 } // namespace
 
-CurrentCursorShape& CurrentCursorShape::shared()
-{
-    static auto* shape = new CurrentCursorShape(
-        systemCursorShapeSource(),
-        std::make_shared<const CursorTypeDetector>(
-            std::make_shared<const ThemeSystemCursors>(ThemeSystemCursors::fromEnvironment())));
-    return *shape;
-}
-
 CurrentCursorShape::CurrentCursorShape(CursorShapeSource& source, std::shared_ptr<const CursorTypeDetector> detector)
     : source_(source)
     , detector_(std::move(detector))

@@ -15,8 +15,6 @@ namespace tavren {
 
 class CurrentCursorShape {
 public:
-    // On the session's display and the desktop's cursor theme; made on first use.
-    static CurrentCursorShape& shared();
 
     CurrentCursorShape(CursorShapeSource& source, std::shared_ptr<const CursorTypeDetector> detector);
 

@@ -9,13 +9,6 @@ GlobalShortcutManager* active = nullptr;
 
 } // namespace
 
-GlobalShortcutManager& GlobalShortcutManager::shared()
-{
-    static auto* manager =
-        new GlobalShortcutManager(systemInputSource(), PreferencesStore::standard(), AppState::shared());
-    return *manager;
-}
-
 GlobalShortcutManager* GlobalShortcutManager::activeInstance()
 {
     return active;

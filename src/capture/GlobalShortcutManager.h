@@ -18,8 +18,6 @@ namespace tavren {
 
 class GlobalShortcutManager {
 public:
-    // The manager of the application (its creation loads the combinations).
-    static GlobalShortcutManager& shared();
     // The manager whose tap is installed; its callback reaches the manager through this.
     static GlobalShortcutManager* activeInstance();
 

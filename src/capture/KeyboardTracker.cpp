@@ -8,13 +8,6 @@
 
 namespace tavren {
 
-KeyboardTracker& KeyboardTracker::shared()
-{
-    // Kept for the life of the application, like the input source it listens to.
-    static auto* tracker = new KeyboardTracker(systemInputSource(), PreferencesStore::standard());
-    return *tracker;
-}
-
 KeyboardTracker::KeyboardTracker(InputEventSource& input, PreferencesStore& preferences,
                                  std::function<HostTime()> clock, QObject* parent)
     : TrackingState(input, std::move(clock), parent)

@@ -27,8 +27,6 @@ class KeyboardTracker final : public TrackingState {
 public:
     static constexpr std::string_view recordSingleKeysKey = "recordSingleKeys";
 
-    // The instance of the application, on the session's input and the standard preferences.
-    static KeyboardTracker& shared();
 
     KeyboardTracker(InputEventSource& input, PreferencesStore& preferences,
                     std::function<HostTime()> clock = hostTimeNow, QObject* parent = nullptr);

@@ -26,14 +26,6 @@ bool sameRect(const QRectF& a, const QRectF& b)
 
 } // namespace
 
-MouseTracker& MouseTracker::shared()
-{
-    // Kept for the life of the application, like the input source it listens to.
-    static auto* tracker =
-        new MouseTracker(systemInputSource(), [] { return CurrentCursorShape::shared().detect(); });
-    return *tracker;
-}
-
 bool MouseTracker::canCreateEventTap(InputEventSource& input)
 {
     return input.createTap(inputEventBit(InputEventType::mouseMoved), [](const InputEvent&) {}) != nullptr;

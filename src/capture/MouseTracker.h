@@ -31,10 +31,8 @@ class MouseTracker final : public TrackingState {
     Q_OBJECT
 
 public:
-    // The instance of the application, on the session's input and cursor.
-    static MouseTracker& shared();
     // Whether pointer tracking is possible at all (the session's input can be listened to).
-    static bool canCreateEventTap(InputEventSource& input = systemInputSource());
+    static bool canCreateEventTap(InputEventSource& input);
 
     MouseTracker(InputEventSource& input, std::function<CursorType()> currentCursorType,
                  std::function<HostTime()> clock = hostTimeNow, QObject* parent = nullptr);

@@ -26,14 +26,6 @@ PermissionsManager::~PermissionsManager()
     alive_.reset();
 }
 
-PermissionsManager& PermissionsManager::shared()
-{
-    // Lives for the whole run, like the application state it writes.
-    static PermissionsManager* instance = new PermissionsManager(
-        std::make_shared<LinuxPrivacyAccess>(), std::make_shared<DesktopWorkspace>(), AppState::shared());
-    return *instance;
-}
-
 bool PermissionsManager::checkScreenRecordingPermission()
 {
     try {

@@ -42,9 +42,6 @@ public:
                        AppState& appState, QObject* parent = nullptr);
     ~PermissionsManager() override;
 
-    // The application's instance, on the Linux probes, the desktop workspace and the shared
-    // application state.
-    static PermissionsManager& shared();
 
     const PermissionFlags& flags() const { return flags_; }
     bool hasScreenRecordingPermission() const { return flags_.hasScreenRecordingPermission; }

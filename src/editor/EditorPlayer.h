@@ -2,10 +2,13 @@
 // What the editor asks of one media player (screen, camera or microphone) and of the media
 // layer that makes players and reads assets. A player plays whenever its rate is not zero:
 // the editor starts playback by setting rates, never with a separate play command. Each
-// player has one item, made with it. Main thread only: every callback arrives there.
+// player has one item, made with it. Every time crossing this interface is in seconds of
+// player time. Main thread only: every callback arrives there.
 
 #include "platform/media/Composition.h"
 #include "platform/media/MediaAsset.h"
+
+#include <QImage>
 
 #include <functional>
 #include <memory>
@@ -17,14 +20,19 @@ namespace tavren {
 class EditorPlayer {
 public:
     enum class ItemStatus { unknown, readyToPlay, failed };
+    struct Picture {
+        QImage image;     // upright, premultiplied ARGB; null before the first picture
+        double time = -1; // of the picture on the player's time line
+    };
 
     virtual ~EditorPlayer() = default;
 
     virtual void pause() = 0;
     virtual float rate() const = 0;
     virtual void setRate(float rate) = 0;
-    // Seconds of player time; zero tolerances land exactly. Returns at once.
-    virtual void seek(double time, double toleranceBefore, double toleranceAfter) = 0;
+    // Lands exactly on `time` and returns at once. A burst of seeks (scrubbing) ends on the
+    // last one without decoding each of those before it.
+    virtual void seek(double time) = 0;
     virtual double currentTime() const = 0;
     // Of the current item once it is ready to play; none before, or without an item.
     virtual std::optional<double> readyDuration() const = 0;
@@ -44,6 +52,11 @@ public:
     // `observer` runs each time the item plays to its end. Returns the token that removes it.
     virtual int addEndObserver(std::function<void()> observer) = 0;
     virtual void removeEndObserver(int token) = 0;
+
+    // The picture on screen now, and `observer` each time it changes. The token removes it.
+    virtual Picture currentPicture() const = 0;
+    virtual int addPictureObserver(std::function<void()> observer) = 0;
+    virtual void removePictureObserver(int token) = 0;
 };
 
 // Makes players and loads what assets hold.

@@ -11,6 +11,91 @@ EditorViewModel::EditorViewModel(EditorServices services, QObject* parent)
 {
 }
 
+EditorViewModel::Group EditorViewModel::groupOf(Field field)
+{
+    switch (field) {
+    case Field::isLoaded:
+    case Field::projectURL:
+    case Field::videoURL:
+    case Field::cursorData:
+    case Field::metadata:
+    case Field::loadError:
+    case Field::duration:
+    case Field::videoSize:
+    case Field::sourceVideoBitrate:
+    case Field::hasSystemAudio:
+    case Field::displayScaleFactor:
+    case Field::hasCameraRecording:
+    case Field::hasMicrophoneRecording:
+    case Field::audioWaveformSamples:
+    case Field::microphoneAudioURL:
+    case Field::keyboardData:
+    case Field::hasKeyboardData:
+        return Group::project;
+    case Field::videoSegments:
+    case Field::selectedSegmentId:
+    case Field::deletedTimeRanges:
+    case Field::isSliceModeEnabled:
+    case Field::segmentsBeforeResize:
+        return Group::slices;
+    case Field::selectedZoomKeyframeId:
+    case Field::zoomSettings:
+    case Field::zoomKeyframes:
+        return Group::zoom;
+    case Field::cursorSettings:
+    case Field::animationSettings:
+    case Field::cameraSettings:
+    case Field::faceTrack:
+    case Field::isFindingFace:
+    case Field::backgroundSettings:
+    case Field::outputAspectRatio:
+    case Field::keyboardSettings:
+        return Group::look;
+    case Field::selectedSidebarPanel:
+    case Field::previousSidebarPanel:
+        return Group::sidebar;
+    case Field::isPlaying:
+    case Field::playbackRate:
+    case Field::timelineVisibleSeconds:
+    case Field::shouldHideCursorForCurrentSegment:
+    case Field::isMicrophoneMuted:
+        return Group::playback;
+    case Field::currentTime:
+    case Field::cursorPosition:
+    case Field::cursorType:
+    case Field::activeClickEffects:
+        return Group::playhead;
+    }
+    return Group::project;
+}
+
+void EditorViewModel::announce(Field field)
+{
+    switch (groupOf(field)) {
+    case Group::project:
+        emit projectChanged(field);
+        break;
+    case Group::slices:
+        emit slicesChanged(field);
+        break;
+    case Group::zoom:
+        emit zoomChanged(field);
+        break;
+    case Group::look:
+        emit lookChanged(field);
+        break;
+    case Group::sidebar:
+        emit sidebarChanged(field);
+        break;
+    case Group::playback:
+        emit playbackChanged(field);
+        break;
+    case Group::playhead:
+        emit playheadChanged(field);
+        break;
+    }
+}
+
 // A face tracking still running is cancelled and waited for by the task's last owner (this
 // view model, or the export still waiting for it); its result is dropped.
 EditorViewModel::~EditorViewModel() = default;
@@ -55,22 +140,21 @@ void EditorViewModel::setCameraSettings(CameraSettings value)
 
 void EditorViewModel::setFaceTrackTask(std::shared_ptr<FaceTrackTask> task)
 {
-    // Set once for the view model's life, so every write is a change.
+    // Set once for the view model's life; the export reads it, no view draws it.
     faceTrackTask_ = std::move(task);
-    emit changed(Field::faceTrackTask);
 }
 
 void EditorViewModel::editSegment(std::size_t index, const std::function<void(VideoSegment&)>& edit)
 {
     edit(videoSegments_[index]);
-    emit changed(Field::videoSegments);
+    announce(Field::videoSegments);
     segmentsDidChange();
 }
 
 void EditorViewModel::editZoomKeyframe(std::size_t index, const std::function<void(ZoomKeyframe&)>& edit)
 {
     edit(zoomKeyframes_[index]);
-    emit changed(Field::zoomKeyframes);
+    announce(Field::zoomKeyframes);
     zoomKeyframesDidChange();
 }
 

@@ -5,12 +5,17 @@
 // every edit goes through it. The editing operations change fields only; the caller that
 // finishes an edit records the undo step and saves.
 //
-// Announcements: every setter stores its value and emits changed(field) only when the value
-// really differs (a NaN always does), except cursorData, metadata, keyboardData,
+// Announcements: fields come in groups, each with a signal of its own carrying the field,
+// so that a view subscribes to what it draws and sleeps through the rest. The playhead
+// group (current time, pointer position and shape, click effects) changes about 60 times a
+// second while playing and reaches only the views that draw it; picturesChanged tells the
+// preview that a player shows a new picture. Every setter stores its value and announces
+// only real changes (a NaN always is one), except cursorData, metadata, keyboardData,
 // activeClickEffects and deletedTimeRanges, which announce every write, and in-place steps
-// on a list (one slice or zoom frame changed, a click stamp added, the stamps emptied),
-// which always announce. Writing videoSegments, zoomKeyframes or cameraSettings runs that
-// field's hook after every write, equal or not.
+// on a list (one slice or zoom frame changed), which always announce. Writing
+// videoSegments, zoomKeyframes or cameraSettings runs that field's hook after every write,
+// equal or not. The players, their observers, the rebuild and drift bookkeeping and the
+// click-sound state are the view model's own: private and never announced.
 //
 // Overlapping slices (edge drags may leave them, since the minimum length wins over the
 // neighbour) play each moment of content once, at the speed of the earliest-starting
@@ -20,6 +25,7 @@
 
 #include "editor/ClickEffect.h"
 #include "editor/EditorPlayer.h"
+#include "editor/EditorWarning.h"
 #include "editor/SoundLibrary.h"
 #include "models/BackgroundSettings.h"
 #include "models/CursorData.h"
@@ -34,7 +40,6 @@
 #include "models/UndoRedoManager.h"
 #include "models/VideoSegment.h"
 #include "models/ZoomKeyframe.h"
-#include "platform/Alerts.h"
 #include "platform/AnalyticsClient.h"
 #include "platform/ChangeValue.h"
 #include "platform/Geometry.h"
@@ -61,8 +66,6 @@ struct EditorServices {
     std::shared_ptr<const SoundLibrary> sounds;
     // Makes the face detector on the tracking thread.
     FaceDetector::Factory makeFaceDetector = [] { return FaceDetector(); };
-    // The warnings about an unreadable or unsaved edit document; without one they are only logged.
-    std::shared_ptr<Alerts> alerts;
     // Makes the players; without one, no player is ever built and compositions are the
     // assets themselves.
     std::shared_ptr<EditorMedia> media;
@@ -79,15 +82,15 @@ public:
         playbackRate, timelineVisibleSeconds, videoSegments, selectedSegmentId, deletedTimeRanges,
         isSliceModeEnabled, shouldHideCursorForCurrentSegment, segmentsBeforeResize, selectedSidebarPanel,
         previousSidebarPanel, selectedZoomKeyframeId, cursorSettings, animationSettings, cameraSettings, faceTrack,
-        isFindingFace, faceTrackTask, backgroundSettings, outputAspectRatio, zoomSettings, zoomKeyframes,
+        isFindingFace, backgroundSettings, outputAspectRatio, zoomSettings, zoomKeyframes,
         cursorPosition, cursorType, activeClickEffects, videoSize, sourceVideoBitrate, hasSystemAudio,
-        displayScaleFactor, player, lastSegmentId, lastDriftCheckTime, isRebuildingPlayers, needsPlayerSync,
-        playerRanges, cameraPlayer, hasCameraRecording, microphonePlayer, hasMicrophoneRecording, isMicrophoneMuted,
-        audioWaveformSamples, microphoneAudioURL, keyboardData, hasKeyboardData, keyboardSettings, clickSoundPlayer,
-        loadedClickSoundFile, playedClickTimestamps,
-        baseVideoAsset, baseCameraAsset, baseMicrophoneAsset, timeObserver, endOfPlaybackObserver,
+        displayScaleFactor, hasCameraRecording, hasMicrophoneRecording, isMicrophoneMuted,
+        audioWaveformSamples, microphoneAudioURL, keyboardData, hasKeyboardData, keyboardSettings,
     };
     Q_ENUM(Field)
+    // Which signal announces a field.
+    enum class Group { project, slices, zoom, look, sidebar, playback, playhead };
+    static Group groupOf(Field field);
 
     static constexpr double minSegmentDuration = 0.5;
     static constexpr const char* editorStateFileName = "editor-state.json";
@@ -173,24 +176,8 @@ public:
     void setHasSystemAudio(bool value) { assign(hasSystemAudio_, value, Field::hasSystemAudio); }
     double displayScaleFactor() const { return displayScaleFactor_; }
     void setDisplayScaleFactor(double value) { assign(displayScaleFactor_, value, Field::displayScaleFactor); }
-    const std::shared_ptr<EditorPlayer>& player() const { return player_; }
-    void setPlayer(std::shared_ptr<EditorPlayer> value) { assign(player_, std::move(value), Field::player); }
-    std::optional<Uuid> lastSegmentId() const { return lastSegmentId_; }
-    void setLastSegmentId(std::optional<Uuid> value) { assign(lastSegmentId_, value, Field::lastSegmentId); }
-    double lastDriftCheckTime() const { return lastDriftCheckTime_; }
-    void setLastDriftCheckTime(double value) { assign(lastDriftCheckTime_, value, Field::lastDriftCheckTime); }
-    bool isRebuildingPlayers() const { return isRebuildingPlayers_; }
-    void setIsRebuildingPlayers(bool value) { assign(isRebuildingPlayers_, value, Field::isRebuildingPlayers); }
-    bool needsPlayerSync() const { return needsPlayerSync_; }
-    void setNeedsPlayerSync(bool value) { assign(needsPlayerSync_, value, Field::needsPlayerSync); }
-    const std::optional<std::vector<TimeRange>>& playerRanges() const { return playerRanges_; }
-    void setPlayerRanges(std::optional<std::vector<TimeRange>> value) { assign(playerRanges_, std::move(value), Field::playerRanges); }
-    const std::shared_ptr<EditorPlayer>& cameraPlayer() const { return cameraPlayer_; }
-    void setCameraPlayer(std::shared_ptr<EditorPlayer> value) { assign(cameraPlayer_, std::move(value), Field::cameraPlayer); }
     bool hasCameraRecording() const { return hasCameraRecording_; }
     void setHasCameraRecording(bool value) { assign(hasCameraRecording_, value, Field::hasCameraRecording); }
-    const std::shared_ptr<EditorPlayer>& microphonePlayer() const { return microphonePlayer_; }
-    void setMicrophonePlayer(std::shared_ptr<EditorPlayer> value) { assign(microphonePlayer_, std::move(value), Field::microphonePlayer); }
     bool hasMicrophoneRecording() const { return hasMicrophoneRecording_; }
     void setHasMicrophoneRecording(bool value) { assign(hasMicrophoneRecording_, value, Field::hasMicrophoneRecording); }
     bool isMicrophoneMuted() const { return isMicrophoneMuted_; }
@@ -205,10 +192,6 @@ public:
     void setHasKeyboardData(bool value) { assign(hasKeyboardData_, value, Field::hasKeyboardData); }
     const KeyboardSettings& keyboardSettings() const { return keyboardSettings_; }
     void setKeyboardSettings(KeyboardSettings value) { assign(keyboardSettings_, value, Field::keyboardSettings); }
-    const std::shared_ptr<SoundPlayer>& clickSoundPlayer() const { return clickSoundPlayer_; }
-    const std::optional<std::string>& loadedClickSoundFile() const { return loadedClickSoundFile_; }
-    const std::set<double>& playedClickTimestamps() const { return playedClickTimestamps_; }
-    void setPlayedClickTimestamps(std::set<double> value) { assign(playedClickTimestamps_, std::move(value), Field::playedClickTimestamps); }
 
     // ---- Derived values ------------------------------------------------------------------
     // The output frame's shape as a ratio (callers scale it).
@@ -285,14 +268,14 @@ public:
 
     // ---- Playback -------------------------------------------------------------------------
     using AssetPtr = std::shared_ptr<const MediaAsset>;
-    const AssetPtr& baseVideoAsset() const { return baseVideoAsset_; }
-    void setBaseVideoAsset(AssetPtr value) { assign(baseVideoAsset_, std::move(value), Field::baseVideoAsset); }
-    const AssetPtr& baseCameraAsset() const { return baseCameraAsset_; }
-    void setBaseCameraAsset(AssetPtr value) { assign(baseCameraAsset_, std::move(value), Field::baseCameraAsset); }
-    const AssetPtr& baseMicrophoneAsset() const { return baseMicrophoneAsset_; }
-    void setBaseMicrophoneAsset(AssetPtr value) { assign(baseMicrophoneAsset_, std::move(value), Field::baseMicrophoneAsset); }
-    std::optional<int> timeObserver() const { return timeObserver_; }
-    std::optional<int> endOfPlaybackObserver() const { return endOfPlaybackObserver_; }
+    // The content ranges the players play back to back, none while they play the whole
+    // recording: player time maps to content time through them. Replaced only when a
+    // rebuild ends, which seeks (playheadChanged).
+    const std::optional<std::vector<TimeRange>>& playerRanges() const { return playerRanges_; }
+    // What the screen and camera players show now, through the player interface; empty
+    // before the first picture or without a player.
+    EditorPlayer::Picture screenPicture() const;
+    EditorPlayer::Picture cameraPicture() const;
 
     // Replaces the screen player with one for the asset, ticking the playhead and pausing at
     // its end; a failure of its item shows in loadError. The old player is not paused.
@@ -354,26 +337,51 @@ public:
     void setTimelineZoomLevel(double level);
 
 signals:
-    void changed(tavren::EditorViewModel::Field field);
+    // What was read from the project folder, and what loading it found.
+    void projectChanged(tavren::EditorViewModel::Field field);
+    // The slice list, its selection, the deleted ranges and slice mode.
+    void slicesChanged(tavren::EditorViewModel::Field field);
+    // The zoom frames, their selection and the zoom settings.
+    void zoomChanged(tavren::EditorViewModel::Field field);
+    // How the output looks: pointer, animation, camera, face, background, frame, shortcuts.
+    void lookChanged(tavren::EditorViewModel::Field field);
+    void sidebarChanged(tavren::EditorViewModel::Field field);
+    // Playing or not, its rate, the timeline's span, the microphone switch and the pointer
+    // hiding of the slice under the playhead.
+    void playbackChanged(tavren::EditorViewModel::Field field);
+    // The 60 Hz tick while playing, and every seek.
+    void playheadChanged(tavren::EditorViewModel::Field field);
+    // A player shows a new picture, or the players were replaced.
+    void picturesChanged();
+    // Something the user must be told; nobody listening leaves it in the log only.
+    void warningRaised(const tavren::EditorWarning& warning);
 
 private:
+    friend struct EditorViewModelProbe; // the tests' view of the bookkeeping
+
+    void announce(Field field);
     template <typename T, typename U>
     void assign(T& field, U&& value, Field announced)
     {
         if (changeValue(field, std::forward<U>(value))) {
-            emit changed(announced);
+            announce(announced);
         }
     }
     template <typename T, typename U>
     void replace(T& field, U&& value, Field announced)
     {
         field = std::forward<U>(value);
-        emit changed(announced);
+        announce(announced);
     }
 
+    // The players and the observers that tie them to the view model.
+    void setPlayer(std::shared_ptr<EditorPlayer> value);
+    void setCameraPlayer(std::shared_ptr<EditorPlayer> value);
+    void setMicrophonePlayer(std::shared_ptr<EditorPlayer> value) { microphonePlayer_ = std::move(value); }
+    // Forwards the player's new pictures as picturesChanged.
+    void watchPictures(EditorPlayer& player);
+
     void setFaceTrackTask(std::shared_ptr<FaceTrackTask> task);
-    void setClickSoundPlayer(std::shared_ptr<SoundPlayer> value) { assign(clickSoundPlayer_, std::move(value), Field::clickSoundPlayer); }
-    void setLoadedClickSoundFile(std::optional<std::string> value) { assign(loadedClickSoundFile_, std::move(value), Field::loadedClickSoundFile); }
     void finishFaceTracking(std::optional<FaceTrack> track);
     // Reads one optional log of the folder and hands it to `apply`; a failure is logged.
     template <typename Log, typename Apply>
@@ -448,6 +456,7 @@ private:
     double sourceVideoBitrate_ = 0;
     bool hasSystemAudio_ = false;
     double displayScaleFactor_ = 1.0;
+    // Bookkeeping: never announced.
     std::shared_ptr<EditorPlayer> player_;
     std::optional<Uuid> lastSegmentId_;
     double lastDriftCheckTime_ = 0;
@@ -472,6 +481,8 @@ private:
     AssetPtr baseMicrophoneAsset_;
     std::optional<int> timeObserver_;
     std::optional<int> endOfPlaybackObserver_;
+    // Tests watch rebuilds start through this.
+    std::function<void()> rebuildStarted_;
 };
 
 } // namespace tavren

@@ -6,13 +6,17 @@
 
 #include "editor/ProjectFolderFile.h"
 #include "models/EditorProjectData.h"
-#include "platform/DebugLog.h"
+#include "platform/Logger.h"
 #include "rendering/AutoZoom.h"
 
 #include <exception>
 #include <string>
 
 namespace tavren {
+
+namespace {
+constexpr Logger logger("EditorViewModel");
+} // namespace
 
 EditorStateSnapshot EditorViewModel::makeSnapshot() const
 {
@@ -73,13 +77,13 @@ void EditorViewModel::restoreHistoryStep(const std::optional<EditorStateSnapshot
 void EditorViewModel::saveEditorState()
 {
     if (!isLoaded_ || !projectURL_) {
-        debugLog("[EditorViewModel] Cannot save editor state: project not loaded");
+        logger.info("Cannot save editor state: project not loaded");
         return;
     }
     const std::filesystem::path target = *projectURL_ / editorStateFileName;
     if (keepsUnreadableEditorState_) {
         // Its only copy: it goes when the user makes an edit, not on closing or quitting.
-        debugLog("[EditorViewModel] Kept the unreadable editor state until the next edit: " + target.string());
+        logger.info("Kept the unreadable editor state until the next edit: " + target.string());
         return;
     }
     EditorProjectData document;
@@ -98,23 +102,23 @@ void EditorViewModel::saveEditorState()
     try {
         document.save(target);
     } catch (const std::exception& error) {
-        debugLog(std::string("[EditorViewModel] Failed to save editor state: ") + error.what());
+        logger.info(std::string("Failed to save editor state: ") + error.what());
         reportSaveFailure(error.what());
         return;
     }
-    debugLog("[EditorViewModel] Saved editor state to: " + target.string());
+    logger.info("Saved editor state to: " + target.string());
 }
 
 void EditorViewModel::reportSaveFailure(const std::string& reason)
 {
     // Once per editor: every later commit tries again, but the user heard it already.
-    if (reportedSaveFailure_ || !services_.alerts) {
+    if (reportedSaveFailure_) {
         return;
     }
     reportedSaveFailure_ = true;
-    services_.alerts->showWarning("Your Edits Couldn't Be Saved",
-                                  "Tavren couldn't write the edits of this project (" + reason +
-                                      "). They stay open in the editor, and each further edit tries to save them again.");
+    emit warningRaised({EditorWarning::Kind::editsNotSaved, "Your Edits Couldn't Be Saved",
+                        "Tavren couldn't write the edits of this project (" + reason +
+                            "). They stay open in the editor, and each further edit tries to save them again."});
 }
 
 void EditorViewModel::loadEditorState()
@@ -124,7 +128,7 @@ void EditorViewModel::loadEditorState()
     }
     const std::filesystem::path source = *projectURL_ / editorStateFileName;
     if (!isPresentInProject(*projectURL_, editorStateFileName)) {
-        debugLog("[EditorViewModel] No editor state file found, using defaults");
+        logger.info("No editor state file found, using defaults");
         undoRedoManager_.setCurrentState(makeSnapshot());
         return;
     }
@@ -134,20 +138,18 @@ void EditorViewModel::loadEditorState()
         readable = checkedProjectFile(*projectURL_, editorStateFileName);
         document = EditorProjectData::load(*readable);
     } catch (const std::exception& error) {
-        debugLog(std::string("[EditorViewModel] Failed to load editor state: ") + error.what());
+        logger.info(std::string("Failed to load editor state: ") + error.what());
         undoRedoManager_.setCurrentState(makeSnapshot());
         // A file elsewhere that the document's name leads to is not copied into the project.
         const std::optional<std::filesystem::path> backup =
             readable ? EditorProjectData::backup(source) : std::nullopt;
         keepsUnreadableEditorState_ = !backup;
-        if (services_.alerts) {
-            services_.alerts->showWarning(
-                "Your Edits Couldn't Be Loaded",
-                backup ? "This project opened with default settings. The unreadable edits were kept in " +
-                             backup->filename().string() + " inside the project."
-                       : "This project opened with default settings, and the unreadable edits couldn't be backed "
-                         "up. Your next edit will replace them.");
-        }
+        emit warningRaised(
+            {EditorWarning::Kind::editsNotLoaded, "Your Edits Couldn't Be Loaded",
+             backup ? "This project opened with default settings. The unreadable edits were kept in " +
+                          backup->filename().string() + " inside the project."
+                    : "This project opened with default settings, and the unreadable edits couldn't be backed "
+                      "up. Your next edit will replace them."});
         return;
     }
     setCursorSettings(document.cursorSettings);
@@ -166,7 +168,7 @@ void EditorViewModel::loadEditorState()
     } else {
         undoRedoManager_.setCurrentState(makeSnapshot());
     }
-    debugLog("[EditorViewModel] Loaded editor state from: " + source.string());
+    logger.info("Loaded editor state from: " + source.string());
     rebuildPlayers();
 }
 

@@ -4,8 +4,9 @@
 
 #include "editor/EditorViewModel.h"
 
-#include "platform/DebugLog.h"
+#include "platform/Logger.h"
 #include "platform/HostClock.h"
+#include "platform/MainThread.h"
 #include "rendering/TimeAxes.h"
 
 #include <QPointer>
@@ -16,6 +17,8 @@
 namespace tavren {
 
 namespace {
+
+constexpr Logger logger("EditorViewModel");
 
 // Media times of this layer are made on the usual movie timescale.
 constexpr std::int32_t kTimescale = 600;
@@ -28,17 +31,6 @@ constexpr double kRestartMargin = 0.1;
 MediaTime mediaTime(double seconds)
 {
     return MediaTime::fromSeconds(seconds, kTimescale);
-}
-
-// Runs `work` as a step of its own on the main thread while `model` still exists.
-void post(EditorViewModel* model, std::function<void(EditorViewModel&)> work)
-{
-    QPointer<EditorViewModel> self(model);
-    QMetaObject::invokeMethod(model, [self, work = std::move(work)] {
-        if (self) {
-            work(*self);
-        }
-    }, Qt::QueuedConnection);
 }
 
 struct PlanEntry {
@@ -90,13 +82,13 @@ void composeAsset(EditorViewModel* model, EditorMedia* media, const std::shared_
                   std::function<void(std::shared_ptr<const MediaAsset>, bool failed)> done)
 {
     if (!media || !asset || kinds.empty()) {
-        post(model, [asset, done = std::move(done)](EditorViewModel&) { done(asset, false); });
+        postTo(model, [asset, done = std::move(done)](EditorViewModel&) { done(asset, false); });
         return;
     }
     media->loadTracks(asset, [asset, kinds = std::move(kinds), ranges = std::move(ranges),
                               done = std::move(done)](std::optional<Composition> tracks, std::string error) {
         if (!tracks) {
-            debugLog("[EditorViewModel] Failed to create composition: " + error);
+            logger.info("Failed to create composition: " + error);
             done(asset, true);
             return;
         }
@@ -122,16 +114,14 @@ void EditorViewModel::setupPlayer(const AssetPtr& asset)
     setPlayer(created);
     timeObserver_ = created->addPeriodicTimeObserver(kTickInterval, [self = QPointer(this)](double time) {
         if (self) {
-            post(self, [time](EditorViewModel& model) { model.handlePlaybackTick(time); });
+            postTo<EditorViewModel>(self, [time](EditorViewModel& model) { model.handlePlaybackTick(time); });
         }
     });
-    emit changed(Field::timeObserver);
     endOfPlaybackObserver_ = created->addEndObserver([self = QPointer(this)] {
         if (self) {
-            post(self, [](EditorViewModel& model) { model.handlePlaybackEnded(); });
+            postTo<EditorViewModel>(self, [](EditorViewModel& model) { model.handlePlaybackEnded(); });
         }
     });
-    emit changed(Field::endOfPlaybackObserver);
     // Every screen item is watched, not only the first: a rebuilt one that fails must show
     // its error rather than a blank preview.
     std::weak_ptr<EditorPlayer> watched = created;
@@ -139,7 +129,7 @@ void EditorViewModel::setupPlayer(const AssetPtr& asset)
         if (!self) {
             return;
         }
-        post(self, [watched](EditorViewModel& model) {
+        postTo<EditorViewModel>(self, [watched](EditorViewModel& model) {
             const std::shared_ptr<EditorPlayer> item = watched.lock();
             if (item && item->itemStatus() == EditorPlayer::ItemStatus::failed) {
                 const std::string error = item->itemError();
@@ -147,6 +137,51 @@ void EditorViewModel::setupPlayer(const AssetPtr& asset)
             }
         });
     });
+}
+
+void EditorViewModel::setPlayer(std::shared_ptr<EditorPlayer> value)
+{
+    if (value == player_) {
+        return;
+    }
+    player_ = std::move(value);
+    if (player_) {
+        watchPictures(*player_);
+    }
+    emit picturesChanged();
+}
+
+void EditorViewModel::setCameraPlayer(std::shared_ptr<EditorPlayer> value)
+{
+    if (value == cameraPlayer_) {
+        return;
+    }
+    cameraPlayer_ = std::move(value);
+    if (cameraPlayer_) {
+        watchPictures(*cameraPlayer_);
+    }
+    emit picturesChanged();
+}
+
+void EditorViewModel::watchPictures(EditorPlayer& player)
+{
+    // The observer lives as long as the player; a replaced player's pictures are no longer
+    // the preview's, so they are not told.
+    player.addPictureObserver([self = QPointer(this), watched = &player] {
+        if (self && (watched == self->player_.get() || watched == self->cameraPlayer_.get())) {
+            emit self->picturesChanged();
+        }
+    });
+}
+
+EditorPlayer::Picture EditorViewModel::screenPicture() const
+{
+    return player_ ? player_->currentPicture() : EditorPlayer::Picture{};
+}
+
+EditorPlayer::Picture EditorViewModel::cameraPicture() const
+{
+    return cameraPlayer_ ? cameraPlayer_->currentPicture() : EditorPlayer::Picture{};
 }
 
 std::shared_ptr<EditorPlayer> EditorViewModel::makeCameraPlayer(const AssetPtr& asset)
@@ -206,7 +241,7 @@ void EditorViewModel::play()
         seek(playerRanges_ ? keptTimeForSourceTime(*playerRanges_, content) : content);
     }
     setIsPlaying(true);
-    setLastDriftCheckTime(services_.hostSeconds ? services_.hostSeconds() : hostTimeToSeconds(hostTimeNow()));
+    lastDriftCheckTime_ = services_.hostSeconds ? services_.hostSeconds() : hostTimeToSeconds(hostTimeNow());
     // Playback starts through the rates set here.
     applyAudioState();
 }
@@ -215,7 +250,7 @@ void EditorViewModel::seek(double playerTime)
 {
     for (const auto& each : {player_, cameraPlayer_, microphonePlayer_}) {
         if (each) {
-            each->seek(playerTime, 0, 0);
+            each->seek(playerTime);
         }
     }
     setCurrentTime(playerTime);
@@ -225,7 +260,6 @@ void EditorViewModel::seek(double playerTime)
     }
     // Clicks passed again sound again.
     playedClickTimestamps_.clear();
-    emit changed(Field::playedClickTimestamps);
     const double recordingTime = sourceTime(playerTime);
     updateCursorState(recordingTime);
     updateClickEffects(recordingTime);
@@ -250,7 +284,7 @@ void EditorViewModel::stepBackward(int frames)
 void EditorViewModel::applyAudioState()
 {
     const std::optional<VideoSegment> slice = segmentAtCurrentTime();
-    setLastSegmentId(slice ? std::optional(slice->id) : std::nullopt);
+    lastSegmentId_ = slice ? std::optional(slice->id) : std::nullopt;
     if (microphonePlayer_) {
         float volume = 1.0F;
         if (isMicrophoneMuted_ || (slice && slice->microphoneMuted)) {
@@ -277,10 +311,8 @@ void EditorViewModel::correctPlayerDrift(double screenTime)
     if (now - lastDriftCheckTime_ < kDriftCheckInterval) {
         return;
     }
-    setLastDriftCheckTime(now);
+    lastDriftCheckTime_ = now;
     const double threshold = player_ ? std::max(static_cast<double>(player_->rate()), 1.0) * kDriftThreshold : kDriftThreshold;
-    // The correcting seek may land half the threshold either way, on the media time grid.
-    const double tolerance = mediaTime(threshold * 0.5).seconds();
     for (const auto& each : {cameraPlayer_, microphonePlayer_}) {
         if (!each) {
             continue;
@@ -290,7 +322,8 @@ void EditorViewModel::correctPlayerDrift(double screenTime)
             continue;
         }
         if (std::fabs(each->currentTime() - screenTime) > threshold) {
-            each->seek(mediaTime(screenTime).seconds(), tolerance, tolerance);
+            // Our players land exactly, so the correction asks for no slack either way.
+            each->seek(screenTime);
         }
     }
 }
@@ -305,7 +338,7 @@ void EditorViewModel::makeComposition(const AssetPtr& asset, std::vector<MediaKi
 void EditorViewModel::rebuildPlayers()
 {
     if (isRebuildingPlayers_) {
-        setNeedsPlayerSync(true);
+        needsPlayerSync_ = true;
         return;
     }
     std::optional<std::vector<TimeRange>> ranges;
@@ -315,7 +348,10 @@ void EditorViewModel::rebuildPlayers()
     if (ranges == playerRanges_) {
         return;
     }
-    setIsRebuildingPlayers(true);
+    isRebuildingPlayers_ = true;
+    if (rebuildStarted_) {
+        rebuildStarted_();
+    }
     const bool wasPlaying = isPlaying_;
     const double content = playerRanges_ ? sourceTimeForKeptTime(*playerRanges_, currentTime_) : currentTime_;
     if (wasPlaying) {
@@ -366,7 +402,7 @@ void EditorViewModel::rebuildPlayers()
         if (rebuild->microphone) {
             model.setMicrophonePlayer(model.makeMicrophonePlayer(rebuild->microphone));
         }
-        model.setPlayerRanges(rebuild->ranges);
+        model.playerRanges_ = rebuild->ranges;
         model.seek(rebuild->ranges ? keptTimeForSourceTime(*rebuild->ranges, rebuild->content) : rebuild->content);
         if (rebuild->wasPlaying || model.isPlaying_) {
             model.play();
@@ -375,13 +411,13 @@ void EditorViewModel::rebuildPlayers()
         if (model.microphoneAudioURL_) {
             model.generateWaveform(*model.microphoneAudioURL_);
         }
-        model.setIsRebuildingPlayers(false);
+        model.isRebuildingPlayers_ = false;
         if (model.needsPlayerSync_) {
-            model.setNeedsPlayerSync(false);
+            model.needsPlayerSync_ = false;
             model.rebuildPlayers();
         }
     };
-    post(this, [compose, finish, rebuild](EditorViewModel& model) {
+    postTo(this, [compose, finish, rebuild](EditorViewModel& model) {
         compose(model, model.baseVideoAsset_, {MediaKind::video, MediaKind::audio},
                 [compose, finish, rebuild](EditorViewModel& m, AssetPtr screen) {
                     rebuild->screen = std::move(screen);

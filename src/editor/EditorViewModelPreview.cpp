@@ -3,14 +3,14 @@
 
 #include "editor/EditorViewModel.h"
 
-#include "platform/DebugLog.h"
+#include "platform/Logger.h"
+#include "platform/MainThread.h"
 #include "rendering/ClickEffects.h"
 #include "rendering/CursorSway.h"
 #include "rendering/TimeAxes.h"
 #include "rendering/ZoomFollow.h"
 #include "rendering/ZoomLevel.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 
 #include <algorithm>
@@ -20,6 +20,8 @@
 
 namespace tavren {
 namespace {
+
+constexpr Logger logger("EditorViewModel");
 
 // A size (width, height) of the recorded area fit for dividing by.
 bool hasArea(const CursorData& log) { return log.recordedAreaWidth() > 0 && log.recordedAreaHeight() > 0; }
@@ -181,14 +183,10 @@ void EditorViewModel::updateClickEffects(double recordingTime)
             const double stamp = click.event.timestamp;
             if (recordingTime - stamp < 0.05 && !playedClickTimestamps_.contains(stamp)) {
                 playedClickTimestamps_.insert(stamp);
-                emit changed(Field::playedClickTimestamps);
                 playClickSound();
             }
         }
-        std::set<double> recent;
-        std::copy_if(playedClickTimestamps_.begin(), playedClickTimestamps_.end(), std::inserter(recent, recent.end()),
-                     [&](double stamp) { return stamp > recordingTime - 1; });
-        setPlayedClickTimestamps(std::move(recent));
+        std::erase_if(playedClickTimestamps_, [&](double stamp) { return stamp <= recordingTime - 1; });
     }
     std::vector<ClickEffect> effects;
     effects.reserve(clicks.size());
@@ -220,8 +218,8 @@ void EditorViewModel::loadClickSound()
 {
     const std::optional<std::string_view> name = clickSoundResourceName(cursorSettings_.clickSound);
     auto unload = [this] {
-        setClickSoundPlayer(nullptr);
-        setLoadedClickSoundFile(std::nullopt);
+        clickSoundPlayer_ = nullptr;
+        loadedClickSoundFile_ = std::nullopt;
     };
     if (!name) {
         unload();
@@ -233,17 +231,17 @@ void EditorViewModel::loadClickSound()
     const std::optional<std::filesystem::path> file =
         services_.sounds ? services_.sounds->resource(*name, clickSoundExtension) : std::nullopt;
     if (!file) {
-        debugLog("[EditorViewModel] Click sound file not found: " + std::string(*name) + "." +
-                 std::string(clickSoundExtension));
+        logger.info("Click sound file not found: " + std::string(*name) + "." +
+                    std::string(clickSoundExtension));
         unload();
         return;
     }
     try {
-        setClickSoundPlayer(services_.sounds->open(*file));
-        setLoadedClickSoundFile(std::string(*name));
-        debugLog("[EditorViewModel] Loaded click sound: " + std::string(*name));
+        clickSoundPlayer_ = services_.sounds->open(*file);
+        loadedClickSoundFile_ = std::string(*name);
+        logger.info("Loaded click sound: " + std::string(*name));
     } catch (const std::exception& error) {
-        debugLog(std::string("[EditorViewModel] Failed to load click sound: ") + error.what());
+        logger.info(std::string("Failed to load click sound: ") + error.what());
         unload();
     }
 }
@@ -293,14 +291,7 @@ void EditorViewModel::startFaceTracking()
     // The task touches no field: the result comes back through the event loop, and only
     // while this view model still exists.
     auto handBack = [self = QPointer<EditorViewModel>(this)](const std::optional<FaceTrack>& track) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, track] {
-                if (self) {
-                    self->finishFaceTracking(track);
-                }
-            },
-            Qt::QueuedConnection);
+        postTo<EditorViewModel>(self, [track](EditorViewModel& model) { model.finishFaceTracking(track); });
     };
     setFaceTrackTask(FaceDetector::computeFaceTrack(*projectURL_ / "camera.mov", std::move(handBack),
                                                     services_.makeFaceDetector));

@@ -6,10 +6,12 @@
 #include "editor/MicrophoneWaveform.h"
 #include "editor/ProjectFolderFile.h"
 #include "platform/DebugLog.h"
+#include "platform/Logger.h"
 #include "platform/FileIO.h"
 #include "platform/media/AudioFileReader.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MovieProbe.h"
+#include "platform/MainThread.h"
 #include "rendering/TimeAxes.h"
 
 #include <QPointer>
@@ -21,6 +23,8 @@
 
 namespace tavren {
 namespace {
+
+constexpr Logger logger("EditorViewModel");
 
 constexpr std::string_view screenFileName = "screen.mov";
 constexpr std::string_view cameraFileName = "camera.mov";
@@ -37,7 +41,7 @@ std::optional<std::filesystem::path> optionalRecording(const std::filesystem::pa
     try {
         return checkedProjectFile(folder, name);
     } catch (const FileError& error) {
-        debugLog("[EditorViewModel] Failed to load " + std::string(what) + " recording: " + error.what());
+        logger.info("Failed to load " + std::string(what) + " recording: " + error.what());
         return std::nullopt;
     }
 }
@@ -62,7 +66,7 @@ std::function<void(EditorViewModel::AssetPtr)> whileAlive(EditorViewModel& model
 
 void EditorViewModel::loadProject(const std::filesystem::path& folder, std::function<void()> ended)
 {
-    debugLog("[EditorViewModel] Loading project from: " + folder.string());
+    logger.info("Loading project from: " + folder.string());
     setProjectURL(folder);
 
     std::filesystem::path screen;
@@ -70,11 +74,11 @@ void EditorViewModel::loadProject(const std::filesystem::path& folder, std::func
         screen = checkedProjectFile(folder, screenFileName);
     } catch (const std::exception& error) {
         if (isPresentInProject(folder, screenFileName)) {
-            debugLog(std::string("[EditorViewModel] Refused the screen recording: ") + error.what());
+            logger.info(std::string("Refused the screen recording: ") + error.what());
         }
         const std::string message = "Video file not found: " + std::string(screenFileName);
         setLoadError(message);
-        debugLog("[EditorViewModel] Error: " + message);
+        logger.info("Error: " + message);
         if (ended) {
             ended();
         }
@@ -87,18 +91,18 @@ void EditorViewModel::loadProject(const std::filesystem::path& folder, std::func
         const double scale = log.displayScaleFactor();
         setCursorData(std::move(log));
         setDisplayScaleFactor(scale);
-        debugLog("[EditorViewModel] Loaded cursor data: " + std::to_string(events) + " events");
+        logger.info("Loaded cursor data: " + std::to_string(events) + " events");
     });
     readLog<KeyboardData>(folder, "keyboard data", [this](KeyboardData log) {
         const std::size_t events = log.events.size();
         setKeyboardData(std::move(log));
         setHasKeyboardData(events > 0);
-        debugLog("[EditorViewModel] Loaded keyboard data: " + std::to_string(events) + " events");
+        logger.info("Loaded keyboard data: " + std::to_string(events) + " events");
     });
     readLog<RecordingMetadata>(folder, "metadata", [this](RecordingMetadata metadata) {
         const double length = metadata.duration;
         setMetadata(std::move(metadata));
-        debugLog("[EditorViewModel] Loaded metadata: duration=" + formatNumber(length) + "s");
+        logger.info("Loaded metadata: duration=" + formatNumber(length) + "s");
     });
 
     loadVideoAssetInfo(screen, [this, folder, ended = std::move(ended)]() mutable {
@@ -117,7 +121,7 @@ void EditorViewModel::loadCameraRecording(const std::filesystem::path& folder, s
     }
     setupCameraPlayer(*camera, [this, done = std::move(done)] {
         setHasCameraRecording(true);
-        debugLog("[EditorViewModel] Loaded camera recording");
+        logger.info("Loaded camera recording");
         done();
     });
 }
@@ -133,7 +137,7 @@ void EditorViewModel::loadMicrophoneRecording(const std::filesystem::path& folde
     setMicrophoneAudioURL(folder / microphoneFileName);
     setupMicrophonePlayer(*microphone, [this, microphone = *microphone, done = std::move(done)] {
         setHasMicrophoneRecording(true);
-        debugLog("[EditorViewModel] Loaded microphone recording");
+        logger.info("Loaded microphone recording");
         generateWaveform(microphone);
         done();
     });
@@ -143,7 +147,7 @@ void EditorViewModel::finishLoading(const std::function<void()>& ended)
 {
     loadEditorState();
     setIsLoaded(true);
-    debugLog("[EditorViewModel] Project loaded successfully");
+    logger.info("Project loaded successfully");
     if (ended) {
         ended();
     }
@@ -158,7 +162,7 @@ void EditorViewModel::readLog(const std::filesystem::path& folder, std::string_v
     try {
         apply(Log::read(checkedProjectFile(folder, Log::fileName)));
     } catch (const std::exception& error) {
-        debugLog("[EditorViewModel] Failed to load " + std::string(what) + ": " + error.what());
+        logger.info("Failed to load " + std::string(what) + ": " + error.what());
     }
 }
 
@@ -169,12 +173,12 @@ void EditorViewModel::loadVideoAssetInfo(const std::filesystem::path& screenFile
         info = probeMovie(screenFile);
     } catch (const MediaError& error) {
         // Every property of the file fails alike.
-        debugLog(std::string("[EditorViewModel] Failed to load duration: ") + error.what());
-        debugLog(std::string("[EditorViewModel] Failed to load video size: ") + error.what());
+        logger.info(std::string("Failed to load duration: ") + error.what());
+        logger.info(std::string("Failed to load video size: ") + error.what());
     }
     if (info) {
         setDuration(info->duration.seconds());
-        debugLog("[EditorViewModel] Video duration: " + formatNumber(duration_) + "s");
+        logger.info("Video duration: " + formatNumber(duration_) + "s");
         if (!info->videoTracks.empty()) {
             const VideoTrackInfo& track = info->videoTracks.front();
             const AffineTransform& t = track.transform;
@@ -183,7 +187,7 @@ void EditorViewModel::loadVideoAssetInfo(const std::filesystem::path& screenFile
             setVideoSize(shown);
             setVideoSize({std::abs(shown.width), std::abs(shown.height)});
             setSourceVideoBitrate(static_cast<float>(track.dataRate));
-            debugLog("[EditorViewModel] Video size: " + sizeText(videoSize_));
+            logger.info("Video size: " + sizeText(videoSize_));
         }
         setHasSystemAudio(!info->audioTracks.empty());
     } else {
@@ -191,7 +195,7 @@ void EditorViewModel::loadVideoAssetInfo(const std::filesystem::path& screenFile
     }
     pauseFreeAsset(MediaAsset::ofFile(screenFile), {MediaKind::video, MediaKind::audio},
                    whileAlive(*this, [done = std::move(done)](EditorViewModel& model, AssetPtr base) {
-                       model.setBaseVideoAsset(base);
+                       model.baseVideoAsset_ = base;
                        model.setupPlayer(base);
                        done();
                    }));
@@ -201,7 +205,7 @@ void EditorViewModel::setupCameraPlayer(const std::filesystem::path& cameraFile,
 {
     pauseFreeAsset(MediaAsset::ofFile(cameraFile), {MediaKind::video},
                    whileAlive(*this, [done = std::move(done)](EditorViewModel& model, AssetPtr base) {
-                       model.setBaseCameraAsset(base);
+                       model.baseCameraAsset_ = base;
                        model.setCameraPlayer(model.makeCameraPlayer(base));
                        done();
                    }));
@@ -211,7 +215,7 @@ void EditorViewModel::setupMicrophonePlayer(const std::filesystem::path& microph
 {
     pauseFreeAsset(MediaAsset::ofFile(microphoneFile), {MediaKind::audio},
                    whileAlive(*this, [done = std::move(done)](EditorViewModel& model, AssetPtr base) {
-                       model.setBaseMicrophoneAsset(base);
+                       model.baseMicrophoneAsset_ = base;
                        model.setMicrophonePlayer(model.makeMicrophonePlayer(base));
                        done();
                    }));
@@ -221,7 +225,7 @@ void EditorViewModel::pauseFreeAsset(const AssetPtr& asset, std::vector<MediaKin
 {
     // Answers on a later step of the main thread, as a composition would.
     const auto asItIs = [this, &asset, &done] {
-        QMetaObject::invokeMethod(this, [asset, done = std::move(done)] { done(asset); }, Qt::QueuedConnection);
+        postTo<EditorViewModel>(this, [asset, done = std::move(done)](EditorViewModel&) { done(asset); });
     };
     const PauseTimeline pauses = pauseTimeline();
     if (pauses.pauses.empty() || !asset->file()) {
@@ -245,11 +249,11 @@ void EditorViewModel::generateWaveform(const std::filesystem::path& microphoneFi
     try {
         audio = readFirstAudioChannel(microphoneFile);
     } catch (const MediaError& error) {
-        debugLog(std::string("[EditorViewModel] Failed to generate waveform: ") + error.what());
+        logger.info(std::string("Failed to generate waveform: ") + error.what());
         return;
     }
     if (audio.sampleRate <= 0) {
-        debugLog("[EditorViewModel] Failed to generate waveform: no sample rate");
+        logger.info("Failed to generate waveform: no sample rate");
         return;
     }
     // The sound starts with the microphone's first buffer after the common start, a little
@@ -272,7 +276,7 @@ void EditorViewModel::generateWaveform(const std::filesystem::path& microphoneFi
     const std::size_t count = peaks.size();
     setAudioWaveformSamples(std::move(peaks));
     if (drawn) {
-        debugLog("[EditorViewModel] Generated " + std::to_string(count) + " waveform samples");
+        logger.info("Generated " + std::to_string(count) + " waveform samples");
     }
 }
 

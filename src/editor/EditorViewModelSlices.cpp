@@ -72,10 +72,10 @@ void EditorViewModel::deleteSegment(const Uuid& id)
     const std::vector<VideoSegment> before = videoSegments_;
 
     deletedTimeRanges_.push_back({deleted.startTime, deleted.endTime});
-    emit changed(Field::deletedTimeRanges);
+    announce(Field::deletedTimeRanges);
     std::stable_sort(deletedTimeRanges_.begin(), deletedTimeRanges_.end(),
                      [](const TimeRange& a, const TimeRange& b) { return a.start < b.start; });
-    emit changed(Field::deletedTimeRanges);
+    announce(Field::deletedTimeRanges);
 
     std::vector<VideoSegment> remaining = videoSegments_;
     std::erase_if(remaining, [&](const VideoSegment& slice) { return slice.id == id; });

@@ -60,7 +60,7 @@ void EditorViewModel::toggleZoomKeyframeDisabled(const Uuid& id)
 void EditorViewModel::deleteZoomKeyframe(const Uuid& id)
 {
     std::erase_if(zoomKeyframes_, [&](const ZoomKeyframe& frame) { return frame.id == id; });
-    emit changed(Field::zoomKeyframes);
+    announce(Field::zoomKeyframes);
     zoomKeyframesDidChange();
     signal(AnalyticsEvent::zoomKeyframeDeleted);
 }
@@ -154,7 +154,7 @@ bool EditorViewModel::splitZoomKeyframe(const Uuid& id, double keptTime)
     second.startTime = keptTime;
     editZoomKeyframe(*index, [&](ZoomKeyframe& first) { first.endTime = keptTime; });
     zoomKeyframes_.insert(zoomKeyframes_.begin() + static_cast<std::ptrdiff_t>(*index) + 1, second);
-    emit changed(Field::zoomKeyframes);
+    announce(Field::zoomKeyframes);
     zoomKeyframesDidChange();
     return true;
 }

@@ -25,16 +25,18 @@ public:
                 observer();
             }
         });
+        QObject::connect(&player_, &MediaPlayer::pictureShown, [this] {
+            const std::map<int, std::function<void()>> observers = pictureObservers_;
+            for (const auto& [token, observer] : observers) {
+                observer();
+            }
+        });
     }
 
     void pause() override { player_.pause(); }
     float rate() const override { return player_.rate(); }
     void setRate(float rate) override { player_.setRate(rate); }
-    void seek(double time, double toleranceBefore, double toleranceAfter) override
-    {
-        player_.seek(MediaTime::fromSeconds(time, 1'000'000'000), MediaTime::fromSeconds(toleranceBefore, 1'000'000'000),
-                     MediaTime::fromSeconds(toleranceAfter, 1'000'000'000));
-    }
+    void seek(double time) override { player_.seek(MediaTime::fromSeconds(time, 1'000'000'000)); }
     double currentTime() const override { return player_.currentTime().seconds(); }
     std::optional<double> readyDuration() const override
     {
@@ -73,15 +75,28 @@ public:
     void removeTimeObserver(int token) override { player_.removeTimeObserver(token); }
     int addEndObserver(std::function<void()> observer) override
     {
-        endObservers_.emplace(nextEndToken_, std::move(observer));
-        return nextEndToken_++;
+        endObservers_.emplace(nextToken_, std::move(observer));
+        return nextToken_++;
     }
     void removeEndObserver(int token) override { endObservers_.erase(token); }
+
+    Picture currentPicture() const override
+    {
+        MediaPlayer::VideoFrame frame = player_.currentVideoFrame();
+        return {std::move(frame.image), frame.time};
+    }
+    int addPictureObserver(std::function<void()> observer) override
+    {
+        pictureObservers_.emplace(nextToken_, std::move(observer));
+        return nextToken_++;
+    }
+    void removePictureObserver(int token) override { pictureObservers_.erase(token); }
 
 private:
     MediaPlayer player_;
     std::map<int, std::function<void()>> endObservers_;
-    int nextEndToken_ = 1;
+    std::map<int, std::function<void()>> pictureObservers_;
+    int nextToken_ = 1;
 };
 
 } // namespace

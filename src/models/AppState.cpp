@@ -4,12 +4,6 @@
 
 namespace tavren {
 
-AppState& AppState::shared()
-{
-    static AppState* instance = new AppState(PreferencesStore::standard()); // lives for the whole run
-    return *instance;
-}
-
 AppState::AppState(PreferencesStore& preferences, QObject* parent) : QObject(parent), preferences_(preferences)
 {
     loadSettings();
@@ -152,12 +146,6 @@ void AppState::setCurrentProjectURL(std::optional<std::filesystem::path> value)
 void AppState::setJustRecordedProjectURL(std::optional<std::filesystem::path> value)
 {
     assign(justRecordedProjectURL_, std::move(value), &AppState::justRecordedProjectURLChanged);
-}
-
-void AppState::setEditorViewModel(std::shared_ptr<EditorViewModel> value)
-{
-    editorViewModel_ = std::move(value);
-    emit editorViewModelChanged();
 }
 
 void AppState::setHasScreenRecordingPermission(bool value)

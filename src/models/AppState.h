@@ -1,12 +1,12 @@
 #pragma once
 // The one application-wide state object: what the next or running recording captures,
 // the live state of a running recording, the microphone level, the project open in the
-// editor and what the system permits. The capture choices (device identifiers, the three
+// editor and what the system permits. The editor's own state lives with the editor's window. The capture choices (device identifiers, the three
 // switches, the system-audio mode and the camera resolution) are kept in the preferences
 // store across launches, and the open project's folder as "lastProjectPath".
 //
 // Every setter announces through the field's ...Changed signal only when the value really
-// changes (a NaN always counts as a change); editorViewModel announces every assignment.
+// changes (a NaN always counts as a change).
 // The stored fields write their key at every assignment, changed or not. Main thread only.
 
 #include "platform/EnumText.h"
@@ -24,7 +24,6 @@
 
 namespace tavren {
 
-class EditorViewModel;
 
 class AppState final : public QObject {
     Q_OBJECT
@@ -44,9 +43,6 @@ public:
     static constexpr std::string_view lastProjectPathKey = "lastProjectPath";
 
     static constexpr std::string_view defaultCameraResolution = "720p";
-
-    // The instance every window shares, on PreferencesStore::standard(); made on first use.
-    static AppState& shared();
 
     // Initial values, then loadSettings() from `preferences`, which must outlive the state.
     explicit AppState(PreferencesStore& preferences, QObject* parent = nullptr);
@@ -77,7 +73,6 @@ public:
     bool isEditorVisible() const { return isEditorVisible_; }
     const std::optional<std::filesystem::path>& currentProjectURL() const { return currentProjectURL_; }
     const std::optional<std::filesystem::path>& justRecordedProjectURL() const { return justRecordedProjectURL_; }
-    const std::shared_ptr<EditorViewModel>& editorViewModel() const { return editorViewModel_; }
     bool hasScreenRecordingPermission() const { return hasScreenRecordingPermission_; }
     bool hasMicrophonePermission() const { return hasMicrophonePermission_; }
     bool hasCameraPermission() const { return hasCameraPermission_; }
@@ -104,7 +99,6 @@ public:
     // A folder is stored as "lastProjectPath" at every assignment; none leaves the key.
     void setCurrentProjectURL(std::optional<std::filesystem::path> value);
     void setJustRecordedProjectURL(std::optional<std::filesystem::path> value);
-    void setEditorViewModel(std::shared_ptr<EditorViewModel> value);
     void setHasScreenRecordingPermission(bool value);
     void setHasMicrophonePermission(bool value);
     void setHasCameraPermission(bool value);
@@ -131,7 +125,6 @@ signals:
     void isEditorVisibleChanged();
     void currentProjectURLChanged();
     void justRecordedProjectURLChanged();
-    void editorViewModelChanged();
     void hasScreenRecordingPermissionChanged();
     void hasMicrophonePermissionChanged();
     void hasCameraPermissionChanged();
@@ -164,7 +157,6 @@ private:
     bool isEditorVisible_ = false;
     std::optional<std::filesystem::path> currentProjectURL_;
     std::optional<std::filesystem::path> justRecordedProjectURL_;
-    std::shared_ptr<EditorViewModel> editorViewModel_;
     bool hasScreenRecordingPermission_ = false;
     bool hasMicrophonePermission_ = false;
     bool hasCameraPermission_ = false;

@@ -3,7 +3,7 @@
 #include "capture/CameraCaptureService.h"
 #include "capture/MicrophoneCaptureService.h"
 #include "capture/MovieCaptureWriter.h"
-#include "platform/DebugLog.h"
+#include "platform/Logger.h"
 #include "platform/PreferencesStore.h"
 #include "platform/audio/PulseAudioInput.h"
 #include "platform/audio/PulseConnection.h"
@@ -16,6 +16,8 @@
 
 namespace tavren {
 namespace {
+
+constexpr Logger logger("RecordingManager");
 
 // The calls every service answers alike, forwarded to the service it holds.
 template <typename Interface, typename Service>
@@ -63,7 +65,7 @@ public:
         try {
             return service_.availableMicrophones();
         } catch (const std::exception& error) {
-            debugLog(std::string("[RecordingManager] Cannot list microphones: ") + error.what());
+            logger.info(std::string("Cannot list microphones: ") + error.what());
             return {};
         }
     }

@@ -7,40 +7,15 @@
 #include "models/AppState.h"
 #include "platform/AnalyticsClient.h"
 #include "platform/CaptureDeviceWatcher.h"
-#include "platform/StandardFolders.h"
+#include "platform/MainThread.h"
 #include "platform/privacy/PrivacyAccess.h"
 
-#include <QCoreApplication>
 
 namespace tavren {
 
 MainTask<> SystemRecordingClock::sleep(std::chrono::milliseconds delay)
 {
     co_await sleepOnMain(delay);
-}
-
-RecordingManager& RecordingManager::shared()
-{
-    static RecordingManager* instance = [] {
-        static LinuxPrivacyAccess privacy;
-        static CaptureDeviceWatcher deviceWatcher;
-        Dependencies dependencies;
-        dependencies.recorders = makeSystemRecorders(PreferencesStore::standard());
-        dependencies.mouseTracker = &MouseTracker::shared();
-        dependencies.keyboardTracker = &KeyboardTracker::shared();
-        dependencies.canCreateEventTap = [] { return MouseTracker::canCreateEventTap(); };
-        dependencies.permissions = &PermissionsManager::shared();
-        dependencies.privacy = &privacy;
-        dependencies.appState = &AppState::shared();
-        dependencies.preferences = &PreferencesStore::standard();
-        dependencies.analytics = &AnalyticsClient::shared();
-        dependencies.displays = makeDesktopDisplays();
-        dependencies.clock = std::make_unique<SystemRecordingClock>();
-        dependencies.deviceWatcher = &deviceWatcher;
-        dependencies.defaultProjectsFolder = documentsFolder() / "Tavren Projects";
-        return new RecordingManager(std::move(dependencies)); // lives for the whole run
-    }();
-    return *instance;
 }
 
 RecordingManager::RecordingManager(Dependencies dependencies, QObject* parent)
@@ -109,31 +84,7 @@ QTimer* RecordingManager::makeRepeatingTimer(std::chrono::milliseconds interval,
 void RecordingManager::postToSelf(std::function<void()> task)
 {
     // Dropped when the manager is gone before its turn comes.
-    QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
-}
-
-void RecordingManager::setOnCaptureInterrupted(std::function<void(std::exception_ptr)> callback)
-{
-    onCaptureInterrupted_ = std::move(callback);
-    emit changed(Field::onCaptureInterrupted);
-}
-
-void RecordingManager::setOnRecordingWarningChanged(std::function<void()> callback)
-{
-    onRecordingWarningChanged_ = std::move(callback);
-    emit changed(Field::onRecordingWarningChanged);
-}
-
-void RecordingManager::setOnRecordedWindowFrameChanged(std::function<void(Rect)> callback)
-{
-    onRecordedWindowFrameChanged_ = std::move(callback);
-    emit changed(Field::onRecordedWindowFrameChanged);
-}
-
-void RecordingManager::setOnSelectedCameraReplaced(std::function<void()> callback)
-{
-    onSelectedCameraReplaced_ = std::move(callback);
-    emit changed(Field::onSelectedCameraReplaced);
+    postTo<RecordingManager>(this, [task = std::move(task)](RecordingManager&) { task(); });
 }
 
 void RecordingManager::setWarning(std::string_view key, std::string text)
@@ -169,9 +120,7 @@ void RecordingManager::setWarnings(std::map<std::string, std::string, std::less<
         joined = joined ? *joined + "\n" + text : text;
     }
     appState_.setRecordingWarning(std::move(joined));
-    if (onRecordingWarningChanged_) {
-        onRecordingWarningChanged_();
-    }
+    emit recordingWarningChanged();
 }
 
 } // namespace tavren

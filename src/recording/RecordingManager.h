@@ -7,8 +7,10 @@
 // key and metadata logs into the session folder.
 //
 // Main thread only. Every observed field announces through `changed` only when its value
-// really changes (lists element by element, timers by identity); the four callbacks and
-// the current metadata announce every assignment.
+// really changes (lists element by element, timers by identity); the current metadata
+// announces every assignment. What the windows must hear of (an interrupted capture, the
+// warnings, the recorded window moving, the chosen camera replaced) goes out as signals to
+// any number of listeners.
 
 #include "recording/CaptureRecorders.h"
 #include "recording/RecordingDisplays.h"
@@ -88,10 +90,6 @@ public:
         currentMetadata,
         currentPauseStartTime,
         isStarting,
-        onCaptureInterrupted,
-        onRecordingWarningChanged,
-        onRecordedWindowFrameChanged,
-        onSelectedCameraReplaced,
         warnings,
         recordingMicrophoneDescription,
         recordingCameraDescription,
@@ -135,10 +133,6 @@ public:
         std::filesystem::path defaultProjectsFolder;
     };
 
-    // The application's instance, on the system's recorders, trackers and desktop;
-    // created on first use, on the main thread.
-    static RecordingManager& shared();
-
     explicit RecordingManager(Dependencies dependencies, QObject* parent = nullptr);
     // Only while no start, stop or refresh is under way: their steps resume on the manager.
     ~RecordingManager() override;
@@ -166,12 +160,6 @@ public:
     const std::string& recordingCameraDescription() const { return recordingCameraDescription_; }
     QTimer* windowFrameTimer() const { return windowFrameTimer_; }
     QTimer* monitoringTimer() const { return monitoringTimer_; }
-
-    // The shell's callbacks, each called on the main thread and only when set.
-    void setOnCaptureInterrupted(std::function<void(std::exception_ptr)> callback);
-    void setOnRecordingWarningChanged(std::function<void()> callback);
-    void setOnRecordedWindowFrameChanged(std::function<void(Rect)> callback);
-    void setOnSelectedCameraReplaced(std::function<void()> callback);
 
     // Sources and devices.
     MainTask<> refreshAvailableSources();
@@ -217,6 +205,15 @@ public:
 
 signals:
     void changed(RecordingManager::Field field);
+    // The screen capture stopped by itself while recording (reported once a start under
+    // way has completed). The error is the recorder's own (CaptureError or the stream's).
+    void captureInterrupted(std::exception_ptr error);
+    // The warnings changed; warnings() holds them by key.
+    void recordingWarningChanged();
+    // The recorded window moved or changed size: its new frame in top-left global points.
+    void recordedWindowFrameChanged(tavren::Rect frame);
+    // The chosen camera went away and another was chosen while no recording was under way.
+    void selectedCameraReplaced();
 
 private:
     template <typename T, typename U>
@@ -286,10 +283,6 @@ private:
     std::optional<RecordingMetadata> currentMetadata_;
     std::optional<double> currentPauseStartTime_;
     bool isStarting_ = false;
-    std::function<void(std::exception_ptr)> onCaptureInterrupted_;
-    std::function<void()> onRecordingWarningChanged_;
-    std::function<void(Rect)> onRecordedWindowFrameChanged_;
-    std::function<void()> onSelectedCameraReplaced_;
     std::map<std::string, std::string, std::less<>> warnings_;
     std::string recordingMicrophoneDescription_;
     std::string recordingCameraDescription_;

@@ -2,11 +2,14 @@
 #include "recording/RecordingManager.h"
 
 #include "models/AppState.h"
-#include "platform/DebugLog.h"
+#include "platform/Logger.h"
 
 namespace tavren {
 
 namespace {
+
+constexpr Logger logger("RecordingManager");
+
 constexpr std::chrono::milliseconds levelInterval{50};
 } // namespace
 
@@ -22,13 +25,13 @@ CameraResolution cameraResolutionFor(const std::string& text)
 void RecordingManager::startMicrophoneMonitoring()
 {
     if (!appState_.hasMicrophonePermission()) {
-        debugLog("[RecordingManager] Cannot start monitoring - no microphone permission");
+        logger.info("Cannot start monitoring - no microphone permission");
         return;
     }
     try {
         microphone_->startMonitoring(appState_.selectedMicrophoneID());
     } catch (const std::exception& error) {
-        debugLog(std::string("[RecordingManager] Failed to start microphone monitoring: ") + error.what());
+        logger.info(std::string("Failed to start microphone monitoring: ") + error.what());
         return;
     }
     invalidateTimer(monitoringTimer_, Field::monitoringTimer);

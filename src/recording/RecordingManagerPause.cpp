@@ -6,11 +6,15 @@
 #include "capture/MouseTracker.h"
 #include "models/AppState.h"
 #include "platform/DebugLog.h"
+#include "platform/Logger.h"
 
 #include <algorithm>
 
 namespace tavren {
 namespace {
+
+constexpr Logger logger("RecordingManager");
+
 constexpr std::chrono::milliseconds clockInterval{100};
 constexpr std::chrono::milliseconds windowCheckInterval{200};
 } // namespace
@@ -29,7 +33,7 @@ void RecordingManager::startRecordingClock()
 void RecordingManager::pauseRecording()
 {
     if (isStarting_) {
-        debugLog("[RecordingManager] Pause refused: a recording is starting");
+        logger.info("Pause refused: a recording is starting");
         return;
     }
     if (!recordingStartTime_) {
@@ -37,7 +41,7 @@ void RecordingManager::pauseRecording()
     }
     const double pauseStart = secondsSinceStart();
     assign(currentPauseStartTime_, pauseStart, Field::currentPauseStartTime);
-    debugLog("[RecordingManager] Recording paused at " + formatNumber(pauseStart) + " seconds");
+    logger.info("Recording paused at " + formatNumber(pauseStart) + " seconds");
     if (mouseTracker_.isTracking()) {
         mouseTracker_.pauseTracking();
     }
@@ -60,8 +64,8 @@ void RecordingManager::resumeRecording()
         emit changed(Field::currentMetadata);
     }
     assign(currentPauseStartTime_, std::nullopt, Field::currentPauseStartTime);
-    debugLog("[RecordingManager] Recording resumed at " + formatNumber(resumeTime) + " seconds (paused for " +
-             formatNumber(resumeTime - pauseStart) + " seconds)");
+    logger.info("Recording resumed at " + formatNumber(resumeTime) + " seconds (paused for " +
+                formatNumber(resumeTime - pauseStart) + " seconds)");
     if (appState_.hasAccessibilityPermission()) {
         mouseTracker_.resumeTracking();
         keyboardTracker_.resumeTracking();
@@ -101,9 +105,7 @@ void RecordingManager::startWindowFrameTracking(std::uint32_t windowID, Rect fra
                  *lastBounds = *bounds;
                  postToSelf([this, moved = *bounds] {
                      mouseTracker_.setLiveFrame(QRectF(moved.x, moved.y, moved.width, moved.height));
-                     if (onRecordedWindowFrameChanged_) {
-                         onRecordedWindowFrameChanged_(moved);
-                     }
+                     emit recordedWindowFrameChanged(moved);
                  });
              }),
              Field::windowFrameTimer);

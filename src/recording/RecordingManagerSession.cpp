@@ -4,6 +4,7 @@
 
 #include "models/AppState.h"
 #include "platform/DebugLog.h"
+#include "platform/Logger.h"
 #include "platform/FileIO.h"
 #include "platform/PreferencesStore.h"
 #include "recording/RecordingError.h"
@@ -13,6 +14,8 @@
 
 namespace tavren {
 namespace {
+
+constexpr Logger logger("RecordingManager");
 
 constexpr int defaultFrameRate = 60;
 constexpr double fallbackScaleFactor = 2.0;
@@ -136,12 +139,12 @@ std::pair<int, int> RecordingManager::windowCaptureSize(std::uint32_t windowID)
 {
     const ShareableWindow* window = findWindow(availableWindows_, windowID);
     if (!window) {
-        debugLog("[RecordingManager] ERROR: Window " + std::to_string(windowID) + " not found in availableWindows (count: " +
-                 std::to_string(availableWindows_.size()) + ")");
+        logger.error("Window " + std::to_string(windowID) + " not found in availableWindows (count: " +
+                     std::to_string(availableWindows_.size()) + ")");
         throw RecordingError::windowNotFound(windowID);
     }
     const Rect frame = frameOf(*window);
-    debugLog("[RecordingManager] Window " + std::to_string(windowID) + " frame: " + rectText(frame));
+    logger.info("Window " + std::to_string(windowID) + " frame: " + rectText(frame));
     const RecordingDisplayLayout layout = displays_->layout();
     const RecordingScreen* screen = layout.screenForRect(frame);
     if (!screen) {
@@ -150,7 +153,7 @@ std::pair<int, int> RecordingManager::windowCaptureSize(std::uint32_t windowID)
     const double scale = screen ? screen->backingScaleFactor : fallbackScaleFactor;
     const auto width = static_cast<int>(frame.width * scale);
     const auto height = static_cast<int>(frame.height * scale);
-    debugLog("[RecordingManager] Window pixel dimensions: " + std::to_string(width) + "x" + std::to_string(height));
+    logger.info("Window pixel dimensions: " + std::to_string(width) + "x" + std::to_string(height));
     return {width, height};
 }
 
@@ -212,22 +215,22 @@ Rect RecordingManager::cursorTrackingBounds(const CaptureConfiguration& configur
     if (configuration.windowID) {
         const ShareableWindow* window = findWindow(availableWindows_, *configuration.windowID);
         if (!window) {
-            debugLog("[RecordingManager] ERROR: Window " + std::to_string(*configuration.windowID) +
-                     " not found for cursor tracking");
+            logger.error("Window " + std::to_string(*configuration.windowID) +
+                         " not found for cursor tracking");
             throw RecordingError::windowNotFound(*configuration.windowID);
         }
         const Rect frame = frameOf(*window);
-        debugLog("[RecordingManager] Window frame for cursor tracking (CG coords): " + rectText(frame));
+        logger.info("Window frame for cursor tracking (CG coords): " + rectText(frame));
         return frame;
     }
     if (configuration.displayID) {
         const Rect bounds = layout.displayBounds(*configuration.displayID);
-        debugLog("[RecordingManager] Display " + std::to_string(*configuration.displayID) +
-                 " bounds for cursor tracking: " + rectText(bounds));
+        logger.info("Display " + std::to_string(*configuration.displayID) +
+                    " bounds for cursor tracking: " + rectText(bounds));
         return bounds;
     }
     const Rect bounds = layout.displayBounds(layout.mainDisplayID);
-    debugLog("[RecordingManager] Using main display bounds for cursor tracking: " + rectText(bounds));
+    logger.info("Using main display bounds for cursor tracking: " + rectText(bounds));
     return bounds;
 }
 

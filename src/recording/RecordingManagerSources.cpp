@@ -3,7 +3,7 @@
 #include "recording/RecordingManager.h"
 
 #include "models/AppState.h"
-#include "platform/DebugLog.h"
+#include "platform/Logger.h"
 #include "platform/PreferencesStore.h"
 #include "platform/privacy/PrivacyAccess.h"
 
@@ -12,6 +12,8 @@
 
 namespace tavren {
 namespace {
+
+constexpr Logger logger("RecordingManager");
 
 template <typename Device>
 std::vector<std::string> uniqueIDs(const std::vector<Device>& devices)
@@ -60,7 +62,7 @@ std::string capitalized(std::string_view text)
 
 MainTask<> RecordingManager::refreshAvailableSources()
 {
-    debugLog("[RecordingManager] refreshAvailableSources called");
+    logger.info("refreshAvailableSources called");
     ScreenRecorder* screen = screen_.get();
     try {
         std::vector<ShareableDisplay> displays = co_await runOffMain([screen] { return screen->availableDisplays(); });
@@ -68,18 +70,18 @@ MainTask<> RecordingManager::refreshAvailableSources()
         std::vector<ShareableWindow> windows = co_await runOffMain([screen] { return screen->availableWindows(); });
         assign(availableWindows_, std::move(windows), Field::availableWindows);
     } catch (const std::exception& error) {
-        debugLog(std::string("Failed to refresh sources: ") + error.what());
+        logger.info(std::string("Failed to refresh sources: ") + error.what());
         co_return;
     }
-    debugLog("[RecordingManager] Found " + std::to_string(availableDisplays_.size()) + " displays, " +
-             std::to_string(availableWindows_.size()) + " windows");
+    logger.info("Found " + std::to_string(availableDisplays_.size()) + " displays, " +
+                std::to_string(availableWindows_.size()) + " windows");
     appState_.setHasMicrophonePermission(privacy_.authorizationStatus(CaptureMediaType::audio) ==
                                          AuthorizationStatus::authorized);
     appState_.setHasCameraPermission(privacy_.authorizationStatus(CaptureMediaType::video) ==
                                      AuthorizationStatus::authorized);
     updateDeviceNames();
-    debugLog("[RecordingManager] Found " + std::to_string(availableMicrophones_.size()) + " microphones, " +
-             std::to_string(availableCameras_.size()) + " cameras");
+    logger.info("Found " + std::to_string(availableMicrophones_.size()) + " microphones, " +
+                std::to_string(availableCameras_.size()) + " cameras");
     if (!appState_.selectedDisplayID() && !availableDisplays_.empty()) {
         appState_.setSelectedDisplayID(availableDisplays_.front().displayID);
     }
@@ -127,8 +129,8 @@ void RecordingManager::handleCaptureDevicesChanged()
     }
     if (replaceVanishedChoice(appState_.selectedCameraID(), previousCameras, availableCameras_, replacement)) {
         appState_.setSelectedCameraID(replacement);
-        if (!recordingBusy && onSelectedCameraReplaced_) {
-            onSelectedCameraReplaced_();
+        if (!recordingBusy) {
+            emit selectedCameraReplaced();
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "models/AnalyticsService.h"
 #include "models/AppState.h"
 #include "platform/DebugLog.h"
+#include "platform/Logger.h"
 #include "platform/PreferencesStore.h"
 #include "platform/privacy/PrivacyAccess.h"
 #include "recording/RecordingError.h"
@@ -16,6 +17,8 @@
 
 namespace tavren {
 namespace {
+
+constexpr Logger logger("RecordingManager");
 
 constexpr std::chrono::milliseconds readinessPoll{10};
 constexpr double readinessTimeout = 5.0;
@@ -78,8 +81,8 @@ void RecordingManager::serviceDidBecomeReady(const std::string& name, Readiness&
         ready = ++readiness.ready;
         expected = readiness.expected;
     }
-    debugLog("[RecordingManager] Service '" + name + "' is READY (" + std::to_string(ready) + "/" +
-             std::to_string(expected) + ")");
+    logger.info("Service '" + name + "' is READY (" + std::to_string(ready) + "/" +
+                std::to_string(expected) + ")");
 }
 
 // How the log lines and warnings of one device recorder name it.
@@ -99,10 +102,10 @@ bool RecordingManager::startDeviceRecorder(const DeviceWords& words, std::string
             throw RecordingError::recordingFailed("No session URL");
         }
         start(*currentSessionURL_);
-        debugLog(std::string("[RecordingManager] ") + words.name + " capture started successfully");
+        logger.info(std::string("") + words.name + " capture started successfully");
         return true;
     } catch (const std::exception& error) {
-        debugLog(std::string("[RecordingManager] Failed to start ") + words.kind + " capture: " + error.what());
+        logger.info(std::string("Failed to start ") + words.kind + " capture: " + error.what());
         setWarning(warningKey, description + " couldn't be used, so this recording has no " + words.media + ". " +
                                    error.what());
         --readiness.expected;
@@ -143,9 +146,7 @@ void RecordingManager::handleCaptureInterrupted(std::exception_ptr error)
         pendingInterruption_ = error;
         return;
     }
-    if (onCaptureInterrupted_) {
-        onCaptureInterrupted_(error);
-    }
+    emit captureInterrupted(error);
 }
 
 MainTask<> RecordingManager::abandonStart()
@@ -154,7 +155,7 @@ MainTask<> RecordingManager::abandonStart()
     keyboardTracker_.stopTracking();
     invalidateTimer(windowFrameTimer_, Field::windowFrameTimer);
     if (screen_->isCapturing() || microphone_->isCapturing() || camera_->isCapturing()) {
-        debugLog("[RecordingManager] Stopping the recorders of a failed start");
+        logger.info("Stopping the recorders of a failed start");
         co_await stopRecorders();
     }
 }
@@ -173,22 +174,22 @@ ReadyNotice RecordingManager::readyNotice(std::string name, std::string_view war
 
 MainTask<> RecordingManager::runStart()
 {
-    debugLog("[RecordingManager] startRecording called");
+    logger.info("startRecording called");
     PermissionsManager* permissions = &permissions_;
     const bool permitted = co_await runOffMain([permissions] { return permissions->checkScreenRecordingPermission(); });
     appState_.setHasScreenRecordingPermission(permitted);
-    debugLog(std::string("[RecordingManager] Screen recording permission: ") + (permitted ? "true" : "false"));
+    logger.info(std::string("Screen recording permission: ") + (permitted ? "true" : "false"));
     if (!permitted) {
-        debugLog("[RecordingManager] ERROR: Permission denied");
+        logger.error("Permission denied");
         throw RecordingError::permissionDenied();
     }
     if (availableDisplays_.empty()) {
-        debugLog("[RecordingManager] Refreshing available sources...");
+        logger.info("Refreshing available sources...");
         co_await refreshAvailableSources();
     }
-    debugLog("[RecordingManager] Creating output URL...");
+    logger.info("Creating output URL...");
     const std::filesystem::path screenURL = createSessionFolder();
-    debugLog("[RecordingManager] Output URL: " + screenURL.string());
+    logger.info("Output URL: " + screenURL.string());
     const auto framesPerSecond = static_cast<int>(preferences_.integer(recordingFPSKey).value_or(0));
     clearWarnings();
     appState_.setHasMicrophonePermission(privacy_.authorizationStatus(CaptureMediaType::audio) ==
@@ -206,7 +207,7 @@ MainTask<> RecordingManager::runStart()
     emit changed(Field::currentMetadata);
     assign(currentPauseStartTime_, std::nullopt, Field::currentPauseStartTime);
     auto readiness = std::make_shared<Readiness>();
-    debugLog("[RecordingManager] Starting capture with config: " + configurationText(configuration));
+    logger.info("Starting capture with config: " + configurationText(configuration));
 
     ScreenRecorder* screen = screen_.get();
     // Named, not built inside the co_await: g++ 12 destroys class-type captures made there twice.
@@ -214,7 +215,7 @@ MainTask<> RecordingManager::runStart()
         screen->startCapture(configuration, screenURL, notice);
     };
     co_await runOffMain(std::move(startScreen));
-    debugLog("[RecordingManager] Screen capture started successfully");
+    logger.info("Screen capture started successfully");
     const std::optional<AudioInputDevice> defaultMicrophone = microphone_->defaultMicrophone();
     assign(recordingMicrophoneDescription_,
            deviceDescription("microphone", appState_.selectedMicrophoneID(),
@@ -246,11 +247,11 @@ MainTask<> RecordingManager::runStart()
         }
     }
 
-    debugLog("[RecordingManager] Waiting for " + std::to_string(readiness->expected) + " services to be ready...");
+    logger.info("Waiting for " + std::to_string(readiness->expected) + " services to be ready...");
     const Date waitStart = clock_->now();
     while (readiness->readyCount() < readiness->expected) {
         if (clock_->now().secondsSinceReferenceDate - waitStart.secondsSinceReferenceDate > readinessTimeout) {
-            debugLog("[RecordingManager] WARNING: Timeout waiting for services, proceeding anyway");
+            logger.warning("Timeout waiting for services, proceeding anyway");
             break;
         }
         co_await clock_->sleep(readinessPoll);
@@ -261,16 +262,16 @@ MainTask<> RecordingManager::runStart()
     if (camera_->isCapturing() && !camera_->isReady()) {
         setWarning(cameraWarning, recordingCameraDescription_ + " isn't sending any video. It may be in use by another app.");
     }
-    debugLog("[RecordingManager] ========== ALL SERVICES READY ==========");
+    logger.info("========== ALL SERVICES READY ==========");
 
     // The latest first sample; of equal ones the earlier recorder (screen, microphone, camera).
     const bool synchronisesMicrophone = recordsMicrophone && microphone_->isCapturing();
     const bool synchronisesCamera = recordsCamera && camera_->isCapturing();
     std::string latestName = "screen";
     HostTime latest = screen_->firstFrameTime();
-    debugLog("[RecordingManager] Screen first frame time: " + formatNumber(hostTimeToSeconds(latest)) + " seconds");
+    logger.info("Screen first frame time: " + formatNumber(hostTimeToSeconds(latest)) + " seconds");
     const auto consider = [&](const char* name, HostTime time, const char* line) {
-        debugLog(std::string("[RecordingManager] ") + line + formatNumber(hostTimeToSeconds(time)) + " seconds");
+        logger.info(std::string("") + line + formatNumber(hostTimeToSeconds(time)) + " seconds");
         if (time > latest) {
             latest = time;
             latestName = name;
@@ -282,11 +283,11 @@ MainTask<> RecordingManager::runStart()
     if (synchronisesCamera) {
         consider("camera", camera_->firstFrameTime(), "Camera first frame time: ");
     }
-    debugLog("[RecordingManager] Using maximum first sample time from '" + latestName +
-             "': " + formatNumber(hostTimeToSeconds(latest)) + " seconds");
+    logger.info("Using maximum first sample time from '" + latestName +
+                "': " + formatNumber(hostTimeToSeconds(latest)) + " seconds");
     const HostTime reference = latest > 0 ? latest : clock_->hostTimeNow();
-    debugLog("[RecordingManager] Reference time in host units: " + std::to_string(reference));
-    debugLog("[RecordingManager] Starting synchronized recording on all services...");
+    logger.info("Reference time in host units: " + std::to_string(reference));
+    logger.info("Starting synchronized recording on all services...");
     screen_->beginSynchronizedRecording(reference);
     if (synchronisesMicrophone) {
         microphone_->beginSynchronizedRecording(reference);
@@ -294,7 +295,7 @@ MainTask<> RecordingManager::runStart()
     if (synchronisesCamera) {
         camera_->beginSynchronizedRecording(reference);
     }
-    debugLog("[RecordingManager] " + std::string(43, '='));
+    logger.info(std::string(43, '='));
     // The wall-clock instant at which the host clock showed the reference.
     const Date wallNow = clock_->now();
     const HostTime hostNow = clock_->hostTimeNow();
@@ -303,7 +304,7 @@ MainTask<> RecordingManager::runStart()
     if (trackingUsable) {
         startTrackers(configuration, framesPerSecond, startDate, reference);
     } else {
-        debugLog("[RecordingManager] Mouse/keyboard tracking skipped - no accessibility permission");
+        logger.info("Mouse/keyboard tracking skipped - no accessibility permission");
     }
     if (configuration.windowID) {
         for (const ShareableWindow& window : availableWindows_) {
@@ -332,12 +333,12 @@ void RecordingManager::startTrackers(const CaptureConfiguration& configuration, 
     const double scale = displayScaleFactor(configuration);
     mouseTracker_.startTracking(startDate, reference, QRectF(bounds.x, bounds.y, bounds.width, bounds.height), scale,
                                 framesPerSecond > 0 ? framesPerSecond : 60);
-    debugLog("[RecordingManager] Mouse tracking started with scale factor: " + formatNumber(scale));
+    logger.info("Mouse tracking started with scale factor: " + formatNumber(scale));
     if (!mouseTracker_.isTracking()) {
         setWarning(cursorWarning, cursorNotStartedText);
     }
     keyboardTracker_.startTracking(startDate, reference);
-    debugLog("[RecordingManager] Keyboard tracking started");
+    logger.info("Keyboard tracking started");
 }
 
 } // namespace tavren

@@ -7,11 +7,14 @@
 #include "models/AnalyticsService.h"
 #include "models/AppState.h"
 #include "platform/DebugLog.h"
+#include "platform/Logger.h"
 
 #include <cctype>
 
 namespace tavren {
 namespace {
+
+constexpr Logger logger("RecordingManager");
 
 // Writes one log; a failure is logged and returned as its text.
 template <typename Write>
@@ -21,7 +24,7 @@ std::optional<std::string> saveLog(Write write, const std::string& failureLine)
         write();
         return std::nullopt;
     } catch (const std::exception& error) {
-        debugLog(failureLine + error.what());
+        logger.info(failureLine + error.what());
         return std::string(error.what());
     }
 }
@@ -51,10 +54,9 @@ void RecordingManager::saveTrackerLog(const std::optional<Data>& data, const std
     const auto failure = saveLog(
         [&] {
             data->write(file);
-            debugLog("[RecordingManager] " + label + " data saved: " + std::to_string(eventCount(*data)) +
-                     " events to " + file.string());
+            logger.info(label + " data saved: " + std::to_string(eventCount(*data)) + " events to " + file.string());
         },
-        "[RecordingManager] Failed to save " + lowercase + " data: ");
+        "Failed to save " + lowercase + " data: ");
     if (failure) {
         setWarning(warningKey, warningText + *failure);
     }
@@ -75,22 +77,22 @@ MainTask<RecordingManager::RecordedFiles> RecordingManager::stopRecorders()
 MainTask<std::optional<std::filesystem::path>> RecordingManager::stopRecording()
 {
     if (isStarting_) {
-        debugLog("[RecordingManager] Stop refused: a recording is starting");
+        logger.info("Stop refused: a recording is starting");
         co_return std::nullopt;
     }
-    debugLog("[RecordingManager] stopRecording called");
+    logger.info("stopRecording called");
     invalidateTimer(recordingTimer_, Field::recordingTimer);
     invalidateTimer(windowFrameTimer_, Field::windowFrameTimer);
     const RecordedFiles files = co_await stopRecorders();
 
     if (mouseTracker_.isTracking()) {
-        debugLog("[RecordingManager] Stopping mouse tracking...");
+        logger.info("Stopping mouse tracking...");
         mouseTracker_.stopTracking();
         saveTrackerLog(mouseTracker_.cursorData(), "Cursor", cursorLogWarning,
                        "The cursor movements couldn't be saved, so the cursor can't be edited. ");
     }
     if (keyboardTracker_.isTracking()) {
-        debugLog("[RecordingManager] Stopping keyboard tracking...");
+        logger.info("Stopping keyboard tracking...");
         keyboardTracker_.stopTracking();
         saveTrackerLog(keyboardTracker_.keyboardData(), "Keyboard", keyboardLogWarning,
                        "The pressed keys couldn't be saved, so no shortcuts can be shown. ");
@@ -108,11 +110,11 @@ MainTask<std::optional<std::filesystem::path>> RecordingManager::stopRecording()
         const auto failure = saveLog(
             [&] {
                 metadata.write(file);
-                debugLog("[RecordingManager] Metadata saved to " + file.string());
-                debugLog("[RecordingManager] Duration: " + formatNumber(duration) +
-                         " seconds, Pause periods: " + std::to_string(metadata.pausePeriods.size()));
+                logger.info("Metadata saved to " + file.string());
+                logger.info("Duration: " + formatNumber(duration) +
+                            " seconds, Pause periods: " + std::to_string(metadata.pausePeriods.size()));
             },
-            "[RecordingManager] Failed to save metadata: ");
+            "Failed to save metadata: ");
         if (failure) {
             setWarning(metadataLogWarning,
                        "The recording's details couldn't be saved, so its pauses can't be removed. " + *failure);

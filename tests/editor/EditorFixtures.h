@@ -15,19 +15,61 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+namespace tavren {
+
+// The view model's bookkeeping, which no view sees.
+struct EditorViewModelProbe {
+    EditorViewModel& model;
+
+    const std::shared_ptr<EditorPlayer>& player() const { return model.player_; }
+    void setPlayer(std::shared_ptr<EditorPlayer> value) const { model.setPlayer(std::move(value)); }
+    const std::shared_ptr<EditorPlayer>& cameraPlayer() const { return model.cameraPlayer_; }
+    void setCameraPlayer(std::shared_ptr<EditorPlayer> value) const { model.setCameraPlayer(std::move(value)); }
+    const std::shared_ptr<EditorPlayer>& microphonePlayer() const { return model.microphonePlayer_; }
+    void setMicrophonePlayer(std::shared_ptr<EditorPlayer> value) const { model.setMicrophonePlayer(std::move(value)); }
+    std::optional<Uuid> lastSegmentId() const { return model.lastSegmentId_; }
+    void setPlayerRanges(std::optional<std::vector<TimeRange>> value) const { model.playerRanges_ = std::move(value); }
+    bool isRebuildingPlayers() const { return model.isRebuildingPlayers_; }
+    void setIsRebuildingPlayers(bool value) const { model.isRebuildingPlayers_ = value; }
+    bool needsPlayerSync() const { return model.needsPlayerSync_; }
+    const std::shared_ptr<SoundPlayer>& clickSoundPlayer() const { return model.clickSoundPlayer_; }
+    const std::optional<std::string>& loadedClickSoundFile() const { return model.loadedClickSoundFile_; }
+    const std::set<double>& playedClickTimestamps() const { return model.playedClickTimestamps_; }
+    void setPlayedClickTimestamps(std::set<double> value) const { model.playedClickTimestamps_ = std::move(value); }
+    using AssetPtr = EditorViewModel::AssetPtr;
+    const AssetPtr& baseVideoAsset() const { return model.baseVideoAsset_; }
+    void setBaseVideoAsset(AssetPtr value) const { model.baseVideoAsset_ = std::move(value); }
+    const AssetPtr& baseCameraAsset() const { return model.baseCameraAsset_; }
+    void setBaseCameraAsset(AssetPtr value) const { model.baseCameraAsset_ = std::move(value); }
+    const AssetPtr& baseMicrophoneAsset() const { return model.baseMicrophoneAsset_; }
+    void setBaseMicrophoneAsset(AssetPtr value) const { model.baseMicrophoneAsset_ = std::move(value); }
+    void onRebuildStarted(std::function<void()> observer) const { model.rebuildStarted_ = std::move(observer); }
+};
+
+} // namespace tavren
+
 namespace tavren::test {
+
+inline EditorViewModelProbe probe(EditorViewModel& model)
+{
+    return {model};
+}
+inline EditorViewModelProbe probe(const EditorViewModel& model)
+{
+    return {const_cast<EditorViewModel&>(model)};
+}
 
 struct FakePlayer final : EditorPlayer {
     struct Seek {
         double time;
-        double toleranceBefore;
-        double toleranceAfter;
     };
     int pauses = 0;
     float currentRate = 0;
@@ -42,6 +84,8 @@ struct FakePlayer final : EditorPlayer {
     std::vector<std::function<void()>> statusObservers;
     std::map<int, std::function<void(double)>> timeObservers;
     std::map<int, std::function<void()>> endObservers;
+    std::map<int, std::function<void()>> pictureObservers;
+    Picture picture;
     int nextToken = 1;
 
     void pause() override
@@ -51,9 +95,9 @@ struct FakePlayer final : EditorPlayer {
     }
     float rate() const override { return currentRate; }
     void setRate(float rate) override { currentRate = rate; }
-    void seek(double t, double before, double after) override
+    void seek(double t) override
     {
-        seeks.push_back({t, before, after});
+        seeks.push_back({t});
         time = t;
     }
     double currentTime() const override { return time; }
@@ -75,6 +119,13 @@ struct FakePlayer final : EditorPlayer {
         return nextToken++;
     }
     void removeEndObserver(int token) override { endObservers.erase(token); }
+    Picture currentPicture() const override { return picture; }
+    int addPictureObserver(std::function<void()> observer) override
+    {
+        pictureObservers.emplace(nextToken, std::move(observer));
+        return nextToken++;
+    }
+    void removePictureObserver(int token) override { pictureObservers.erase(token); }
 
     // What the real player does: tell the observers.
     void tick(double t)
@@ -229,25 +280,24 @@ struct Editor {
     std::shared_ptr<FakePlayer> microphone = std::make_shared<FakePlayer>();
 
     Editor()
-        : Editor(nullptr)
-    {
-    }
-
-    explicit Editor(std::shared_ptr<Alerts> alerts)
         : model(EditorServices{&analytics, sounds,
                                [faces = faces] {
                                    ++faces->detectorsMade;
                                    return FaceDetector(std::make_unique<FakeFaceRectangles>(faces));
                                },
-                               std::move(alerts), media, [clock = clock] { return *clock; }})
+                               media, [clock = clock] { return *clock; }})
     {
-        QObject::connect(&model, &EditorViewModel::changed, [this](Field field) {
-            ++announced[field];
-            // A rebuild starts: note the kept ranges it builds the players for.
-            if (field == Field::isRebuildingPlayers && model.isRebuildingPlayers()) {
-                rebuilds.push_back(model.cutRanges().empty() ? std::nullopt
-                                                             : std::optional(keptSourceRanges(model.videoSegments())));
-            }
+        const auto count = [this](Field field) { ++announced[field]; };
+        for (const auto signal : {&EditorViewModel::projectChanged, &EditorViewModel::slicesChanged,
+                                  &EditorViewModel::zoomChanged, &EditorViewModel::lookChanged,
+                                  &EditorViewModel::sidebarChanged, &EditorViewModel::playbackChanged,
+                                  &EditorViewModel::playheadChanged}) {
+            QObject::connect(&model, signal, count);
+        }
+        // A rebuild starts: note the kept ranges it builds the players for.
+        probe(model).onRebuildStarted([this] {
+            rebuilds.push_back(model.cutRanges().empty() ? std::nullopt
+                                                         : std::optional(keptSourceRanges(model.videoSegments())));
         });
     }
 
@@ -261,9 +311,9 @@ struct Editor {
 
     void attachPlayers()
     {
-        model.setPlayer(screen);
-        model.setCameraPlayer(camera);
-        model.setMicrophonePlayer(microphone);
+        probe(model).setPlayer(screen);
+        probe(model).setCameraPlayer(camera);
+        probe(model).setMicrophonePlayer(microphone);
     }
 
     int count(Field field) const

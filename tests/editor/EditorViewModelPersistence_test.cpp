@@ -94,7 +94,7 @@ TEST(EditorViewModelPersistence, UndoPutsBackTheEditsAndRedoReappliesThem)
     const EditorStateSnapshot edited = model.makeSnapshot();
 
     int emptied = 0;
-    QObject::connect(&model, &EditorViewModel::changed, [&](EditorViewModel::Field field) {
+    QObject::connect(&model, &EditorViewModel::slicesChanged, [&](EditorViewModel::Field field) {
         emptied += field == EditorViewModel::Field::deletedTimeRanges ? 1 : 0;
     });
     editor.settle(); // the edit's rebuild ends

@@ -44,7 +44,6 @@ TEST(EditorViewModelPlayback, AudioStateFollowsTheSliceUnderThePlayhead)
         EXPECT_EQ(editor.model.shouldHideCursorForCurrentSegment(), c.hideCursor) << c.name;
         ASSERT_EQ(editor.screen->seeks.size(), 1U) << c.name;
         EXPECT_EQ(editor.screen->seeks[0].time, c.playhead) << c.name;
-        EXPECT_EQ(editor.screen->seeks[0].toleranceBefore, 0) << c.name;
         EXPECT_EQ(editor.microphone->seeks.size(), 1U) << c.name;
         EXPECT_EQ(editor.model.currentTime(), c.playhead) << c.name;
     }
@@ -85,12 +84,12 @@ struct PlayingEditor : Editor {
     explicit PlayingEditor(double length = 30)
     {
         setRecording(length);
-        model.setBaseVideoAsset(screenBase);
-        model.setBaseCameraAsset(cameraBase);
-        model.setBaseMicrophoneAsset(microphoneBase);
+        probe(model).setBaseVideoAsset(screenBase);
+        probe(model).setBaseCameraAsset(cameraBase);
+        probe(model).setBaseMicrophoneAsset(microphoneBase);
         model.setupPlayer(screenBase);
-        model.setCameraPlayer(model.makeCameraPlayer(cameraBase));
-        model.setMicrophonePlayer(model.makeMicrophonePlayer(microphoneBase));
+        probe(model).setCameraPlayer(model.makeCameraPlayer(cameraBase));
+        probe(model).setMicrophonePlayer(model.makeMicrophonePlayer(microphoneBase));
         const auto whole = [&](const char* file, std::vector<MediaKind> kinds) {
             Composition tracks;
             for (const MediaKind kind : kinds) {
@@ -103,9 +102,9 @@ struct PlayingEditor : Editor {
         media->tracks[cameraBase.get()] = whole("/project/camera.mov", {MediaKind::video});
         media->tracks[microphoneBase.get()] = whole("/project/microphone.m4a", {MediaKind::audio});
     }
-    FakePlayer& screenPlayer() const { return static_cast<FakePlayer&>(*model.player()); }
-    FakePlayer& cameraPlayer() const { return static_cast<FakePlayer&>(*model.cameraPlayer()); }
-    FakePlayer& microphonePlayer() const { return static_cast<FakePlayer&>(*model.microphonePlayer()); }
+    FakePlayer& screenPlayer() const { return static_cast<FakePlayer&>(*probe(model).player()); }
+    FakePlayer& cameraPlayer() const { return static_cast<FakePlayer&>(*probe(model).cameraPlayer()); }
+    FakePlayer& microphonePlayer() const { return static_cast<FakePlayer&>(*probe(model).microphonePlayer()); }
 };
 
 std::vector<std::tuple<MediaKind, double, double, double>> layout(const MediaAsset& asset)
@@ -126,14 +125,13 @@ TEST(EditorViewModelPlayback, DriftCheckReseeksCameraAndMicrophoneBeyondTheThres
         float playbackRate;
         double offset; // camera and microphone behind the screen by this much
         bool reseeks;
-        double tolerance;
     };
     const Case cases[] = {
-        {"rate 1, 0.09 s off", SegmentSpeed::x1, 1, 0.09, true, 0.04},
-        {"rate 1, 0.07 s off", SegmentSpeed::x1, 1, 0.07, false, 0},
-        {"rate 2, 0.17 s off", SegmentSpeed::x1, 2, 0.17, true, 0.08},
-        {"rate 2, 0.15 s off", SegmentSpeed::x1, 2, 0.15, false, 0},
-        {"rate 0.5, 0.09 s off", SegmentSpeed::x1, 0.5F, 0.09, true, 0.04},
+        {"rate 1, 0.09 s off", SegmentSpeed::x1, 1, 0.09, true},
+        {"rate 1, 0.07 s off", SegmentSpeed::x1, 1, 0.07, false},
+        {"rate 2, 0.17 s off", SegmentSpeed::x1, 2, 0.17, true},
+        {"rate 2, 0.15 s off", SegmentSpeed::x1, 2, 0.15, false},
+        {"rate 0.5, 0.09 s off", SegmentSpeed::x1, 0.5F, 0.09, true},
     };
     for (const Case& c : cases) {
         PlayingEditor editor;
@@ -150,8 +148,6 @@ TEST(EditorViewModelPlayback, DriftCheckReseeksCameraAndMicrophoneBeyondTheThres
             ASSERT_EQ(player->seeks.size(), c.reseeks ? 1U : 0U) << c.name;
             if (c.reseeks) {
                 EXPECT_EQ(player->seeks[0].time, 10) << c.name;
-                EXPECT_NEAR(player->seeks[0].toleranceBefore, c.tolerance, 1e-9) << c.name;
-                EXPECT_NEAR(player->seeks[0].toleranceAfter, c.tolerance, 1e-9) << c.name;
             }
         }
         EXPECT_TRUE(editor.screenPlayer().seeks.empty()) << c.name << ": the screen player is the clock";
@@ -205,7 +201,7 @@ TEST(EditorViewModelPlayback, TicksMoveThePlayheadAndApplyTheSliceTheyEnter)
     EXPECT_EQ(editor.model.currentTime(), 0) << "delivered as a separate step";
     editor.settle();
     EXPECT_EQ(editor.model.currentTime(), 12);
-    EXPECT_EQ(editor.model.lastSegmentId(), quiet.id);
+    EXPECT_EQ(probe(editor.model).lastSegmentId(), quiet.id);
     EXPECT_EQ(editor.microphonePlayer().volume, 0);
 
     editor.model.handlePlaybackTick(std::nan(""));
@@ -236,7 +232,7 @@ TEST(EditorViewModelPlayback, PlayNearTheEndStartsAgainFromTheFirstKeptRange)
     for (const Case c : {Case{0.05, 2.0}, Case{0.2, std::nullopt}}) {
         PlayingEditor editor(20);
         editor.model.setVideoSegments({slice(2, 8), slice(12, 20)}); // 14 s kept
-        editor.model.setPlayerRanges(std::vector<TimeRange>{{2, 8}, {12, 20}});
+        probe(editor.model).setPlayerRanges(std::vector<TimeRange>{{2, 8}, {12, 20}});
         editor.model.seek(14 - c.beforeEnd);
         editor.screenPlayer().seeks.clear();
         editor.model.play();
@@ -343,17 +339,17 @@ TEST(EditorViewModelPlayback, RebuildReplacesThePlayersAndKeepsThePlayheadOnItsC
     editor.model.setVideoSegments({slice(0, 10), slice(20, 30)});
     editor.model.seek(25); // content 25 on the whole-recording players
     editor.model.play();
-    const auto oldScreen = editor.model.player();
+    const auto oldScreen = probe(editor.model).player();
     editor.forget();
 
     editor.model.rebuildPlayers();
-    EXPECT_TRUE(editor.model.isRebuildingPlayers());
+    EXPECT_TRUE(probe(editor.model).isRebuildingPlayers());
     EXPECT_FALSE(editor.model.isPlaying()) << "paused while rebuilding";
     editor.settle();
 
-    EXPECT_FALSE(editor.model.isRebuildingPlayers());
+    EXPECT_FALSE(probe(editor.model).isRebuildingPlayers());
     EXPECT_EQ(editor.model.playerRanges(), (std::vector<TimeRange>{{0, 10}, {20, 30}}));
-    ASSERT_NE(editor.model.player(), oldScreen);
+    ASSERT_NE(probe(editor.model).player(), oldScreen);
     EXPECT_NE(editor.screenPlayer().asset, editor.screenBase);
     EXPECT_EQ(editor.screenPlayer().asset->composition().duration(), (MediaTime{20, 1}));
     EXPECT_TRUE(editor.cameraPlayer().muted);
@@ -376,13 +372,13 @@ TEST(EditorViewModelPlayback, RequestsDuringARebuildFoldIntoOneMoreFromTheSlices
     editor.model.rebuildPlayers();
     editor.model.setVideoSegments({slice(0, 4), slice(20, 30)});
     editor.model.rebuildPlayers();
-    EXPECT_TRUE(editor.model.needsPlayerSync());
+    EXPECT_TRUE(probe(editor.model).needsPlayerSync());
     editor.settle();
     EXPECT_EQ(editor.rebuilds, (std::vector<std::optional<std::vector<TimeRange>>>{
                                    std::vector<TimeRange>{{0, 10}, {20, 30}}, std::vector<TimeRange>{{0, 4}, {20, 30}}}));
     EXPECT_EQ(editor.model.playerRanges(), (std::vector<TimeRange>{{0, 4}, {20, 30}}));
-    EXPECT_FALSE(editor.model.needsPlayerSync());
-    EXPECT_FALSE(editor.model.isRebuildingPlayers());
+    EXPECT_FALSE(probe(editor.model).needsPlayerSync());
+    EXPECT_FALSE(probe(editor.model).isRebuildingPlayers());
 
     // The same cuts again cost nothing.
     editor.forget();
@@ -433,9 +429,9 @@ TEST(EditorViewModelPlayback, EveryScreenItemShowsItsFailure)
 TEST(EditorViewModelPlayback, SeekEmptiesThePlayedClicks)
 {
     PlayingEditor editor;
-    editor.model.setPlayedClickTimestamps({1.0, 2.0});
+    probe(editor.model).setPlayedClickTimestamps({1.0, 2.0});
     editor.model.seek(3);
-    EXPECT_TRUE(editor.model.playedClickTimestamps().empty());
+    EXPECT_TRUE(probe(editor.model).playedClickTimestamps().empty());
 }
 
 } // namespace

@@ -23,7 +23,7 @@ TEST(EditorViewModelPreview, SourceTimeAddsThePausesBeforeIt)
         EXPECT_DOUBLE_EQ(editor.model.sourceTime(c.playerTime), c.expected) << c.playerTime;
     }
     // Players on kept ranges: kept 3 with (0, 2) and (8, 20) kept is content 9.
-    editor.model.setPlayerRanges(std::vector<TimeRange>{{0, 2}, {8, 20}});
+    probe(editor.model).setPlayerRanges(std::vector<TimeRange>{{0, 2}, {8, 20}});
     EXPECT_DOUBLE_EQ(editor.model.sourceTime(3), 9);
     EXPECT_DOUBLE_EQ(editor.model.sourceTime(10), 21);
 }
@@ -36,7 +36,7 @@ TEST(EditorViewModelPreview, KeptTimeFollowsTheCurrentSlicesNotThePlayers)
     editor.model.setCurrentTime(12);
     EXPECT_DOUBLE_EQ(editor.model.currentKeptTime(), 7);
     // Players still built for (0, 10) and (15, 30): player time 12 is content 17.
-    editor.model.setPlayerRanges(std::vector<TimeRange>{{0, 10}, {15, 30}});
+    probe(editor.model).setPlayerRanges(std::vector<TimeRange>{{0, 10}, {15, 30}});
     EXPECT_DOUBLE_EQ(editor.model.currentKeptTime(), 12);
 }
 
@@ -199,7 +199,7 @@ TEST(EditorViewModelPreview, AClickSoundsOnceDuringPlaybackAndAgainAfterASeek)
     editor.model.setCursorData(pointerLog({cursorEvent(10.0, 10, 20, CursorEventType::leftClickDown)}));
 
     editor.model.updateClickEffects(10.02); // paused: silent
-    EXPECT_FALSE(editor.model.clickSoundPlayer());
+    EXPECT_FALSE(probe(editor.model).clickSoundPlayer());
 
     editor.model.setIsPlaying(true);
     editor.model.updateClickEffects(10.02);
@@ -208,21 +208,21 @@ TEST(EditorViewModelPreview, AClickSoundsOnceDuringPlaybackAndAgainAfterASeek)
     EXPECT_EQ(sound->plays, 1);
     EXPECT_FLOAT_EQ(sound->volume, 0.6F);
     EXPECT_EQ(sound->time, 0);
-    EXPECT_EQ(editor.model.loadedClickSoundFile(), "mx-master");
+    EXPECT_EQ(probe(editor.model).loadedClickSoundFile(), "mx-master");
     EXPECT_EQ(editor.sounds->requested, std::vector<std::string>{"mx-master.mp3"});
 
     editor.model.updateClickEffects(10.036);
     EXPECT_EQ(sound->plays, 1);
 
     editor.model.seek(9.9);
-    EXPECT_TRUE(editor.model.playedClickTimestamps().empty());
+    EXPECT_TRUE(probe(editor.model).playedClickTimestamps().empty());
     editor.model.updateClickEffects(10.03);
     EXPECT_EQ(sound->plays, 2);
     EXPECT_EQ(editor.sounds->requested.size(), 1U); // the loaded sound is reused
 
     // Pruned a second later.
     editor.model.updateClickEffects(11.5);
-    EXPECT_TRUE(editor.model.playedClickTimestamps().empty());
+    EXPECT_TRUE(probe(editor.model).playedClickTimestamps().empty());
 }
 
 TEST(EditorViewModelPreview, ClickSoundFailuresAreLoggedAndSilent)
@@ -247,7 +247,7 @@ TEST(EditorViewModelPreview, ClickSoundFailuresAreLoggedAndSilent)
         const DebugLogCapture log;
         editor.model.playClickSound();
         EXPECT_EQ(log.lines(), std::vector<std::string>{c.line});
-        EXPECT_EQ(editor.model.clickSoundPlayer() != nullptr, c.opens && c.hasResources) << c.line;
+        EXPECT_EQ(probe(editor.model).clickSoundPlayer() != nullptr, c.opens && c.hasResources) << c.line;
     }
 }
 
@@ -258,14 +258,14 @@ TEST(EditorViewModelPreview, ChoosingNoSoundUnloadsOnlyWhenAskedToLoad)
     settings.clickSound = ClickSound::magicMouse;
     editor.model.setCursorSettings(settings);
     editor.model.loadClickSound();
-    ASSERT_TRUE(editor.model.clickSoundPlayer());
+    ASSERT_TRUE(probe(editor.model).clickSoundPlayer());
     settings.clickSound = ClickSound::none;
     editor.model.setCursorSettings(settings);
     editor.model.playClickSound();
-    EXPECT_TRUE(editor.model.clickSoundPlayer());
+    EXPECT_TRUE(probe(editor.model).clickSoundPlayer());
     editor.model.loadClickSound();
-    EXPECT_FALSE(editor.model.clickSoundPlayer());
-    EXPECT_EQ(editor.model.loadedClickSoundFile(), std::nullopt);
+    EXPECT_FALSE(probe(editor.model).clickSoundPlayer());
+    EXPECT_EQ(probe(editor.model).loadedClickSoundFile(), std::nullopt);
 }
 
 TEST(EditorViewModelPreview, StillTimeIsMeasuredOnTheContentAxis)

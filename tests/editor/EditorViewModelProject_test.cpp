@@ -82,13 +82,13 @@ TEST(EditorViewModelProject, AWholeRecordingOpensWithItsPausesLeftOut)
     // The screen plays its system audio over the same pieces; the camera's own sound never plays.
     EXPECT_EQ(screen->asset->composition().piecesOf(MediaKind::audio).size(), 2U);
     EXPECT_TRUE(camera->asset->composition().piecesOf(MediaKind::audio).empty());
-    EXPECT_EQ(model.baseVideoAsset(), screen->asset);
-    EXPECT_EQ(model.baseCameraAsset(), camera->asset);
-    EXPECT_EQ(model.baseMicrophoneAsset(), microphone->asset);
-    EXPECT_EQ(model.player(), screen);
-    EXPECT_EQ(model.cameraPlayer(), camera);
+    EXPECT_EQ(probe(model).baseVideoAsset(), screen->asset);
+    EXPECT_EQ(probe(model).baseCameraAsset(), camera->asset);
+    EXPECT_EQ(probe(model).baseMicrophoneAsset(), microphone->asset);
+    EXPECT_EQ(probe(model).player(), screen);
+    EXPECT_EQ(probe(model).cameraPlayer(), camera);
     EXPECT_TRUE(camera->muted);
-    EXPECT_EQ(model.microphonePlayer(), microphone);
+    EXPECT_EQ(probe(model).microphonePlayer(), microphone);
     EXPECT_FALSE(microphone->muted);
 
     const std::vector<std::string> lines = editorLines(log);
@@ -147,9 +147,9 @@ TEST(EditorViewModelProject, AScreenRecordingAloneOpens)
     EXPECT_TRUE(editor.model.audioWaveformSamples().empty());
     ASSERT_EQ(editor.media->made.size(), 1U);
     EXPECT_EQ(editor.media->made[0]->asset->file(), project / "screen.mov"); // nothing paused: the file as it is
-    EXPECT_EQ(editor.model.player(), editor.media->made[0]);
-    EXPECT_FALSE(editor.model.cameraPlayer());
-    EXPECT_FALSE(editor.model.microphonePlayer());
+    EXPECT_EQ(probe(editor.model).player(), editor.media->made[0]);
+    EXPECT_FALSE(probe(editor.model).cameraPlayer());
+    EXPECT_FALSE(probe(editor.model).microphonePlayer());
     EXPECT_EQ(editorLines(log), (std::vector<std::string>{
                                     "[EditorViewModel] Loading project from: " + project.path().string(),
                                     "[EditorViewModel] Video duration: 1.0s",
@@ -338,7 +338,7 @@ TEST(EditorViewModelProject, TheWaveformDrawsWhatPlays)
         }
         if (!c.slices.empty()) {
             model.setVideoSegments(c.slices);
-            model.setPlayerRanges(keptSourceRanges(c.slices));
+            probe(model).setPlayerRanges(keptSourceRanges(c.slices));
         }
         model.generateWaveform(project / "microphone.m4a");
         const std::vector<float>& values = model.audioWaveformSamples();
@@ -365,9 +365,9 @@ TEST(EditorViewModelProject, StoredCutsRebuildThePlayersFromTheLoadedRecordingsA
     const EditorViewModel& model = editor.model;
     ASSERT_TRUE(model.isLoaded());
     EXPECT_EQ(model.playerRanges(), std::optional(std::vector<TimeRange>{{0, 4}}));
-    ASSERT_TRUE(model.microphonePlayer());
-    const auto& microphone = dynamic_cast<const FakePlayer&>(*model.microphonePlayer());
-    EXPECT_NE(microphone.asset, model.baseMicrophoneAsset()); // rebuilt on the loaded recording
+    ASSERT_TRUE(probe(model).microphonePlayer());
+    const auto& microphone = dynamic_cast<const FakePlayer&>(*probe(model).microphonePlayer());
+    EXPECT_NE(microphone.asset, probe(model).baseMicrophoneAsset()); // rebuilt on the loaded recording
     const std::vector<CompositionPiece> pieces = microphone.asset->composition().piecesOf(MediaKind::audio);
     ASSERT_EQ(pieces.size(), 1U);
     EXPECT_NEAR(pieces[0].sourceEnd().seconds(), 4, 0.03);

@@ -201,7 +201,7 @@ TEST(EditorViewModelSlices, PropertiesChangeInPlaceAndReapplyTheAudioState)
         c.edit(editor.model, editor.a.id);
         c.check(editor.at(0), editor);
         EXPECT_EQ(editor.count(Field::videoSegments), 1) << c.name;
-        EXPECT_EQ(editor.model.lastSegmentId(), editor.a.id) << c.name;
+        EXPECT_EQ(probe(editor.model).lastSegmentId(), editor.a.id) << c.name;
         EXPECT_TRUE(editor.rebuilds.empty()) << c.name;
     }
 }
@@ -300,7 +300,7 @@ TEST(EditorViewModelSlices, CommittedDragRetimesOnceAndRebuilds)
     EXPECT_EQ(editor.rebuilds[0], (std::vector<TimeRange>{{0, 7}, {10, 30}}));
 
     // Outside a drag: nothing re-timed, and no rebuild while the players fit.
-    editor.model.setPlayerRanges(editor.rebuilds[0]);
+    probe(editor.model).setPlayerRanges(editor.rebuilds[0]);
     editor.forget();
     editor.model.commitSegmentResize();
     EXPECT_TRUE(editor.rebuilds.empty());
@@ -316,11 +316,11 @@ TEST(EditorViewModelSlices, RebuildIsSkippedWithoutCutsAndFoldedDuringARebuild)
     EXPECT_TRUE(editor.rebuilds.empty());
 
     editor.model.setVideoSegments({slice(0, 4)});
-    editor.model.setIsRebuildingPlayers(true);
+    probe(editor.model).setIsRebuildingPlayers(true);
     editor.forget();
     editor.model.rebuildPlayers();
     EXPECT_TRUE(editor.rebuilds.empty());
-    EXPECT_TRUE(editor.model.needsPlayerSync());
+    EXPECT_TRUE(probe(editor.model).needsPlayerSync());
 }
 
 } // namespace

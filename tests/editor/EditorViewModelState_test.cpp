@@ -96,12 +96,6 @@ TEST(EditorViewModelState, WritesAnnounceOnlyRealChanges)
          [a](auto& m) { m.setMicrophoneAudioURL(a); }, 0},
         {"current time NaN always differs", Field::currentTime, [](auto& m) { m.setCurrentTime(NAN); },
          [](auto& m) { m.setCurrentTime(NAN); }, 1},
-        {"player, same object", Field::player,
-         [](auto& m) { m.setPlayer(std::make_shared<FakePlayer>()); },
-         [](auto& m) { m.setPlayer(m.player()); }, 0},
-        {"player, another object", Field::player,
-         [](auto& m) { m.setPlayer(std::make_shared<FakePlayer>()); },
-         [](auto& m) { m.setPlayer(std::make_shared<FakePlayer>()); }, 1},
         {"pointer log, always", Field::cursorData, [](auto& m) { m.setCursorData(std::nullopt); },
          [](auto& m) { m.setCursorData(std::nullopt); }, 1},
         {"deleted ranges, empty onto empty", Field::deletedTimeRanges, [](auto&) {},
@@ -237,7 +231,7 @@ TEST(EditorViewModelState, SegmentAtCurrentTime)
     // Players on kept ranges: player time 12 is content time 22 when (10, 20) is cut.
     const VideoSegment c = slice(20, 30);
     editor.model.setVideoSegments({a, c});
-    editor.model.setPlayerRanges(std::vector<TimeRange>{{0, 10}, {20, 30}});
+    probe(editor.model).setPlayerRanges(std::vector<TimeRange>{{0, 10}, {20, 30}});
     editor.model.setCurrentTime(12);
     EXPECT_EQ(editor.model.segmentAtCurrentTime()->id, c.id);
 }

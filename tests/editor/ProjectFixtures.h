@@ -122,16 +122,9 @@ struct FixtureProject {
     }
 };
 
-struct RecordingAlerts final : Alerts {
-    struct Shown {
-        std::string title;
-        std::string message;
-    };
-    std::vector<Shown> shown;
-    void showWarning(const std::string& title, const std::string& message) override
-    {
-        shown.push_back({title, message});
-    }
+// What the shell would have shown.
+struct RecordingAlerts {
+    std::vector<EditorWarning> shown;
 };
 
 // A view model that opens fixture projects; its fake media makes fake players for the
@@ -139,7 +132,12 @@ struct RecordingAlerts final : Alerts {
 struct ProjectEditor : Editor {
     std::shared_ptr<RecordingAlerts> alerts;
 
-    ProjectEditor() : ProjectEditor(std::make_shared<RecordingAlerts>()) {}
+    ProjectEditor() : alerts(std::make_shared<RecordingAlerts>())
+    {
+        media->readsFiles = true;
+        QObject::connect(&model, &EditorViewModel::warningRaised,
+                         [shown = alerts](const EditorWarning& warning) { shown->shown.push_back(warning); });
+    }
 
     // Opens the folder and runs the main thread until loading, and the rebuild it may
     // start, have ended.
@@ -153,12 +151,6 @@ struct ProjectEditor : Editor {
         }
         ASSERT_TRUE(ended);
         settle();
-    }
-
-private:
-    explicit ProjectEditor(std::shared_ptr<RecordingAlerts> shown) : Editor(shown), alerts(std::move(shown))
-    {
-        media->readsFiles = true;
     }
 };
 

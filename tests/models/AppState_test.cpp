@@ -59,7 +59,6 @@ public:
             {"isEditorVisible", &AppState::isEditorVisibleChanged},
             {"currentProjectURL", &AppState::currentProjectURLChanged},
             {"justRecordedProjectURL", &AppState::justRecordedProjectURLChanged},
-            {"editorViewModel", &AppState::editorViewModelChanged},
             {"hasScreenRecordingPermission", &AppState::hasScreenRecordingPermissionChanged},
             {"hasMicrophonePermission", &AppState::hasMicrophonePermissionChanged},
             {"hasCameraPermission", &AppState::hasCameraPermissionChanged},
@@ -94,7 +93,7 @@ TEST(AppState, FirstLaunchHasInitialValuesAndStoresNothing)
     EXPECT_EQ(state.microphoneLevel(), 0);
     EXPECT_FALSE(state.recordingWarning() || state.selectedSource() || state.selectedDisplayID()
                  || state.selectedWindowID() || state.selectedArea() || state.currentProjectURL()
-                 || state.justRecordedProjectURL() || state.editorViewModel());
+                 || state.justRecordedProjectURL());
     EXPECT_FALSE(state.lastProjectURL());
 }
 
@@ -233,11 +232,6 @@ TEST(AppState, UnstoredFieldsAnnounceOnlyRealChanges)
     state.setSelectedArea(Rect{nan, 0, 1, 1});
     EXPECT_EQ(announced.take(), (Names{"recordingDuration", "recordingDuration", "microphoneLevel", "selectedArea",
                                        "selectedArea"}));
-
-    // The editor view model announces every assignment, even of the same reference.
-    state.setEditorViewModel(nullptr);
-    state.setEditorViewModel(nullptr);
-    EXPECT_EQ(announced.take(), (Names{"editorViewModel", "editorViewModel"}));
     EXPECT_TRUE(store.values().empty());
 }
 

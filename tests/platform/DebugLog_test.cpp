@@ -1,5 +1,6 @@
 #include "platform/ChangeValue.h"
 #include "platform/DebugLog.h"
+#include "platform/Logger.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,17 @@ TEST(DebugLog, CaptureCollectsLinesFromAnyThread)
     EXPECT_EQ(capture.lines(), (std::vector<std::string>{"[Test] first", "[Test] from a worker"}));
     EXPECT_TRUE(capture.contains("worker"));
     EXPECT_FALSE(capture.contains("absent"));
+}
+
+TEST(DebugLog, ALoggerPutsItsComponentAndTheCallsLevelInFront)
+{
+    DebugLogCapture capture;
+    constexpr Logger log("Recorder");
+    log.info("Started");
+    log.warning("Camera lost");
+    log.error("Writer failed: disk full");
+    EXPECT_EQ(capture.lines(), (std::vector<std::string>{"[Recorder] Started", "[Recorder] WARNING: Camera lost",
+                                                         "[Recorder] ERROR: Writer failed: disk full"}));
 }
 
 TEST(DebugLog, NumbersUseTheShortestRoundTripForm)

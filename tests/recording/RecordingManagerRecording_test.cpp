@@ -275,7 +275,7 @@ TEST_F(RecordingTest, AStartThatFailsLateStopsWhatItStarted)
 TEST_F(RecordingTest, AnInterruptionDuringTheStartIsReportedOnceItCompletes)
 {
     int interruptions = 0;
-    manager->setOnCaptureInterrupted([&](std::exception_ptr) { ++interruptions; });
+    QObject::connect(manager.get(), &RecordingManager::captureInterrupted, [&](std::exception_ptr) { ++interruptions; });
     bool reported = false;
     clock->onAdvance.push_back([&] {
         if (!reported && screen->isCapturing()) {

@@ -49,7 +49,7 @@ TEST(RecordingErrorTest, MessagesOfEveryCase)
     }
 }
 
-TEST_F(RecordingManagerSetUpTest, EqualValuesNotifyNobodyWhileCallbacksAndMetadataAlwaysDo)
+TEST_F(RecordingManagerSetUpTest, EqualValuesNotifyNobodyWhileMetadataAlwaysDoes)
 {
     const std::vector<CameraDevice> cameras{{"cam-1", "Front", CameraDeviceType::builtInWideAngle}};
     camera->cameras = cameras;
@@ -60,12 +60,6 @@ TEST_F(RecordingManagerSetUpTest, EqualValuesNotifyNobodyWhileCallbacksAndMetada
     camera->cameras.push_back({"cam-2", "USB", CameraDeviceType::external});
     manager->updateDeviceNames();
     EXPECT_EQ(notices[Field::availableCameras], 2);
-
-    manager->setOnSelectedCameraReplaced({});
-    manager->setOnSelectedCameraReplaced({});
-    manager->setOnRecordingWarningChanged({});
-    EXPECT_EQ(notices[Field::onSelectedCameraReplaced], 2);
-    EXPECT_EQ(notices[Field::onRecordingWarningChanged], 1);
 
     // Stopping a meter that never ran assigns nothing to the empty timer field.
     manager->stopMicrophoneMonitoring();
@@ -392,7 +386,8 @@ TEST_F(RecordingManagerSetUpTest, VanishedDevicesAreReplacedAndTheShellIsToldOnl
         manager->startMicrophoneMonitoring();
         screen->script.capturing = c.busy;
         int replacedCalls = 0;
-        manager->setOnSelectedCameraReplaced([&] { ++replacedCalls; });
+        const QMetaObject::Connection replaced =
+            QObject::connect(manager.get(), &RecordingManager::selectedCameraReplaced, [&] { ++replacedCalls; });
 
         microphone->microphones = c.microphonesAfter;
         camera->cameras = c.camerasAfter;
@@ -405,6 +400,7 @@ TEST_F(RecordingManagerSetUpTest, VanishedDevicesAreReplacedAndTheShellIsToldOnl
             EXPECT_EQ(microphone->monitoredID, c.microphoneChoice);
         }
         EXPECT_EQ(replacedCalls, c.cameraReplacedCalls);
+        QObject::disconnect(replaced);
         screen->script.capturing = false;
         manager->stopMicrophoneMonitoring();
     }
@@ -430,7 +426,7 @@ TEST_F(RecordingManagerSetUpTest, ChosenCameraUnpluggedAndPluggedAgainIsNotChose
     // A start in progress counts as busy too.
     appState.setSelectedCameraID("cam-1");
     int replacedCalls = 0;
-    manager->setOnSelectedCameraReplaced([&] { ++replacedCalls; });
+    QObject::connect(manager.get(), &RecordingManager::selectedCameraReplaced, [&] { ++replacedCalls; });
     camera->cameras = {{"cam-2", "USB", {}}};
     privacy->screenPermitted = false; // keeps the start waiting in its permission check
     auto start = manager->startRecording();
@@ -521,7 +517,7 @@ TEST_F(RecordingManagerSetUpTest, CameraPreviewResolutionByExactText)
 TEST_F(RecordingManagerSetUpTest, WarningsJoinInKeyOrderAndNotifyOnRealChanges)
 {
     int calls = 0;
-    manager->setOnRecordingWarningChanged([&] { ++calls; });
+    QObject::connect(manager.get(), &RecordingManager::recordingWarningChanged, [&] { ++calls; });
     manager->setWarning(RecordingManager::cursorWarning, "cursor text");
     manager->setWarning(RecordingManager::cameraWarning, "camera text");
     EXPECT_EQ(appState.recordingWarning(), "camera text\ncursor text");

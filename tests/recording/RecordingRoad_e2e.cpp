@@ -3,6 +3,7 @@
 // while xdotool moves and clicks inside it, a white flash and a tone begin together, and
 // the recording is paused for 2 s in the middle. The session folder must then hold a
 // complete project whose media agree with the logs.
+#include "SessionInput.h"
 #include "capture/KeyboardTracker.h"
 #include "editor/EditorExportProject.h"
 #include "editor/EditorViewModel.h"
@@ -176,11 +177,13 @@ TEST(RecordingRoad, TenSecondsWithAPauseMakeACompleteProject)
     PermissionsManager permissions(privacy, std::make_shared<NoWorkspace>(), appState);
     DroppedSignals analytics;
 
+    test::SessionInput session(preferences);
+
     RecordingManager::Dependencies dependencies;
     dependencies.recorders = makeSystemRecorders(preferences);
-    dependencies.mouseTracker = &MouseTracker::shared();
-    dependencies.keyboardTracker = &KeyboardTracker::shared();
-    dependencies.canCreateEventTap = [] { return MouseTracker::canCreateEventTap(); };
+    dependencies.mouseTracker = &session.mouseTracker();
+    dependencies.keyboardTracker = &session.keyboardTracker();
+    dependencies.canCreateEventTap = [&session] { return MouseTracker::canCreateEventTap(session.input()); };
     dependencies.permissions = &permissions;
     dependencies.privacy = privacy.get();
     dependencies.appState = &appState;

@@ -26,7 +26,4 @@ public:
     virtual std::optional<CursorImage> currentCursor() = 0;
 };
 
-// The process-wide source of the running session (X11 fixes extension), created on first use.
-CursorShapeSource& systemCursorShapeSource();
-
 } // namespace tavren

@@ -32,7 +32,4 @@ public:
     virtual std::optional<Point> pointerLocation() = 0;
 };
 
-// The process-wide source of the running session (X11), created on first use.
-InputEventSource& systemInputSource();
-
 } // namespace tavren

@@ -12,6 +12,7 @@
 #include "platform/media/MovieProbe.h"
 #include "platform/media/PlaybackClock.h"
 #include "platform/media/TempoFilter.h"
+#include "platform/MainThread.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -58,6 +59,8 @@ struct MediaPlayer::Engine {
     double soundRate = 1;
     QImage frameImage;
     double frameTime = -1;
+    // A pictureShown is on its way to the main thread.
+    std::atomic<bool> pictureNoticePending{false};
     Statistics statistics;
     std::thread videoThread;
     std::thread soundThread;
@@ -135,13 +138,18 @@ void MediaPlayer::Engine::playVideoRun(std::uint64_t run, MediaTime start,
     std::deque<media::TimedFrame> ahead;
     bool exhausted = false;
     const auto decodeOne = [&] {
-        if (exhausted || ahead.size() >= kFramesAhead) {
+        // A newer run makes the frames ahead worthless: none is decoded for it.
+        if (exhausted || ahead.size() >= kFramesAhead || !videoRunIs(run)) {
             return false;
         }
         std::optional<media::TimedFrame> frame = source.next();
         if (!frame) {
             exhausted = true;
             return false;
+        }
+        {
+            std::lock_guard lock(mutex);
+            ++statistics.framesDecoded;
         }
         ahead.push_back(std::move(*frame));
         return true;
@@ -173,7 +181,9 @@ void MediaPlayer::Engine::playVideoRun(std::uint64_t run, MediaTime start,
             if (now >= current.time) {
                 break;
             }
-            if (decodeOne()) {
+            // Paused, the next picture is already at hand: decoding further ahead would
+            // only cost a scrub that moves on.
+            if (clock.running() && decodeOne()) {
                 continue;
             }
             std::unique_lock lock(mutex);
@@ -192,6 +202,12 @@ void MediaPlayer::Engine::playVideoRun(std::uint64_t run, MediaTime start,
             frameImage = std::move(image);
             frameTime = current.time;
             ++statistics.framesPresented;
+        }
+        if (!pictureNoticePending.exchange(true)) {
+            post([](MediaPlayer& player) {
+                player.engine_->pictureNoticePending = false;
+                emit player.pictureShown();
+            });
         }
         if (first) {
             first = false;
@@ -279,13 +295,8 @@ MediaPlayer::MediaPlayer(std::shared_ptr<PlayerItem> item) : item_(std::move(ite
     endTimer_->setInterval(5);
     connect(endTimer_, &QTimer::timeout, this, &MediaPlayer::checkEnd);
 
-    QPointer<MediaPlayer> self(this);
-    const auto post = [self](std::function<void(MediaPlayer&)> work) {
-        QMetaObject::invokeMethod(qApp, [self, work = std::move(work)] {
-            if (self) {
-                work(*self);
-            }
-        }, Qt::QueuedConnection);
+    const auto post = [self = QPointer<MediaPlayer>(this)](std::function<void(MediaPlayer&)> work) {
+        postTo(self, std::move(work));
     };
     const std::shared_ptr<const MediaAsset> asset =
         item_->file() ? MediaAsset::ofFile(*item_->file()) : MediaAsset::ofComposition(item_->composition());
@@ -341,11 +352,7 @@ void MediaPlayer::loaded(std::shared_ptr<Engine> engine)
         e.soundThread = std::thread([&e] { e.runSound(); });
     }
     pendingTime_ = std::clamp(pendingTime_, 0.0, e.duration);
-    {
-        std::lock_guard lock(e.mutex);
-        e.videoRun = ++videoRun_;
-        e.videoStart = MediaTime::fromSeconds(pendingTime_, 1'000'000'000);
-    }
+    startVideoRun(MediaTime::fromSeconds(pendingTime_, 1'000'000'000));
     restartSound(pendingTime_, rate_ > 0);
     if (rate_ > 0) {
         startTimers();
@@ -377,7 +384,18 @@ void MediaPlayer::failedWhilePlaying(const std::string& error)
 
 bool MediaPlayer::pictureReady() const
 {
-    return !engine_->hasVideo || shownRun_ >= videoRun_;
+    return !engine_->hasVideo || (shownRun_ >= videoRun_ && !waitingSeek_);
+}
+
+void MediaPlayer::startVideoRun(MediaTime start)
+{
+    Engine& e = *engine_;
+    {
+        std::lock_guard lock(e.mutex);
+        e.videoRun = ++videoRun_;
+        e.videoStart = start;
+    }
+    e.wake.notify_all();
 }
 
 void MediaPlayer::startClock()
@@ -461,7 +479,7 @@ void MediaPlayer::setMuted(bool muted)
     setVolume(volume_);
 }
 
-void MediaPlayer::seek(MediaTime time, MediaTime, MediaTime, SeekCompletion completion)
+void MediaPlayer::seek(MediaTime time, SeekCompletion completion)
 {
     const double seconds = std::isfinite(time.seconds()) ? std::max(0.0, time.seconds()) : 0.0;
     if (!engine_) {
@@ -474,14 +492,35 @@ void MediaPlayer::seek(MediaTime time, MediaTime, MediaTime, SeekCompletion comp
     }
     Engine& e = *engine_;
     const double target = std::min(seconds, e.duration);
-    {
-        std::lock_guard lock(e.mutex);
-        e.videoRun = ++videoRun_;
-        // The exact time as given: a round trip through seconds can land a hair before a frame.
-        e.videoStart = target == seconds && time >= MediaTime::zero() ? time : MediaTime::fromSeconds(target, 1'000'000'000);
-    }
-    if (completion) {
-        seekCompletions_.emplace_back(videoRun_, std::move(completion));
+    // The exact time as given: a round trip through seconds can land a hair before a frame.
+    const MediaTime start =
+        target == seconds && time >= MediaTime::zero() ? time : MediaTime::fromSeconds(target, 1'000'000'000);
+    if (e.hasVideo && shownRun_ < videoRun_) {
+        // The current run is still finding its picture: this seek waits, replacing one
+        // that waited before it.
+        if (waitingSeek_) {
+            const std::uint64_t waiting = videoRun_ + 1;
+            std::vector<SeekCompletion> overtaken;
+            std::erase_if(seekCompletions_, [&](auto& entry) {
+                if (entry.first != waiting) {
+                    return false;
+                }
+                overtaken.push_back(std::move(entry.second));
+                return true;
+            });
+            for (const SeekCompletion& each : overtaken) {
+                each(false);
+            }
+        }
+        waitingSeek_ = start;
+        if (completion) {
+            seekCompletions_.emplace_back(videoRun_ + 1, std::move(completion));
+        }
+    } else {
+        startVideoRun(start);
+        if (completion) {
+            seekCompletions_.emplace_back(videoRun_, std::move(completion));
+        }
     }
     restartSound(target, rate_ > 0);
     e.wake.notify_all();
@@ -491,6 +530,9 @@ void MediaPlayer::seek(MediaTime time, MediaTime, MediaTime, SeekCompletion comp
 void MediaPlayer::runPresented(std::uint64_t run)
 {
     shownRun_ = std::max(shownRun_, run);
+    if (run == videoRun_ && waitingSeek_) {
+        startVideoRun(*std::exchange(waitingSeek_, std::nullopt));
+    }
     if (run == videoRun_ && rate_ > 0 && !engine_->clock.running()) {
         startClock();
     }
@@ -500,7 +542,8 @@ void MediaPlayer::runPresented(std::uint64_t run)
     std::move(kept, seekCompletions_.end(), std::back_inserter(due));
     seekCompletions_.erase(kept, seekCompletions_.end());
     for (auto& [seekRun, completion] : due) {
-        completion(seekRun == run);
+        // A run that a waiting seek followed at once was overtaken too.
+        completion(seekRun == run && run == videoRun_);
     }
 }
 

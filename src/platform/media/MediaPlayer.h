@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -45,11 +46,11 @@ public:
 
     using SeekCompletion = std::function<void(bool finished)>;
     // Moves to `time` (clamped to the item) and lands exactly there: the picture shown is
-    // the frame on screen at that instant. The tolerances allow landing off the mark, which
-    // this player never needs to. The completion runs once that picture is shown, with
-    // false when a later seek overtook this one.
-    void seek(MediaTime time, MediaTime toleranceBefore = MediaTime::zero(),
-              MediaTime toleranceAfter = MediaTime::zero(), SeekCompletion completion = {});
+    // the frame on screen at that instant. The completion runs once that picture is shown,
+    // with false when a later seek overtook this one. Seeks merge: while one is still
+    // finding its picture, a new one waits in its place, and a newer one replaces it, so a
+    // burst of seeks (scrubbing) decodes the pictures of at most two of them.
+    void seek(MediaTime time, SeekCompletion completion = {});
     MediaTime currentTime() const;
 
     using TimeObserver = std::function<void(MediaTime)>;
@@ -67,12 +68,16 @@ public:
     struct Statistics {
         std::uint64_t framesPresented = 0;
         std::uint64_t framesSkipped = 0; // decoded but dropped because the clock had passed them
+        std::uint64_t framesDecoded = 0; // pictures taken from the item, shown or not
     };
     Statistics statistics() const;
 
 signals:
     // The item played to its end; the rate has dropped to 0.
     void playedToEnd();
+    // currentVideoFrame changed. Pictures shown faster than the main thread takes them are
+    // told once.
+    void pictureShown();
 
 private:
     struct Engine;
@@ -86,6 +91,8 @@ private:
     void loaded(std::shared_ptr<Engine> engine);
     void loadFailed(const std::string& error);
     void restartSound(double time, bool running);
+    // Hands the picture thread a new run from `start`.
+    void startVideoRun(MediaTime start);
     // Whether the current run's first picture is on screen (always, without video).
     bool pictureReady() const;
     void startClock();
@@ -107,6 +114,9 @@ private:
     double pendingTime_ = 0;
     std::uint64_t videoRun_ = 0;
     std::uint64_t shownRun_ = 0; // the latest run whose first picture was shown
+    // A seek made while the current run had not shown its first picture yet: it starts
+    // once that picture is shown, with the completions keyed videoRun_ + 1.
+    std::optional<MediaTime> waitingSeek_;
     std::vector<std::pair<std::uint64_t, SeekCompletion>> seekCompletions_;
     int nextObserverToken_ = 1;
     std::map<int, Observer> observers_;

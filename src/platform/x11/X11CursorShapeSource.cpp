@@ -56,10 +56,4 @@ std::optional<CursorImage> X11CursorShapeSource::currentCursor()
     return image;
 }
 
-CursorShapeSource& systemCursorShapeSource()
-{
-    static auto* source = new X11CursorShapeSource;
-    return *source;
-}
-
 } // namespace tavren

@@ -161,8 +161,7 @@ TEST_F(MediaPlayerTest, SeekLandsOnTheExactFrame)
     };
     for (const Case& c : cases) {
         bool finished = false;
-        player.seek(MediaTime::fromSeconds(c.time, 1'000'000'000), MediaTime::zero(), MediaTime::zero(),
-                    [&](bool done) { finished = done; });
+        player.seek(MediaTime::fromSeconds(c.time, 1'000'000'000), [&](bool done) { finished = done; });
         ASSERT_TRUE(runUntil([&] { return finished; }, 10)) << c.time;
         EXPECT_EQ(test::frameIndexOf(player.currentVideoFrame().image), c.frame) << c.time;
         EXPECT_NEAR(player.currentTime().seconds(), c.time, 1e-6);
@@ -170,11 +169,46 @@ TEST_F(MediaPlayerTest, SeekLandsOnTheExactFrame)
 
     // A seek overtaken by the next one reports that it did not finish.
     std::vector<bool> outcomes;
-    player.seek(MediaTime{10, kFps}, {}, {}, [&](bool done) { outcomes.push_back(done); });
-    player.seek(MediaTime{20, kFps}, {}, {}, [&](bool done) { outcomes.push_back(done); });
+    player.seek(MediaTime{10, kFps}, [&](bool done) { outcomes.push_back(done); });
+    player.seek(MediaTime{20, kFps}, [&](bool done) { outcomes.push_back(done); });
     ASSERT_TRUE(runUntil([&] { return outcomes.size() == 2; }, 10));
     EXPECT_EQ(outcomes, (std::vector<bool>{false, true}));
     EXPECT_EQ(test::frameIndexOf(player.currentVideoFrame().image), 20);
+}
+
+TEST_F(MediaPlayerTest, ABurstOfSeeksDecodesAHandfulOfPicturesAndEndsOnTheLast)
+{
+    test::TempDir dir;
+    // Every frame a key frame, so that each picture decoded is one the player asked for.
+    const auto file = indexedMovie(dir, "screen.mp4", 150, VideoCodec::h264, 1);
+    MediaPlayer player(std::make_shared<PlayerItem>(file));
+    ASSERT_TRUE(waitReady(player));
+    bool settled = false;
+    player.seek(MediaTime::zero(), [&](bool done) { settled = done; });
+    ASSERT_TRUE(runUntil([&] { return settled; }, 10));
+    const MediaPlayer::Statistics before = player.statistics();
+
+    // A scrub: 100 seeks back and forth over the movie, all well within 50 ms.
+    int finished = 0;
+    int overtaken = 0;
+    const double started = hostSeconds();
+    for (int i = 0; i < 100; ++i) {
+        const int frame = (i * 37) % 149;
+        player.seek(MediaTime{frame, kFps}, [&](bool done) { ++(done ? finished : overtaken); });
+    }
+    const double issuing = hostSeconds() - started;
+    const int last = (99 * 37) % 149;
+    ASSERT_TRUE(runUntil([&] { return finished + overtaken == 100; }, 10));
+
+    EXPECT_EQ(finished, 1) << "only the last seek lands";
+    EXPECT_EQ(test::frameIndexOf(player.currentVideoFrame().image), last);
+    EXPECT_NEAR(player.currentTime().seconds(), double(last) / kFps, 1e-6);
+    const std::uint64_t decoded = player.statistics().framesDecoded - before.framesDecoded;
+    RecordProperty("picturesDecoded", std::to_string(decoded));
+    RecordProperty("issuingMilliseconds", std::to_string(issuing * 1000));
+    // The first seek and the last, each with its picture and the next two, and one the
+    // settling seek may still have had on its way.
+    EXPECT_LE(decoded, 7U) << "a scrub must not decode a picture per seek";
 }
 
 TEST_F(MediaPlayerTest, FailedItemCarriesItsError)

@@ -1,0 +1,87 @@
+#include "app/RealServices.h"
+
+#include "capture/CurrentCursorShape.h"
+#include "capture/GlobalShortcutManager.h"
+#include "capture/KeyboardTracker.h"
+#include "capture/MouseTracker.h"
+#include "capture/PermissionsManager.h"
+#include "editor/FFmpegEditorMedia.h"
+#include "models/AppState.h"
+#include "models/CursorTypeDetector.h"
+#include "platform/AnalyticsClient.h"
+#include "platform/CaptureDeviceWatcher.h"
+#include "platform/PreferencesStore.h"
+#include "platform/StandardFolders.h"
+#include "platform/Workspace.h"
+#include "platform/privacy/PrivacyAccess.h"
+#include "platform/x11/ThemeCursors.h"
+#include "platform/x11/X11CursorShapeSource.h"
+#include "platform/x11/X11InputSource.h"
+#include "recording/RecordingManager.h"
+
+namespace tavren {
+
+// In the order they are built: each part uses only those above it, and they are torn
+// down in reverse, so that no tracker outlives the input connection it holds taps on.
+struct RealServices::Parts {
+    PreferencesStore& preferences = PreferencesStore::standard();
+    AnalyticsClient& analytics = AnalyticsClient::shared();
+    AppState appState{preferences};
+    X11InputSource input;
+    X11CursorShapeSource cursorSource;
+    CurrentCursorShape cursorShape{
+        cursorSource, std::make_shared<const CursorTypeDetector>(
+                          std::make_shared<const ThemeSystemCursors>(ThemeSystemCursors::fromEnvironment()))};
+    MouseTracker mouseTracker{input, [this] { return cursorShape.detect(); }};
+    KeyboardTracker keyboardTracker{input, preferences};
+    std::shared_ptr<LinuxPrivacyAccess> privacy = std::make_shared<LinuxPrivacyAccess>();
+    PermissionsManager permissions{privacy, std::make_shared<DesktopWorkspace>(), appState};
+    GlobalShortcutManager shortcuts{input, preferences, appState};
+    CaptureDeviceWatcher deviceWatcher;
+    std::unique_ptr<RecordingManager> recordingManager;
+    std::shared_ptr<FFmpegEditorMedia> editorMedia = std::make_shared<FFmpegEditorMedia>();
+
+    Parts()
+    {
+        RecordingManager::Dependencies dependencies;
+        dependencies.recorders = makeSystemRecorders(preferences);
+        dependencies.mouseTracker = &mouseTracker;
+        dependencies.keyboardTracker = &keyboardTracker;
+        dependencies.canCreateEventTap = [this] { return MouseTracker::canCreateEventTap(input); };
+        dependencies.permissions = &permissions;
+        dependencies.privacy = privacy.get();
+        dependencies.appState = &appState;
+        dependencies.preferences = &preferences;
+        dependencies.analytics = &analytics;
+        dependencies.displays = makeDesktopDisplays();
+        dependencies.clock = std::make_unique<SystemRecordingClock>();
+        dependencies.deviceWatcher = &deviceWatcher;
+        dependencies.defaultProjectsFolder = documentsFolder() / "Tavren Projects";
+        recordingManager = std::make_unique<RecordingManager>(std::move(dependencies));
+    }
+};
+
+RealServices::RealServices() : parts_(std::make_unique<Parts>()) {}
+
+RealServices::~RealServices() = default;
+
+PreferencesStore& RealServices::preferences() const { return parts_->preferences; }
+AppState& RealServices::appState() const { return parts_->appState; }
+AnalyticsClient& RealServices::analytics() const { return parts_->analytics; }
+InputEventSource& RealServices::input() const { return parts_->input; }
+CurrentCursorShape& RealServices::cursorShape() const { return parts_->cursorShape; }
+MouseTracker& RealServices::mouseTracker() const { return parts_->mouseTracker; }
+KeyboardTracker& RealServices::keyboardTracker() const { return parts_->keyboardTracker; }
+PermissionsManager& RealServices::permissions() const { return parts_->permissions; }
+GlobalShortcutManager& RealServices::shortcuts() const { return parts_->shortcuts; }
+RecordingManager& RealServices::recordingManager() const { return *parts_->recordingManager; }
+
+EditorServices RealServices::editorServices() const
+{
+    EditorServices services;
+    services.analytics = &parts_->analytics;
+    services.media = parts_->editorMedia;
+    return services;
+}
+
+} // namespace tavren
