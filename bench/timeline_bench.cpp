@@ -39,7 +39,7 @@ struct HourProject {
         metadata.duration = hour;
         model.setMetadata(metadata);
         model.setDuration(hour);
-        QObject::connect(&model, &EditorViewModel::changed, [this](EditorViewModel::Field field) {
+        QObject::connect(&model, &EditorViewModel::playheadChanged, [this](EditorViewModel::Field field) {
             seeks += field == EditorViewModel::Field::currentTime ? 1 : 0;
         });
         const SegmentSpeed speeds[] = {SegmentSpeed::x1, SegmentSpeed::x2, SegmentSpeed::x0_75, SegmentSpeed::x1_4};

@@ -55,7 +55,11 @@ EditorTimelineView::EditorTimelineView(EditorViewModel& viewModel, QWidget* pare
     setAttribute(Qt::WA_AcceptTouchEvents, false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(sizeHint().height());
-    connect(&viewModel_, &EditorViewModel::changed, this, &EditorTimelineView::viewModelChanged);
+    for (const auto group : {&EditorViewModel::projectChanged, &EditorViewModel::slicesChanged,
+                             &EditorViewModel::zoomChanged, &EditorViewModel::playbackChanged,
+                             &EditorViewModel::playheadChanged}) {
+        connect(&viewModel_, group, this, &EditorTimelineView::viewModelChanged);
+    }
     connect(&controller_, &TimelineController::changed, this, qOverload<>(&QWidget::update));
     connect(&controller_, &TimelineController::pointerChanged, this, &EditorTimelineView::showPointer);
     bobTimer_.setInterval(bobIntervalMs);

@@ -29,7 +29,10 @@ TimelineController::TimelineController(EditorViewModel& viewModel, QObject* pare
     seenVisibleSeconds_ = viewModel_.timelineVisibleSeconds();
     seenKeptTime_ = viewModel_.currentKeptTime();
     seenSourceDuration_ = viewModel_.sourceDuration();
-    connect(&viewModel_, &EditorViewModel::changed, this, &TimelineController::viewModelChanged);
+    for (const auto group : {&EditorViewModel::projectChanged, &EditorViewModel::slicesChanged,
+                             &EditorViewModel::playbackChanged, &EditorViewModel::playheadChanged}) {
+        connect(&viewModel_, group, this, &TimelineController::viewModelChanged);
+    }
 }
 
 void TimelineController::setViewportWidth(double width)

@@ -156,10 +156,10 @@ TEST(TimelineHitTest, SeekGoesThroughThePlayersRanges)
 {
     // Content 0-10 and 20-30 kept; the players play only those ranges back to back.
     Timeline t(30, {slice(0, 10), slice(20, 30)});
-    t.model.setPlayerRanges(std::vector<TimeRange>{{0, 10}, {20, 30}});
+    probe(t.model).setPlayerRanges(std::vector<TimeRange>{{0, 10}, {20, 30}});
     t.timeline().seekToKeptTime(12);
     EXPECT_DOUBLE_EQ(t.lastSeek().value(), 12); // content 22, player 12
-    t.model.setPlayerRanges(std::nullopt);
+    probe(t.model).setPlayerRanges(std::nullopt);
     t.timeline().seekToKeptTime(12);
     EXPECT_DOUBLE_EQ(t.lastSeek().value(), 22);
 }
