@@ -59,7 +59,10 @@ void EditorViewModel::toggleZoomKeyframeDisabled(const Uuid& id)
 
 void EditorViewModel::deleteZoomKeyframe(const Uuid& id)
 {
-    std::erase_if(zoomKeyframes_, [&](const ZoomKeyframe& frame) { return frame.id == id; });
+    // Only a real deletion counts as one, for the list's listeners and the usage signal.
+    if (std::erase_if(zoomKeyframes_, [&](const ZoomKeyframe& frame) { return frame.id == id; }) == 0) {
+        return;
+    }
     announce(Field::zoomKeyframes);
     zoomKeyframesDidChange();
     signal(AnalyticsEvent::zoomKeyframeDeleted);

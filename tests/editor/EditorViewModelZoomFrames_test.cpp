@@ -160,20 +160,25 @@ TEST(EditorViewModelZoomFrames, SplittingKeepsTheFirstPartsIdentity)
     EXPECT_TRUE(editor.analytics.sent.empty());
 }
 
-TEST(EditorViewModelZoomFrames, DeletingClearsTheSelectionAndAlwaysSignals)
+TEST(EditorViewModelZoomFrames, DeletingClearsTheSelectionAndSignalsOnlyARealDeletion)
 {
     TwoFrames editor;
     editor.model.setSelectedSidebarPanel(SidebarPanel::keyboard);
     editor.model.selectZoomKeyframe(editor.early.id);
+    editor.forget();
     editor.model.deleteZoomKeyframe(editor.early.id);
     EXPECT_EQ(editor.model.zoomKeyframes(), std::vector{editor.late});
     EXPECT_EQ(editor.model.selectedZoomKeyframeId(), std::nullopt);
     EXPECT_EQ(editor.model.selectedSidebarPanel(), SidebarPanel::keyboard);
 
+    EXPECT_EQ(editor.events(), std::vector<std::string>{"zoom_keyframe_deleted"});
+
+    // An id that names no frame deletes nothing, so nothing is announced or signalled.
     editor.forget();
     editor.model.deleteZoomKeyframe(Uuid::random());
     EXPECT_EQ(editor.model.zoomKeyframes(), std::vector{editor.late});
-    EXPECT_EQ(editor.events(), std::vector<std::string>{"zoom_keyframe_deleted"});
+    EXPECT_EQ(editor.events(), std::vector<std::string>{});
+    EXPECT_EQ(editor.count(Field::zoomKeyframes), 0);
 }
 
 TEST(EditorViewModelZoomFrames, FrameSettings)

@@ -1,0 +1,38 @@
+#pragma once
+// The one editor window: "Tavren", 1500 x 1000 (at least 1000 x 600) on black, a top
+// strip with three toolbar places (left, centred, right) and the editor root below it.
+
+#include <QWidget>
+
+namespace tavren {
+
+class EditorRoot;
+
+enum class ToolbarSlot { left, center, right };
+
+class EditorWindow final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit EditorWindow(EditorRoot* root, QWidget* parent = nullptr);
+
+    EditorRoot* root() const { return root_; }
+    // A row (QHBoxLayout) to put toolbar items in; the centre one stays centred on the window.
+    QWidget* toolbarSlot(ToolbarSlot slot) const;
+
+signals:
+    // The window is closing (before its content goes).
+    void closing();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    EditorRoot* root_ = nullptr;
+    QWidget* left_ = nullptr;
+    QWidget* center_ = nullptr;
+    QWidget* right_ = nullptr;
+};
+
+} // namespace tavren

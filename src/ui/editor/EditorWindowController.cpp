@@ -1,0 +1,159 @@
+#include "ui/editor/EditorWindowController.h"
+
+#include "models/AppState.h"
+#include "platform/Alerts.h"
+#include "platform/AnalyticsClient.h"
+#include "platform/OpenPanel.h"
+#include "ui/editor/EditorRoot.h"
+#include "ui/editor/EditorWindow.h"
+#include "ui/editor/EditorWindowGeometry.h"
+#include "ui/editor/ProjectEditor.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <system_error>
+
+namespace tavren {
+namespace {
+
+bool holdsScreenRecording(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    return std::filesystem::exists(folder / "screen.mov", error);
+}
+
+} // namespace
+
+EditorWindowController::EditorWindowController(EditorWindowServices services, QObject* parent)
+    : QObject(parent), services_(std::move(services))
+{
+}
+
+EditorWindowController::~EditorWindowController()
+{
+    delete window_;
+}
+
+void EditorWindowController::showOpenProjectPanel(std::optional<std::string> source)
+{
+    if (!services_.openPanel) {
+        return;
+    }
+    OpenPanelOptions options;
+    options.canChooseFiles = true;
+    options.canChooseDirectories = true;
+    options.message = "Select a Tavren project (.tavren)";
+    options.prompt = "Open";
+    if (services_.projectsFolder) {
+        options.directory = services_.projectsFolder();
+    }
+    if (const std::optional<std::filesystem::path> chosen = services_.openPanel->run(options)) {
+        openProject(*chosen, std::move(source));
+    }
+}
+
+void EditorWindowController::openLastProject()
+{
+    if (const std::optional<std::filesystem::path> last = services_.appState->lastProjectURL()) {
+        openProject(*last);
+    } else {
+        showOpenProjectPanel("menu");
+    }
+}
+
+bool EditorWindowController::openProject(const std::filesystem::path& folder, std::optional<std::string> source)
+{
+    if (services_.isRecordingBusy && services_.isRecordingBusy()) {
+        if (services_.beep) {
+            services_.beep();
+        }
+        return false;
+    }
+    if (!holdsScreenRecording(folder)) {
+        if (services_.alerts) {
+            services_.alerts->showWarning("Invalid Project", "\"" + folder.filename().string() +
+                                                                 "\" is not a Tavren project, or its screen "
+                                                                 "recording is missing.");
+        }
+        return false;
+    }
+    services_.appState->setCurrentProjectURL(folder);
+    showEditorWindow();
+    if (source && services_.analytics) {
+        services_.analytics->signal("project_opened", {{"source", *source}});
+    }
+    return true;
+}
+
+void EditorWindowController::openHandedOver(const std::vector<std::filesystem::path>& items)
+{
+    if (items.empty() || items.front().extension() != ".tavren") {
+        return;
+    }
+    const std::filesystem::path folder = items.front();
+    // Opened from the event loop, as the desktop's hand-over is not the place for a dialog.
+    QMetaObject::invokeMethod(
+        this, [this, folder] { openProject(folder, "file"); }, Qt::QueuedConnection);
+}
+
+void EditorWindowController::showEditorWindow()
+{
+    if (services_.hideRecordingInterface) {
+        services_.hideRecordingInterface();
+    }
+    if (window_) {
+        window_->show();
+        window_->raise();
+        window_->activateWindow();
+        return;
+    }
+    auto* root = new EditorRoot(*services_.appState, *services_.preferences, services_.editorServices, services_.alerts);
+    connect(root, &EditorRoot::openProjectRequested, this, [this] { showOpenProjectPanel(); });
+    connect(root, &EditorRoot::projectEditorChanged, this, &EditorWindowController::editorViewModelChanged);
+    connect(root, &EditorRoot::startRecordingRequested, this, [this] {
+        if (services_.showControlBar) {
+            services_.showControlBar();
+        }
+    });
+    window_ = new EditorWindow(root);
+    window_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(window_, &EditorWindow::closing, this, &EditorWindowController::windowClosing);
+    QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
+    window_->setGeometry(fitWindowToScreen(QRect(window_->pos(), window_->size()),
+                                           screen ? std::optional(screen->availableGeometry()) : std::nullopt));
+    if (services_.windowCreated) {
+        services_.windowCreated(*window_);
+    }
+    services_.appState->setIsEditorVisible(true);
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
+void EditorWindowController::closeEditorWindow()
+{
+    if (window_) {
+        window_->close();
+    }
+    window_ = nullptr;
+    services_.appState->setIsEditorVisible(false);
+}
+
+EditorViewModel* EditorWindowController::editorViewModel() const
+{
+    ProjectEditor* editor = window_ ? window_->root()->projectEditor() : nullptr;
+    return editor ? editor->viewModel().get() : nullptr;
+}
+
+void EditorWindowController::windowClosing()
+{
+    if (EditorViewModel* viewModel = editorViewModel()) {
+        viewModel->pause();
+        viewModel->saveEditorState();
+    }
+    services_.appState->setIsEditorVisible(false);
+    window_ = nullptr;
+}
+
+} // namespace tavren

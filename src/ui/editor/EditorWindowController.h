@@ -1,0 +1,86 @@
+#pragma once
+// Brings project folders into the editor window: the open panel, the last project, folders
+// handed over by the desktop, the test that makes a folder a project, and the window's life
+// (shown once, brought forward later, saving the edits when it closes). The application
+// shell owns one and calls it from its menus; the window's own buttons call it too.
+// Main thread only.
+
+#include "editor/EditorViewModel.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavren {
+
+class Alerts;
+class AnalyticsClient;
+class AppState;
+class EditorWindow;
+class OpenPanel;
+class PreferencesStore;
+
+struct EditorWindowServices {
+    AppState* appState = nullptr;
+    PreferencesStore* preferences = nullptr;
+    OpenPanel* openPanel = nullptr;
+    // Shows "Invalid Project" and the view models' warnings.
+    Alerts* alerts = nullptr;
+    AnalyticsClient* analytics = nullptr;
+    // What each opened project's view model gets.
+    std::function<EditorServices()> editorServices;
+    // Where the open panel starts (the projects folder; it need not exist).
+    std::function<std::filesystem::path()> projectsFolder;
+    // While a countdown, a start, a recording or a stop is under way, nothing opens.
+    std::function<bool()> isRecordingBusy;
+    // Hides the control bar, the recording panel, the camera bubble and the dimming and
+    // stops the level meter: the editor and the recording interface never show together.
+    std::function<void()> hideRecordingInterface;
+    std::function<void()> beep;
+    // The welcome face's "Start Recording".
+    std::function<void()> showControlBar;
+    // A window was made: the shell may fill its toolbar and keep hold of it.
+    std::function<void(EditorWindow&)> windowCreated;
+};
+
+class EditorWindowController final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit EditorWindowController(EditorWindowServices services, QObject* parent = nullptr);
+    ~EditorWindowController() override;
+
+    // Runs the open panel in the projects folder and opens the choice with `source`
+    // ("menu" sends the usage signal); cancelling does nothing.
+    void showOpenProjectPanel(std::optional<std::string> source = std::nullopt);
+    // The last project when its folder still exists, else the open panel ("menu").
+    void openLastProject();
+    // Opens a folder that holds "screen.mov"; shows "Invalid Project" for one that does
+    // not, beeps while recording. True when the folder opened.
+    bool openProject(const std::filesystem::path& folder, std::optional<std::string> source = std::nullopt);
+    // Folders the desktop hands over: only the first, and only with the ".tavren" extension.
+    void openHandedOver(const std::vector<std::filesystem::path>& items);
+    void showEditorWindow();
+    void closeEditorWindow();
+
+    EditorWindow* editorWindow() const { return window_; }
+    // The view model of the project on screen; null on the welcome face and without a
+    // window. The toolbar, the export sheet and the shell reach the open project here.
+    EditorViewModel* editorViewModel() const;
+
+signals:
+    void editorViewModelChanged();
+
+private:
+    void windowClosing();
+
+    EditorWindowServices services_;
+    QPointer<EditorWindow> window_;
+};
+
+} // namespace tavren

@@ -1,0 +1,71 @@
+#include "ui/editor/PlaybackBarModel.h"
+
+#include "editor/EditorViewModel.h"
+#include "rendering/TimeAxes.h"
+#include "rendering/TimelineAxis.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace tavren {
+
+std::string formatPlaybackTime(double seconds)
+{
+    // Beyond this the whole seconds no longer fit the integer; no recording is that long.
+    constexpr double longest = static_cast<double>(std::numeric_limits<long long>::max() / 2);
+    if (!std::isfinite(seconds) || std::abs(seconds) > longest) {
+        return "00:00:00";
+    }
+    const auto s = static_cast<long long>(std::trunc(seconds));
+    char text[64];
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", s / 3600, (s % 3600) / 60, s % 60);
+    return text;
+}
+
+float nextPlaybackSpeed(float rate)
+{
+    constexpr std::size_t count = std::size(playbackSpeeds);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (playbackSpeeds[i] == rate) {
+            return playbackSpeeds[(i + 1) % count];
+        }
+    }
+    return 1.0F;
+}
+
+std::string playbackSpeedLabel(float rate)
+{
+    const double whole = std::isfinite(rate) ? std::trunc(rate) : 0.0;
+    return std::to_string(static_cast<long long>(whole)) + "x";
+}
+
+PlaybackBarState playbackBarState(const EditorViewModel& viewModel)
+{
+    PlaybackBarState state;
+    const double duration = viewModel.outputDuration();
+    state.currentTime =
+        formatPlaybackTime(outputTimeForKeptTime(viewModel.videoSegments(), viewModel.currentKeptTime()));
+    state.totalTime = formatPlaybackTime(duration);
+    state.isPlaying = viewModel.isPlaying();
+    state.speedLabel = playbackSpeedLabel(viewModel.playbackRate());
+    state.sliceMode = viewModel.isSliceModeEnabled();
+    state.sliceTooltip = state.sliceMode ? "Disable slice mode" : "Enable slice mode";
+    state.zoomEnabled = duration > 2;
+    state.zoomLevel = viewModel.timelineZoomLevel();
+    std::optional<double> visible = viewModel.timelineVisibleSeconds();
+    if (visible && !(*visible < duration)) {
+        visible.reset();
+    }
+    state.zoomTooltip = "Timeline zoom \u2014 " + timelineZoomLabel(visible);
+    return state;
+}
+
+void cyclePlaybackSpeed(EditorViewModel& viewModel)
+{
+    viewModel.setPlaybackRate(nextPlaybackSpeed(viewModel.playbackRate()));
+    viewModel.applyAudioState();
+    viewModel.commitEditorChange();
+}
+
+} // namespace tavren

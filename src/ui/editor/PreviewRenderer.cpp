@@ -1,0 +1,161 @@
+#include "ui/editor/PreviewRenderer.h"
+
+#include "editor/EditorExportProject.h"
+#include "editor/EditorViewModel.h"
+#include "models/AnimationStyles.h"
+#include "platform/HostClock.h"
+#include "rendering/CanvasFit.h"
+#include "rendering/ZoomFollow.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavren {
+namespace {
+
+// The pointer counts as still once it is this close to where it glides (recorded points).
+constexpr double pointerAtRest = 0.01;
+
+QSizeF videoSizeOf(const EditorViewModel& viewModel)
+{
+    return {viewModel.videoSize().width, viewModel.videoSize().height};
+}
+
+// How fast the playhead moves now: the slice's speed times the playback speed while
+// playing, 0 while paused.
+double playingRate(const EditorViewModel& viewModel)
+{
+    if (!viewModel.isPlaying()) {
+        return 0;
+    }
+    const std::optional<VideoSegment> slice = viewModel.segmentAtCurrentTime();
+    return (slice ? speedMultiplier(slice->speed) : 1.0F) * viewModel.playbackRate();
+}
+
+} // namespace
+
+PreviewRenderer::PreviewRenderer(EditorViewModel& viewModel, std::function<double()> hostSeconds)
+    : viewModel_(viewModel),
+      hostSeconds_(hostSeconds ? std::move(hostSeconds) : [] { return hostTimeToSeconds(hostTimeNow()); })
+{
+}
+
+const ExportProject& PreviewRenderer::project()
+{
+    if (!project_) {
+        project_ = makeExportProject(viewModel_);
+        if (project_->cameraSettings.followsFace) {
+            project_->faceTrack = viewModel_.faceTrack();
+        }
+    }
+    return *project_;
+}
+
+QRectF PreviewRenderer::videoRectIn(QSizeF canvas)
+{
+    return fittedVideoRect(canvas, canvasPadding(project().backgroundSettings.padding, canvas.width()),
+                           videoSizeOf(viewModel_));
+}
+
+OutputFrameValues PreviewRenderer::frameValues(QSizeF canvasSize) const
+{
+    ExportTimelineCalculator::SourceTime source;
+    source.recordingTime = viewModel_.sourceTime(viewModel_.currentTime());
+    source.mediaTime = MediaTime::fromSeconds(source.recordingTime);
+    source.displayTime = viewModel_.currentKeptTime();
+    source.hideCursor = viewModel_.shouldHideCursorForCurrentSegment();
+    OutputFrameValues values = frameValuesAt(*project_, source);
+    values.pointerClock = pointerClock_;
+    // The preview's zoom is a scale about the video's centre and an offset in points; as
+    // a focus it draws through the same zoomed rectangle as the export's.
+    const QRectF video =
+        fittedVideoRect(canvasSize, canvasPadding(project_->backgroundSettings.padding, canvasSize.width()),
+                        videoSizeOf(viewModel_));
+    values.zoomUsed = zoom_.level;
+    if (zoom_.level > 0 && video.width() > 0 && video.height() > 0) {
+        values.zoomFocus = QPointF(0.5 - zoom_.offset.x() / (video.width() * zoom_.level),
+                                   0.5 - zoom_.offset.y() / (video.height() * zoom_.level));
+    }
+    return values;
+}
+
+bool PreviewRenderer::tick(QSizeF canvasSize)
+{
+    const ExportProject& edits = project();
+    const double rate = playingRate(viewModel_);
+    const double now = hostSeconds_();
+    const double factor = rate > 0 ? rate : 1.0;
+    if (lastTick_) {
+        pointerClock_ += (now - *lastTick_) * factor;
+    }
+    lastTick_ = now;
+
+    const OutputFrameValues target = frameValues(canvasSize);
+    const QSizeF viewSize = videoRectIn(canvasSize).size();
+    const QPointF pan = zoomPanTarget(target.targetZoom, target.focus);
+    const QPointF targetOffset(-viewSize.width() * pan.x(), -viewSize.height() * pan.y());
+    PreviewZoom next;
+    if (!zoomStarted_) {
+        // Shown for the first time: straight at the targets, no easing in.
+        next = {target.targetZoom, targetOffset};
+        zoomStarted_ = true;
+    } else {
+        next = previewZoomTick(zoom_, target.targetZoom, target.focus, viewSize, rate,
+                               zoomRetention(edits.animationSettings.screenAnimationStyle));
+        if (viewSize != zoomViewSize_) {
+            // A new size moves the pan at once; the level keeps easing.
+            next.offset = targetOffset;
+        }
+    }
+    zoomViewSize_ = viewSize;
+    bool changed = next != zoom_;
+    zoom_ = next;
+
+    const double pictureTime = viewModel_.screenPicture().time;
+    changed = changed || pictureTime != lastPictureTime_ || target.recordingSeconds != lastRecordingTime_;
+    lastPictureTime_ = pictureTime;
+    lastRecordingTime_ = target.recordingSeconds;
+
+    const PointSmoother& pointer = compositor_.cursorSmoother;
+    if (pointer.value) {
+        const QPointF left = pointer.lastTarget - *pointer.value;
+        changed = changed || std::hypot(left.x(), left.y()) > pointerAtRest;
+    }
+    return changed;
+}
+
+void PreviewRenderer::render(QImage& frame, QSizeF canvasSize)
+{
+    const ExportProject& edits = project();
+    compositor_.setCanvas(QSizeF(frame.size()), videoSizeOf(viewModel_));
+    const OutputFrameValues values = frameValues(canvasSize);
+    const EditorPlayer::Picture screen = viewModel_.screenPicture();
+    std::optional<QImage> camera;
+    if (viewModel_.hasCameraRecording() && !edits.cameraSettings.isHidden) {
+        const EditorPlayer::Picture picture = viewModel_.cameraPicture();
+        if (!picture.image.isNull()) {
+            camera = picture.image;
+        }
+    }
+    frame.fill(Qt::black);
+    drawOutputFrame(frame, compositor_, edits, values,
+                    screen.image.isNull() ? std::nullopt : std::optional<QImage>(screen.image), camera);
+}
+
+std::optional<QSize> PreviewRenderer::neededPictureSize(QSizeF canvasPixels) const
+{
+    const QSizeF natural = videoSizeOf(viewModel_);
+    if (!(natural.width() > 0 && natural.height() > 0) || !project_) {
+        return std::nullopt;
+    }
+    const QRectF video =
+        fittedVideoRect(canvasPixels, canvasPadding(project_->backgroundSettings.padding, canvasPixels.width()), natural);
+    const double zoom = zoom_.level > 1 ? std::max(project_->maxZoomLevel, zoom_.level) : 1.0;
+    const double scale = std::min(1.0, video.width() * zoom / natural.width());
+    if (!(scale > 0)) {
+        return std::nullopt;
+    }
+    return QSize(static_cast<int>(std::ceil(natural.width() * scale)), static_cast<int>(std::ceil(natural.height() * scale)));
+}
+
+} // namespace tavren

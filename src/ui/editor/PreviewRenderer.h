@@ -1,0 +1,68 @@
+#pragma once
+// The editor preview's frames, drawn by the export's own frame code (drawOutputFrame), so
+// that the preview shows what the export will write: background and shadow, the zoomed
+// screen picture in its rounded corners, click effects, the gliding pointer and the
+// shortcut label. What differs is only where the values come from: the picture is the one
+// the screen player shows, and the zoom and the pointer glide on the preview's own 1/60 s
+// clock instead of from frame to frame of the output.
+//
+// Main thread only.
+
+#include "export/ExportProject.h"
+#include "export/FrameCompositor.h"
+#include "export/OutputFrameAssembly.h"
+#include "rendering/ZoomSmoother.h"
+
+#include <QImage>
+#include <QSizeF>
+
+#include <functional>
+#include <optional>
+
+namespace tavren {
+
+class EditorViewModel;
+
+class PreviewRenderer {
+public:
+    // `hostSeconds` is the wall clock the pointer glides by (monotonic seconds).
+    explicit PreviewRenderer(EditorViewModel& viewModel, std::function<double()> hostSeconds = {});
+
+    // The edits changed: the next frame reads the project again.
+    void projectChanged() { project_.reset(); }
+
+    // One 1/60 s step for a frame of `canvasSize` (points): the pointer's clock advances by
+    // the wall time since the last step times the playback rate, the zoom eases one step
+    // toward its target (rate-fold while playing). True when the picture would change.
+    bool tick(QSizeF canvasSize);
+
+    // Draws the frame into `frame` (any size; lengths scale with its width). The preview's
+    // zoom is held for the canvas in points, so `canvasSize` is that size.
+    void render(QImage& frame, QSizeF canvasSize);
+
+    // The screen picture size that draws the video without scaling: the video's rectangle
+    // in pixels, times the largest zoom while zoomed in; none before the video's size is known.
+    std::optional<QSize> neededPictureSize(QSizeF canvasPixels) const;
+
+    const PreviewZoom& zoom() const { return zoom_; }
+
+private:
+    const ExportProject& project();
+    OutputFrameValues frameValues(QSizeF canvasSize) const;
+    QRectF videoRectIn(QSizeF canvas);
+
+    EditorViewModel& viewModel_;
+    std::function<double()> hostSeconds_;
+    FrameCompositor compositor_;
+    std::optional<ExportProject> project_;
+    PreviewZoom zoom_;
+    bool zoomStarted_ = false;
+    QSizeF zoomViewSize_;
+    double pointerClock_ = 0;
+    std::optional<double> lastTick_;
+    // What the last step saw, to tell whether anything on screen moves.
+    double lastPictureTime_ = -1;
+    double lastRecordingTime_ = -1;
+};
+
+} // namespace tavren

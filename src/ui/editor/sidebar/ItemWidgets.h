@@ -1,0 +1,74 @@
+#pragma once
+// The widgets of the panel items. Each draws the item it was last given and reports the
+// user's gestures to SidebarEditing; none changes the view model by itself.
+
+#include "ui/editor/sidebar/PanelItems.h"
+#include "ui/editor/sidebar/SidebarEditing.h"
+
+#include <QAbstractButton>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QSlider;
+class QHBoxLayout;
+class QGridLayout;
+
+namespace tavren {
+
+class ImageFileCache;
+class ScreenColorSampler;
+
+// What the item widgets need beyond the view model.
+struct ItemContext {
+    SidebarEditing* editing = nullptr;
+    ImageFileCache* images = nullptr;
+    std::function<std::unique_ptr<ScreenColorSampler>()> makeSampler;
+    // The file dialog for a picture; none when the user cancelled.
+    std::function<std::optional<std::string>(QWidget* parent)> chooseImageFile;
+    // Plays the chosen click sound's preview.
+    std::function<void()> previewClickSound;
+    // Flips the panel's detailed controls.
+    std::function<void()> toggleAdvanced;
+};
+
+class ItemWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+    // Shows the item's current values; the item is of the kind the widget was made for.
+    virtual void show(const PanelItem& item) = 0;
+    // Whether the user is in the middle of a gesture that a rebuild must not cut short.
+    virtual bool isBusy() const { return false; }
+};
+
+// Makes the widget for an item.
+ItemWidget* makeItemWidget(const PanelItem& item, const ItemContext& context, QWidget* parent);
+
+// A tile or a small button drawn by hand: hover follows the pointer, the pointing hand
+// shows over it while it is enabled.
+class PaintedButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    explicit PaintedButton(QWidget* parent = nullptr);
+    bool isHovered() const { return hovered_; }
+    std::function<void(QPainter&, const PaintedButton&)> painter;
+    QSize hint{24, 24};
+    QSize sizeHint() const override { return hint; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    bool hovered_ = false;
+};
+
+} // namespace tavren

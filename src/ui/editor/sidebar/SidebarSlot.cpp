@@ -1,0 +1,12 @@
+#include "ui/editor/EditorSlots.h"
+
+#include <QWidget>
+
+namespace tavren {
+
+QWidget* makeEditorSidebar(EditorViewModel&, QWidget* parent)
+{
+    return new QWidget(parent);
+}
+
+} // namespace tavren

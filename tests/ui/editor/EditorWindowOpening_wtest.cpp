@@ -1,0 +1,244 @@
+// Bringing projects into the editor window: the open panel (answered by the test), the
+// last project, a folder without a screen recording, folders handed over by the desktop,
+// the busy refusal, and what closing the window saves.
+
+#include "editor/FFmpegEditorMedia.h"
+#include "models/AppState.h"
+#include "platform/Alerts.h"
+#include "platform/AnalyticsClient.h"
+#include "platform/OpenPanel.h"
+#include "platform/PreferencesStore.h"
+#include "support/MediaFixtures.h"
+#include "support/SpinUntil.h"
+#include "support/TempDir.h"
+#include "ui/editor/EditorContent.h"
+#include "ui/editor/EditorRoot.h"
+#include "ui/editor/EditorWindow.h"
+#include "ui/editor/EditorWindowController.h"
+#include "ui/editor/PreviewArea.h"
+#include "ui/editor/ProjectEditor.h"
+#include "ui/kit/HoverButton.h"
+
+#include <gtest/gtest.h>
+
+namespace tavren::test {
+namespace {
+
+struct AnsweringPanel final : OpenPanel {
+    std::optional<std::filesystem::path> answer;
+    std::vector<OpenPanelOptions> runs;
+    std::optional<std::filesystem::path> run(const OpenPanelOptions& options) override
+    {
+        runs.push_back(options);
+        return answer;
+    }
+};
+
+struct NotedAlerts final : Alerts {
+    std::vector<std::pair<std::string, std::string>> shown;
+    void showWarning(const std::string& title, const std::string& message) override { shown.emplace_back(title, message); }
+};
+
+struct NotedSignals final : AnalyticsClient {
+    std::vector<std::pair<std::string, SignalParameters>> sent;
+    void configure(std::string) override {}
+    void signal(std::string_view event, SignalParameters parameters) override
+    {
+        sent.emplace_back(std::string(event), std::move(parameters));
+    }
+};
+
+void writeScreen(const std::filesystem::path& folder)
+{
+    std::filesystem::create_directories(folder);
+    TestMovie movie;
+    movie.type = MediaFileType::quickTimeMovie;
+    movie.video.codec = VideoCodec::hevc;
+    movie.video.width = 320;
+    movie.video.height = 180;
+    movie.video.expectedFrameRate = 10;
+    movie.frames = 20;
+    writeTestMovie(folder / "screen.mov", movie);
+}
+
+struct Shell {
+    TempDir home;
+    InMemoryPreferencesStore preferences;
+    AppState appState{preferences};
+    AnsweringPanel panel;
+    NotedAlerts alerts;
+    NotedSignals usage;
+    bool busy = false;
+    int beeps = 0;
+    int recordingInterfaceHidden = 0;
+    EditorWindowController controller{EditorWindowServices{
+        &appState, &preferences, &panel, &alerts, &usage,
+        [] {
+            EditorServices services;
+            services.media = std::make_shared<FFmpegEditorMedia>();
+            return services;
+        },
+        [this] { return home / "Tavren Projects"; }, [this] { return busy; },
+        [this] { ++recordingInterfaceHidden; }, [this] { ++beeps; }, {}, {}}};
+
+    ProjectEditor* projectEditor() const
+    {
+        return controller.editorWindow() ? controller.editorWindow()->root()->projectEditor() : nullptr;
+    }
+    bool loadedFolder(const std::filesystem::path& folder) const
+    {
+        return projectEditor() && projectEditor()->folder() == folder && projectEditor()->viewModel()->isLoaded();
+    }
+};
+
+TEST(EditorWindowOpening, OpenPanelStartsInTheProjectsFolderAndOpensTheChoiceInTheWindow)
+{
+    Shell shell;
+    const std::filesystem::path project = shell.home / "Demo.tavren";
+    writeScreen(project);
+
+    shell.controller.showOpenProjectPanel();
+    ASSERT_EQ(shell.panel.runs.size(), 1U);
+    EXPECT_EQ(shell.panel.runs[0].directory, shell.home / "Tavren Projects");
+    EXPECT_EQ(shell.panel.runs[0].message, "Select a Tavren project (.tavren)");
+    EXPECT_EQ(shell.panel.runs[0].prompt, "Open");
+    EXPECT_TRUE(shell.panel.runs[0].canChooseDirectories);
+    EXPECT_FALSE(shell.controller.editorWindow()) << "cancelled: nothing opens";
+
+    shell.panel.answer = project;
+    shell.controller.showOpenProjectPanel("menu");
+    ASSERT_TRUE(shell.controller.editorWindow());
+    EXPECT_EQ(shell.controller.editorWindow()->windowTitle(), "Tavren");
+    EXPECT_TRUE(shell.appState.isEditorVisible());
+    EXPECT_EQ(shell.recordingInterfaceHidden, 1);
+    EXPECT_EQ(shell.preferences.string(AppState::lastProjectPathKey), project.string());
+    ASSERT_TRUE(spinUntil([&] { return shell.loadedFolder(project); }));
+    EXPECT_EQ(shell.controller.editorViewModel(), shell.projectEditor()->viewModel().get());
+    EXPECT_EQ(shell.projectEditor()->content()->previewArea()->face(), PreviewAreaFace::canvas);
+    ASSERT_EQ(shell.usage.sent.size(), 1U);
+    EXPECT_EQ(shell.usage.sent[0].first, "project_opened");
+    EXPECT_EQ(shell.usage.sent[0].second, (SignalParameters{{"source", "menu"}}));
+}
+
+TEST(EditorWindowOpening, OpenLastUsesTheStoredFolderOrFallsBackToThePanel)
+{
+    Shell shell;
+    const std::filesystem::path project = shell.home / "Last";
+    writeScreen(project);
+
+    shell.controller.openLastProject();
+    EXPECT_EQ(shell.panel.runs.size(), 1U) << "no last project: the panel";
+
+    shell.preferences.set(AppState::lastProjectPathKey, project.string());
+    shell.controller.openLastProject();
+    EXPECT_EQ(shell.panel.runs.size(), 1U);
+    EXPECT_EQ(shell.appState.currentProjectURL(), project);
+    ASSERT_TRUE(spinUntil([&] { return shell.loadedFolder(project); }));
+    EXPECT_TRUE(shell.usage.sent.empty()) << "opening the last project directly sends nothing";
+
+    // A last project that no longer exists counts as none.
+    shell.preferences.set(AppState::lastProjectPathKey, (shell.home / "Gone.tavren").string());
+    shell.controller.openLastProject();
+    EXPECT_EQ(shell.panel.runs.size(), 2U);
+}
+
+TEST(EditorWindowOpening, FolderWithoutScreenRecordingIsAnInvalidProjectAndChangesNothing)
+{
+    Shell shell;
+    const std::filesystem::path good = shell.home / "Good.tavren";
+    writeScreen(good);
+    ASSERT_TRUE(shell.controller.openProject(good));
+    const std::filesystem::path empty = shell.home / "Empty.tavren";
+    std::filesystem::create_directories(empty);
+
+    EXPECT_FALSE(shell.controller.openProject(empty, "menu"));
+    ASSERT_EQ(shell.alerts.shown.size(), 1U);
+    EXPECT_EQ(shell.alerts.shown[0].first, "Invalid Project");
+    EXPECT_EQ(shell.alerts.shown[0].second,
+              "\"Empty.tavren\" is not a Tavren project, or its screen recording is missing.");
+    EXPECT_EQ(shell.appState.currentProjectURL(), good);
+    EXPECT_TRUE(shell.usage.sent.empty());
+}
+
+TEST(EditorWindowOpening, HandedOverFoldersOpenOnlyTheFirstAndOnlyWithTheExtension)
+{
+    Shell shell;
+    const std::filesystem::path first = shell.home / "First.tavren";
+    const std::filesystem::path second = shell.home / "Second.tavren";
+    const std::filesystem::path plain = shell.home / "Plain";
+    writeScreen(first);
+    writeScreen(second);
+    writeScreen(plain);
+
+    shell.controller.openHandedOver({plain, first});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shell.controller.editorWindow()) << "a first item without the extension stops it all";
+
+    shell.controller.openHandedOver({first, second});
+    ASSERT_TRUE(spinUntil([&] { return shell.loadedFolder(first); }));
+    ASSERT_EQ(shell.usage.sent.size(), 1U);
+    EXPECT_EQ(shell.usage.sent[0].second, (SignalParameters{{"source", "file"}}));
+
+    // Another project replaces the first in the same window, with a view model of its own.
+    EditorWindow* window = shell.controller.editorWindow();
+    const std::weak_ptr<EditorViewModel> firstModel = shell.projectEditor()->viewModel();
+    shell.controller.openHandedOver({second});
+    ASSERT_TRUE(spinUntil([&] { return shell.loadedFolder(second); }));
+    EXPECT_EQ(shell.controller.editorWindow(), window);
+    EXPECT_TRUE(firstModel.expired()) << "the first project's editor is gone with its view model";
+    EXPECT_EQ(shell.controller.editorViewModel(), shell.projectEditor()->viewModel().get());
+}
+
+TEST(EditorWindowOpening, NothingOpensWhileARecordingIsBusy)
+{
+    Shell shell;
+    const std::filesystem::path project = shell.home / "Busy.tavren";
+    writeScreen(project);
+    shell.busy = true;
+    EXPECT_FALSE(shell.controller.openProject(project));
+    EXPECT_EQ(shell.beeps, 1);
+    EXPECT_FALSE(shell.controller.editorWindow());
+    EXPECT_FALSE(shell.appState.currentProjectURL());
+}
+
+TEST(EditorWindowOpening, WelcomeFaceOpensThePanelWithoutSource)
+{
+    Shell shell;
+    shell.controller.showEditorWindow();
+    ASSERT_TRUE(shell.controller.editorWindow());
+    WelcomeView* welcome = shell.controller.editorWindow()->root()->welcomeView();
+    ASSERT_TRUE(welcome);
+    const std::filesystem::path project = shell.home / "Welcome.tavren";
+    writeScreen(project);
+    shell.panel.answer = project;
+    welcome->openProjectButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return shell.loadedFolder(project); }));
+    EXPECT_TRUE(shell.usage.sent.empty());
+}
+
+TEST(EditorWindowOpening, ClosingSavesTheEditsAndADeletedProjectGetsNothingWritten)
+{
+    Shell shell;
+    const std::filesystem::path project = shell.home / "Kept.tavren";
+    writeScreen(project);
+    ASSERT_TRUE(shell.controller.openProject(project));
+    ASSERT_TRUE(spinUntil([&] { return shell.loadedFolder(project); }));
+    std::filesystem::remove(project / "editor-state.json");
+    const std::weak_ptr<EditorViewModel> model = shell.projectEditor()->viewModel();
+    shell.controller.closeEditorWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(std::filesystem::exists(project / "editor-state.json")) << "closing saves";
+    EXPECT_FALSE(shell.appState.isEditorVisible());
+    EXPECT_FALSE(shell.controller.editorViewModel());
+    EXPECT_TRUE(model.expired()) << "the view model is let go with the window";
+
+    shell.controller.openProject(project);
+    ASSERT_TRUE(spinUntil([&] { return shell.loadedFolder(project); }));
+    std::filesystem::remove_all(project);
+    shell.controller.closeEditorWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(std::filesystem::exists(project)) << "saving never makes the deleted folder again";
+}
+
+} // namespace
+} // namespace tavren::test

@@ -1,0 +1,177 @@
+// The preview draws what the export writes: a generated project with a wallpaper, a shadow,
+// a 2x zoom frame, a visible pointer, a click effect and a shortcut label, shown in the
+// preview canvas at the output size and compared with the export's frames at five times.
+
+#include "editor/EditorExportProject.h"
+#include "editor/FFmpegEditorMedia.h"
+#include "export/ExportTimelineCalculator.h"
+#include "export/FrameCompositor.h"
+#include "export/OutputFrameAssembly.h"
+#include "models/BuiltInWallpaper.h"
+#include "models/KeyboardData.h"
+#include "models/RecordingMetadata.h"
+#include "rendering/RenderingFixtures.h"
+#include "support/MediaFixtures.h"
+#include "support/SpinUntil.h"
+#include "support/TempDir.h"
+#include "ui/editor/PreviewCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace tavren::test {
+namespace {
+
+constexpr int videoWidth = 1920;
+constexpr int videoHeight = 1080;
+constexpr int videoRate = 10;
+constexpr double recordingSeconds = 6;
+constexpr int outputRate = 30;
+const QSize outputSize(1280, 720);
+
+// Mean absolute difference per channel, in levels of 255.
+double meanDifference(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int column = 0; column < x.width(); ++column) {
+            sum += std::abs(qRed(p[column]) - qRed(q[column])) + std::abs(qGreen(p[column]) - qGreen(q[column])) +
+                   std::abs(qBlue(p[column]) - qBlue(q[column]));
+        }
+    }
+    return sum / (3.0 * x.width() * x.height());
+}
+
+void writeProject(const TempDir& folder)
+{
+    TestMovie movie;
+    movie.type = MediaFileType::quickTimeMovie;
+    movie.video.codec = VideoCodec::hevc;
+    movie.video.width = videoWidth;
+    movie.video.height = videoHeight;
+    movie.video.expectedFrameRate = videoRate;
+    movie.frames = static_cast<int>(recordingSeconds * videoRate);
+    writeTestMovie(folder / "screen.mov", movie);
+
+    // The recorded area is half the video in points (a scale of 2). The pointer moves in,
+    // rests, and clicks where it rests.
+    CursorData(CursorData::currentVersion, Date{700000000}, 0, 0, videoWidth / 2.0, videoHeight / 2.0, 2, 60,
+               {testing::pointerEvent(0.2, 200, 150), testing::pointerEvent(0.5, 620, 330),
+                testing::click(2.0, 620, 330)})
+        .write(folder / "cursor.json");
+
+    KeyboardData keys;
+    keys.recordingStartTime = Date{700000000};
+    KeyboardEvent press;
+    press.timestamp = 2.1;
+    press.keyCode = 8;
+    press.charactersIgnoringModifiers = "c";
+    press.modifiers.command = true;
+    keys.events.push_back(press);
+    keys.write(folder / "keyboard.json");
+
+    RecordingMetadata metadata;
+    metadata.recordingStartTime = Date{700000000};
+    metadata.duration = recordingSeconds;
+    metadata.width = videoWidth;
+    metadata.height = videoHeight;
+    metadata.frameRate = videoRate;
+    metadata.write(folder / "metadata.json");
+}
+
+void applyEdits(EditorViewModel& model)
+{
+    BackgroundSettings background = model.backgroundSettings();
+    background.backgroundType = BackgroundType::wallpaper;
+    background.selectedWallpaper = BuiltInWallpaper::all().front().id;
+    background.padding = 10;
+    background.cornerRadius = 12;
+    background.shadow.intensity = 60;
+    background.shadow.blur = 40;
+    background.shadow.isDirectional = true;
+    model.setBackgroundSettings(background);
+
+    CursorSettings pointer = model.cursorSettings();
+    pointer.isVisible = true;
+    pointer.hideWhenNotMoving = false;
+    pointer.clickEffect = ClickEffectStyle::circle;
+    pointer.size = 1.5;
+    model.setCursorSettings(pointer);
+
+    KeyboardSettings keys = model.keyboardSettings();
+    keys.showShortcuts = true;
+    model.setKeyboardSettings(keys);
+
+    ZoomSettings zoom = model.zoomSettings();
+    zoom.isEnabled = true;
+    model.setZoomSettings(zoom);
+    model.setZoomKeyframes({testing::zoomFrame(1.0, 5.0, 2.0)});
+}
+
+TEST(PreviewMatchesExport, PreviewFramesEqualExportedFramesAtFiveTimes)
+{
+    TempDir folder;
+    writeProject(folder);
+
+    EditorServices services;
+    services.media = std::make_shared<FFmpegEditorMedia>();
+    EditorViewModel model(services);
+    bool ended = false;
+    model.loadProject(folder.path(), [&] { ended = true; });
+    ASSERT_TRUE(spinUntil([&] { return ended; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(model.isLoaded()) << model.loadError().value_or("");
+    applyEdits(model);
+
+    // The export's frames, composed as an export composes them, one after another from
+    // the start so that the zoom glides as it does in a file.
+    const ExportProject project = makeExportProject(model);
+    const ExportTimelineCalculator timeline(project.slices, project.pauseTimeline, outputRate);
+    FrameCompositor compositor;
+    compositor.prepare(*project.videoURL, std::nullopt, QSizeF(outputSize), project.maxZoomLevel);
+    ZoomSmoother zoomSmoother;
+    const std::int64_t indices[] = {61, 65, 71, 91, 125};
+    std::map<std::int64_t, QImage> exported;
+    for (std::int64_t index = 0; index <= indices[4]; ++index) {
+        const std::optional<OutputFrameValues> values = outputFrameValues(project, timeline, zoomSmoother, index);
+        ASSERT_TRUE(values);
+        if (std::find(std::begin(indices), std::end(indices), index) != std::end(indices)) {
+            exported[index] = composeFrame(compositor, project, *values);
+        }
+    }
+
+    PreviewCanvas canvas(model);
+    canvas.setFixedSize(outputSize);
+    canvas.show();
+    double largest = 0;
+    for (const std::int64_t index : indices) {
+        const double time = static_cast<double>(index) / outputRate;
+        model.seek(time);
+        // A seek shows the picture on screen at that instant.
+        ASSERT_TRUE(spinUntil([&] { return std::abs(model.screenPicture().time - time) < 1e-6; }))
+            << "the player shows the picture at " << time << " s, not " << model.screenPicture().time;
+        // The zoom and the pointer glide on the preview's clock until they rest.
+        ASSERT_TRUE(spinUntil([&] {
+            canvas.step();
+            return !canvas.renderer().tick(QSizeF(outputSize));
+        })) << time;
+        const QImage preview = canvas.grab().toImage();
+        ASSERT_EQ(preview.size(), outputSize);
+        const double difference = meanDifference(preview, exported[index]);
+        largest = std::max(largest, difference);
+        EXPECT_LT(difference, 2.0) << "at " << time << " s";
+        if (difference >= 2.0) {
+            preview.save(QString::fromStdString((folder / ("preview-" + std::to_string(index) + ".png")).string()));
+        }
+    }
+    std::printf("[ PreviewMatchesExport ] largest mean difference: %.3f levels of 255\n", largest);
+    RecordProperty("largestMeanDifference", std::to_string(largest));
+}
+
+} // namespace
+} // namespace tavren::test

@@ -1,0 +1,229 @@
+#include "SidebarFixtures.h"
+
+#include "ui/editor/sidebar/ColourRowWidget.h"
+#include "ui/editor/sidebar/EditorSidebarView.h"
+#include "ui/editor/sidebar/PanelView.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace tavren::test {
+namespace {
+
+// Input as the widgets receive it from the window system.
+void sendMouse(QWidget* widget, QEvent::Type type, QPoint at)
+{
+    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+void clickWidget(QWidget* widget)
+{
+    ASSERT_NE(widget, nullptr);
+    sendMouse(widget, QEvent::MouseButtonPress, widget->rect().center());
+    sendMouse(widget, QEvent::MouseButtonRelease, widget->rect().center());
+}
+
+void typeText(QWidget* widget, const QString& text)
+{
+    for (const QChar character : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(widget, &press);
+    }
+}
+
+void pressReturn(QWidget* widget)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+}
+
+struct SidebarWidget : SidebarEditor {
+    EditorSidebarView view{model, services()};
+
+    SidebarServices services()
+    {
+        SidebarServices result;
+        result.analytics = &analytics;
+        result.chooseImageFile = [this](QWidget*) { return chosenFile; };
+        return result;
+    }
+
+    SidebarWidget()
+    {
+        view.resize(380, 1200);
+        view.show();
+    }
+
+    QAbstractButton* button(const QString& name) const
+    {
+        return view.panelView() == nullptr ? nullptr : view.panelView()->findChild<QAbstractButton*>(name);
+    }
+
+    std::optional<std::string> chosenFile;
+};
+
+void clickIcon(SidebarWidget& sidebar, SidebarPanel panel)
+{
+    clickWidget(sidebar.view.iconButton(panel));
+}
+
+TEST(EditorSidebarView, IconsOpenAndClosePanels)
+{
+    SidebarWidget sidebar;
+    sidebar.model.setHasCameraRecording(false);
+    ASSERT_NE(sidebar.view.panelView(), nullptr);
+    EXPECT_EQ(sidebar.view.panelView()->panel(), SidebarPanel::background);
+    EXPECT_TRUE(sidebar.view.iconButton(SidebarPanel::background)->isSelected());
+
+    // The shown panel's icon closes it and shows the hint, without a signal.
+    clickIcon(sidebar, SidebarPanel::background);
+    EXPECT_EQ(sidebar.view.panelView(), nullptr);
+    EXPECT_NE(sidebar.view.findChild<QWidget*>("Settings hint"), nullptr);
+    EXPECT_TRUE(sidebar.analytics.sent.empty());
+    clickIcon(sidebar, SidebarPanel::cursor);
+    ASSERT_NE(sidebar.view.panelView(), nullptr);
+    EXPECT_EQ(sidebar.view.panelView()->panel(), SidebarPanel::cursor);
+    EXPECT_EQ(sidebar.events(), std::vector<std::string>{"sidebar_panel_opened"});
+
+    // Without a camera recording the icon is dimmed, keeps the arrow and ignores clicks.
+    SidebarIconButton* camera = sidebar.view.iconButton(SidebarPanel::camera);
+    EXPECT_TRUE(camera->isDisabled());
+    EXPECT_EQ(camera->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(sidebar.view.iconButton(SidebarPanel::cursor)->cursor().shape(), Qt::PointingHandCursor);
+    clickIcon(sidebar, SidebarPanel::camera);
+    EXPECT_EQ(sidebar.model.selectedSidebarPanel(), SidebarPanel::cursor);
+
+    // The slice panel has no icon: none is drawn selected while it is shown.
+    sidebar.model.selectSegment(sidebar.model.videoSegments()[0].id);
+    for (const SidebarPanel panel : {SidebarPanel::background, SidebarPanel::cursor, SidebarPanel::animation}) {
+        EXPECT_FALSE(sidebar.view.iconButton(panel)->isSelected());
+    }
+    ASSERT_NE(sidebar.button("Close Slice editor"), nullptr);
+    clickWidget(sidebar.button("Close Slice editor"));
+    EXPECT_EQ(sidebar.model.selectedSidebarPanel(), SidebarPanel::cursor);
+}
+
+TEST(EditorSidebarView, PanelsFollowUndoWithoutSignals)
+{
+    SidebarWidget sidebar;
+    sidebar.model.setSelectedSidebarPanel(SidebarPanel::camera);
+    auto* hide = sidebar.view.panelView()->findChild<QAbstractButton*>("Hide Camera");
+    ASSERT_NE(hide, nullptr);
+    clickWidget(hide);
+    EXPECT_TRUE(sidebar.model.cameraSettings().isHidden);
+    EXPECT_TRUE(hide->isChecked());
+    EXPECT_EQ(sidebar.analytics.sent.size(), 1U);
+    sidebar.model.undo();
+    EXPECT_FALSE(sidebar.model.cameraSettings().isHidden);
+    hide = sidebar.view.panelView()->findChild<QAbstractButton*>("Hide Camera");
+    EXPECT_FALSE(hide->isChecked());
+    sidebar.model.redo();
+    EXPECT_TRUE(hide->isChecked());
+    EXPECT_EQ(sidebar.analytics.sent.size(), 1U);
+
+    // A type change undone: the panel shows the earlier kind's section again, silently.
+    sidebar.model.setSelectedSidebarPanel(SidebarPanel::background);
+    clickWidget(sidebar.button("Gradient"));
+    EXPECT_NE(sidebar.view.panelView()->itemWidget("Background Gradient"), nullptr);
+    sidebar.forget();
+    sidebar.model.undo();
+    EXPECT_EQ(sidebar.view.panelView()->itemWidget("Background Gradient"), nullptr);
+    EXPECT_NE(sidebar.view.panelView()->itemWidget("Wallpaper"), nullptr);
+    EXPECT_TRUE(sidebar.analytics.sent.empty());
+}
+
+TEST(EditorSidebarView, HexTextCommitsWhenTheEntryEnds)
+{
+    SidebarWidget sidebar;
+    sidebar.model.setSelectedSidebarPanel(SidebarPanel::cursor);
+    auto* field = sidebar.view.panelView()->findChild<ColourPickerWidget*>("Effect Color 1")->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    field->selectAll();
+    typeText(field, "#ff0000");
+    EXPECT_EQ(field->text(), "#FF0000");
+    EXPECT_EQ(sidebar.model.cursorSettings().clickEffectColor, "#FF0000");
+    EXPECT_EQ(sidebar.undoSteps(), 0U);
+    // The focus leaving ends the entry, as Return does.
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(field, &out);
+    EXPECT_EQ(sidebar.undoSteps(), 1U);
+    // Text that is no colour changes nothing; the entry ends without a step.
+    field->setFocus();
+    field->selectAll();
+    typeText(field, "zz");
+    pressReturn(field);
+    EXPECT_EQ(sidebar.model.cursorSettings().clickEffectColor, "#FF0000");
+    EXPECT_EQ(field->text(), "#FF0000");
+    EXPECT_EQ(sidebar.undoSteps(), 1U);
+}
+
+TEST(EditorSidebarView, ComponentFieldsCommitEachNumber)
+{
+    SidebarWidget sidebar;
+    BackgroundSettings settings;
+    settings.backgroundType = BackgroundType::color;
+    settings.solidColor = "#102030";
+    sidebar.model.setBackgroundSettings(settings);
+    sidebar.model.commitEditorChange();
+    const std::size_t before = sidebar.undoSteps();
+    auto* picker = sidebar.view.panelView()->findChild<ColourPickerWidget*>("Background Color 1");
+    clickWidget(picker->findChild<QAbstractButton*>("Colour swatch"));
+    ASSERT_NE(picker->popup(), nullptr);
+    auto* green = picker->popup()->findChild<QLineEdit*>("G");
+    EXPECT_EQ(green->text(), "32");
+    green->setFocus();
+    green->selectAll();
+    typeText(green, "256");
+    pressReturn(green);
+    EXPECT_EQ(green->text(), "32");
+    EXPECT_EQ(sidebar.undoSteps(), before);
+    green->selectAll();
+    typeText(green, "255");
+    pressReturn(green);
+    EXPECT_EQ(sidebar.model.backgroundSettings().solidColor, "#10FF30");
+    EXPECT_EQ(sidebar.undoSteps(), before + 1);
+
+    // A drag on the square: live colours, one step at the release.
+    const QRect square = picker->popup()->squareRect();
+    sendMouse(picker->popup(), QEvent::MouseButtonPress, square.topRight() + QPoint(-1, 0));
+    sendMouse(picker->popup(), QEvent::MouseMove, square.center());
+    sendMouse(picker->popup(), QEvent::MouseMove, square.bottomLeft() + QPoint(0, 40));
+    EXPECT_EQ(sidebar.model.backgroundSettings().solidColor, "#000000");
+    EXPECT_EQ(sidebar.undoSteps(), before + 1);
+    sendMouse(picker->popup(), QEvent::MouseButtonRelease, square.bottomLeft() + QPoint(0, 40));
+    EXPECT_EQ(sidebar.undoSteps(), before + 2);
+}
+
+TEST(EditorSidebarView, PictureChosenAndRemoved)
+{
+    SidebarWidget sidebar;
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    const std::filesystem::path file = sidebar.project / "picture.png";
+    ASSERT_TRUE(picture.save(QString::fromStdString(file.string())));
+    clickWidget(sidebar.button("Image"));
+    // A cancelled dialog changes nothing.
+    clickWidget(sidebar.button("Browse..."));
+    EXPECT_EQ(sidebar.model.backgroundSettings().customImagePath, std::nullopt);
+    EXPECT_EQ(sidebar.button("Remove image"), nullptr);
+    const std::size_t before = sidebar.undoSteps();
+    sidebar.chosenFile = file.string();
+    clickWidget(sidebar.button("Browse..."));
+    EXPECT_EQ(sidebar.model.backgroundSettings().customImagePath, file.string());
+    EXPECT_EQ(sidebar.undoSteps(), before + 1);
+    ASSERT_NE(sidebar.button("Remove image"), nullptr);
+    clickWidget(sidebar.button("Remove image"));
+    EXPECT_EQ(sidebar.model.backgroundSettings().customImagePath, std::nullopt);
+    EXPECT_EQ(sidebar.undoSteps(), before + 2);
+    EXPECT_TRUE(sidebar.analytics.sent.size() == 1U); // the kind change only
+}
+
+} // namespace
+} // namespace tavren::test
