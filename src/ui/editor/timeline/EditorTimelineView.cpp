@@ -27,7 +27,6 @@ bool redrawsFor(EditorViewModel::Field field)
     case Field::videoSegments:
     case Field::zoomKeyframes:
     case Field::currentTime:
-    case Field::playerRanges:
     case Field::isPlaying:
     case Field::selectedSegmentId:
     case Field::selectedZoomKeyframeId:

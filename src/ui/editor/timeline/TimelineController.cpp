@@ -196,7 +196,7 @@ void TimelineController::viewModelChanged(EditorViewModel::Field field)
     default:
         break;
     }
-    if (field == Field::videoSegments || field == Field::currentTime || field == Field::playerRanges) {
+    if (field == Field::videoSegments || field == Field::currentTime) {
         const double kept = viewModel_.currentKeptTime();
         if (kept != seenKeptTime_) {
             seenKeptTime_ = kept;
