@@ -122,7 +122,8 @@ void EditorViewModel::setSegmentStart(const Uuid& id, double contentTime)
 void EditorViewModel::setSegmentEnd(const Uuid& id, double contentTime)
 {
     const std::optional<std::size_t> index = segmentIndex(id);
-    if (!index) {
+    // Not a number has no place to stand: stored, it would make every later save fail.
+    if (!index || std::isnan(contentTime)) {
         return;
     }
     const VideoSegment slice = videoSegments_[*index];

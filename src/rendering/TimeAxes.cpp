@@ -78,12 +78,22 @@ double keptTimeForSourceTime(const std::vector<TimeRange>& ranges, double conten
 
 double outputTimeForKeptTime(const std::vector<VideoSegment>& slices, double keptTime)
 {
-    if (slices.empty()) {
+    return OutputClock(slices).outputTime(keptTime);
+}
+
+OutputClock::OutputClock(const std::vector<VideoSegment>& slices)
+    : hasSlices_(!slices.empty()), played_(playedSlices(slices))
+{
+}
+
+double OutputClock::outputTime(double keptTime) const
+{
+    if (!hasSlices_) {
         return keptTime;
     }
     double remaining = keptTime;
     double output = 0;
-    for (const VideoSegment& slice : playedSlices(slices)) {
+    for (const VideoSegment& slice : played_) {
         if (!(remaining > 0)) {
             break;
         }

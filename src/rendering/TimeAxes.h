@@ -47,6 +47,16 @@ double keptTimeForSourceTime(const std::vector<TimeRange>& ranges, double conten
 
 // Without slices both return their input (the second no earlier than 0).
 double outputTimeForKeptTime(const std::vector<VideoSegment>& slices, double keptTime);
+// outputTimeForKeptTime for many times over the same slices, which it sorts once.
+class OutputClock {
+public:
+    explicit OutputClock(const std::vector<VideoSegment>& slices);
+    double outputTime(double keptTime) const;
+
+private:
+    bool hasSlices_;
+    std::vector<VideoSegment> played_;
+};
 double keptTimeForOutputTime(const std::vector<VideoSegment>& slices, double outputTime);
 
 // Moves the zoom frames so that they cover the same content after the slices changed,

@@ -98,6 +98,20 @@ TEST(EditorViewModelSlices, EdgeMovesAreBounded)
     }
 }
 
+TEST(EditorViewModelSlices, AnEndThatIsNotANumberIsRefused)
+{
+    // A drag over a collapsed axis can compute one; stored, it would fail every later save.
+    Editor editor;
+    editor.setRecording(30);
+    const std::vector<VideoSegment> slices{slice(0, 10), slice(12, 20)};
+    editor.model.setVideoSegments(slices);
+    editor.forget();
+    editor.model.setSegmentEnd(slices[0].id, NAN);
+    editor.model.setSegmentEnd(slices[1].id, -NAN);
+    EXPECT_EQ(editor.model.videoSegments(), slices);
+    EXPECT_EQ(editor.count(Field::videoSegments), 0);
+}
+
 TEST(EditorViewModelSlices, SplitReplacesTheSliceByTwoNewOnes)
 {
     Editor editor;

@@ -1,14 +1,11 @@
 #include "ui/editor/EditorSlots.h"
-
-#include <QWidget>
+#include "ui/editor/timeline/EditorTimelineView.h"
 
 namespace tavren {
 
-QWidget* makeEditorTimeline(EditorViewModel&, QWidget* parent)
+QWidget* makeEditorTimeline(EditorViewModel& viewModel, QWidget* parent)
 {
-    auto* timeline = new QWidget(parent);
-    timeline->setMinimumHeight(160);
-    return timeline;
+    return new EditorTimelineView(viewModel, parent);
 }
 
 } // namespace tavren
