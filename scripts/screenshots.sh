@@ -11,6 +11,7 @@
 # or preferences into it ($HOOKS, $HOME_DIR), and once the window titled as given is on
 # screen, its area is written to build/screenshots/NAME.png. A fragment may also define
 # its own steps and call `grab NAME WINDOW_ID` itself while the app runs ($APP_PID).
+# SHOOT_SETTLE (seconds, default 0.6) is how long a window may settle before its picture.
 #
 #   bash scripts/screenshots.sh [path/to/tavren]
 set -uo pipefail
@@ -71,7 +72,7 @@ shoot() {   # shoot NAME TITLE_REGEX [SETUP] [-- ARGS...]
   local id
   id=$(timeout 30 xdotool search --sync --onlyvisible --pid "$APP_PID" --name "$title" 2>/dev/null | head -1)
   if [ -n "$id" ]; then
-    sleep 0.6   # the 0.2 s fade and the first paint
+    sleep "${SHOOT_SETTLE:-0.6}"   # the 0.2 s fade and the first paint (a fragment may wait longer)
     grab "$name" "$id"
   else
     echo "screenshots: no window \"$title\" for $name" >&2

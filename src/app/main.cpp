@@ -8,12 +8,15 @@
 #include "ui/kit/Dialogs.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/Theme.h"
+#include "ui/editor/EditorWindow.h"
+#include "ui/editor/EditorWindowController.h"
 #include "ui/shell/AppDelegate.h"
 #include "ui/shell/RecordingFlow.h"
 #include "ui/shell/SingleInstance.h"
 
 #include <QApplication>
-#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
 #include <QTimer>
 
 #include <cstdio>
@@ -55,25 +58,30 @@ int main(int argc, char** argv)
     RealServices services;
     AppState& appState = services.appState();
     Dialogs dialogs;
-    // Until the editor window is wired in, a saved recording shows its folder here.
-    QLabel editor;
-    editor.setWindowTitle("Tavren");
-    editor.resize(800, 500);
     RecordingManager& manager = services.recordingManager();
+    // The editor, the recording windows and the shell reach each other through these
+    // hooks; each is made below before any hook can run (all run from the event loop).
+    RecordingFlow* recording = nullptr;
+    AppDelegate* shell = nullptr;
+    EditorWindowController editor(EditorWindowServices{
+        &appState, &services.preferences(), &dialogs, &dialogs, &services.analytics(),
+        [&services] { return services.editorServices(); }, [&manager] { return manager.projectsFolder(); },
+        [&recording] { return recording->isRecordingBusy(); },
+        [&recording] { recording->hideRecordingInterfaceForEditor(); }, [] { QApplication::beep(); },
+        [&shell] { shell->showControlBar(); },
+        [&shell](EditorWindow& window) { window.layout()->setMenuBar(shell->makeMenuBar(&window)); }});
     RecordingFlow flow({appState, manager, services.preferences(), dialogs, &services.input(),
-                        [&] {
-                            if (const auto& project = appState.currentProjectURL()) {
-                                editor.setText(QString::fromStdString(project->string()));
-                            }
-                            editor.show();
-                        },
-                        [](bool) {}});
+                        [&editor] { editor.showEditorWindow(); }, [](bool) {}});
+    recording = &flow;
     QObject::connect(&manager, &RecordingManager::captureInterrupted, &flow,
                      [&flow](std::exception_ptr error) { flow.stopRecording(error); });
     QObject::connect(&manager, &RecordingManager::recordingWarningChanged, &flow,
                      [&flow] { flow.handleRecordingWarningChanged(); });
     AppDelegate delegate({appState, services.preferences(), manager, services.permissions(), services.shortcuts(),
-                          services.analytics(), services.workspace(), dialogs, flow});
+                          services.analytics(), services.workspace(), dialogs, flow, editor});
+    shell = &delegate;
+    // Quitting saves the open project's edits.
+    QObject::connect(&delegate, &AppDelegate::aboutToQuit, &editor, &EditorWindowController::closeEditorWindow);
 
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &delegate, &AppDelegate::requestQuit);

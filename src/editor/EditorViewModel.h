@@ -96,6 +96,8 @@ public:
     static constexpr const char* editorStateFileName = "editor-state.json";
 
     explicit EditorViewModel(EditorServices services = {}, QObject* parent = nullptr);
+    // What the project's views share with it (usage signals, click sounds).
+    const EditorServices& services() const { return services_; }
     ~EditorViewModel() override;
 
     UndoRedoManager& undoRedoManager() { return undoRedoManager_; }

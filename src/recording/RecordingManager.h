@@ -78,6 +78,8 @@ class RecordingManager : public QObject {
     Q_OBJECT
 
 public:
+    // Where new recordings go: the stored projects path ("~" is the home), else the default.
+    std::filesystem::path projectsFolder() const;
     // The observed fields, in declaration order.
     enum class Field {
         availableDisplays,
@@ -230,7 +232,6 @@ private:
     void postToSelf(std::function<void()> task);
     double secondsSinceStart() const;
     std::optional<PreferenceDictionary> deviceNames() const;
-    std::filesystem::path projectsFolder() const;
 
     struct Readiness;
     struct DeviceWords;

@@ -1,5 +1,6 @@
 #include "support/AppProcess.h"
 #include "support/DesktopSession.h"
+#include "support/MediaFixtures.h"
 #include "support/TempDir.h"
 #include "support/TestWindow.h"
 #include "support/WindowProbe.h"
@@ -27,6 +28,7 @@ private:
 
 const QStringList controlBar{"--name", "^Tavren Control Bar$"};
 const QStringList permissionsWindow{"--name", "^Tavren - Permissions$"};
+const QStringList editorWindow{"--name", "^Tavren$"};
 
 nlohmann::json dialogTitles(const AppProcess& app)
 {
@@ -135,6 +137,30 @@ TEST_F(Launch, ASecondLaunchHandsItsFolderToTheFirstAndEnds)
     EXPECT_TRUE(first.waitForWindow(controlBar));
     first.sendSignal(SIGTERM);
     EXPECT_EQ(first.waitForExit(), 0);
+}
+
+TEST_F(Launch, AHandedOverProjectOpensInTheEditorAndQuittingSavesItsEdits)
+{
+    const test::TempDir folders;
+    const std::filesystem::path project = folders / "Demo.tavren";
+    std::filesystem::create_directories(project);
+    ASSERT_TRUE(test::runFfmpeg("-f lavfi -i testsrc2=size=640x360:rate=30 -t 2 -pix_fmt yuv420p -c:v libx264 '"
+                                + (project / "screen.mov").string() + "'"));
+
+    AppProcess app({.arguments = {QString::fromStdString(project.string())}});
+    app.start();
+    const auto window = app.waitForWindow(editorWindow);
+    ASSERT_TRUE(window) << app.standardError().toStdString();
+    // The editor and the recording interface never show together.
+    EXPECT_TRUE(app.windows(controlBar).empty());
+    ASSERT_TRUE(test::waitUntil([&] { return app.standardError().contains("Project loaded successfully"); }, 30000))
+        << app.standardError().toStdString();
+    EXPECT_FALSE(std::filesystem::exists(project / "editor-state.json")) << "opening alone writes nothing";
+
+    ASSERT_TRUE(test::xdotool({"windowactivate", "--sync", QString::number(*window)}));
+    ASSERT_TRUE(test::xdotool({"key", "--clearmodifiers", "ctrl+q"}));
+    EXPECT_EQ(app.waitForExit(), 0) << app.standardError().toStdString();
+    EXPECT_TRUE(std::filesystem::is_regular_file(project / "editor-state.json"));
 }
 
 } // namespace

@@ -72,6 +72,9 @@ void AppProcess::start()
     environment.insert("XDG_DATA_HOME", QString::fromStdString((home_ / ".local" / "share").string()));
     environment.insert("TAVREN_TEST_HOOKS", QString::fromStdString(hooks_.string()));
     environment.insert("QT_QPA_PLATFORM", "xcb");
+    // The application's log on its standard error: what a test waits for, and what a
+    // failing test prints.
+    environment.insert("TAVREN_DEBUG", "1");
     environment.remove("TAVREN_TEST_APP");
     environment.insert("LSAN_OPTIONS", "suppressions=" TAVREN_TEST_SUPPORT_DIR "/lsan-suppressions.txt");
     process_->setProcessEnvironment(environment);

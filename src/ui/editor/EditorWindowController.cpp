@@ -1,5 +1,6 @@
 #include "ui/editor/EditorWindowController.h"
 
+#include "editor/ProjectFolderFile.h"
 #include "models/AppState.h"
 #include "platform/Alerts.h"
 #include "platform/AnalyticsClient.h"
@@ -17,10 +18,10 @@
 namespace tavren {
 namespace {
 
-bool holdsScreenRecording(const std::filesystem::path& folder)
+// "name.tavren/" as a shell completes it names the same folder.
+std::filesystem::path withoutTrailingSeparator(const std::filesystem::path& folder)
 {
-    std::error_code error;
-    return std::filesystem::exists(folder / "screen.mov", error);
+    return folder.has_filename() ? folder : folder.parent_path();
 }
 
 } // namespace
@@ -62,15 +63,17 @@ void EditorWindowController::openLastProject()
     }
 }
 
-bool EditorWindowController::openProject(const std::filesystem::path& folder, std::optional<std::string> source)
+bool EditorWindowController::openProject(const std::filesystem::path& chosen, std::optional<std::string> source)
 {
+    const std::filesystem::path folder = withoutTrailingSeparator(chosen);
     if (services_.isRecordingBusy && services_.isRecordingBusy()) {
         if (services_.beep) {
             services_.beep();
         }
         return false;
     }
-    if (!holdsScreenRecording(folder)) {
+    // Only a project folder: the editor writes its edits into it and may later delete it.
+    if (!isProjectFolder(folder)) {
         if (services_.alerts) {
             services_.alerts->showWarning("Invalid Project", "\"" + folder.filename().string() +
                                                                  "\" is not a Tavren project, or its screen "
@@ -88,10 +91,10 @@ bool EditorWindowController::openProject(const std::filesystem::path& folder, st
 
 void EditorWindowController::openHandedOver(const std::vector<std::filesystem::path>& items)
 {
-    if (items.empty() || items.front().extension() != ".tavren") {
+    if (items.empty() || withoutTrailingSeparator(items.front()).extension() != ".tavren") {
         return;
     }
-    const std::filesystem::path folder = items.front();
+    const std::filesystem::path folder = withoutTrailingSeparator(items.front());
     // Opened from the event loop, as the desktop's hand-over is not the place for a dialog.
     QMetaObject::invokeMethod(
         this, [this, folder] { openProject(folder, "file"); }, Qt::QueuedConnection);

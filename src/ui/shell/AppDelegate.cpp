@@ -2,7 +2,6 @@
 
 #include "capture/GlobalShortcutManager.h"
 #include "capture/PermissionsManager.h"
-#include "editor/ProjectFolderFile.h"
 #include "models/AnalyticsService.h"
 #include "models/AppState.h"
 #include "platform/AnalyticsClient.h"
@@ -11,6 +10,8 @@
 #include "platform/Workspace.h"
 #include "recording/RecordingManager.h"
 #include "ui/kit/Dialogs.h"
+#include "ui/editor/EditorWindow.h"
+#include "ui/editor/EditorWindowController.h"
 #include "ui/kit/FloatingPanel.h"
 #include "ui/shell/Onboarding.h"
 #include "ui/shell/PermissionsWindow.h"
@@ -191,21 +192,11 @@ void AppDelegate::handleHandOver(const QStringList& arguments)
         handleReopen();
         return;
     }
-    // Only the first item counts, and only a folder named as a project.
-    const std::filesystem::path folder = folders.front().toStdString();
-    const std::filesystem::path named = folder.has_filename() ? folder : folder.parent_path();
-    if (named.extension() != ".tavren") {
-        debugLog("[AppDelegate] Ignoring a handed-over item that is not a project: " + folder.string());
-        return;
+    std::vector<std::filesystem::path> items;
+    for (const QString& folder : folders) {
+        items.emplace_back(folder.toStdString());
     }
-    if (!isProjectFolder(folder)) {
-        services_.dialogs.ask("Invalid Project",
-                              QString("\"%1\" is not a Tavren project, or its screen recording is missing.")
-                                  .arg(QString::fromStdString(named.filename().string())),
-                              {"OK"});
-        return;
-    }
-    services_.appState.setCurrentProjectURL(named);
+    services_.editor.openHandedOver(items);
 }
 
 // --- permissions window ----------------------------------------------------------------
@@ -334,6 +325,10 @@ MenuContext AppDelegate::menuContext() const
     context.isCapturing = activity.isCapturing;
     context.isStarting = activity.isStarting;
     context.isStoppingRecording = activity.isStoppingRecording;
+    const EditorWindow* editorWindow = services_.editor.editorWindow();
+    context.editorIsKeyWindow = editorWindow && editorWindow->isActiveWindow();
+    const EditorViewModel* project = services_.editor.editorViewModel();
+    context.projectIsLoaded = project && project->isLoaded();
     return context;
 }
 
@@ -392,9 +387,13 @@ void AppDelegate::run(MenuCommand command)
         showControlBar();
         break;
     case MenuCommand::openProject:
+        services_.editor.showOpenProjectPanel("menu");
+        break;
     case MenuCommand::openLastProject:
+        services_.editor.openLastProject();
+        break;
     case MenuCommand::exportProject:
-        debugLog("[AppDelegate] The editor window is not built yet");
+        debugLog("[AppDelegate] The export sheet is not built yet");
         break;
     case MenuCommand::closeWindow:
         if (active) {

@@ -22,6 +22,7 @@ namespace tavren {
 class AnalyticsClient;
 class AppState;
 class Dialogs;
+class EditorWindowController;
 class FloatingPanel;
 class GlobalShortcutManager;
 class PermissionsManager;
@@ -48,6 +49,8 @@ public:
         Dialogs& dialogs;
         // The recording windows (control bar, pickers, countdown, controls).
         RecordingFlow& flow;
+        // The editor window and the projects it opens.
+        EditorWindowController& editor;
     };
 
     explicit AppDelegate(Services services, QObject* parent = nullptr);

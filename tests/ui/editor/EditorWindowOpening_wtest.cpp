@@ -123,7 +123,7 @@ TEST(EditorWindowOpening, OpenPanelStartsInTheProjectsFolderAndOpensTheChoiceInT
 TEST(EditorWindowOpening, OpenLastUsesTheStoredFolderOrFallsBackToThePanel)
 {
     Shell shell;
-    const std::filesystem::path project = shell.home / "Last";
+    const std::filesystem::path project = shell.home / "Last.tavren";
     writeScreen(project);
 
     shell.controller.openLastProject();
@@ -158,6 +158,16 @@ TEST(EditorWindowOpening, FolderWithoutScreenRecordingIsAnInvalidProjectAndChang
               "\"Empty.tavren\" is not a Tavren project, or its screen recording is missing.");
     EXPECT_EQ(shell.appState.currentProjectURL(), good);
     EXPECT_TRUE(shell.usage.sent.empty());
+
+    // A folder of the user's that merely holds a screen.mov is not a project either: the
+    // editor would write its edits into it.
+    const std::filesystem::path plain = shell.home / "Movies";
+    writeScreen(plain);
+    EXPECT_FALSE(shell.controller.openProject(plain));
+    ASSERT_EQ(shell.alerts.shown.size(), 2U);
+    EXPECT_EQ(shell.alerts.shown[1].first, "Invalid Project");
+    EXPECT_EQ(shell.appState.currentProjectURL(), good);
+    EXPECT_FALSE(std::filesystem::exists(plain / "editor-state.json"));
 }
 
 TEST(EditorWindowOpening, HandedOverFoldersOpenOnlyTheFirstAndOnlyWithTheExtension)

@@ -56,11 +56,11 @@ ColourPickerWidget::ColourPickerWidget(const ItemContext& context, QWidget* pare
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    swatch_ = new PaintedButton(this);
+    swatch_ = new SidebarButton(this);
     swatch_->hint = QSize(36, 36);
     swatch_->setAccessibleName("Colour swatch");
     swatch_->setObjectName("Colour swatch");
-    swatch_->painter = [this](QPainter& p, const PaintedButton& b) {
+    swatch_->painter = [this](QPainter& p, const SidebarButton& b) {
         const Color shown = parseHexColor(control_.text).value_or(control_.swatchFallback);
         QPainterPath path;
         path.addRoundedRect(QRectF(b.rect()), 6, 6);
@@ -175,11 +175,11 @@ ColourPopup::ColourPopup(const ItemContext& context, ColourControl control, QWid
     model_.follow(shown_);
 
     const int rowX = (popupWidth - (28 + 12 + 32 + 12 + hueWidth)) / 2;
-    eyedropper_ = new PaintedButton(this);
+    eyedropper_ = new SidebarButton(this);
     eyedropper_->setObjectName("Eyedropper");
     eyedropper_->setAccessibleName("Eyedropper");
     eyedropper_->setGeometry(rowX, rowY + 2, 28, 28);
-    eyedropper_->painter = [](QPainter& p, const PaintedButton& b) {
+    eyedropper_->painter = [](QPainter& p, const SidebarButton& b) {
         icons::paint(p, QRectF(b.rect()).adjusted(7, 7, -7, -7), "eyedropper", white(b.isHovered() ? 1.0 : 0.7));
     };
     connect(eyedropper_, &QAbstractButton::clicked, this, [this] { pickFromScreen(); });

@@ -29,7 +29,7 @@ private:
 
     ItemContext context_;
     ColourControl control_;
-    PaintedButton* swatch_;
+    SidebarButton* swatch_;
     QLineEdit* field_;
     bool edited_ = false;
     QPointer<ColourPopup> popup_;
@@ -81,7 +81,7 @@ private:
     ColourPickerModel model_;
     Color shown_;
     Drag drag_ = Drag::none;
-    PaintedButton* eyedropper_;
+    SidebarButton* eyedropper_;
     std::array<QLineEdit*, 3> components_{};
     std::unique_ptr<ScreenColorSampler> sampler_;
 };

@@ -151,14 +151,14 @@ protected:
 
 // ---- Toggle ---------------------------------------------------------------------------------
 
-class SwitchButton final : public PaintedButton {
+class SwitchButton final : public SidebarButton {
 public:
     explicit SwitchButton(QWidget* parent)
-        : PaintedButton(parent)
+        : SidebarButton(parent)
     {
         setCheckable(true);
         hint = QSize(32, 18);
-        painter = [](QPainter& p, const PaintedButton& button) {
+        painter = [](QPainter& p, const SidebarButton& button) {
             const QRectF track(0.5, 0.5, button.width() - 1.0, button.height() - 1.0);
             fillRounded(p, track, track.height() / 2, button.isChecked() ? accent() : white(0.2));
             const qreal knob = track.height() - 4;
@@ -210,14 +210,14 @@ private:
 
 // ---- Slider ---------------------------------------------------------------------------------
 
-PaintedButton* makeResetButton(QWidget* parent)
+SidebarButton* makeResetButton(QWidget* parent)
 {
-    auto* button = new PaintedButton(parent);
+    auto* button = new SidebarButton(parent);
     button->setText("Reset");
     button->setAccessibleName("Reset");
     const QFont label = typeface(11);
     button->hint = QSize(QFontMetrics(label).horizontalAdvance("Reset") + 12, QFontMetrics(label).height() + 4);
-    button->painter = [label](QPainter& p, const PaintedButton& b) {
+    button->painter = [label](QPainter& p, const SidebarButton& b) {
         if (b.isHovered()) {
             fillRounded(p, b.rect(), 4, white(0.1));
         }
@@ -333,7 +333,7 @@ private:
     QLabel* below_;
     QHBoxLayout* sliderRow_;
     QSlider* slider_;
-    PaintedButton* reset_;
+    SidebarButton* reset_;
 };
 
 // ---- Choice tiles ---------------------------------------------------------------------------
@@ -344,9 +344,9 @@ QSize textTileSize(const QString& text, const QFont& font, int horizontal, int v
     return {metrics.horizontalAdvance(text) + 2 * horizontal, metrics.height() + 2 * vertical};
 }
 
-PaintedButton* makeTile(const Choice& choice, ChoiceLook look, QWidget* parent)
+SidebarButton* makeTile(const Choice& choice, ChoiceLook look, QWidget* parent)
 {
-    auto* tile = new PaintedButton(parent);
+    auto* tile = new SidebarButton(parent);
     const QString title = QString::fromStdString(choice.title);
     tile->setText(title);
     tile->setAccessibleName(title.isEmpty() ? QString::fromStdString(choice.symbol) : title);
@@ -357,7 +357,7 @@ PaintedButton* makeTile(const Choice& choice, ChoiceLook look, QWidget* parent)
     case ChoiceLook::option:
     case ChoiceLook::speed: {
         tile->hint = textTileSize(title, typeface(11, QFont::DemiBold), 10, 6);
-        tile->painter = [](QPainter& p, const PaintedButton& b) {
+        tile->painter = [](QPainter& p, const SidebarButton& b) {
             const bool chosen = b.isChecked();
             fillRounded(p, b.rect(), 6, chosen ? accent() : white(b.isHovered() ? 0.15 : 0.1));
             p.setFont(typeface(11, chosen ? QFont::DemiBold : QFont::Normal));
@@ -368,7 +368,7 @@ PaintedButton* makeTile(const Choice& choice, ChoiceLook look, QWidget* parent)
     }
     case ChoiceLook::backgroundType: {
         tile->hint = textTileSize(title, typeface(12, QFont::Medium), 12, 8);
-        tile->painter = [](QPainter& p, const PaintedButton& b) {
+        tile->painter = [](QPainter& p, const SidebarButton& b) {
             const bool chosen = b.isChecked();
             fillRounded(p, b.rect(), 8, chosen ? accent() : white(0.1));
             p.setFont(typeface(12, QFont::Medium));
@@ -381,7 +381,7 @@ PaintedButton* makeTile(const Choice& choice, ChoiceLook look, QWidget* parent)
         tile->hint = QSize(60, 18 + 8 + QFontMetrics(typeface(11)).height() + 28);
         tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         const std::string symbol = choice.symbol;
-        tile->painter = [symbol](QPainter& p, const PaintedButton& b) {
+        tile->painter = [symbol](QPainter& p, const SidebarButton& b) {
             const bool chosen = b.isChecked();
             fillRounded(p, b.rect(), 10, white(chosen ? 0.15 : b.isHovered() ? 0.08 : 0.05));
             if (chosen) {
@@ -402,7 +402,7 @@ PaintedButton* makeTile(const Choice& choice, ChoiceLook look, QWidget* parent)
         const QString file = QString::fromStdString(
             (applicationResourceFolder("Cursors") / (choice.symbol + ".svg")).string());
         auto renderer = std::make_shared<QSvgRenderer>(file);
-        tile->painter = [renderer](QPainter& p, const PaintedButton& b) {
+        tile->painter = [renderer](QPainter& p, const SidebarButton& b) {
             const bool chosen = b.isChecked();
             p.save();
             if (b.isHovered()) {
@@ -425,12 +425,10 @@ PaintedButton* makeTile(const Choice& choice, ChoiceLook look, QWidget* parent)
     }
     case ChoiceLook::wallpaper: {
         tile->hint = QSize(32, 32);
-        const auto file = applicationResource(choice.symbol, "jpg");
-        QImage thumbnail;
-        if (file) {
-            thumbnail.load(QString::fromStdString(file->string()));
-        }
-        tile->painter = [thumbnail](QPainter& p, const PaintedButton& b) {
+        // A missing thumbnail leaves the tile's own gradient.
+        const QImage thumbnail(
+            QString::fromStdString((applicationResourceFolder("Wallpapers") / (choice.symbol + ".jpg")).string()));
+        tile->painter = [thumbnail](QPainter& p, const SidebarButton& b) {
             const QRectF box(b.rect());
             QPainterPath clip;
             clip.addRoundedRect(box, 6, 6);
@@ -458,7 +456,7 @@ PaintedButton* makeTile(const Choice& choice, ChoiceLook look, QWidget* parent)
     case ChoiceLook::gradientPreset: {
         tile->hint = QSize(32, 32);
         const std::vector<Color> colours = choice.colours;
-        tile->painter = [colours](QPainter& p, const PaintedButton& b) {
+        tile->painter = [colours](QPainter& p, const SidebarButton& b) {
             const QRectF box(b.rect());
             QLinearGradient gradient(box.left(), 0, box.right(), 0);
             for (std::size_t i = 0; i < colours.size(); ++i) {
@@ -515,11 +513,11 @@ public:
         if (!row.title.empty() || row.playButton) {
             auto* header = new QHBoxLayout;
             header->addWidget(makeLabel(QString::fromStdString(row.title), typeface(12), white(0.8), this), 1);
-            play_ = new PaintedButton(this);
+            play_ = new SidebarButton(this);
             play_->setObjectName("Play");
             play_->setAccessibleName("Play");
             play_->hint = QSize(24, 24);
-            play_->painter = [](QPainter& p, const PaintedButton& b) {
+            play_->painter = [](QPainter& p, const SidebarButton& b) {
                 p.save();
                 p.setRenderHint(QPainter::Antialiasing);
                 const qreal scale = b.isHovered() ? 1.1 : 1.0;
@@ -586,9 +584,9 @@ public:
     }
 
 private:
-    PaintedButton* addTile(const ChoiceRow& row, std::size_t index, QWidget* parent)
+    SidebarButton* addTile(const ChoiceRow& row, std::size_t index, QWidget* parent)
     {
-        PaintedButton* tile = makeTile(row.choices[index], row.look, parent);
+        SidebarButton* tile = makeTile(row.choices[index], row.look, parent);
         // Only the user's click reaches the editing; the tile shows what the item says.
         connect(tile, &QAbstractButton::clicked, this, [this, tile, index] {
             tile->setChecked(row_.choices[index].selected);
@@ -601,8 +599,8 @@ private:
 
     ItemContext context_;
     ChoiceRow row_;
-    std::vector<PaintedButton*> tiles_;
-    PaintedButton* play_ = nullptr;
+    std::vector<SidebarButton*> tiles_;
+    SidebarButton* play_ = nullptr;
 };
 
 // ---- Buttons --------------------------------------------------------------------------------
@@ -614,7 +612,7 @@ public:
     {
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
-        button_ = new PaintedButton(this);
+        button_ = new SidebarButton(this);
         row->addWidget(button_);
         row->addStretch(0);
         connect(button_, &QAbstractButton::clicked, this, [this] {
@@ -653,7 +651,7 @@ public:
                               QFontMetrics(titleFont).height() + 2 * vertical);
         button_->updateGeometry();
         const std::string symbol = control_.symbol;
-        button_->painter = [look, titleFont, symbol, iconRoom](QPainter& p, const PaintedButton& b) {
+        button_->painter = [look, titleFont, symbol, iconRoom](QPainter& p, const SidebarButton& b) {
             const bool hovered = b.isHovered() && b.isEnabled();
             QColor ink = Qt::white;
             if (look == ButtonLook::destructive || look == ButtonLook::link) {
@@ -711,7 +709,7 @@ private:
 
     ItemContext context_;
     ButtonControl control_;
-    PaintedButton* button_;
+    SidebarButton* button_;
 };
 
 // ---- The picture box ------------------------------------------------------------------------
@@ -799,7 +797,7 @@ public:
     {
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
-        button_ = new PaintedButton(this);
+        button_ = new SidebarButton(this);
         button_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         button_->hint = QSize(200, 24 + 8);
         row->addWidget(button_);
@@ -818,7 +816,7 @@ public:
         button_->setObjectName(title);
         button_->setAccessibleName(title);
         const bool expanded = disclosure.expanded;
-        button_->painter = [expanded](QPainter& p, const PaintedButton& b) {
+        button_->painter = [expanded](QPainter& p, const SidebarButton& b) {
             p.setFont(typeface(12, QFont::Medium));
             p.setPen(b.isHovered() ? QColor(Qt::white) : white(0.8));
             p.drawText(QRectF(0, 4, b.width() - 30, b.height() - 8), Qt::AlignVCenter | Qt::AlignLeft, b.text());
@@ -831,21 +829,21 @@ public:
 
 private:
     ItemContext context_;
-    PaintedButton* button_;
+    SidebarButton* button_;
 };
 
 } // namespace
 
-// ---- PaintedButton --------------------------------------------------------------------------
+// ---- SidebarButton --------------------------------------------------------------------------
 
-PaintedButton::PaintedButton(QWidget* parent)
+SidebarButton::SidebarButton(QWidget* parent)
     : QAbstractButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
 }
 
-void PaintedButton::paintEvent(QPaintEvent*)
+void SidebarButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -857,21 +855,21 @@ void PaintedButton::paintEvent(QPaintEvent*)
     }
 }
 
-void PaintedButton::enterEvent(QEnterEvent* event)
+void SidebarButton::enterEvent(QEnterEvent* event)
 {
     hovered_ = true;
     update();
     QAbstractButton::enterEvent(event);
 }
 
-void PaintedButton::leaveEvent(QEvent* event)
+void SidebarButton::leaveEvent(QEvent* event)
 {
     hovered_ = false;
     update();
     QAbstractButton::leaveEvent(event);
 }
 
-void PaintedButton::changeEvent(QEvent* event)
+void SidebarButton::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::EnabledChange) {
         // Pointer shapes belong to each widget: the hand only over what can be used.

@@ -51,13 +51,13 @@ ItemWidget* makeItemWidget(const PanelItem& item, const ItemContext& context, QW
 
 // A tile or a small button drawn by hand: hover follows the pointer, the pointing hand
 // shows over it while it is enabled.
-class PaintedButton : public QAbstractButton {
+class SidebarButton : public QAbstractButton {
     Q_OBJECT
 
 public:
-    explicit PaintedButton(QWidget* parent = nullptr);
+    explicit SidebarButton(QWidget* parent = nullptr);
     bool isHovered() const { return hovered_; }
-    std::function<void(QPainter&, const PaintedButton&)> painter;
+    std::function<void(QPainter&, const SidebarButton&)> painter;
     QSize hint{24, 24};
     QSize sizeHint() const override { return hint; }
 

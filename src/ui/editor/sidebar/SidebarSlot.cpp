@@ -1,12 +1,16 @@
 #include "ui/editor/EditorSlots.h"
 
-#include <QWidget>
+#include "ui/editor/sidebar/EditorSidebarView.h"
 
 namespace tavren {
 
-QWidget* makeEditorSidebar(EditorViewModel&, QWidget* parent)
+QWidget* makeEditorSidebar(EditorViewModel& viewModel, QWidget* parent)
 {
-    return new QWidget(parent);
+    SidebarServices services;
+    // The sidebar reports and plays click sounds through the same services as its project.
+    services.analytics = viewModel.services().analytics;
+    services.sounds = viewModel.services().sounds;
+    return new EditorSidebarView(viewModel, std::move(services), parent);
 }
 
 } // namespace tavren
