@@ -3,7 +3,9 @@
 #include "editor/ProjectFolderFile.h"
 #include "platform/Logger.h"
 
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QString>
 
 #include <system_error>
@@ -21,7 +23,13 @@ ProjectDeletion deleteProjectFolder(const std::filesystem::path& folder, const s
         logger.info("Failed to delete project: \"" + folder.string() + "\" is not a project folder");
         return ProjectDeletion::refused;
     }
-    if (QFile::moveToTrash(QString::fromStdString(folder.string()))) {
+    // The desktop's own trash lives in the user's data folder; made here when the desktop
+    // has not made it yet, since the toolkit would otherwise pick a folder beside the
+    // working directory.
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash"));
+    QString inTrash;
+    if (QFile::moveToTrash(QString::fromStdString(folder.string()), &inTrash)) {
+        logger.info("Moved the project to " + inTrash.toStdString());
         return ProjectDeletion::trashed;
     }
     if (!confirmErase || !confirmErase()) {
