@@ -435,6 +435,7 @@ void ExportService::endRoad(const std::shared_ptr<Run>& run)
     }
     road_.join();
     run_.reset();
+    emit roadEnded();
 }
 
 } // namespace tavren

@@ -69,7 +69,9 @@ public:
 
     ExportProgress& progress() { return progress_; }
     const ExportSettings& settings() const { return settings_; }
-    // From the start of an export until its road has ended.
+    // From the start of an export until its road has ended, which may be a little after the
+    // phase already reads completed, failed or cancelled: a new export is accepted only once
+    // roadEnded() has been announced.
     bool isRunning() const { return road_.joinable(); }
 
     // Starts exporting `project` with `settings` to `destination`; `completion` runs on the
@@ -89,6 +91,11 @@ public:
     static const std::set<std::filesystem::path>& runningOutputs();
 
     struct Run; // one export, shared by the main thread and its road
+
+signals:
+    // The last export's road has ended and torn down its writers: isRunning() is false and
+    // a new export is accepted.
+    void roadEnded();
 
 private:
     void runRoad(const std::shared_ptr<Run>& run);

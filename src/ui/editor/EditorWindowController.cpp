@@ -9,6 +9,7 @@
 #include "ui/editor/EditorWindow.h"
 #include "ui/editor/EditorWindowGeometry.h"
 #include "ui/editor/ProjectEditor.h"
+#include "ui/editor/toolbar/EditorToolbar.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -122,6 +123,10 @@ void EditorWindowController::showEditorWindow()
     window_ = new EditorWindow(root);
     window_->setAttribute(Qt::WA_DeleteOnClose);
     connect(window_, &EditorWindow::closing, this, &EditorWindowController::windowClosing);
+    toolbar_ = new EditorToolbar(*window_, toolbarServices());
+    connect(this, &EditorWindowController::editorViewModelChanged, toolbar_,
+            [this] { toolbar_->setViewModel(editorViewModel()); });
+    toolbar_->setViewModel(editorViewModel());
     QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
     window_->setGeometry(fitWindowToScreen(QRect(window_->pos(), window_->size()),
                                            screen ? std::optional(screen->availableGeometry()) : std::nullopt));
@@ -141,6 +146,31 @@ void EditorWindowController::closeEditorWindow()
     }
     window_ = nullptr;
     services_.appState->setIsEditorVisible(false);
+}
+
+EditorToolbar* EditorWindowController::toolbar() const { return toolbar_; }
+
+void EditorWindowController::requestExport()
+{
+    if (toolbar_) {
+        toolbar_->openExportSheet();
+    }
+}
+
+EditorToolbarServices EditorWindowController::toolbarServices()
+{
+    EditorToolbarServices toolbar;
+    toolbar.appState = services_.appState;
+    toolbar.preferences = services_.preferences;
+    toolbar.analytics = services_.analytics;
+    toolbar.savePanel = services_.savePanel ? services_.savePanel : &dialogs_;
+    toolbar.ask = services_.ask ? services_.ask
+                                : [this](const QString& title, const QString& message, const QStringList& buttons,
+                                         QWidget* window) { return dialogs_.ask(title, message, buttons, window); };
+    toolbar.showOpenProjectPanel = [this] { showOpenProjectPanel(); };
+    toolbar.closeEditorWindow = [this] { closeEditorWindow(); };
+    toolbar.showControlBar = services_.showControlBar;
+    return toolbar;
 }
 
 EditorViewModel* EditorWindowController::editorViewModel() const

@@ -6,6 +6,7 @@
 // Main thread only.
 
 #include "editor/EditorViewModel.h"
+#include "ui/kit/Dialogs.h"
 
 #include <QObject>
 #include <QPointer>
@@ -22,8 +23,11 @@ class Alerts;
 class AnalyticsClient;
 class AppState;
 class EditorWindow;
+class EditorToolbar;
+struct EditorToolbarServices;
 class OpenPanel;
 class PreferencesStore;
+class SavePanel;
 
 struct EditorWindowServices {
     AppState* appState = nullptr;
@@ -44,8 +48,12 @@ struct EditorWindowServices {
     std::function<void()> beep;
     // The welcome face's "Start Recording".
     std::function<void()> showControlBar;
-    // A window was made: the shell may fill its toolbar and keep hold of it.
+    // A window was made: the shell may keep hold of it.
     std::function<void(EditorWindow&)> windowCreated;
+    // Where exports go (the export sheet); null: the kit's save dialog.
+    SavePanel* savePanel = nullptr;
+    // The toolbar's questions (deleting a project); null: the kit's message box.
+    std::function<int(const QString& title, const QString& message, const QStringList& buttons, QWidget* window)> ask;
 };
 
 class EditorWindowController final : public QObject {
@@ -67,8 +75,13 @@ public:
     void openHandedOver(const std::vector<std::filesystem::path>& items);
     void showEditorWindow();
     void closeEditorWindow();
+    // The Export command of the menus: opens the export sheet over the project on screen,
+    // as the toolbar's Export does; nothing on the welcome face or without a window.
+    void requestExport();
 
     EditorWindow* editorWindow() const { return window_; }
+    // The window's toolbar; none without a window.
+    EditorToolbar* toolbar() const;
     // The view model of the project on screen; null on the welcome face and without a
     // window. The toolbar, the export sheet and the shell reach the open project here.
     EditorViewModel* editorViewModel() const;
@@ -78,9 +91,12 @@ signals:
 
 private:
     void windowClosing();
+    EditorToolbarServices toolbarServices();
 
     EditorWindowServices services_;
+    Dialogs dialogs_; // stands in for the services' save panel and questions when none is given
     QPointer<EditorWindow> window_;
+    QPointer<EditorToolbar> toolbar_;
 };
 
 } // namespace tavren

@@ -8,6 +8,25 @@
 #include <QPushButton>
 
 namespace tavren {
+namespace {
+
+// The test's answer to a file panel of `kind` (none cancels), recorded with what it showed.
+std::optional<std::filesystem::path> scriptedPath(TestHooks& hooks, const std::string& kind, const std::string& title,
+                                                  const std::string& message)
+{
+    std::optional<std::filesystem::path> chosen;
+    if (const auto answer = hooks.nextAnswer(kind); answer && answer->is_string()) {
+        chosen = answer->get<std::string>();
+    }
+    hooks.record({{"kind", kind},
+                  {"title", title},
+                  {"message", message},
+                  {"buttons", nlohmann::json::array()},
+                  {"answer", chosen ? nlohmann::json(chosen->string()) : nlohmann::json()}});
+    return chosen;
+}
+
+} // namespace
 
 void Dialogs::showWarning(const std::string& title, const std::string& message)
 {
@@ -58,16 +77,7 @@ int Dialogs::ask(const QString& title, const QString& message, const QStringList
 std::optional<std::filesystem::path> Dialogs::run(const OpenPanelOptions& options)
 {
     if (TestHooks* hooks = TestHooks::active()) {
-        std::optional<std::filesystem::path> chosen;
-        if (const auto answer = hooks->nextAnswer("openPanel"); answer && answer->is_string()) {
-            chosen = answer->get<std::string>();
-        }
-        hooks->record({{"kind", "openPanel"},
-                       {"title", options.prompt},
-                       {"message", options.message},
-                       {"buttons", nlohmann::json::array()},
-                       {"answer", chosen ? nlohmann::json(chosen->string()) : nlohmann::json()}});
-        return chosen;
+        return scriptedPath(*hooks, "openPanel", options.prompt, options.message);
     }
 
     QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(options.message));
@@ -83,6 +93,28 @@ std::optional<std::filesystem::path> Dialogs::run(const OpenPanelOptions& option
         dialog.setDirectory(QString::fromStdString(options.directory.string()));
     }
     dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(options.prompt));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return std::filesystem::path(dialog.selectedFiles().front().toStdString());
+}
+
+std::optional<std::filesystem::path> Dialogs::run(const SavePanelOptions& options)
+{
+    if (TestHooks* hooks = TestHooks::active()) {
+        return scriptedPath(*hooks, "savePanel", options.fileName, options.directory.string());
+    }
+
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QString::fromStdString(options.typeName + " (*." + options.extension + ")"));
+    dialog.setDefaultSuffix(QString::fromStdString(options.extension));
+    std::error_code error;
+    if (!options.directory.empty() && std::filesystem::is_directory(options.directory, error)) {
+        dialog.setDirectory(QString::fromStdString(options.directory.string()));
+    }
+    dialog.selectFile(QString::fromStdString(options.fileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }

@@ -1,5 +1,5 @@
 #pragma once
-// The real dialogs behind the platform layer's alerts and open panel: warning-style
+// The real dialogs behind the platform layer's alerts, open panel and save panel: warning-style
 // message boxes with a bold title, an explanatory message and buttons, and the file
 // dialog. A dialog is modal to the window the
 // caller names (window-modal), else to the application. Under test hooks (TestHooks) the
@@ -8,6 +8,7 @@
 
 #include "platform/Alerts.h"
 #include "platform/OpenPanel.h"
+#include "platform/SavePanel.h"
 
 #include <QStringList>
 
@@ -15,7 +16,7 @@ class QWidget;
 
 namespace tavren {
 
-class Dialogs final : public Alerts, public OpenPanel {
+class Dialogs final : public Alerts, public OpenPanel, public SavePanel {
 public:
     // One button, "OK".
     void showWarning(const std::string& title, const std::string& message) override;
@@ -26,6 +27,8 @@ public:
 
     // Modal to the active window.
     std::optional<std::filesystem::path> run(const OpenPanelOptions& options) override;
+    // Modal to the active window; asks before replacing an existing file.
+    std::optional<std::filesystem::path> run(const SavePanelOptions& options) override;
 };
 
 } // namespace tavren

@@ -1,0 +1,135 @@
+#pragma once
+// The export sheet over the editor window (window-modal): the form with the export choices
+// and their live estimates, then the progress, completion or failure face, as
+// ExportSheetModel says for the export's phase. It owns one export service for its life.
+// Every change of a choice is stored at once; the folder of the chosen file is stored too.
+//
+// Dismissing hides the sheet at once; the sheet deletes itself once its export's road has
+// ended, so closing never waits for a writer on the main thread.
+
+#include "export/ExportService.h"
+#include "export/ExportSettings.h"
+#include "ui/editor/export/ExportSheetModel.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QVariantAnimation>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+
+namespace tavren {
+
+class AnalyticsClient;
+class EditorViewModel;
+class HoverButton;
+class PreferencesStore;
+class SavePanel;
+class SegmentedPicker;
+
+struct ExportSheetServices {
+    PreferencesStore* preferences = nullptr;
+    SavePanel* savePanel = nullptr;
+    AnalyticsClient* analytics = nullptr; // null: AnalyticsClient::shared()
+    // Shows the finished file; null: the desktop's file manager.
+    std::function<void(const std::filesystem::path&)> showInFolder;
+    ExportServiceOptions exportOptions;
+};
+
+class ExportSheetView final : public QDialog {
+    Q_OBJECT
+
+public:
+    ExportSheetView(EditorViewModel& viewModel, ExportSheetServices services, QWidget* window);
+
+    ExportSheetFace face() const { return face_; }
+    const ExportSettings& settings() const { return settings_; }
+    ExportService& exportService() { return service_; }
+
+    // The buttons' actions.
+    void chooseDestinationAndExport(); // form: Export (Return)
+    void cancelExport();               // progress: Cancel
+    void tryAgain();                   // failure: Try Again
+    void showExportedFile();           // completion: Show in Folder
+    void dismiss();                    // Done, the form's and the failure's Cancel, Escape
+    // Escape: dismisses the sheet unless an export is working.
+    void reject() override;
+
+    // The form's controls, for tests and screenshots.
+    SegmentedPicker* formatPicker() const { return formatPicker_; }
+    SegmentedPicker* mp4SizePicker() const { return mp4SizePicker_; }
+    SegmentedPicker* gifSizePicker() const { return gifSizePicker_; }
+    SegmentedPicker* qualityPicker() const { return qualityPicker_; }
+    HoverButton* frameRateButton() const { return frameRateButton_; }
+    QCheckBox* loopForeverSwitch() const { return loopForever_; }
+    QLabel* pixelLine() const { return pixelLine_; }
+    QLabel* estimatedTimeLine() const { return timeLine_; }
+    QLabel* estimatedSizeLine() const { return sizeLine_; }
+    QWidget* longGIFWarning() const { return warningRow_; }
+    QLabel* percentLabel() const { return percent_; }
+    QLabel* messageLabel() const { return message_; }
+    // Chooses a frame rate as the rate menu does.
+    void chooseFrameRate(ExportFrameRate rate);
+
+signals:
+    void dismissed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* makeForm();
+    QWidget* makeProgressFace();
+    QWidget* makeCompletionFace();
+    QWidget* makeFailureFace();
+    void changeSettings(const std::function<void(ExportSettings&)>& change);
+    void refreshForm();
+    void refreshEstimates();
+    void refreshFace();
+    void fitToWidth(int width);
+    void startExport(const std::filesystem::path& destination);
+    void openFrameRateMenu();
+
+    QPointer<EditorViewModel> viewModel_;
+    ExportSheetServices services_;
+    ExportSettings settings_;
+    ExportService service_;
+    ExportSheetFace face_ = ExportSheetFace::form;
+    // A destination chosen while the previous export's road was still ending.
+    std::optional<std::filesystem::path> pendingDestination_;
+    bool isDismissed_ = false;
+    QVariantAnimation widthAnimation_;
+
+    QWidget* form_ = nullptr;
+    QWidget* progressFace_ = nullptr;
+    QWidget* completionFace_ = nullptr;
+    QWidget* failureFace_ = nullptr;
+
+    SegmentedPicker* formatPicker_ = nullptr;
+    HoverButton* frameRateButton_ = nullptr;
+    SegmentedPicker* mp4SizePicker_ = nullptr;
+    SegmentedPicker* gifSizePicker_ = nullptr;
+    QLabel* pixelLine_ = nullptr;
+    QCheckBox* loopForever_ = nullptr;
+    QWidget* qualityColumn_ = nullptr;
+    SegmentedPicker* qualityPicker_ = nullptr;
+    QLabel* qualityDescription_ = nullptr;
+    QLabel* timeLine_ = nullptr;
+    QLabel* sizeLine_ = nullptr;
+    QWidget* warningRow_ = nullptr;
+
+    QProgressBar* progressBar_ = nullptr;
+    QLabel* percent_ = nullptr;
+    QLabel* timeLeft_ = nullptr;
+    QLabel* fileName_ = nullptr;
+    QLabel* message_ = nullptr;
+};
+
+} // namespace tavren

@@ -1,0 +1,63 @@
+#pragma once
+// A small generated project folder (a 2 s, 320 x 180 screen recording at 30 frames per
+// second, and on request a camera recording), opened in a view model with the real media
+// layer, for the editor window's widget tests.
+
+#include "editor/EditorViewModel.h"
+#include "editor/FFmpegEditorMedia.h"
+#include "models/RecordingMetadata.h"
+#include "support/MediaFixtures.h"
+#include "support/SpinUntil.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace tavren::test {
+
+struct OpenedProject {
+    static constexpr int width = 320;
+    static constexpr int height = 180;
+    static constexpr int frameRate = 30;
+    static constexpr int frames = 60;
+
+    TempDir root;
+    std::filesystem::path folder = root / "Recording.tavren";
+    std::unique_ptr<EditorViewModel> viewModel;
+
+    explicit OpenedProject(bool withCamera = false)
+    {
+        std::filesystem::create_directories(folder);
+        TestMovie movie;
+        movie.type = MediaFileType::quickTimeMovie;
+        movie.video.codec = VideoCodec::hevc;
+        movie.video.width = width;
+        movie.video.height = height;
+        movie.video.expectedFrameRate = frameRate;
+        movie.frames = frames;
+        writeTestMovie(folder / "screen.mov", movie);
+        if (withCamera) {
+            movie.video.width = 320;
+            movie.video.height = 240;
+            writeTestMovie(folder / "camera.mov", movie);
+        }
+        RecordingMetadata metadata;
+        metadata.recordingStartTime = Date{700000000};
+        metadata.duration = double(frames) / frameRate;
+        metadata.width = width;
+        metadata.height = height;
+        metadata.frameRate = frameRate;
+        metadata.write(folder / "metadata.json");
+
+        EditorServices services;
+        services.media = std::make_shared<FFmpegEditorMedia>();
+        viewModel = std::make_unique<EditorViewModel>(services);
+        bool ended = false;
+        viewModel->loadProject(folder, [&] { ended = true; });
+        EXPECT_TRUE(spinUntil([&] { return ended; }, std::chrono::seconds(60)));
+        EXPECT_TRUE(viewModel->isLoaded()) << viewModel->loadError().value_or("");
+    }
+};
+
+} // namespace tavren::test
