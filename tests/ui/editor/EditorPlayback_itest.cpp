@@ -87,6 +87,16 @@ TEST(EditorPlayback, PlaysPausesCyclesSpeedAndUndoesThroughTheWindow)
     // Pause holds the picture and the playhead.
     ASSERT_TRUE(xdotool({"key", "space"}));
     ASSERT_TRUE(waitUntil([&] { return !model.isPlaying(); }, generous));
+    // The player reports the instant it really stopped at once its clock has stopped, which
+    // on a busy machine comes a tick after the pause: wait for the playhead to rest.
+    double lastSeen = -1;
+    ASSERT_TRUE(waitUntil([&] {
+        const double now = model.currentTime();
+        const bool resting = now == lastSeen;
+        lastSeen = now;
+        runEventLoopFor(250);
+        return resting;
+    }, generous));
     const double pausedAt = model.currentTime();
     // The paused player settles on the picture of the instant it stopped at, then keeps it.
     ASSERT_TRUE(waitUntil([&] { return std::abs(model.screenPicture().time - pausedAt) < 1.0 / 30; }, generous));

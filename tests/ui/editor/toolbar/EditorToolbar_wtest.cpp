@@ -179,16 +179,16 @@ TEST(EditorToolbar, DeleteMovesOnlyAProjectFolderToTheTrash)
     EXPECT_EQ(shell.controlBarShown, 1);
 }
 
-TEST(EditorToolbar, DeleteLeavesAFolderThatIsNoProjectAlone)
+TEST(EditorToolbar, DeleteLeavesAFolderThatIsNoLongerAProjectAlone)
 {
     OpenedProject project;
-    const std::filesystem::path plain = project.root / "Holiday";
-    std::filesystem::rename(project.folder, plain);
     Shell shell;
-    ASSERT_TRUE(shell.open(plain));
+    ASSERT_TRUE(shell.open(project.folder));
+    // The screen recording went while the project was open: what is left is not ours to delete.
+    std::filesystem::rename(project.folder / "screen.mov", project.folder / "kept.mov");
     shell.answers = {"Delete"};
     shell.toolbar().confirmAndDeleteProject();
-    EXPECT_TRUE(std::filesystem::exists(plain / "screen.mov"));
+    EXPECT_TRUE(std::filesystem::exists(project.folder / "kept.mov"));
     EXPECT_TRUE(shell.controller.editorWindow());
     EXPECT_EQ(shell.controlBarShown, 0);
 }
