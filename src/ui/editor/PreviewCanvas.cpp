@@ -1,9 +1,13 @@
 #include "ui/editor/PreviewCanvas.h"
 
 #include "editor/EditorViewModel.h"
+#include "rendering/CameraBubbleLayout.h"
+#include "ui/kit/Theme.h"
 
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <cmath>
 
@@ -13,6 +17,7 @@ PreviewCanvas::PreviewCanvas(EditorViewModel& viewModel, QWidget* parent)
     : QWidget(parent), viewModel_(viewModel), renderer_(viewModel)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
     // Every edit that shapes the frame reads the project again; the playhead and the
     // pictures only need a repaint, which the next step finds.
     const auto edited = [this](EditorViewModel::Field) {
@@ -57,12 +62,125 @@ void PreviewCanvas::paintEvent(QPaintEvent*)
     frame_.setDevicePixelRatio(ratio);
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), frame_);
+    paintCameraHighlight(painter);
     ++framesDrawn_;
     const double pictureTime = viewModel_.screenPicture().time;
     if (pictureTime != lastPictureTime_) {
         lastPictureTime_ = pictureTime;
         ++picturesShown_;
     }
+}
+
+bool PreviewCanvas::isCameraShown() const
+{
+    return viewModel_.hasCameraRecording() && !viewModel_.cameraSettings().isHidden;
+}
+
+std::optional<QRectF> PreviewCanvas::restingCameraBubble() const
+{
+    if (!isCameraShown()) {
+        return std::nullopt;
+    }
+    return cameraBubbleRect(viewModel_.cameraSettings(), viewModel_.backgroundSettings().shadow, QSizeF(size()));
+}
+
+std::optional<QRectF> PreviewCanvas::cameraBubble() const
+{
+    std::optional<QRectF> bubble = restingCameraBubble();
+    if (bubble && cameraDrag_.isDragging()) {
+        bubble->moveCenter(cameraDrag_.centre());
+    }
+    return bubble;
+}
+
+void PreviewCanvas::setCameraHovered(bool hovered)
+{
+    if (hovered == cameraHovered_) {
+        return;
+    }
+    cameraHovered_ = hovered;
+    if (!cameraDrag_.isPressed()) {
+        if (hovered) {
+            setCursor(Qt::OpenHandCursor);
+        } else {
+            unsetCursor();
+        }
+    }
+    update();
+}
+
+void PreviewCanvas::paintCameraHighlight(QPainter& painter) const
+{
+    const std::optional<QRectF> bubble = cameraBubble();
+    if (!bubble || !(cameraHovered_ || cameraDrag_.isDragging())) {
+        return;
+    }
+    // The bubble itself is the export's drawing; pointing at it or dragging it only rings
+    // it in the accent colour.
+    const CameraBubbleLayout layout =
+        cameraBubbleLayout(viewModel_.cameraSettings(), viewModel_.backgroundSettings().shadow, QSizeF(size()));
+    QPainterPath outline;
+    outline.addRoundedRect(*bubble, layout.cornerRadius, layout.cornerRadius);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(theme::accent(), cameraDrag_.isDragging() ? 3 : 2));
+    painter.drawPath(outline);
+}
+
+void PreviewCanvas::mousePressEvent(QMouseEvent* event)
+{
+    const std::optional<QRectF> bubble = restingCameraBubble();
+    if (event->button() != Qt::LeftButton || !bubble || !cameraDrag_.press(event->position(), *bubble)) {
+        QWidget::mousePressEvent(event);
+    }
+}
+
+void PreviewCanvas::mouseMoveEvent(QMouseEvent* event)
+{
+    if (cameraDrag_.isPressed()) {
+        if (cameraDrag_.move(event->position())) {
+            setCursor(Qt::ClosedHandCursor);
+            // The bubble follows the pointer, past the margins too, until it is let go.
+            if (const std::optional<QRectF> bubble = cameraBubble()) {
+                renderer_.setCameraSettings(cameraSettingsAt(
+                    viewModel_.cameraSettings(), cameraPositionFor(bubble->center(), bubble->size(), QSizeF(size()))));
+            }
+            update();
+        }
+        return;
+    }
+    const std::optional<QRectF> bubble = restingCameraBubble();
+    setCameraHovered(bubble && bubble->contains(event->position()));
+}
+
+void PreviewCanvas::mouseReleaseEvent(QMouseEvent* event)
+{
+    const std::optional<QRectF> bubble = cameraBubble();
+    const std::optional<CameraOverlayDrag::Release> released =
+        event->button() == Qt::LeftButton ? cameraDrag_.release(event->position()) : std::nullopt;
+    if (!released || !bubble) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    if (!released->wasDrag) {
+        viewModel_.setSelectedSidebarPanel(SidebarPanel::camera);
+        return;
+    }
+    setCursor(cameraHovered_ ? Qt::OpenHandCursor : Qt::ArrowCursor);
+    const QPointF position = droppedCameraPosition(released->centre, bubble->size(), QSizeF(size()));
+    viewModel_.setCameraSettings(cameraSettingsAt(viewModel_.cameraSettings(), position));
+    // One drag, one undo step, on disk at once.
+    viewModel_.commitEditorChange();
+    renderer_.projectChanged();
+    setCameraHovered(restingCameraBubble() && restingCameraBubble()->contains(event->position()));
+    update();
+}
+
+void PreviewCanvas::leaveEvent(QEvent* event)
+{
+    if (!cameraDrag_.isPressed()) {
+        setCameraHovered(false);
+    }
+    QWidget::leaveEvent(event);
 }
 
 } // namespace tavren

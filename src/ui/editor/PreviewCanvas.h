@@ -2,7 +2,10 @@
 // The editor's live preview of one output frame, filling exactly the rectangle the preview
 // area fitted to the output's proportions. It steps its glides every 1/60 s (also while
 // paused, so a zoom eases in after a seek) and repaints only when something on it moved.
+// The camera bubble on it can be dragged to a place of its own (one undo step, saved at
+// once); a click on it opens the camera settings.
 
+#include "ui/editor/CameraOverlay.h"
 #include "ui/editor/PreviewRenderer.h"
 
 #include <QImage>
@@ -28,10 +31,26 @@ public:
     // One step of the 1/60 s timer, by hand (tests).
     void step();
 
+    // The camera bubble where it is drawn now (dragged or not), in the canvas's points;
+    // none while the camera is not shown.
+    std::optional<QRectF> cameraBubble() const;
+    bool isCameraHovered() const { return cameraHovered_; }
+    bool isCameraDragged() const { return cameraDrag_.isDragging(); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
+    bool isCameraShown() const;
+    // The bubble of the edits, where it rests.
+    std::optional<QRectF> restingCameraBubble() const;
+    void setCameraHovered(bool hovered);
+    void paintCameraHighlight(QPainter& painter) const;
+
     EditorViewModel& viewModel_;
     PreviewRenderer renderer_;
     QTimer ticks_;
@@ -39,6 +58,8 @@ private:
     std::uint64_t framesDrawn_ = 0;
     std::uint64_t picturesShown_ = 0;
     double lastPictureTime_ = -1;
+    CameraOverlayDrag cameraDrag_;
+    bool cameraHovered_ = false;
 };
 
 } // namespace tavren

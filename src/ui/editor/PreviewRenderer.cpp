@@ -51,6 +51,12 @@ const ExportProject& PreviewRenderer::project()
     return *project_;
 }
 
+void PreviewRenderer::setCameraSettings(const CameraSettings& settings)
+{
+    project();
+    project_->cameraSettings = settings;
+}
+
 QRectF PreviewRenderer::videoRectIn(QSizeF canvas)
 {
     return fittedVideoRect(canvas, canvasPadding(project().backgroundSettings.padding, canvas.width()),

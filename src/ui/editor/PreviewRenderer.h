@@ -30,6 +30,9 @@ public:
 
     // The edits changed: the next frame reads the project again.
     void projectChanged() { project_.reset(); }
+    // Draws the camera bubble with `settings` instead of the edits' (a drag in progress),
+    // until the edits change.
+    void setCameraSettings(const CameraSettings& settings);
 
     // One 1/60 s step for a frame of `canvasSize` (points): the pointer's clock advances by
     // the wall time since the last step times the playback rate, the zoom eases one step
