@@ -3,11 +3,14 @@
 #include "capture/CaptureError.h"
 #include "capture/RecordingQuality.h"
 #include "platform/DebugLog.h"
+#include "platform/Logger.h"
 #include "platform/MainThread.h"
 
 namespace tavren {
 
 namespace {
+
+constexpr Logger logger("CameraCaptureService");
 
 constexpr int expectedFrameRate = 30;
 
@@ -89,7 +92,7 @@ void CameraCaptureService::setCapturing(bool capturing)
 
 void CameraCaptureService::startPreview(const std::optional<std::string>& uniqueID, CameraResolution resolution)
 {
-    debugLog("[CameraCaptureService] startPreview called");
+    logger.info("startPreview called");
     stopPreview();
     CameraBackend& backend = *dependencies_.backend;
     std::optional<CameraDevice> device = uniqueID ? backend.device(*uniqueID) : std::nullopt;
@@ -115,7 +118,7 @@ void CameraCaptureService::startPreview(const std::optional<std::string>& unique
     };
     outputs.didFail = [this, alive](std::exception_ptr error) {
         if (!alive.expired()) {
-            debugLog("[CameraCaptureService] Camera failed: " + describeError(error));
+            logger.info("Camera failed: " + describeError(error));
             handleDeviceFailure();
         }
     };
@@ -124,13 +127,13 @@ void CameraCaptureService::startPreview(const std::optional<std::string>& unique
         stream = backend.openStream(*device, *size, std::move(outputs), captureQueue_);
         stream->start();
     } catch (const CameraDeviceError& error) {
-        debugLog(std::string("[CameraCaptureService] Camera could not be opened: ") + error.what());
+        logger.info(std::string("Camera could not be opened: ") + error.what());
         throw CameraError(CameraError::Case::inputCreationFailed);
     }
     videoInput_ = std::move(device);
     previewLayer_ = std::move(preview);
     stream_ = std::move(stream);
-    debugLog("[CameraCaptureService] Preview started");
+    logger.info("Preview started");
 }
 
 void CameraCaptureService::stopPreview()
@@ -141,15 +144,15 @@ void CameraCaptureService::stopPreview()
     }
     videoInput_.reset();
     previewLayer_.reset();
-    debugLog("[CameraCaptureService] Preview stopped");
+    logger.info("Preview stopped");
 }
 
 void CameraCaptureService::startCapture(const std::filesystem::path& outputURL,
                                         const std::optional<std::string>& uniqueID, CameraResolution resolution,
                                         std::function<void()> readyNotice)
 {
-    debugLog("[CameraCaptureService] startCapture called");
-    debugLog("[CameraCaptureService] Output URL: " + outputURL.string());
+    logger.info("startCapture called");
+    logger.info("Output URL: " + outputURL.string());
     if (isCapturing_) {
         throw CameraError(CameraError::Case::alreadyCapturing);
     }
@@ -173,7 +176,7 @@ void CameraCaptureService::startCapture(const std::filesystem::path& outputURL,
     // Sized by what the camera delivers, never by a preset it refused.
     setUpWriter(outputURL, stream_->frameSize());
     setCapturing(true);
-    debugLog("[CameraCaptureService] Camera capture started, waiting for first frame...");
+    logger.info("Camera capture started, waiting for first frame...");
 }
 
 void CameraCaptureService::setUpWriter(const std::filesystem::path& url, CameraFrameSize size)
@@ -186,7 +189,7 @@ void CameraCaptureService::setUpWriter(const std::filesystem::path& url, CameraF
     }
     const bool added = writer->addVideoInput(video);
     if (!added || !writer->startWriting()) {
-        debugLog("[CameraCaptureService] Writer did not start: " + describeError(writer->error()));
+        logger.info("Writer did not start: " + describeError(writer->error()));
         // A writer that cannot start leaves nothing at the path for the project to trip over.
         writer->cancelWriting();
         std::error_code ignored;
@@ -197,7 +200,7 @@ void CameraCaptureService::setUpWriter(const std::filesystem::path& url, CameraF
         writer_ = std::move(writer);
         isWriting_ = true;
     });
-    debugLog("[CameraCaptureService] AssetWriter started");
+    logger.info("AssetWriter started");
 }
 
 void CameraCaptureService::handleFrame(const VideoSample& sample, const std::shared_ptr<CameraPreviewLayer>& preview)
@@ -216,8 +219,8 @@ void CameraCaptureService::handleSampleBuffer(const VideoSample& sample)
     if (!isReady_) {
         isReady_ = true;
         firstFrameTime_ = sample.presentationTime;
-        debugLog("[CameraCaptureService] First frame received - device is READY");
-        debugLog("[CameraCaptureService] First frame time: " + formatNumber(hostTimeToSeconds(sample.presentationTime))
+        logger.info("First frame received - device is READY");
+        logger.info("First frame time: " + formatNumber(hostTimeToSeconds(sample.presentationTime))
                  + " seconds");
         postToMain([alive = std::weak_ptr<int>(alive_), notice = onReadyCallback_] {
             if (!alive.expired() && notice) {
@@ -253,7 +256,7 @@ void CameraCaptureService::handleDeviceFailure()
 
 void CameraCaptureService::beginSynchronizedRecording(HostTime reference)
 {
-    debugLog("[CameraCaptureService] beginSynchronizedRecording called with reference: " + std::to_string(reference));
+    logger.info("beginSynchronizedRecording called with reference: " + std::to_string(reference));
     captureQueue_.post([this, reference] {
         referenceHostTime_ = reference;
         isRecordingStarted_ = true;
@@ -262,7 +265,7 @@ void CameraCaptureService::beginSynchronizedRecording(HostTime reference)
 
 std::optional<std::filesystem::path> CameraCaptureService::stopCapture()
 {
-    debugLog("[CameraCaptureService] stopCapture called");
+    logger.info("stopCapture called");
     if (!isCapturing_) {
         return std::nullopt;
     }
@@ -270,7 +273,7 @@ std::optional<std::filesystem::path> CameraCaptureService::stopCapture()
     captureQueue_.postAndWait([&] {
         setCapturing(false);
         isWriting_ = false;
-        debugLog("[CameraCaptureService] Total frames captured: " + std::to_string(frameCount_));
+        logger.info("Total frames captured: " + std::to_string(frameCount_));
         result = finishWriting();
     });
     return result;

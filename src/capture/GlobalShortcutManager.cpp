@@ -1,9 +1,11 @@
 #include "capture/GlobalShortcutManager.h"
 
-#include "platform/DebugLog.h"
+#include "platform/Logger.h"
 
 namespace tavren {
 namespace {
+
+constexpr Logger logger("GlobalShortcutManager");
 
 GlobalShortcutManager* active = nullptr;
 
@@ -66,7 +68,7 @@ void GlobalShortcutManager::setShortcut(std::optional<KeyboardShortcut> shortcut
 void GlobalShortcutManager::startListening()
 {
     if (!appState_.hasAccessibilityPermission()) {
-        debugLog("[GlobalShortcutManager] Cannot start - no accessibility permission");
+        logger.info("Cannot start - no accessibility permission");
         stopListening();
         return;
     }
@@ -80,11 +82,11 @@ void GlobalShortcutManager::startListening()
         }
     });
     if (!eventTap_) {
-        debugLog("[GlobalShortcutManager] Failed to create event tap");
+        logger.info("Failed to create event tap");
         return;
     }
     isListening_ = true;
-    debugLog("[GlobalShortcutManager] Started listening for shortcuts");
+    logger.info("Started listening for shortcuts");
 }
 
 void GlobalShortcutManager::stopListening()
@@ -95,7 +97,7 @@ void GlobalShortcutManager::stopListening()
     eventTap_.reset();
     isListening_ = false;
     active = nullptr;
-    debugLog("[GlobalShortcutManager] Stopped listening for shortcuts");
+    logger.info("Stopped listening for shortcuts");
 }
 
 void GlobalShortcutManager::handleKeyDown(const InputEvent& event)
@@ -109,7 +111,7 @@ void GlobalShortcutManager::handleKeyDown(const InputEvent& event)
         const KeyboardShortcut shortcut =
             found != shortcuts_.end() ? found->second : KeyboardShortcut::defaultShortcut(action);
         if (shortcut.matches(event.keyCode, event.flags)) {
-            debugLog("[GlobalShortcutManager] Shortcut triggered: " + std::string(displayName(action)));
+            logger.info("Shortcut triggered: " + std::string(displayName(action)));
             if (onShortcutTriggered) {
                 onShortcutTriggered(action);
             }

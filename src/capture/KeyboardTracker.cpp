@@ -1,12 +1,16 @@
 #include "capture/KeyboardTracker.h"
 
 #include "platform/ChangeValue.h"
-#include "platform/DebugLog.h"
+#include "platform/Logger.h"
 #include "platform/input/InputEvent.h"
 
 #include <string>
 
 namespace tavren {
+
+namespace {
+constexpr Logger logger("KeyboardTracker");
+} // namespace
 
 KeyboardTracker::KeyboardTracker(InputEventSource& input, PreferencesStore& preferences,
                                  std::function<HostTime()> clock, QObject* parent)
@@ -20,10 +24,10 @@ KeyboardTracker::~KeyboardTracker() = default;
 void KeyboardTracker::startTracking(Date startDate, HostTime startHostTime)
 {
     if (isTracking()) {
-        debugLog("[KeyboardTracker] Already tracking");
+        logger.info("Already tracking");
         return;
     }
-    debugLog("[KeyboardTracker] Starting tracking...");
+    logger.info("Starting tracking...");
     setStart(startDate, startHostTime);
     if (!events_.empty()) {
         events_.clear();
@@ -34,10 +38,10 @@ void KeyboardTracker::startTracking(Date startDate, HostTime startHostTime)
     }
     if (!beginTracking(inputEventBit(InputEventType::keyDown),
                        [this](const InputEvent& event) { handleKeyEvent(event); })) {
-        debugLog("[KeyboardTracker] Failed to create event tap. Accessibility permission may be required.");
+        logger.info("Failed to create event tap. Accessibility permission may be required.");
         return;
     }
-    debugLog("[KeyboardTracker] Event tap created and enabled");
+    logger.info("Event tap created and enabled");
 }
 
 void KeyboardTracker::pauseTracking()
@@ -46,7 +50,7 @@ void KeyboardTracker::pauseTracking()
         return;
     }
     setIsPaused(true);
-    debugLog("[KeyboardTracker] Tracking paused");
+    logger.info("Tracking paused");
 }
 
 void KeyboardTracker::resumeTracking()
@@ -55,14 +59,14 @@ void KeyboardTracker::resumeTracking()
         return;
     }
     setIsPaused(false);
-    debugLog("[KeyboardTracker] Tracking resumed");
+    logger.info("Tracking resumed");
 }
 
 std::vector<KeyboardEvent> KeyboardTracker::stopTracking()
 {
     if (isTracking()) {
-        debugLog("[KeyboardTracker] Stopping tracking...");
-        debugLog("[KeyboardTracker] Total events captured: " + std::to_string(events_.size()));
+        logger.info("Stopping tracking...");
+        logger.info("Total events captured: " + std::to_string(events_.size()));
         endTracking();
     }
     return events_;

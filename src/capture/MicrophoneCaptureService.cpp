@@ -3,6 +3,7 @@
 #include "capture/AudioLevel.h"
 #include "capture/CaptureError.h"
 #include "platform/DebugLog.h"
+#include "platform/Logger.h"
 #include "platform/MainThread.h"
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 namespace tavren {
 
 namespace {
+
+constexpr Logger logger("MicrophoneCaptureService");
 
 // The block's first channel: the file is mono and other channels are not mixed in.
 AudioSample firstChannel(const AudioSample& block)
@@ -53,10 +56,10 @@ std::unique_ptr<AudioInputEngine> MicrophoneCaptureService::makeEngine(const std
 {
     std::unique_ptr<AudioInputEngine> engine = dependencies_.backend->makeEngine(uniqueID);
     if (!engine) {
-        debugLog("[MicrophoneCaptureService] Device not found with ID: " + uniqueID.value_or(""));
-        debugLog("[MicrophoneCaptureService] Available devices:");
+        logger.info("Device not found with ID: " + uniqueID.value_or(""));
+        logger.info("Available devices:");
         for (const AudioInputDevice& device : dependencies_.backend->devices()) {
-            debugLog("[MicrophoneCaptureService]   - Device: " + device.localizedName + " (UID: " + device.uniqueID
+            logger.info("  - Device: " + device.localizedName + " (UID: " + device.uniqueID
                      + ")");
         }
         throw MicrophoneError(MicrophoneError::Case::deviceNotFound);
@@ -73,7 +76,7 @@ void MicrophoneCaptureService::startMonitoring(const std::optional<std::string>&
     if (isMonitoring_ || isCapturing_) {
         return;
     }
-    debugLog("[MicrophoneCaptureService] startMonitoring called");
+    logger.info("startMonitoring called");
     std::shared_ptr<AudioInputEngine> engine = makeEngine(uniqueID);
     const std::uint64_t generation = ++levelGeneration_;
     engine->installTap(monitoringBufferFrames, [this, alive = std::weak_ptr<int>(alive_), generation](const AudioSample& block) {
@@ -88,7 +91,7 @@ void MicrophoneCaptureService::startMonitoring(const std::optional<std::string>&
     monitoringEngine_ = std::move(engine);
     isMonitoring_ = true;
     emit isMonitoringChanged(true);
-    debugLog("[MicrophoneCaptureService] Audio monitoring started");
+    logger.info("Audio monitoring started");
 }
 
 void MicrophoneCaptureService::stopMonitoring()
@@ -96,13 +99,13 @@ void MicrophoneCaptureService::stopMonitoring()
     if (!isMonitoring_) {
         return;
     }
-    debugLog("[MicrophoneCaptureService] stopMonitoring called");
+    logger.info("stopMonitoring called");
     monitoringEngine_->stop();
     monitoringEngine_.reset();
     isMonitoring_ = false;
     emit isMonitoringChanged(false);
     setAudioLevel(0, ++levelGeneration_);
-    debugLog("[MicrophoneCaptureService] Audio monitoring stopped");
+    logger.info("Audio monitoring stopped");
 }
 
 void MicrophoneCaptureService::setAudioLevel(float level, std::uint64_t generation)
@@ -139,9 +142,9 @@ void MicrophoneCaptureService::startCapture(const std::filesystem::path& outputU
                                             const std::optional<std::string>& uniqueID,
                                             std::function<void()> readyNotice)
 {
-    debugLog("[MicrophoneCaptureService] startCapture called");
-    debugLog("[MicrophoneCaptureService] Output URL: " + outputURL.string());
-    debugLog("[MicrophoneCaptureService] Requested device ID: " + uniqueID.value_or("nil (will use default)"));
+    logger.info("startCapture called");
+    logger.info("Output URL: " + outputURL.string());
+    logger.info("Requested device ID: " + uniqueID.value_or("nil (will use default)"));
     if (isCapturing_) {
         throw MicrophoneError(MicrophoneError::Case::alreadyCapturing);
     }
@@ -158,13 +161,13 @@ void MicrophoneCaptureService::startCapture(const std::filesystem::path& outputU
     onReadyCallback_ = std::move(readyNotice);
 
     if (!uniqueID) {
-        debugLog("[MicrophoneCaptureService] Using system default input device");
+        logger.info("Using system default input device");
     }
     std::shared_ptr<AudioInputEngine> engine = makeEngine(uniqueID);
     const AudioInputFormat format = engine->inputFormat();
     deviceDescription_ = engine->deviceDescription();
-    debugLog("[MicrophoneCaptureService] Input device: " + deviceDescription_);
-    debugLog("[MicrophoneCaptureService] Input format: " + std::to_string(format.channelCount) + " ch, "
+    logger.info("Input device: " + deviceDescription_);
+    logger.info("Input format: " + std::to_string(format.channelCount) + " ch, "
              + std::to_string(format.sampleRate) + " Hz, float");
 
     setUpWriter(outputURL, format.sampleRate);
@@ -192,7 +195,7 @@ void MicrophoneCaptureService::startCapture(const std::filesystem::path& outputU
             }
         });
     });
-    debugLog("[MicrophoneCaptureService] Microphone capture started, waiting for first buffer...");
+    logger.info("Microphone capture started, waiting for first buffer...");
 }
 
 std::optional<CaptureAudioSettings> MicrophoneCaptureService::addAacInput(CaptureWriter& writer, double inputRate)
@@ -221,15 +224,15 @@ void MicrophoneCaptureService::setUpWriter(const std::filesystem::path& url, dou
         throw MicrophoneError(MicrophoneError::Case::assetWriterSetupFailed);
     };
     if (!addAacInput(*writer, inputRate)) {
-        debugLog("[MicrophoneCaptureService] No AAC settings accepted at " + formatNumber(inputRate) + " Hz");
+        logger.info("No AAC settings accepted at " + formatNumber(inputRate) + " Hz");
         refuse();
     }
     if (!writer->startWriting()) {
-        debugLog("[MicrophoneCaptureService] Failed to start writing: " + describeError(writer->error()));
+        logger.info("Failed to start writing: " + describeError(writer->error()));
         refuse();
     }
     writer_ = std::move(writer);
-    debugLog("[MicrophoneCaptureService] AssetWriter started");
+    logger.info("AssetWriter started");
 }
 
 void MicrophoneCaptureService::handleAudioBuffer(const AudioSample& block)
@@ -241,8 +244,8 @@ void MicrophoneCaptureService::handleAudioBuffer(const AudioSample& block)
     if (!isReady_) {
         isReady_ = true;
         firstBufferHostTime_ = block.presentationTime;
-        debugLog("[MicrophoneCaptureService] First buffer received - device is READY");
-        debugLog("[MicrophoneCaptureService] First buffer hostTime: " + std::to_string(block.presentationTime));
+        logger.info("First buffer received - device is READY");
+        logger.info("First buffer hostTime: " + std::to_string(block.presentationTime));
         postToMain([this, alive = std::weak_ptr<int>(alive_)] {
             if (!alive.expired() && onReadyCallback_) {
                 onReadyCallback_();
@@ -255,18 +258,18 @@ void MicrophoneCaptureService::handleAudioBuffer(const AudioSample& block)
     if (!startTime_) {
         startTime_ = block.presentationTime;
         writer_->startSession(OutputTime(0));
-        debugLog("[MicrophoneCaptureService] ========== TIMING DEBUG ==========");
-        debugLog("[MicrophoneCaptureService] Synchronized reference time: " + std::to_string(referenceHostTime_));
-        debugLog("[MicrophoneCaptureService] Reference time (seconds): "
+        logger.info("========== TIMING DEBUG ==========");
+        logger.info("Synchronized reference time: " + std::to_string(referenceHostTime_));
+        logger.info("Reference time (seconds): "
                  + formatNumber(hostTimeToSeconds(referenceHostTime_)));
-        debugLog("[MicrophoneCaptureService] First recorded buffer time: "
+        logger.info("First recorded buffer time: "
                  + formatNumber(hostTimeToSeconds(block.presentationTime)));
-        debugLog("[MicrophoneCaptureService] Offset from reference: "
+        logger.info("Offset from reference: "
                  + formatNumber((static_cast<double>(block.presentationTime) - static_cast<double>(referenceHostTime_))
                                 / 1e9)
                  + " seconds");
-        debugLog("[MicrophoneCaptureService] Session started at source time: 0 (synchronized)");
-        debugLog("[MicrophoneCaptureService] ===================================");
+        logger.info("Session started at source time: 0 (synchronized)");
+        logger.info("===================================");
     }
     // A block that begins before the reference is dropped whole.
     if (block.presentationTime < referenceHostTime_) {
@@ -280,7 +283,7 @@ void MicrophoneCaptureService::handleAudioBuffer(const AudioSample& block)
 
 void MicrophoneCaptureService::beginSynchronizedRecording(HostTime reference)
 {
-    debugLog("[MicrophoneCaptureService] beginSynchronizedRecording called with reference: "
+    logger.info("beginSynchronizedRecording called with reference: "
              + std::to_string(reference));
     captureQueue_.post([this, reference] {
         referenceHostTime_ = reference;
@@ -294,7 +297,7 @@ void MicrophoneCaptureService::handleConfigurationChange(const std::weak_ptr<Aud
     if (!isCapturing_ || !engine || engine->isRunning()) {
         return;
     }
-    debugLog("[MicrophoneCaptureService] The input stopped: " + deviceDescription_);
+    logger.info("The input stopped: " + deviceDescription_);
     if (onDeviceFailed_) {
         onDeviceFailed_();
     }
@@ -302,7 +305,7 @@ void MicrophoneCaptureService::handleConfigurationChange(const std::weak_ptr<Aud
 
 std::optional<std::filesystem::path> MicrophoneCaptureService::stopCapture()
 {
-    debugLog("[MicrophoneCaptureService] stopCapture called");
+    logger.info("stopCapture called");
     if (!isCapturing_) {
         return std::nullopt;
     }
@@ -311,7 +314,7 @@ std::optional<std::filesystem::path> MicrophoneCaptureService::stopCapture()
     captureQueue_.postAndWait([this] { setCapturing(false); });
     engine->stop();
     engine.reset();
-    debugLog("[MicrophoneCaptureService] Total samples captured: " + std::to_string(sampleCount_));
+    logger.info("Total samples captured: " + std::to_string(sampleCount_));
     std::optional<std::filesystem::path> result;
     captureQueue_.postAndWait([&] { result = finishWriting(); });
     ++levelGeneration_;

@@ -4,11 +4,14 @@
 #include "models/MapPointToOutput.h"
 #include "platform/ChangeValue.h"
 #include "platform/DebugLog.h"
+#include "platform/Logger.h"
 
 #include <string>
 
 namespace tavren {
 namespace {
+
+constexpr Logger logger("MouseTracker");
 
 // The shape is asked for at most this often, in seconds of event time.
 constexpr double cursorTypeCheckInterval = 0.1;
@@ -63,14 +66,14 @@ void MouseTracker::startTracking(Date startDate, HostTime startHostTime, QRectF 
                                  double displayScaleFactor, int frameRate)
 {
     if (isTracking()) {
-        debugLog("[MouseTracker] Already tracking");
+        logger.info("Already tracking");
         return;
     }
     frameRate = std::max(frameRate, 1);
-    debugLog("[MouseTracker] Starting tracking...");
-    debugLog("[MouseTracker] Recorded area: origin=" + pair(recordedArea.x(), recordedArea.y())
+    logger.info("Starting tracking...");
+    logger.info("Recorded area: origin=" + pair(recordedArea.x(), recordedArea.y())
              + ", size=" + pair(recordedArea.width(), recordedArea.height()));
-    debugLog("[MouseTracker] Display scale factor: " + formatNumber(displayScaleFactor)
+    logger.info("Display scale factor: " + formatNumber(displayScaleFactor)
              + ", FPS: " + std::to_string(frameRate));
 
     recordedAreaOrigin_ = recordedArea.topLeft();
@@ -87,13 +90,13 @@ void MouseTracker::startTracking(Date startDate, HostTime startHostTime, QRectF 
     lastMoveEventTime_ = 0;
     samplingInterval_ = 1.0 / frameRate;
     totalEventsReceived_ = 0;
-    debugLog("[MouseTracker] recordingStartTime set to: " + formatIso8601(startDate));
+    logger.info("recordingStartTime set to: " + formatIso8601(startDate));
 
     if (!beginTracking(pointerEventMask, [this](const InputEvent& event) { handleEvent(event); })) {
-        debugLog("[MouseTracker] Failed to create event tap. Accessibility permission may be required.");
+        logger.info("Failed to create event tap. Accessibility permission may be required.");
         return;
     }
-    debugLog("[MouseTracker] Event tap created and enabled");
+    logger.info("Event tap created and enabled");
     recordInitialPosition(0);
 }
 
@@ -116,7 +119,7 @@ void MouseTracker::pauseTracking()
     }
     recordInitialPosition(recordingStartTime() ? secondsSinceStart() : 0);
     setIsPaused(true);
-    debugLog("[MouseTracker] Tracking paused");
+    logger.info("Tracking paused");
 }
 
 void MouseTracker::resumeTracking()
@@ -126,15 +129,15 @@ void MouseTracker::resumeTracking()
     }
     setIsPaused(false);
     recordInitialPosition(recordingStartTime() ? secondsSinceStart() : 0);
-    debugLog("[MouseTracker] Tracking resumed");
+    logger.info("Tracking resumed");
 }
 
 std::vector<CursorEvent> MouseTracker::stopTracking()
 {
     if (isTracking()) {
-        debugLog("[MouseTracker] Stopping tracking...");
-        debugLog("[MouseTracker] Total events received by callback: " + std::to_string(totalEventsReceived_));
-        debugLog("[MouseTracker] Total events captured/saved: " + std::to_string(events_.size()));
+        logger.info("Stopping tracking...");
+        logger.info("Total events received by callback: " + std::to_string(totalEventsReceived_));
+        logger.info("Total events captured/saved: " + std::to_string(events_.size()));
         endTracking();
     }
     return events_;
@@ -155,7 +158,7 @@ void MouseTracker::handleEvent(const InputEvent& event)
     const int count = ++totalEventsReceived_;
     if (!recordingStartTime()) {
         if (count < 6 || count % 100 == 0) {
-            debugLog("[MouseTracker] Event #" + std::to_string(count) + " ignored: recordingStartTime is nil");
+            logger.info("Event #" + std::to_string(count) + " ignored: recordingStartTime is nil");
         }
         return;
     }
@@ -165,7 +168,7 @@ void MouseTracker::handleEvent(const InputEvent& event)
     const double t = secondsSinceStart();
     const QPointF location(event.x, event.y);
     if (count < 6 || count % 500 == 0) {
-        debugLog("[MouseTracker] Event #" + std::to_string(count) + ": type="
+        logger.info("Event #" + std::to_string(count) + ": type="
                  + std::to_string(static_cast<int>(event.type)) + ", timestamp=" + formatNumber(t)
                  + ", global=" + pair(location.x(), location.y())
                  + ", recordedAreaOrigin=" + pair(recordedAreaOrigin_.x(), recordedAreaOrigin_.y()));

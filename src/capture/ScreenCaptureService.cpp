@@ -2,7 +2,7 @@
 
 #include "capture/RecordingQuality.h"
 #include "models/AppState.h"
-#include "platform/DebugLog.h"
+#include "platform/Logger.h"
 #include "platform/MainThread.h"
 
 #include <algorithm>
@@ -11,6 +11,8 @@
 namespace tavren {
 
 namespace {
+
+constexpr Logger logger("ScreenCaptureService");
 
 // The trailing frame at stop waits at most 50 x 10 ms for the video input.
 constexpr int trailingFrameChecks = 50;
@@ -73,7 +75,7 @@ std::vector<ShareableWindow> ScreenCaptureService::availableWindows()
 void ScreenCaptureService::startCapture(const CaptureConfiguration& configuration,
                                         const std::filesystem::path& outputURL, std::function<void()> readyNotice)
 {
-    debugLog("[ScreenCaptureService] startCapture called");
+    logger.info("startCapture called");
     if (sessionClaimed_.exchange(true)) {
         throw CaptureError(CaptureError::Case::alreadyCapturing);
     }
@@ -194,7 +196,7 @@ void ScreenCaptureService::setUpWriter(const std::filesystem::path& url, int wid
     hasVideoInput_ = true;
     hasAudioInput_ = capturesAudio && writer->addAudioInput(CaptureAudioSettings{48000, 2, 320000});
     if (!writer->startWriting()) {
-        debugLog("[ScreenCaptureService] Failed to start writing: " + describeError(writer->error()));
+        logger.info("Failed to start writing: " + describeError(writer->error()));
         throw CaptureError(CaptureError::Case::assetWriterFailed);
     }
     writer_ = std::move(writer);
@@ -310,22 +312,22 @@ void ScreenCaptureService::beginSynchronizedRecording(HostTime reference)
 std::optional<std::filesystem::path> ScreenCaptureService::stopCapture()
 {
     if (!isCapturing_) {
-        debugLog("[ScreenCaptureService] WARNING: Not capturing, returning nil");
+        logger.warning("Not capturing, returning nil");
         return std::nullopt;
     }
     const HostTime stopTime = dependencies_.clock();
     if (stream_) {
         if (std::exception_ptr error = stream_->stop()) {
-            debugLog("[ScreenCaptureService] Stream was already stopped: " + describeError(error));
+            logger.info("Stream was already stopped: " + describeError(error));
         }
         stream_.reset();
     }
     std::optional<std::filesystem::path> result;
     captureQueue_.postAndWait([&] { result = finalizeWriter(stopTime); });
-    debugLog("[ScreenCaptureService] Finalized, URL: " + (result ? result->string() : std::string("nil"))
+    logger.info("Finalized, URL: " + (result ? result->string() : std::string("nil"))
              + ", frames: " + std::to_string(frameCount_));
     if (framesDroppedBusy_ > 0) {
-        debugLog("[ScreenCaptureService] WARNING: " + std::to_string(framesDroppedBusy_)
+        logger.warning(std::to_string(framesDroppedBusy_)
                  + " frames dropped while the writer was busy");
     }
     setCapturing(false);
@@ -369,7 +371,7 @@ std::optional<std::filesystem::path> ScreenCaptureService::finalizeWriter(HostTi
     if (writer->status() == WriterStatus::completed) {
         return outputURL_;
     }
-    debugLog("[ScreenCaptureService] AssetWriter failed: " + describeError(writer->error()));
+    logger.info("AssetWriter failed: " + describeError(writer->error()));
     return std::nullopt;
 }
 

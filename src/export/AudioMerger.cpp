@@ -3,7 +3,7 @@
 #include "export/ExportError.h"
 #include "export/ExportStaging.h"
 #include "export/ExportTimelineCalculator.h"
-#include "platform/DebugLog.h"
+#include "platform/Logger.h"
 #include "platform/StandardFolders.h"
 #include "platform/Uuid.h"
 #include "platform/media/AudioFileReader.h"
@@ -18,6 +18,8 @@
 namespace tavren {
 
 namespace {
+
+constexpr Logger logger("AudioMerger");
 
 // Every time the merger lays out is on this timescale, one tick per mixed sample.
 constexpr std::int32_t kTimescale = 48000;
@@ -76,7 +78,7 @@ std::optional<AudioMixTrack> AudioMerger::addAudioTrack(const std::filesystem::p
     try {
         info = probeMovie(source);
     } catch (const MediaError& error) {
-        debugLog("[AudioMerger] Skipping unreadable audio " + source.filename().string() + ": " + error.what());
+        logger.info("Skipping unreadable audio " + source.filename().string() + ": " + error.what());
         return std::nullopt;
     }
     if (info.audioTracks.empty()) {
@@ -178,7 +180,7 @@ std::filesystem::path AudioMerger::mergeAudio(const std::filesystem::path& video
                 mix.tracks.push_back(std::move(*track));
             }
         } catch (const std::exception& error) {
-            debugLog(std::string("[AudioMerger] Failed to add click sounds: ") + error.what());
+            logger.info(std::string("Failed to add click sounds: ") + error.what());
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include "export/ExportError.h"
 #include "platform/DebugLog.h"
+#include "platform/Logger.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MovieProbe.h"
@@ -15,6 +16,8 @@
 
 namespace tavren {
 namespace {
+
+constexpr Logger logger("FrameCompositor");
 
 constexpr double referenceWidth = 1280.0;
 
@@ -181,7 +184,7 @@ std::optional<QImage> FrameCompositor::videoFrame(MediaTime time)
         consecutiveVideoFrameFailures_ = 0;
         return lastVideoFrame_;
     } catch (const MediaError& error) {
-        debugLog(std::string("[FrameCompositor] Failed to extract video frame: ") + error.what());
+        logger.info(std::string("Failed to extract video frame: ") + error.what());
         ++consecutiveVideoFrameFailures_;
         if (consecutiveVideoFrameFailures_ <= bridgedFailures) {
             return lastVideoFrame_;
@@ -199,7 +202,7 @@ std::optional<QImage> FrameCompositor::cameraFrame(MediaTime time)
     try {
         return cameraReader_->frame(time);
     } catch (const MediaError& error) {
-        debugLog(std::string("[FrameCompositor] Failed to extract camera frame: ") + error.what());
+        logger.info(std::string("Failed to extract camera frame: ") + error.what());
         return std::nullopt;
     }
 }

@@ -1,7 +1,7 @@
 #include "export/StreamingGIFGenerator.h"
 
 #include "export/ExportError.h"
-#include "platform/DebugLog.h"
+#include "platform/Logger.h"
 #include "platform/canvas/GifFileWriter.h"
 
 #include <stdexcept>
@@ -9,6 +9,10 @@
 #include <utility>
 
 namespace tavren {
+
+namespace {
+constexpr Logger logger("StreamingGIFGenerator");
+} // namespace
 
 StreamingGIFGenerator::StreamingGIFGenerator(std::filesystem::path outputURL, GIFSettings settings, int frameRate,
                                              std::int64_t totalFrames)
@@ -29,7 +33,7 @@ void StreamingGIFGenerator::begin()
         destination_ = std::make_unique<GifFileWriter>(
             outputURL_, settings_.loopForever ? std::optional<int>(0) : std::nullopt);
     } catch (const GifWriteError& error) {
-        debugLog(std::string("[StreamingGIFGenerator] ERROR: ") + error.what());
+        logger.error(error.what());
         throw ExportError::gifGenerationFailed("Failed to create GIF destination");
     }
 }
@@ -43,7 +47,7 @@ void StreamingGIFGenerator::addFrame(const QImage& image)
     try {
         destination_->addFrame(image, static_cast<int>(delay));
     } catch (const GifWriteError& error) {
-        debugLog(std::string("[StreamingGIFGenerator] ERROR: ") + error.what());
+        logger.error(error.what());
         throw ExportError::gifGenerationFailed("Failed to add GIF frame");
     }
     ++framesAdded_;
@@ -57,7 +61,7 @@ std::filesystem::path StreamingGIFGenerator::finish()
     try {
         destination_->close();
     } catch (const GifWriteError& error) {
-        debugLog(std::string("[StreamingGIFGenerator] ERROR: ") + error.what());
+        logger.error(error.what());
         throw ExportError::gifGenerationFailed("Failed to finalize GIF");
     }
     destination_.reset();

@@ -1,7 +1,7 @@
 #include "export/VideoWriter.h"
 
 #include "export/ExportError.h"
-#include "platform/DebugLog.h"
+#include "platform/Logger.h"
 #include "platform/FileIO.h"
 #include "platform/MainThread.h"
 
@@ -14,6 +14,8 @@
 
 namespace tavren {
 namespace {
+
+constexpr Logger logger("ExportDebug");
 
 std::string orUnknown(const std::string& text, const char* fallback) { return text.empty() ? fallback : text; }
 
@@ -82,7 +84,7 @@ void VideoWriter::start()
     }
     assetWriter_->startSession(MediaTime::zero());
     isStarted_ = true;
-    debugLog("[ExportDebug] VideoWriter: Started writing");
+    logger.info("VideoWriter: Started writing");
 }
 
 void VideoWriter::writeAllFrames(std::int64_t totalFrames, FrameProvider frameProvider,

@@ -1,11 +1,13 @@
 #include "models/EditorProjectData.h"
 
 #include "models/EditFields.h"
-#include "platform/DebugLog.h"
+#include "platform/Logger.h"
 #include "platform/FileIO.h"
 
 namespace tavren {
 namespace {
+
+constexpr Logger logger("EditorProjectData");
 
 // A document holds at most 201 snapshots with their lists; this leaves ample room while
 // keeping a stray huge file from exhausting memory.
@@ -53,7 +55,7 @@ std::optional<std::filesystem::path> EditorProjectData::backup(const std::filesy
     try {
         copyFileAtomically(file, location);
     } catch (const FileError& error) {
-        debugLog("[EditorProjectData] Failed to back up " + file.filename().string() + ": " + error.what());
+        logger.info("Failed to back up " + file.filename().string() + ": " + error.what());
         return std::nullopt;
     }
     return location;

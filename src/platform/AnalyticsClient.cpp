@@ -1,13 +1,17 @@
 #include "platform/AnalyticsClient.h"
 
 #include "platform/Date.h"
-#include "platform/DebugLog.h"
+#include "platform/Logger.h"
 #include "platform/FileIO.h"
 #include "platform/StrictJson.h"
 
 #include <cstdlib>
 
 namespace tavren {
+
+namespace {
+constexpr Logger logger("Analytics");
+} // namespace
 
 AnalyticsClient& AnalyticsClient::shared()
 {
@@ -49,7 +53,7 @@ void LocalAnalyticsClient::signal(std::string_view eventName, SignalParameters p
     std::unique_lock lock(mutex_);
     if (!applicationID_) {
         lock.unlock();
-        debugLog("[Analytics] WARNING: \"" + std::string(eventName) + "\" dropped: the client is not configured");
+        logger.warning("\"" + std::string(eventName) + "\" dropped: the client is not configured");
         return;
     }
     const Json line{{"applicationID", *applicationID_},
@@ -75,7 +79,7 @@ void LocalAnalyticsClient::run()
         try {
             appendToFile(logPath_, line);
         } catch (const FileError& error) {
-            debugLog(std::string("[Analytics] ERROR: ") + error.what());
+            logger.error(error.what());
         }
         lock.lock();
     }

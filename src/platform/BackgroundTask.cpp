@@ -1,6 +1,6 @@
 #include "platform/BackgroundTask.h"
 
-#include "platform/DebugLog.h"
+#include "platform/Logger.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,6 +9,10 @@
 #include <unistd.h>
 
 namespace tavren {
+
+namespace {
+constexpr Logger logger("BackgroundTask");
+} // namespace
 
 void setCurrentThreadPriority(TaskPriority priority)
 {
@@ -27,7 +31,7 @@ void setCurrentThreadPriority(TaskPriority priority)
         return;
     }
     if (setpriority(PRIO_PROCESS, thread, niceness) != 0) {
-        debugLog(std::string("[BackgroundTask] WARNING: Couldn't lower the thread's priority: ") + std::strerror(errno));
+        logger.warning(std::string("Couldn't lower the thread's priority: ") + std::strerror(errno));
     }
 }
 

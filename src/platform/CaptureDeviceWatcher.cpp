@@ -1,11 +1,15 @@
 #include "platform/CaptureDeviceWatcher.h"
 
-#include "platform/DebugLog.h"
+#include "platform/Logger.h"
 #include "platform/audio/PulseConnection.h"
 
 #include <pulse/pulseaudio.h>
 
 namespace tavren {
+
+namespace {
+constexpr Logger logger("CaptureDeviceWatcher");
+} // namespace
 
 CaptureDeviceWatcher::CaptureDeviceWatcher(std::filesystem::path deviceFolder, QObject* parent)
     : QObject(parent), deviceFolder_(std::move(deviceFolder))
@@ -27,7 +31,7 @@ void CaptureDeviceWatcher::watchSoundServer()
     try {
         connection_ = std::make_unique<PulseConnection>("Tavren.DeviceWatch");
     } catch (const AudioError& error) {
-        debugLog(std::string("[CaptureDeviceWatcher] Microphones are not followed: ") + error.what());
+        logger.info(std::string("Microphones are not followed: ") + error.what());
         return;
     }
     PulseConnection::Lock lock(*connection_);

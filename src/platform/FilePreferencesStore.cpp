@@ -1,6 +1,6 @@
 #include "platform/FilePreferencesStore.h"
 
-#include "platform/DebugLog.h"
+#include "platform/Logger.h"
 #include "platform/EnumText.h"
 #include "platform/FileIO.h"
 #include "platform/StrictJson.h"
@@ -12,6 +12,10 @@
 #include <unistd.h>
 
 namespace tavren {
+
+namespace {
+constexpr Logger logger("Preferences");
+} // namespace
 
 template <>
 struct EnumCases<PreferenceType> {
@@ -142,11 +146,11 @@ FilePreferencesStore::Loaded FilePreferencesStore::load(const std::filesystem::p
         aside += ".bak";
         std::filesystem::rename(path, aside, error);
         if (error) {
-            debugLog("[Preferences] ERROR: Couldn't read \"" + path.string() + "\" (" + failure.what()
+            logger.error("Couldn't read \"" + path.string() + "\" (" + failure.what()
                      + ") nor keep it aside, so preferences won't be saved: " + error.message());
             return {{}, false};
         }
-        debugLog("[Preferences] WARNING: Couldn't read \"" + path.string() + "\", kept it as \"" + aside.string()
+        logger.warning("Couldn't read \"" + path.string() + "\", kept it as \"" + aside.string()
                  + "\" and started without preferences: " + failure.what());
         return {};
     }
@@ -167,7 +171,7 @@ void FilePreferencesStore::save(const Values& values)
         std::filesystem::create_directories(path_.parent_path(), error);
         writeFileAtomically(path_, json::dumpPretty(document));
     } catch (const std::exception& failure) {
-        debugLog(std::string("[Preferences] ERROR: Couldn't save preferences: ") + failure.what());
+        logger.error(std::string("Couldn't save preferences: ") + failure.what());
     }
 }
 

@@ -1,11 +1,16 @@
 #include "platform/PreferencesStore.h"
 
 #include "platform/DebugLog.h"
+#include "platform/Logger.h"
 #include "platform/FilePreferencesStore.h"
 
 #include <cmath>
 
 namespace tavren {
+
+namespace {
+constexpr Logger logger("Preferences");
+} // namespace
 
 PreferenceType typeOf(const PreferenceValue& value) { return static_cast<PreferenceType>(value.index()); }
 
@@ -56,7 +61,7 @@ std::optional<PreferenceDictionary> PreferencesStore::dictionary(std::string_vie
 void PreferencesStore::set(std::string_view key, PreferenceValue value)
 {
     if (const double* number = std::get_if<double>(&value); number && !std::isfinite(*number)) {
-        debugLog("[Preferences] WARNING: " + formatNumber(*number) + " can't be stored under \"" + std::string(key)
+        logger.warning(formatNumber(*number) + " can't be stored under \"" + std::string(key)
                  + "\"; the key keeps its value");
         return;
     }

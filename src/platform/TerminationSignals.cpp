@@ -1,6 +1,6 @@
 #include "platform/TerminationSignals.h"
 
-#include "platform/DebugLog.h"
+#include "platform/Logger.h"
 
 #include <QSocketNotifier>
 
@@ -15,6 +15,8 @@
 namespace tavren {
 
 namespace {
+
+constexpr Logger logger("TerminationSignals");
 
 int pipeEnds[2] = {-1, -1};
 
@@ -39,7 +41,7 @@ TerminationSignals::TerminationSignals(QObject* parent)
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
         unsigned char byte = 0;
         while (::read(pipeEnds[0], &byte, 1) == 1) {
-            debugLog("[TerminationSignals] Signal " + std::to_string(int(byte)) + " asks to quit");
+            logger.info("Signal " + std::to_string(int(byte)) + " asks to quit");
             emit terminationRequested(int(byte));
         }
     });

@@ -1,11 +1,15 @@
 #include "platform/Workspace.h"
 
-#include "platform/DebugLog.h"
+#include "platform/Logger.h"
 
 #include <QDesktopServices>
 #include <QUrl>
 
 namespace tavren {
+
+namespace {
+constexpr Logger logger("Workspace");
+} // namespace
 
 bool isSystemSettingsLink(std::string_view url)
 {
@@ -15,7 +19,7 @@ bool isSystemSettingsLink(std::string_view url)
 void DesktopWorkspace::openURL(const std::string& url)
 {
     if (isSystemSettingsLink(url)) {
-        debugLog("[Workspace] This desktop has no settings pane for " + url);
+        logger.info("This desktop has no settings pane for " + url);
         return;
     }
     QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));

@@ -2,7 +2,7 @@
 
 #include "models/BuiltInWallpaper.h"
 #include "platform/AppResources.h"
-#include "platform/DebugLog.h"
+#include "platform/Logger.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/canvas/GaussianBlur.h"
 #include "platform/canvas/ImageFile.h"
@@ -15,6 +15,8 @@
 
 namespace tavren {
 namespace {
+
+constexpr Logger logger("BackgroundRenderer");
 
 // Our own wallpapers are a few megabytes; this only bounds a damaged resource folder.
 constexpr std::uint64_t maxWallpaperBytes = 64ull * 1024 * 1024;
@@ -203,13 +205,13 @@ std::optional<QImage> BackgroundRenderer::loadWallpaperImage(const std::string& 
 {
     const BuiltInWallpaper* wallpaper = BuiltInWallpaper::find(id);
     if (!wallpaper) {
-        debugLog("[BackgroundRenderer] WARNING: No built-in wallpaper " + id);
+        logger.warning("No built-in wallpaper " + id);
         return std::nullopt;
     }
     try {
         return readImageFile(wallpaperFolder_ / (wallpaper->fileName + ".jpg"), maxWallpaperBytes);
     } catch (const FileError& error) {
-        debugLog("[BackgroundRenderer] ERROR: Couldn't load wallpaper " + id + ": " + error.what());
+        logger.error("Couldn't load wallpaper " + id + ": " + error.what());
         return std::nullopt;
     }
 }
@@ -219,7 +221,7 @@ std::optional<QImage> BackgroundRenderer::loadCustomImage(const std::string& pat
     try {
         return readImageFile(path, maxBackgroundImageBytes);
     } catch (const FileError& error) {
-        debugLog("[BackgroundRenderer] ERROR: Couldn't load background image: " + std::string(error.what()));
+        logger.error("Couldn't load background image: " + std::string(error.what()));
         return std::nullopt;
     }
 }

@@ -1,6 +1,6 @@
 #include "rendering/FaceDetector.h"
 
-#include "platform/DebugLog.h"
+#include "platform/Logger.h"
 #include "platform/media/MediaError.h"
 #include "rendering/SequentialFrameReader.h"
 
@@ -12,12 +12,14 @@ namespace tavren {
 
 namespace {
 
+constexpr Logger logger("FaceDetector");
+
 constexpr double samplingStep = 0.125;
 const QSizeF decodeSize(640, 360);
 
 void logReadFailure(const std::string& description)
 {
-    debugLog("[FaceDetector] Couldn't read the camera recording: " + description);
+    logger.info("Couldn't read the camera recording: " + description);
 }
 
 std::unique_ptr<FaceRectangleDetector> cascadeDetector(const std::optional<std::filesystem::path>& cascadeFile)
@@ -29,7 +31,7 @@ std::unique_ptr<FaceRectangleDetector> cascadeDetector(const std::optional<std::
     if (!detector) {
         static std::once_flag reported;
         std::call_once(reported, [] {
-            debugLog("[FaceDetector] WARNING: No usable frontal-face cascade (package opencv-data); "
+            logger.warning("No usable frontal-face cascade (package opencv-data); "
                      "the camera stays centred");
         });
     }

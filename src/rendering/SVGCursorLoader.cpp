@@ -1,7 +1,7 @@
 #include "rendering/SVGCursorLoader.h"
 
 #include "platform/AppResources.h"
-#include "platform/DebugLog.h"
+#include "platform/Logger.h"
 #include "platform/FileIO.h"
 #include "platform/canvas/SvgRaster.h"
 
@@ -13,6 +13,8 @@
 
 namespace tavren {
 namespace {
+
+constexpr Logger logger("SVGCursorLoader");
 
 // Pointer artwork is a few kilobytes; anything near this is not ours.
 constexpr std::uint64_t maxSvgBytes = 4 * 1024 * 1024;
@@ -98,7 +100,7 @@ SVGCursorLoader& SVGCursorLoader::shared()
 std::optional<QImage> SVGCursorLoader::image(const std::string& name, double size)
 {
     if (std::isnan(size)) {
-        debugLog("[SVGCursorLoader] WARNING: No size for " + name);
+        logger.warning("No size for " + name);
         return std::nullopt;
     }
     const double bounded = std::clamp(size, 1.0, maxCursorRasterEdge);
@@ -112,16 +114,16 @@ std::optional<QImage> SVGCursorLoader::image(const std::string& name, double siz
         const std::string bytes = readFile(path, maxSvgBytes);
         svg = QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
     } catch (const FileError& error) {
-        debugLog("[SVGCursorLoader] ERROR: Couldn't read cursor " + name + ": " + error.what());
+        logger.error("Couldn't read cursor " + name + ": " + error.what());
         return std::nullopt;
     }
     if (!isUtf8(svg)) {
-        debugLog("[SVGCursorLoader] ERROR: Cursor " + name + " is not UTF-8 text");
+        logger.error("Cursor " + name + " is not UTF-8 text");
         return std::nullopt;
     }
     auto image = renderSVG(svg, bounded);
     if (!image) {
-        debugLog("[SVGCursorLoader] ERROR: Couldn't render cursor " + name);
+        logger.error("Couldn't render cursor " + name);
         return std::nullopt;
     }
     imageCache_.emplace(key, *image);

@@ -1,11 +1,15 @@
 #include "rendering/SequentialFrameReader.h"
 
-#include "platform/DebugLog.h"
+#include "platform/Logger.h"
 #include "platform/media/FrameImageGenerator.h"
 
 #include <cmath>
 
 namespace tavren {
+
+namespace {
+constexpr Logger logger("SequentialFrameReader");
+} // namespace
 
 std::unique_ptr<SequentialFrameReader> SequentialFrameReader::create(const std::filesystem::path& path,
                                                                      std::optional<QSizeF> decodeSize)
@@ -62,7 +66,7 @@ std::optional<QImage> SequentialFrameReader::frame(MediaTime time)
     }
 
     if (reader_ && reader_->status() == MovieFrameReader::Status::failed) {
-        debugLog("[SequentialFrameReader] Reader failed, using exact lookup: " + reader_->error());
+        logger.info("Reader failed, using exact lookup: " + reader_->error());
         return lookUp(time);
     }
     if (latestDue) {

@@ -1,9 +1,13 @@
 #include "platform/audio/PulseMonitorCapture.h"
 
-#include "platform/DebugLog.h"
+#include "platform/Logger.h"
 #include "platform/audio/PulseRecordStream.h"
 
 namespace tavren {
+
+namespace {
+constexpr Logger logger("SystemAudio");
+} // namespace
 
 struct PulseMonitorCapture::State {
     PulseConnection connection{"Tavren.SystemAudio"};
@@ -37,7 +41,7 @@ void PulseMonitorCapture::start(int sampleRate, int channelCount, ChunkHandler o
     PulseRecordStream* stream = state->stream.get();
     state->connection.setOnDisconnect([stream] { stream->fail("the sound server went away"); });
     state_ = std::move(state);
-    debugLog("[SystemAudio] Recording from " + *monitor);
+    logger.info("Recording from " + *monitor);
 }
 
 void PulseMonitorCapture::stop()

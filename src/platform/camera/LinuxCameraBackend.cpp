@@ -1,6 +1,6 @@
 #include "platform/camera/LinuxCameraBackend.h"
 
-#include "platform/DebugLog.h"
+#include "platform/Logger.h"
 #include "platform/HostClock.h"
 #include "platform/SerialQueue.h"
 #include "platform/camera/CameraFrameConverter.h"
@@ -26,6 +26,8 @@
 namespace tavren {
 
 namespace {
+
+constexpr Logger logger("Camera");
 
 namespace fs = std::filesystem;
 
@@ -417,7 +419,7 @@ std::unique_ptr<CameraStream> LinuxCameraBackend::openStream(const CameraDevice&
     if (testPatternCamera(device.uniqueID)) {
         return openTestPatternCamera(size, std::move(outputs), queue);
     }
-    debugLog("[Camera] Opening " + device.uniqueID + " at " + std::to_string(size.width) + "x"
+    logger.info("Opening " + device.uniqueID + " at " + std::to_string(size.width) + "x"
              + std::to_string(size.height));
     return std::make_unique<V4L2Stream>(nodeOf(device.uniqueID), size, std::move(outputs), queue);
 }

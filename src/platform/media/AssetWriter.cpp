@@ -1,6 +1,6 @@
 #include "platform/media/AssetWriter.h"
 
-#include "platform/DebugLog.h"
+#include "platform/Logger.h"
 #include "platform/media/FFmpegSupport.h"
 #include "platform/media/MediaError.h"
 
@@ -23,6 +23,8 @@ extern "C" {
 
 namespace tavren {
 namespace {
+
+constexpr Logger logger("AssetWriter");
 
 using namespace media;
 
@@ -464,7 +466,7 @@ private:
             status_ = Status::failed;
             error_ = message;
         }
-        debugLog("[AssetWriter] " + message);
+        logger.info(message);
         wake_.notify_all();
     }
 

@@ -1,4 +1,4 @@
-#include "platform/DebugLog.h"
+#include "platform/Logger.h"
 #include "platform/HostClock.h"
 #include "platform/privacy/PrivacyAccess.h"
 #include "platform/x11/X11ShareableContent.h"
@@ -16,6 +16,8 @@
 namespace tavren {
 
 namespace {
+
+constexpr Logger logger("PermissionsManager");
 
 // A sound server that does not answer within this long counts as absent.
 constexpr int soundServerTimeoutMs = 3000;
@@ -114,7 +116,7 @@ AuthorizationStatus LinuxPrivacyAccess::authorizationStatus(CaptureMediaType typ
 void LinuxPrivacyAccess::requestAccess(CaptureMediaType type)
 {
     // There is no prompt to show; the next check probes afresh.
-    debugLog(std::string("[PermissionsManager] No access prompt on this system for the ")
+    logger.info(std::string("No access prompt on this system for the ")
              + (type == CaptureMediaType::audio ? "microphone" : "camera"));
 }
 

@@ -1,10 +1,14 @@
 #include "platform/x11/X11CursorShapeSource.h"
 
-#include "platform/DebugLog.h"
+#include "platform/Logger.h"
 
 #include <xcb/xfixes.h>
 
 namespace tavren {
+
+namespace {
+constexpr Logger logger("CursorShapeSource");
+} // namespace
 
 bool X11CursorShapeSource::connect()
 {
@@ -22,7 +26,7 @@ bool X11CursorShapeSource::connect()
         fixes && fixes->present ? xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 4, 0), nullptr)
                                 : nullptr);
     if (!version || version->major_version < 2) {
-        debugLog("[CursorShapeSource] ERROR: the X fixes extension 2 is not available");
+        logger.error("the X fixes extension 2 is not available");
         connection_.reset();
         return false;
     }

@@ -1,6 +1,6 @@
 #include "platform/x11/X11FrameGrabber.h"
 
-#include "platform/DebugLog.h"
+#include "platform/Logger.h"
 #include "platform/x11/X11ShareableContent.h"
 
 #include <xcb/composite.h>
@@ -12,6 +12,8 @@
 
 namespace tavren {
 namespace {
+
+constexpr Logger logger("ScreenStream");
 
 // Images in flight beyond the stream's queue: the one being grabbed, the latest one a
 // recorder keeps, and the one an encoder is reading.
@@ -173,7 +175,7 @@ void X11FrameGrabber::setUpExclusions()
     XReply<xcb_generic_error_t> error(xcb_request_check(
         c, xcb_composite_redirect_subwindows_checked(c, x_.root(), XCB_COMPOSITE_REDIRECT_AUTOMATIC)));
     if (error) {
-        debugLog("[ScreenStream] WARNING: Windows cannot be left out of the recording (X error "
+        logger.warning("Windows cannot be left out of the recording (X error "
                  + std::to_string(error->error_code) + "); windows of this application may show in it");
         return;
     }

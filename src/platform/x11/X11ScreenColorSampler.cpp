@@ -1,12 +1,14 @@
 #include "platform/x11/X11ScreenColorSampler.h"
 
-#include "platform/DebugLog.h"
+#include "platform/Logger.h"
 
 #include <xcb/xproto.h>
 
 namespace tavren {
 
 namespace {
+
+constexpr Logger logger("ScreenColorSampler");
 
 // The crosshair of the X core cursor font, so the user sees that a click picks.
 constexpr std::uint16_t crosshairGlyph = 34;
@@ -45,7 +47,7 @@ void X11ScreenColorSampler::sample(Completion done)
     done_ = std::move(done);
     connection_ = connectToDisplay();
     if (!connection_) {
-        debugLog("[ScreenColorSampler] No X display to pick a colour from");
+        logger.info("No X display to pick a colour from");
         finish(std::nullopt);
         return;
     }
@@ -59,7 +61,7 @@ void X11ScreenColorSampler::sample(Completion done)
         nullptr));
     xcb_free_cursor(connection, cursor);
     if (!pointer || pointer->status != XCB_GRAB_STATUS_SUCCESS) {
-        debugLog("[ScreenColorSampler] The pointer is grabbed by another client");
+        logger.info("The pointer is grabbed by another client");
         finish(std::nullopt);
         return;
     }

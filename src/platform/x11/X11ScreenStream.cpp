@@ -1,6 +1,6 @@
 #include "platform/x11/X11ScreenStream.h"
 
-#include "platform/DebugLog.h"
+#include "platform/Logger.h"
 #include "platform/SerialQueue.h"
 #include "platform/x11/X11FrameGrabber.h"
 
@@ -8,6 +8,10 @@
 #include <time.h>
 
 namespace tavren {
+
+namespace {
+constexpr Logger logger("ScreenStream");
+} // namespace
 
 X11ScreenStream::X11ScreenStream(ContentFilter filter, ScreenStreamConfiguration configuration,
                                  ScreenStreamOutputs outputs, SerialQueue& queue)
@@ -119,7 +123,7 @@ void X11ScreenStream::grabLoop(std::promise<void>& started)
         }
     }
     if (skipped_ > 0) {
-        debugLog("[ScreenStream] Skipped " + std::to_string(skipped_.load())
+        logger.info("Skipped " + std::to_string(skipped_.load())
                  + " frames while every image was still in use");
     }
     grabber.reset();
