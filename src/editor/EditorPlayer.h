@@ -57,6 +57,9 @@ public:
     virtual Picture currentPicture() const = 0;
     virtual int addPictureObserver(std::function<void()> observer) = 0;
     virtual void removePictureObserver(int token) = 0;
+    // Pictures need to cover `size` (pixels) only: a small view takes smaller pictures,
+    // cheaper to make. Empty for the video's own size.
+    virtual void setPictureSize(QSize size) = 0;
 };
 
 // Makes players and loads what assets hold.

@@ -47,6 +47,7 @@
 #include "rendering/FaceTrack.h"
 
 #include <QObject>
+#include <QSize>
 
 #include <filesystem>
 #include <functional>
@@ -278,6 +279,9 @@ public:
     // before the first picture or without a player.
     EditorPlayer::Picture screenPicture() const;
     EditorPlayer::Picture cameraPicture() const;
+    // The pixels the preview draws the screen picture at (covering its largest zoom): the
+    // screen player, and every one that replaces it, decodes no larger. Empty for full size.
+    void setScreenPictureSize(QSize size);
 
     // Replaces the screen player with one for the asset, ticking the playhead and pausing at
     // its end; a failure of its item shows in loadError. The old player is not paused.
@@ -460,6 +464,7 @@ private:
     double displayScaleFactor_ = 1.0;
     // Bookkeeping: never announced.
     std::shared_ptr<EditorPlayer> player_;
+    QSize screenPictureSize_;
     std::optional<Uuid> lastSegmentId_;
     double lastDriftCheckTime_ = 0;
     bool isRebuildingPlayers_ = false;

@@ -146,6 +146,7 @@ void EditorViewModel::setPlayer(std::shared_ptr<EditorPlayer> value)
     }
     player_ = std::move(value);
     if (player_) {
+        player_->setPictureSize(screenPictureSize_);
         watchPictures(*player_);
     }
     emit picturesChanged();
@@ -177,6 +178,17 @@ void EditorViewModel::watchPictures(EditorPlayer& player)
 EditorPlayer::Picture EditorViewModel::screenPicture() const
 {
     return player_ ? player_->currentPicture() : EditorPlayer::Picture{};
+}
+
+void EditorViewModel::setScreenPictureSize(QSize size)
+{
+    if (size == screenPictureSize_) {
+        return;
+    }
+    screenPictureSize_ = size;
+    if (player_) {
+        player_->setPictureSize(size);
+    }
 }
 
 EditorPlayer::Picture EditorViewModel::cameraPicture() const

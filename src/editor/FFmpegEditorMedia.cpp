@@ -91,6 +91,7 @@ public:
         return nextToken_++;
     }
     void removePictureObserver(int token) override { pictureObservers_.erase(token); }
+    void setPictureSize(QSize size) override { player_.setPictureSize(size); }
 
 private:
     MediaPlayer player_;

@@ -86,6 +86,7 @@ struct FakePlayer final : EditorPlayer {
     std::map<int, std::function<void()>> endObservers;
     std::map<int, std::function<void()>> pictureObservers;
     Picture picture;
+    QSize pictureSize;
     int nextToken = 1;
 
     void pause() override
@@ -126,6 +127,7 @@ struct FakePlayer final : EditorPlayer {
         return nextToken++;
     }
     void removePictureObserver(int token) override { pictureObservers.erase(token); }
+    void setPictureSize(QSize size) override { pictureSize = size; }
 
     // What the real player does: tell the observers.
     void tick(double t)

@@ -339,7 +339,9 @@ TEST(EditorViewModelPlayback, RebuildReplacesThePlayersAndKeepsThePlayheadOnItsC
     editor.model.setVideoSegments({slice(0, 10), slice(20, 30)});
     editor.model.seek(25); // content 25 on the whole-recording players
     editor.model.play();
+    editor.model.setScreenPictureSize(QSize(960, 600));
     const auto oldScreen = probe(editor.model).player();
+    EXPECT_EQ(static_cast<FakePlayer&>(*oldScreen).pictureSize, QSize(960, 600));
     editor.forget();
 
     editor.model.rebuildPlayers();
@@ -359,6 +361,7 @@ TEST(EditorViewModelPlayback, RebuildReplacesThePlayersAndKeepsThePlayheadOnItsC
     EXPECT_TRUE(editor.model.isPlaying());
     EXPECT_EQ(editor.screenPlayer().rate(), 1);
     EXPECT_EQ(editor.screenPlayer().timeObservers.size(), 1U);
+    EXPECT_EQ(editor.screenPlayer().pictureSize, QSize(960, 600)) << "the preview's size outlives the player";
     EXPECT_TRUE(static_cast<FakePlayer&>(*oldScreen).timeObservers.empty()) << "the old player's tick is removed";
     EXPECT_TRUE(static_cast<FakePlayer&>(*oldScreen).endObservers.empty());
 }

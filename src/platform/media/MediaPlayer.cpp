@@ -1,6 +1,6 @@
 #include "platform/media/MediaPlayer.h"
 
-#include "platform/DebugLog.h"
+#include "platform/Logger.h"
 #include "platform/HostClock.h"
 #include "platform/audio/PulseConnection.h"
 #include "platform/audio/PulseAudioOutput.h"
@@ -28,6 +28,8 @@
 namespace tavren {
 
 namespace {
+
+constexpr Logger logger("MediaPlayer");
 constexpr int kSampleRate = 48000;
 constexpr int kChannels = 2;
 // Sound is decoded, sped up and written in pieces this long (about 21 ms).
@@ -37,6 +39,27 @@ constexpr std::size_t kSoundChunkFrames = 1024;
 constexpr double kLongestWaitSeconds = 0.004;
 // Pictures decoded ahead of the one waiting for its moment.
 constexpr std::size_t kFramesAhead = 6;
+
+// The size to convert a decoded frame to so that, once turned upright by `transform`, it
+// covers `wanted` with the frame's shape; empty (the frame's own size) when that would not
+// be smaller.
+QSize convertedSize(const AVFrame& frame, QSize wanted, const AffineTransform& transform)
+{
+    if (wanted.isEmpty() || frame.width <= 0 || frame.height <= 0) {
+        return {};
+    }
+    // A quarter turn shows the frame's width as the picture's height.
+    if (std::abs(transform.b) > std::abs(transform.a)) {
+        wanted.transpose();
+    }
+    const double scale = std::max(static_cast<double>(wanted.width()) / frame.width,
+                                  static_cast<double>(wanted.height()) / frame.height);
+    if (scale >= 1) {
+        return {};
+    }
+    return QSize(std::max(1, static_cast<int>(std::ceil(frame.width * scale))),
+                 std::max(1, static_cast<int>(std::ceil(frame.height * scale))));
+}
 
 } // namespace
 
@@ -57,6 +80,7 @@ struct MediaPlayer::Engine {
     std::uint64_t soundGeneration = 0;
     MediaTime soundStart;
     double soundRate = 1;
+    QSize pictureSize; // what the view asks for; empty for the video's own size
     QImage frameImage;
     double frameTime = -1;
     // A pictureShown is on its way to the main thread.
@@ -174,8 +198,14 @@ void MediaPlayer::Engine::playVideoRun(std::uint64_t run, MediaTime start,
         }
         media::TimedFrame current = std::move(ahead.front());
         ahead.pop_front();
-        QImage image = current.decoder->toImage(*current.frame, QSize());
-        image = applyDisplayTransform(image, media::displayTransform(current.decoder->stream()));
+        QSize wanted;
+        {
+            std::lock_guard lock(mutex);
+            wanted = pictureSize;
+        }
+        const AffineTransform transform = media::displayTransform(current.decoder->stream());
+        QImage image = current.decoder->toImage(*current.frame, convertedSize(*current.frame, wanted, transform));
+        image = applyDisplayTransform(image, transform);
         while (true) {
             const double now = clock.now();
             if (now >= current.time) {
@@ -243,7 +273,7 @@ void MediaPlayer::Engine::runSound()
         const std::string failure = output->failure();
         if (!failure.empty()) {
             // Without a working sound server the pictures carry on by the host clock.
-            debugLog("[MediaPlayer] WARNING: Sound stopped: " + failure);
+            logger.warning("Sound stopped: " + failure);
             clock.soundEnded(generation);
             return;
         }
@@ -314,7 +344,7 @@ MediaPlayer::MediaPlayer(std::shared_ptr<PlayerItem> item) : item_(std::move(ite
                 try {
                     output = std::make_unique<PulseAudioOutput>(kSampleRate, kChannels);
                 } catch (const AudioError& error) {
-                    debugLog(std::string("[MediaPlayer] WARNING: Playing without sound: ") + error.what());
+                    logger.warning(std::string("Playing without sound: ") + error.what());
                 }
             }
             auto engine = std::make_shared<Engine>(std::move(output));
@@ -345,6 +375,7 @@ void MediaPlayer::loaded(std::shared_ptr<Engine> engine)
     loader_.join();
     engine_ = std::move(engine);
     engine_->gain = muted_ ? 0.0f : volume_;
+    engine_->pictureSize = pictureSize_;
     item_->markReady(engine_->composition);
     Engine& e = *engine_;
     e.videoThread = std::thread([&e] { e.runVideo(); });
@@ -362,7 +393,7 @@ void MediaPlayer::loaded(std::shared_ptr<Engine> engine)
 void MediaPlayer::loadFailed(const std::string& error)
 {
     loader_.join();
-    debugLog("[MediaPlayer] ERROR: Couldn't load an item: " + error);
+    logger.error("Couldn't load an item: " + error);
     rate_ = 0;
     item_->markFailed(error);
     for (auto& [run, completion] : std::exchange(seekCompletions_, {})) {
@@ -377,7 +408,7 @@ void MediaPlayer::failedWhilePlaying(const std::string& error)
     if (item_->status() == PlayerItem::Status::failed) {
         return;
     }
-    debugLog("[MediaPlayer] ERROR: Playback failed: " + error);
+    logger.error("Playback failed: " + error);
     setRate(0);
     item_->markFailed(error);
 }
@@ -645,6 +676,27 @@ MediaPlayer::VideoFrame MediaPlayer::currentVideoFrame() const
     }
     std::lock_guard lock(engine_->mutex);
     return {engine_->frameImage, engine_->frameTime};
+}
+
+void MediaPlayer::setPictureSize(QSize size)
+{
+    if (size == pictureSize_) {
+        return;
+    }
+    const bool larger = size.isEmpty() || size.width() > pictureSize_.width() || size.height() > pictureSize_.height();
+    pictureSize_ = size;
+    if (!engine_) {
+        return;
+    }
+    {
+        std::lock_guard lock(engine_->mutex);
+        engine_->pictureSize = size;
+    }
+    // Playing, the next pictures come at the new size anyway; paused, the one on screen
+    // would stay blurred.
+    if (larger && rate_ == 0 && engine_->hasVideo) {
+        seek(currentTime());
+    }
 }
 
 MediaPlayer::Statistics MediaPlayer::statistics() const

@@ -65,6 +65,11 @@ public:
     };
     VideoFrame currentVideoFrame() const;
 
+    // Pictures are converted to cover `size` (pixels, upright) and no larger than the video,
+    // so a small view does not pay for converting full-size frames; an empty size keeps the
+    // video's own size. Paused, a larger size shows the current picture again at it.
+    void setPictureSize(QSize size);
+
     struct Statistics {
         std::uint64_t framesPresented = 0;
         std::uint64_t framesSkipped = 0; // decoded but dropped because the clock had passed them
@@ -109,6 +114,7 @@ private:
     std::thread loader_;
     float rate_ = 0;
     float runRate_ = 1;
+    QSize pictureSize_;
     float volume_ = 1;
     bool muted_ = false;
     double pendingTime_ = 0;

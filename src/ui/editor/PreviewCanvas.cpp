@@ -59,6 +59,7 @@ void PreviewCanvas::paintEvent(QPaintEvent*)
     // Composed in pixels, shown at the screen's ratio: sharp on HiDPI screens.
     frame_.setDevicePixelRatio(1);
     renderer_.render(frame_, QSizeF(size()));
+    viewModel_.setScreenPictureSize(renderer_.neededPictureSize(QSizeF(pixels)).value_or(QSize()));
     frame_.setDevicePixelRatio(ratio);
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), frame_);

@@ -176,6 +176,43 @@ TEST_F(MediaPlayerTest, SeekLandsOnTheExactFrame)
     EXPECT_EQ(test::frameIndexOf(player.currentVideoFrame().image), 20);
 }
 
+TEST_F(MediaPlayerTest, PicturesCoverTheAskedSizeWithTheVideosShapeAndNeverExceedIt)
+{
+    test::TempDir dir;
+    const auto file = indexedMovie(dir, "screen.mov", 60, VideoCodec::hevc, 30);
+    MediaPlayer player(std::make_shared<PlayerItem>(file));
+    ASSERT_TRUE(waitReady(player));
+    struct Case {
+        QSize asked;
+        QSize shown;
+    };
+    const Case cases[] = {
+        {QSize(160, 96), QSize(160, 96)},  // half the 320x192 video
+        {QSize(100, 20), QSize(100, 60)},  // covers the asked width, keeps the shape
+        {QSize(20, 96), QSize(160, 96)},   // covers the asked height
+        {QSize(640, 400), QSize(320, 192)}, // never larger than the video
+        {QSize(), QSize(320, 192)},         // the video's own size
+    };
+    double time = 0;
+    for (const Case& c : cases) {
+        player.setPictureSize(c.asked);
+        time += 0.1;
+        bool finished = false;
+        player.seek(MediaTime::fromSeconds(time, 1'000'000'000), [&](bool done) { finished = done; });
+        ASSERT_TRUE(runUntil([&] { return finished; }, 10)) << c.asked.width() << "x" << c.asked.height();
+        EXPECT_EQ(player.currentVideoFrame().image.size(), c.shown) << c.asked.width() << "x" << c.asked.height();
+    }
+
+    // Paused, a larger size shows the same picture again, sharp, without a seek of the caller's.
+    player.setPictureSize(QSize(80, 48));
+    player.seek(MediaTime{30, kFps});
+    ASSERT_TRUE(runUntil([&] { return player.currentVideoFrame().image.size() == QSize(80, 48); }, 10));
+    player.setPictureSize(QSize(320, 192));
+    ASSERT_TRUE(runUntil([&] { return player.currentVideoFrame().image.size() == QSize(320, 192); }, 10));
+    EXPECT_EQ(test::frameIndexOf(player.currentVideoFrame().image), 30);
+    EXPECT_NEAR(player.currentTime().seconds(), 1.0, 1e-6);
+}
+
 TEST_F(MediaPlayerTest, ABurstOfSeeksDecodesAHandfulOfPicturesAndEndsOnTheLast)
 {
     test::TempDir dir;
