@@ -1,6 +1,6 @@
 #include "platform/media/StreamDecoder.h"
 
-#include "platform/DebugLog.h"
+#include "platform/Logger.h"
 #include "platform/media/MediaError.h"
 
 namespace tavren::media {
@@ -43,7 +43,7 @@ FramePtr StreamDecoder::next(const std::function<bool(const AVFrame&)>& accept)
             return nullptr;
         }
         if (received != AVERROR(EAGAIN)) {
-            debugLog("[" + component_ + "] Skipping a damaged frame of " + path_ + ": " + errorText(received));
+            Logger(component_).warning("Skipping a damaged frame of " + path_ + ": " + errorText(received));
             continue;
         }
         if (draining_) {
@@ -61,7 +61,7 @@ FramePtr StreamDecoder::next(const std::function<bool(const AVFrame&)>& accept)
         if (packet_->stream_index == stream_->index) {
             const int sent = avcodec_send_packet(codec_.get(), packet_.get());
             if (sent < 0 && sent != AVERROR(EAGAIN)) {
-                debugLog("[" + component_ + "] Skipping a damaged packet of " + path_ + ": " + errorText(sent));
+                Logger(component_).warning("Skipping a damaged packet of " + path_ + ": " + errorText(sent));
             }
         }
         av_packet_unref(packet_.get());
