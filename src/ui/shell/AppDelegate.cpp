@@ -393,7 +393,7 @@ void AppDelegate::run(MenuCommand command)
         services_.editor.openLastProject();
         break;
     case MenuCommand::exportProject:
-        debugLog("[AppDelegate] The export sheet is not built yet");
+        services_.editor.requestExport();
         break;
     case MenuCommand::closeWindow:
         if (active) {
