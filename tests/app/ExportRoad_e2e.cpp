@@ -216,6 +216,12 @@ TEST_F(ExportRoad, MP4AndThenGIFRunToCompletionAndPlay)
     EXPECT_EQ(storedPreference(*app_, "exportFolder"), exports_.string());
     dismissSheet();
 
+    // A look into the menus enables their Export item; Ctrl+E still opens the sheet.
+    const QRect window = windowGeometry(editor_).value_or(QRect());
+    ASSERT_TRUE(xdotool({"mousemove", QString::number(window.left() + 16), QString::number(window.top() + 10),
+                         "click", "1"}));
+    ASSERT_TRUE(waitUntil([&] { return app_->windows({"--class", "Tavren"}).size() > 1; }, windowWait));
+    key("Escape");
     sheet = openSheet();
     ASSERT_NE(sheet, 0u);
     key("Right");
