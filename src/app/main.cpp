@@ -69,7 +69,8 @@ int main(int argc, char** argv)
         [&recording] { return recording->isRecordingBusy(); },
         [&recording] { recording->hideRecordingInterfaceForEditor(); }, [] { QApplication::beep(); },
         [&shell] { shell->showControlBar(); },
-        [&shell](EditorWindow& window) { window.layout()->setMenuBar(shell->makeMenuBar(&window)); }});
+        [&shell](EditorWindow& window) { window.layout()->setMenuBar(shell->makeMenuBar(&window)); },
+        /* savePanel: the kit's save dialog */ nullptr, /* ask: the kit's message box */ {}});
     RecordingFlow flow({appState, manager, services.preferences(), dialogs, &services.input(),
                         [&editor] { editor.showEditorWindow(); }, [](bool) {}});
     recording = &flow;
