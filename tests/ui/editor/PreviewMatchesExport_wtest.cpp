@@ -148,6 +148,8 @@ TEST(PreviewMatchesExport, PreviewFramesEqualExportedFramesAtFiveTimes)
     PreviewCanvas canvas(model);
     canvas.setFixedSize(outputSize);
     canvas.show();
+    // The wallpaper is read off the main thread after the first frame asks for it.
+    ASSERT_TRUE(spinUntil([&] { return canvas.framesDrawn() > 0 && !canvas.renderer().awaitsPictures(); }));
     double largest = 0;
     for (const std::int64_t index : indices) {
         const double time = static_cast<double>(index) / outputRate;
