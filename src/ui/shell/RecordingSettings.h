@@ -17,9 +17,6 @@ namespace tavren {
 
 class AppState;
 
-// Read by the dimming overlay around a recorded window or area.
-inline constexpr std::string_view highlightRecordedAreaKey = "highlightRecordedArea";
-
 enum class RecordingSettingControl { projectsFolder, picker, segmentedPicker, toggle };
 
 struct RecordingSettingChoice {
