@@ -14,6 +14,7 @@
 #include "platform/StandardFolders.h"
 #include "platform/Uuid.h"
 #include "platform/media/MediaError.h"
+#include "platform/media/ReadInterrupt.h"
 #include "rendering/ZoomSmoother.h"
 
 #include <QPointer>
@@ -224,6 +225,9 @@ void ExportService::cancelExport()
     progress_.setIsCancelled(true);
     progress_.setPhase(ExportPhase::cancelled());
     compositor_->reset();
+    // The export ends for its caller now. Its road stops at its next check, or once a read
+    // the file system holds up returns; until then the service counts it as running.
+    finishRun(run_, std::make_exception_ptr(ExportError::cancelled()), 0);
 }
 
 void ExportService::reset()
@@ -234,6 +238,8 @@ void ExportService::reset()
 
 void ExportService::runRoad(const std::shared_ptr<Run>& run)
 {
+    // Every recording opened on the road stops reading once the export is cancelled.
+    const media::ReadInterruptScope interrupt([run] { return run->isCancelled(); });
     std::exception_ptr error;
     try {
         std::filesystem::create_directories(run->staging);
@@ -308,6 +314,9 @@ std::shared_ptr<ExportService::FrameWork> ExportService::prepareFrames(const std
     const QSize outputSize = run.settings.outputDimensions(project.aspectRatio, project.videoSize);
     auto work = std::make_shared<FrameWork>(FrameWork{
         self, rate, outputSize, ExportTimelineCalculator(project.slices, project.pauseTimeline, rate), ZoomSmoother()});
+    if (work->totalFrames() <= 0) {
+        throw ExportError::encodingFailed(std::string(noFrameToExportMessage));
+    }
     run.project.awaitFaceTrack();
     run.throwIfCancelled();
     run.compositor->prepare(*project.videoURL, project.cameraURL, QSizeF(outputSize), project.maxZoomLevel);
@@ -342,6 +351,7 @@ void ExportService::writeMP4(const std::shared_ptr<Run>& self)
                 if (work->run->isCancelled()) {
                     return std::nullopt;
                 }
+                const media::ReadInterruptScope interrupt([run = work->run] { return run->isCancelled(); });
                 std::optional<QImage> image = work->draw(index);
                 if (!image) {
                     return std::nullopt;
@@ -407,6 +417,9 @@ void ExportService::showPhase(const std::shared_ptr<Run>& run, ExportPhase phase
 
 void ExportService::finishRun(const std::shared_ptr<Run>& run, std::exception_ptr error, std::uintmax_t size)
 {
+    if (run->reported) {
+        return; // cancelled, and told so already
+    }
     run->reported = true;
     runningOutputSet().erase(run->stagedOutput);
     ExportResult result;
