@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
 
 #include <sys/stat.h>
 
@@ -220,9 +218,10 @@ TEST(StreamingGIFGenerator, FileFailuresBecomeGifGenerationErrors)
         generator.begin();
         {
             test::FileSizeLimit limit(2000);
-            EXPECT_EQ(failureText([&] { generator.addFrame(test::indexedFrame(320, 240, 0)); }),
-                      "GIF generation failed: Failed to add GIF frame: Couldn't write a GIF frame: " +
-                          std::string(std::strerror(EFBIG)));
+            // The system's reason or giflib's ("Write failed (disk full?)"), whichever reaches us.
+            const std::string failure = failureText([&] { generator.addFrame(test::indexedFrame(320, 240, 0)); });
+            const std::string cause = "GIF generation failed: Failed to add GIF frame: Couldn't write a GIF frame: ";
+            EXPECT_TRUE(failure.starts_with(cause) && failure.size() > cause.size()) << failure;
         }
         EXPECT_EQ(generator.framesAdded(), 0);
         EXPECT_EQ(failureText([&] { generator.addFrame(test::indexedFrame(320, 240, 1)); }),

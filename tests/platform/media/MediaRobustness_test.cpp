@@ -5,6 +5,7 @@
 #include "platform/media/MovieFrameReader.h"
 #include "platform/media/MovieProbe.h"
 #include "platform/media/ReadInterrupt.h"
+#include "platform/media/VideoDecoder.h"
 #include "platform/FileIO.h"
 #include "support/MediaFixtures.h"
 #include "support/TempDir.h"
@@ -224,12 +225,12 @@ TEST(MediaRobustness, AnInterruptedReadEndsWithAnError)
     std::atomic<bool> stop{false};
     {
         const media::ReadInterruptScope scope([&stop] { return stop.load(); });
-        MovieFrameReader reader(path, MediaTime::zero(), QSize(80, 60));
-        ASSERT_TRUE(reader.nextFrame());
+        media::VideoDecoder decoder(path.string());
+        ASSERT_TRUE(decoder.next());
         stop = true;
         EXPECT_THROW(
             {
-                while (reader.nextFrame()) {
+                while (decoder.next()) {
                 }
             },
             MediaError);
