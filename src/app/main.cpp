@@ -84,7 +84,8 @@ int main(int argc, char** argv)
     QObject::connect(&delegate, &AppDelegate::aboutToQuit, &editor, &EditorWindowController::closeEditorWindow);
 
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, &delegate, &AppDelegate::requestQuit);
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &delegate,
+                     &AppDelegate::requestTermination);
     // The session manager ends the session.
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &delegate, &AppDelegate::requestQuit);
     QObject::connect(&instance, &SingleInstance::handedOver, &delegate, &AppDelegate::handleHandOver);

@@ -94,6 +94,9 @@ public:
     // while the settings, output size and rectangle stay the same. None (and the old cache
     // kept) when no canvas of the output size can be made.
     std::optional<QImage> baseLayer(const BackgroundSettings& settings, const QRectF& videoRect);
+    // Draws the base layer anew at the next frame: the pictures its background is drawn
+    // from have changed (the preview's arrive after the settings that name them).
+    void forgetBackground() { forgetBaseLayer(); }
     // The rounded clip of the video over the last base layer returned, made with it.
     const BackdropRoundedClip* videoClip() const { return videoClip_ ? &*videoClip_ : nullptr; }
 

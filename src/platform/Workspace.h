@@ -1,7 +1,8 @@
 #pragma once
 // Opening links on behalf of the user. The privacy panes of the system settings that the
-// app links to have no counterpart on a Linux desktop: those links open nothing and are
-// logged. Tests replace the workspace with a recording fake.
+// app links to have no counterpart on a Linux desktop: those links open the desktop's own
+// settings application where one is installed, and otherwise nothing (logged). Tests
+// replace the workspace with a recording fake.
 
 #include <string>
 #include <string_view>

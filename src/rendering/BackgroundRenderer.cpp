@@ -109,6 +109,16 @@ void BackgroundRenderer::draw(QImage& canvas, const BackgroundSettings& settings
 
 void BackgroundRenderer::drawWallpaper(QImage& canvas, const BackgroundSettings& settings)
 {
+    if (pictureSource_) {
+        const std::optional<std::filesystem::path> file = wallpaperFile(settings.selectedWallpaper);
+        const Picture picture = file ? pictureSource_(*file) : Picture{};
+        if (picture.image) {
+            drawAspectFill(canvas, *picture.image);
+        } else if (!picture.pending) {
+            drawLinearGradient({fallbackGradientLeft, fallbackGradientRight}, canvas);
+        }
+        return;
+    }
     if (!cachedWallpaperId_ || *cachedWallpaperId_ != settings.selectedWallpaper || !cachedWallpaperImage_) {
         cachedWallpaperImage_ = loadWallpaperImage(settings.selectedWallpaper);
         cachedWallpaperId_ = settings.selectedWallpaper;
@@ -126,6 +136,12 @@ void BackgroundRenderer::drawCustomImage(QImage& canvas, const BackgroundSetting
         return;
     }
     const std::string& path = *settings.customImagePath;
+    if (pictureSource_) {
+        if (const Picture picture = pictureSource_(path); picture.image) {
+            drawAspectFill(canvas, *picture.image);
+        }
+        return;
+    }
     if (!cachedCustomImagePath_ || *cachedCustomImagePath_ != path || !cachedCustomImage_) {
         cachedCustomImage_ = loadCustomImage(path);
         cachedCustomImagePath_ = path;
@@ -199,15 +215,24 @@ double BackgroundRenderer::blurDarkening(double blur)
     return blur * darkeningPerBlur;
 }
 
-std::optional<QImage> BackgroundRenderer::loadWallpaperImage(const std::string& id) const
+std::optional<std::filesystem::path> BackgroundRenderer::wallpaperFile(const std::string& id) const
 {
     const BuiltInWallpaper* wallpaper = BuiltInWallpaper::find(id);
     if (!wallpaper) {
+        return std::nullopt;
+    }
+    return wallpaperFolder_ / (wallpaper->fileName + ".jpg");
+}
+
+std::optional<QImage> BackgroundRenderer::loadWallpaperImage(const std::string& id) const
+{
+    const std::optional<std::filesystem::path> file = wallpaperFile(id);
+    if (!file) {
         debugLog("[BackgroundRenderer] WARNING: No built-in wallpaper " + id);
         return std::nullopt;
     }
     try {
-        return readImageFile(wallpaperFolder_ / (wallpaper->fileName + ".jpg"), maxWallpaperBytes);
+        return readImageFile(*file, maxWallpaperBytes);
     } catch (const FileError& error) {
         debugLog("[BackgroundRenderer] ERROR: Couldn't load wallpaper " + id + ": " + error.what());
         return std::nullopt;

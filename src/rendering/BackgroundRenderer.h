@@ -2,8 +2,9 @@
 // Paints the canvas the screen video sits on in exported frames: a built-in wallpaper, a
 // picture file of the user's, a gradient or a solid colour, optionally blurred and darkened.
 // One renderer per export frame compositor, which calls it only when its base layer must be
-// rebuilt; the renderer keeps the decoded wallpaper and picture between calls. Used from one
-// thread at a time (the compositor's); loadCustomImage alone may run anywhere.
+// rebuilt; the renderer keeps the decoded wallpaper and picture between calls, or takes them
+// from a picture source (the editor's preview, which may not read files where it draws).
+// Used from one thread at a time (the compositor's); loadCustomImage alone may run anywhere.
 
 #include "models/BackgroundSettings.h"
 #include "models/Color.h"
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,8 +34,23 @@ public:
     // The application's wallpaper folder among its resources.
     static std::filesystem::path builtInWallpaperFolder();
 
+    // What a picture source knows of a file: its picture once read, and whether a read of
+    // it is still under way (a picture not had yet is then drawn as nothing rather than as
+    // the stand-in of a missing file).
+    struct Picture {
+        std::optional<QImage> image;
+        bool pending = false;
+    };
+    using PictureSource = std::function<Picture(const std::filesystem::path& file)>;
+
     // Wallpapers are read from "<fileName>.jpg" in `wallpaperFolder`.
     explicit BackgroundRenderer(std::filesystem::path wallpaperFolder = builtInWallpaperFolder());
+
+    // Takes the wallpaper and the user's picture from `source` instead of reading their files
+    // here: for a caller on a thread that must not wait for a disk or a decoder.
+    void setPictureSource(PictureSource source) { pictureSource_ = std::move(source); }
+    // The file of the built-in wallpaper `id`; none for an unknown id.
+    std::optional<std::filesystem::path> wallpaperFile(const std::string& id) const;
 
     // The whole background of one base layer: opaque black, then the kind of background the
     // settings choose (a wallpaper for any kind without its own drawing), then the blur.
@@ -70,6 +87,7 @@ public:
 
 private:
     std::filesystem::path wallpaperFolder_;
+    PictureSource pictureSource_;
     std::optional<QImage> cachedWallpaperImage_;
     std::optional<std::string> cachedWallpaperId_;
     std::optional<QImage> cachedCustomImage_;

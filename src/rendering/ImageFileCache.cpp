@@ -1,7 +1,6 @@
 #include "rendering/ImageFileCache.h"
 
 #include "platform/MainThread.h"
-#include "rendering/BackgroundRenderer.h"
 
 #include <system_error>
 
@@ -14,7 +13,6 @@ ImageFileCache::ImageFileCache(QObject* parent)
 
 ImageFileCache::~ImageFileCache()
 {
-    *alive_ = false;
     // Each task's last owner waits for its thread; a read of a capped file is short.
     running_.clear();
 }
@@ -39,13 +37,22 @@ void ImageFileCache::refresh(const std::string& path)
     }
     running_[path] = BackgroundTask<Check>::start(
         TaskPriority::utility, [path, known](const CancellationFlag&) { return check(path, known); },
-        [this, path, alive = alive_](const Check& result) {
-            postToMain([this, path, alive, result] {
-                if (*alive) {
-                    adopt(path, result);
-                }
-            });
+        [cache = QPointer<ImageFileCache>(this), path](const Check& result) {
+            postTo(cache, [path, result](ImageFileCache& self) { self.adopt(path, result); });
         });
+}
+
+void ImageFileCache::readOnce(const std::string& path)
+{
+    if (!entries_.contains(path)) {
+        refresh(path);
+    }
+}
+
+BackgroundRenderer::Picture ImageFileCache::lookUp(const std::string& path)
+{
+    readOnce(path);
+    return {cached(path), isChecking(path)};
 }
 
 ImageFileCache::Check ImageFileCache::check(const std::string& path, std::optional<FileStamp> known)

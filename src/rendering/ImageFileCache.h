@@ -5,6 +5,7 @@
 // huge file never holds up the interface. Main thread only.
 
 #include "platform/BackgroundTask.h"
+#include "rendering/BackgroundRenderer.h"
 
 #include <QImage>
 #include <QObject>
@@ -33,6 +34,11 @@ public:
     void refresh(const std::string& path);
     // Whether a check of `path` has not ended yet.
     bool isChecking(const std::string& path) const { return running_.contains(path); }
+    // Starts the first check of a path never seen; a path seen before is left as it is.
+    void readOnce(const std::string& path);
+    // What a background drawn on the main thread takes for `path`: the picture last read,
+    // with a first check started for a path never seen (BackgroundRenderer's picture source).
+    BackgroundRenderer::Picture lookUp(const std::string& path);
 
 signals:
     void updated(const std::string& path);
@@ -58,8 +64,6 @@ private:
 
     std::map<std::string, Entry> entries_;
     std::map<std::string, std::shared_ptr<BackgroundTask<Check>>> running_;
-    // Tells completions that arrive after the cache is gone to drop their result.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace tavren

@@ -1,12 +1,17 @@
 #include "support/AppProcess.h"
 #include "support/DesktopSession.h"
 #include "support/MediaFixtures.h"
+#include "support/PixelCount.h"
 #include "support/TempDir.h"
 #include "support/TestWindow.h"
 #include "support/WindowProbe.h"
 #include "support/XdoTool.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -29,6 +34,8 @@ private:
 const QStringList controlBar{"--name", "^Tavren Control Bar$"};
 const QStringList permissionsWindow{"--name", "^Tavren - Permissions$"};
 const QStringList editorWindow{"--name", "^Tavren$"};
+// The fill of the permissions window's Continue button.
+constexpr unsigned accentBlue = 0x3d7bfd;
 
 nlohmann::json dialogTitles(const AppProcess& app)
 {
@@ -67,10 +74,7 @@ TEST_F(Launch, CtrlQOnTheControlBarQuits)
     EXPECT_EQ(app.waitForExit(), 0) << app.standardError().toStdString();
 }
 
-// Off until it is mended: since the editor window and the timeline joined the application,
-// the Continue button no longer closes the permissions window after the application becomes
-// active again (the rows themselves are covered by the permissions window's widget tests).
-TEST_F(Launch, DISABLED_WithoutScreenRecordingThePermissionsWindowLeadsToTheControlBar)
+TEST_F(Launch, WithoutScreenRecordingThePermissionsWindowLeadsToTheControlBar)
 {
     AppProcess app({.answers = nlohmann::json{{"alert", {"Cancel"}}},
                     .permissions = nlohmann::json{{"screen", false}, {"microphone", true}, {"camera", true},
@@ -91,19 +95,31 @@ TEST_F(Launch, DISABLED_WithoutScreenRecordingThePermissionsWindowLeadsToTheCont
     EXPECT_TRUE(app.isRunning());
     EXPECT_FALSE(app.windows(permissionsWindow).empty());
 
-    // Allowed now in the settings; coming back to the application reads the permissions
-    // again and Continue takes the place of the instruction.
+    // Allowed now in the settings (and only that: the other three fall to the real probes,
+    // so coming back alone does not complete onboarding). Coming back to the application
+    // reads the permissions again and Continue takes the place of the instruction. The
+    // application counts as left only once it has noticed, which takes it a moment.
     std::ofstream(app.hooks() / "permissions.json") << R"({"screen": true})";
+    const auto logged = [&](const char* line) { return app.standardError().count(line); };
+    const qsizetype left = logged("No longer active");
     test::TestWindow elsewhere({.x = 1500, .y = 100, .title = "Elsewhere"});
     ASSERT_TRUE(test::xdotool({"windowactivate", "--sync", QString::number(elsewhere.id())}));
+    ASSERT_TRUE(test::waitUntil([&] { return logged("No longer active") > left; }, 30000))
+        << app.standardError().toStdString();
     ASSERT_TRUE(test::xdotool({"windowactivate", "--sync", QString::number(*window)}));
     const QRect frame = *test::windowGeometry(*window);
     // The Continue button fills the footer's width above its 32-point margin.
+    const QPoint continueButton(frame.center().x(), frame.bottom() - 32 - 22);
     ASSERT_TRUE(test::waitUntil([&] {
-        test::xdotool({"mousemove", QString::number(frame.center().x()), QString::number(frame.bottom() - 32 - 22)});
-        test::xdotool({"click", "1"});
-        return app.windows(permissionsWindow).empty();
-    }, 30000)) << dialogTitles(app).dump();
+        const QImage pixel = QGuiApplication::primaryScreen()
+                                 ->grabWindow(0, continueButton.x(), continueButton.y(), 1, 1)
+                                 .toImage();
+        return test::pixelsUnlike(pixel, pixel.rect(), accentBlue) == 0;
+    }, 30000)) << app.standardError().toStdString();
+    ASSERT_TRUE(test::xdotool(
+        {"mousemove", QString::number(continueButton.x()), QString::number(continueButton.y()), "click", "1"}));
+    ASSERT_TRUE(test::waitUntil([&] { return app.windows(permissionsWindow).empty(); }, 30000))
+        << dialogTitles(app).dump() << app.standardError().toStdString();
     EXPECT_TRUE(app.waitForWindow(controlBar));
     app.sendSignal(SIGTERM);
     EXPECT_EQ(app.waitForExit(), 0);

@@ -3,11 +3,16 @@
 #include "platform/Workspace.h"
 #include "platform/privacy/PrivacyAccess.h"
 
+#include "support/ScopedEnvironment.h"
+#include "support/SpinUntil.h"
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 using namespace tavren;
@@ -71,11 +76,50 @@ TEST(LinuxPrivacyAccess, CameraNeedsACaptureDevice)
     EXPECT_EQ(LinuxPrivacyAccess().authorizationStatus(CaptureMediaType::video), AuthorizationStatus::denied);
 }
 
-TEST(DesktopWorkspace, SettingsPanesOpenNothingAndAreLogged)
+TEST(DesktopWorkspace, SettingsLinksOpenTheDesktopsOwnSettingsWhereOneIsInstalled)
 {
-    DebugLogCapture log;
-    DesktopWorkspace().openURL("x-apple.systempreferences:com.apple.preference.security?Privacy_Camera");
-    EXPECT_TRUE(log.contains("no settings pane for x-apple.systempreferences:com.apple.preference.security?Privacy_Camera"));
     EXPECT_TRUE(isSystemSettingsLink("x-apple.systempreferences:x"));
     EXPECT_FALSE(isSystemSettingsLink("https://example.org"));
+
+    // Stand-ins for two desktops' settings applications, each noting that it ran.
+    const test::TempDir bin;
+    const std::filesystem::path opened = bin / "opened";
+    for (const char* program : {"gnome-control-center", "systemsettings"}) {
+        const std::filesystem::path script = bin / program;
+        std::ofstream(script) << "#!/bin/sh\necho " << program << " \"$#\" > '" << opened.string() << "'\n";
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    }
+    const std::string link = "x-apple.systempreferences:com.apple.preference.security?Privacy_Camera";
+    const auto read = [&] {
+        std::ifstream in(opened);
+        std::string text;
+        std::getline(in, text);
+        return text;
+    };
+    struct Case {
+        const char* desktop;
+        const char* path;
+        const char* ran; // none: nothing may start
+    };
+    const std::string onlyBin = bin.path().string();
+    const Case cases[] = {
+        {"GNOME", onlyBin.c_str(), "gnome-control-center 0"},
+        {"KDE", onlyBin.c_str(), "systemsettings 0"},
+        {"ubuntu:GNOME", onlyBin.c_str(), "gnome-control-center 0"},
+        {"Openbox", onlyBin.c_str(), "gnome-control-center 0"},   // none of its own: the first installed
+        {"GNOME", "/nonexistent", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(opened);
+        const test::ScopedEnvironment desktop("XDG_CURRENT_DESKTOP", c.desktop);
+        const test::ScopedEnvironment path("PATH", c.path);
+        DebugLogCapture log;
+        DesktopWorkspace().openURL(link);
+        if (c.ran) {
+            EXPECT_TRUE(test::spinUntil([&] { return read() == c.ran; })) << c.desktop << ": " << read();
+        } else {
+            EXPECT_TRUE(log.contains("no settings pane for " + link)) << c.desktop;
+            EXPECT_FALSE(std::filesystem::exists(opened));
+        }
+    }
 }

@@ -283,3 +283,57 @@ TEST(BackgroundRenderer, PicturesAreKeptOnceLoadedAndMayBeDecodedOnAnotherThread
     renderer.draw(canvas, imageBackground(loadedThere));
     expectColour(canvas.pixel(5, 5), 0, 255, 0, 0, "adopted");
 }
+
+// A renderer that may not read files takes its pictures from a source: a picture still being
+// read is drawn as nothing (black), a missing wallpaper as its stand-in gradient, and no file
+// is opened by the renderer itself.
+TEST(BackgroundRenderer, APictureSourceStandsInForTheFiles)
+{
+    test::TempDir folder;
+    QImage green(40, 40, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    const std::string onDisk = saved(green, folder, "picture.png");
+    BackgroundSettings wallpaper;
+    wallpaper.selectedWallpaper = BuiltInWallpaper::all().front().id;
+
+    struct Case {
+        std::string name;
+        BackgroundSettings settings;
+        BackgroundRenderer::Picture given;
+        QRgb expected;
+    };
+    QImage blue(10, 10, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    const std::vector<Case> cases{
+        {"wallpaper read", wallpaper, {blue, false}, qRgb(0, 0, 255)},
+        {"wallpaper being read", wallpaper, {std::nullopt, true}, qRgb(0, 0, 0)},
+        {"image read", imageBackground(onDisk), {blue, true}, qRgb(0, 0, 255)},
+        {"image being read, though on disk", imageBackground(onDisk), {std::nullopt, true}, qRgb(0, 0, 0)},
+        {"image unreadable", imageBackground(onDisk), {std::nullopt, false}, qRgb(0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        BackgroundRenderer renderer(folder.path());
+        std::vector<std::filesystem::path> asked;
+        renderer.setPictureSource([&](const std::filesystem::path& file) {
+            asked.push_back(file);
+            return c.given;
+        });
+        QImage canvas = makeCanvas(QSize(10, 10));
+        renderer.draw(canvas, c.settings);
+        expectColour(canvas.pixel(5, 5), qRed(c.expected), qGreen(c.expected), qBlue(c.expected), 0, c.name);
+        const std::filesystem::path file = c.settings.backgroundType == BackgroundType::image
+                                               ? std::filesystem::path(onDisk)
+                                               : *renderer.wallpaperFile(c.settings.selectedWallpaper);
+        EXPECT_EQ(asked, std::vector<std::filesystem::path>{file}) << c.name;
+    }
+
+    // A wallpaper that could not be read shows the same stand-in as without a source.
+    BackgroundRenderer reading(folder.path());
+    BackgroundRenderer sourced(folder.path());
+    sourced.setPictureSource([](const std::filesystem::path&) { return BackgroundRenderer::Picture{}; });
+    QImage expected = makeCanvas(QSize(10, 10));
+    QImage drawn = makeCanvas(QSize(10, 10));
+    reading.draw(expected, wallpaper); // no wallpaper files in this folder
+    sourced.draw(drawn, wallpaper);
+    EXPECT_EQ(drawn, expected);
+}

@@ -88,5 +88,35 @@ TEST(ImageFileCache, RefusesWhatIsNoRegularPictureFileWithoutBlocking)
     }
 }
 
+// What the preview's background asks on the main thread: the first look starts a read and
+// finds the picture pending; later looks give what was read without reading again.
+TEST(ImageFileCache, LookingUpReadsAPathOnce)
+{
+    TempDir dir;
+    Cache cache;
+    const std::string path = (dir / "a.png").string();
+    writePicture(path, 8, Qt::red);
+
+    const BackgroundRenderer::Picture first = cache.cache.lookUp(path);
+    EXPECT_EQ(first.image, std::nullopt);
+    EXPECT_TRUE(first.pending);
+    ASSERT_TRUE(spinUntil([&] { return cache.announcements == 1; }));
+
+    writePicture(path, 16, Qt::blue);
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(5));
+    const BackgroundRenderer::Picture later = cache.cache.lookUp(path);
+    ASSERT_TRUE(later.image);
+    EXPECT_EQ(later.image->pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_FALSE(later.pending);
+    EXPECT_FALSE(cache.cache.isChecking(path));
+
+    // A missing file is looked for once too, and is not pending afterwards.
+    const std::string missing = (dir / "missing.png").string();
+    EXPECT_TRUE(cache.cache.lookUp(missing).pending);
+    ASSERT_TRUE(spinUntil([&] { return !cache.cache.isChecking(missing); }));
+    EXPECT_FALSE(cache.cache.lookUp(missing).pending);
+    EXPECT_EQ(cache.announcements, 1);
+}
+
 } // namespace
 } // namespace tavren

@@ -72,6 +72,10 @@ void AppProcess::start()
     environment.insert("XDG_DATA_HOME", QString::fromStdString((home_ / ".local" / "share").string()));
     environment.insert("TAVREN_TEST_HOOKS", QString::fromStdString(hooks_.string()));
     environment.insert("QT_QPA_PLATFORM", "xcb");
+    if (options_.temporaryFolder) {
+        std::filesystem::create_directories(*options_.temporaryFolder);
+        environment.insert("TMPDIR", QString::fromStdString(options_.temporaryFolder->string()));
+    }
     // The application's log on its standard error: what a test waits for, and what a
     // failing test prints.
     environment.insert("TAVREN_DEBUG", "1");

@@ -31,6 +31,8 @@ public:
         // Another process of the same session (same home, configuration and hooks): for
         // second launches.
         const AppProcess* sessionOf = nullptr;
+        // TMPDIR of the process, where its staging and scratch files go; unset: the test's own.
+        std::optional<std::filesystem::path> temporaryFolder{};
     };
 
     explicit AppProcess(Options options);

@@ -2,6 +2,8 @@
 
 #include "editor/EditorViewModel.h"
 #include "rendering/CameraBubbleLayout.h"
+#include "rendering/ImageFileCache.h"
+#include "ui/editor/EditorPictures.h"
 #include "ui/kit/Theme.h"
 
 #include <QMouseEvent>
@@ -29,6 +31,12 @@ PreviewCanvas::PreviewCanvas(EditorViewModel& viewModel, QWidget* parent)
     connect(&viewModel_, &EditorViewModel::zoomChanged, this, edited);
     connect(&viewModel_, &EditorViewModel::lookChanged, this, edited);
     connect(&viewModel_, &EditorViewModel::picturesChanged, this, [this] { update(); });
+    ImageFileCache& pictures = editorPictures(viewModel_);
+    renderer_.usePictures(pictures);
+    connect(&pictures, &ImageFileCache::updated, this, [this] {
+        renderer_.picturesArrived();
+        update();
+    });
 
     ticks_.setTimerType(Qt::PreciseTimer);
     ticks_.setInterval(1000 / 60);

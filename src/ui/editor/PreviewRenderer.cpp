@@ -5,6 +5,7 @@
 #include "models/AnimationStyles.h"
 #include "platform/HostClock.h"
 #include "rendering/CanvasFit.h"
+#include "rendering/ImageFileCache.h"
 #include "rendering/ZoomFollow.h"
 
 #include <algorithm>
@@ -49,6 +50,31 @@ const ExportProject& PreviewRenderer::project()
         }
     }
     return *project_;
+}
+
+void PreviewRenderer::usePictures(ImageFileCache& pictures)
+{
+    pictures_ = &pictures;
+    compositor_.backgroundRenderer.setPictureSource(
+        [&pictures](const std::filesystem::path& file) { return pictures.lookUp(file.string()); });
+    compositor_.forgetBackground();
+}
+
+bool PreviewRenderer::awaitsPictures() const
+{
+    if (pictures_ == nullptr) {
+        return false;
+    }
+    const BackgroundSettings& background = viewModel_.backgroundSettings();
+    std::optional<std::string> file;
+    if (background.backgroundType == BackgroundType::wallpaper) {
+        if (const auto wallpaper = compositor_.backgroundRenderer.wallpaperFile(background.selectedWallpaper)) {
+            file = wallpaper->string();
+        }
+    } else if (background.backgroundType == BackgroundType::image) {
+        file = background.customImagePath;
+    }
+    return file && pictures_->isChecking(*file);
 }
 
 void PreviewRenderer::setCameraSettings(const CameraSettings& settings)

@@ -22,6 +22,7 @@
 namespace tavren {
 
 class EditorViewModel;
+class ImageFileCache;
 
 class PreviewRenderer {
 public:
@@ -30,6 +31,13 @@ public:
 
     // The edits changed: the next frame reads the project again.
     void projectChanged() { project_.reset(); }
+    // Takes the background's wallpaper and picture from `pictures`, read off the main
+    // thread, instead of reading them while a frame is drawn.
+    void usePictures(ImageFileCache& pictures);
+    // A picture from `pictures` was read: the next frame draws the background anew.
+    void picturesArrived() { compositor_.forgetBackground(); }
+    // Whether the background shown waits for a picture still being read.
+    bool awaitsPictures() const;
     // Draws the camera bubble with `settings` instead of the edits' (a drag in progress),
     // until the edits change.
     void setCameraSettings(const CameraSettings& settings);
@@ -57,6 +65,7 @@ private:
     EditorViewModel& viewModel_;
     std::function<double()> hostSeconds_;
     FrameCompositor compositor_;
+    ImageFileCache* pictures_ = nullptr;
     std::optional<ExportProject> project_;
     PreviewZoom zoom_;
     bool zoomStarted_ = false;

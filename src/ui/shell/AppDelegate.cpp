@@ -73,7 +73,10 @@ void AppDelegate::applicationDidFinishLaunching(bool launchedAtLogin)
     services_.analytics.signal(AnalyticsEvent::appLaunched, {});
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive) {
+            debugLog("[AppDelegate] Active again: the permissions are read anew");
             applicationDidBecomeActive();
+        } else if (state == Qt::ApplicationInactive) {
+            debugLog("[AppDelegate] No longer active");
         }
     });
     menus_ = new ShellMenus([this](MenuCommand command) { run(command); }, [this] { return menuContext(); }, this);
@@ -393,7 +396,7 @@ void AppDelegate::run(MenuCommand command)
         services_.editor.openLastProject();
         break;
     case MenuCommand::exportProject:
-        debugLog("[AppDelegate] The export sheet is not built yet");
+        services_.editor.requestExport();
         break;
     case MenuCommand::closeWindow:
         if (active) {

@@ -65,6 +65,9 @@ public:
     void handleHandOver(const QStringList& arguments);
     // Every way of quitting ends here.
     void requestQuit();
+    // A termination signal: nobody may be there to answer, so running exports stop and
+    // lose their partial files without the question; otherwise as requestQuit.
+    void requestTermination();
 
     bool isRecordingBusy() const;
     MenuContext menuContext() const;
@@ -91,6 +94,7 @@ private:
     void grantPermission(PermissionKind kind);
     void permissionsWindowShouldClose();
     void run(MenuCommand command);
+    void quit(bool askAboutExports);
     void applicationWillTerminate();
 
     Services services_;

@@ -17,13 +17,26 @@ namespace tavren {
 
 void AppDelegate::requestQuit()
 {
+    quit(true);
+}
+
+void AppDelegate::requestTermination()
+{
+    quit(false);
+}
+
+void AppDelegate::quit(bool askAboutExports)
+{
     if (isQuitting_) {
         return;
     }
     const std::set<std::filesystem::path> exports = ExportService::runningOutputs();
     if (!exports.empty()) {
-        const int answer = services_.dialogs.ask("Quit while exporting?", "The export will stop and its file won't be saved.",
-                                                 {"Keep Exporting", "Quit"}, QApplication::activeWindow());
+        const int answer = !askAboutExports ? 1
+                                            : services_.dialogs.ask("Quit while exporting?",
+                                                                    "The export will stop and its file won't be saved.",
+                                                                    {"Keep Exporting", "Quit"},
+                                                                    QApplication::activeWindow());
         if (answer != 1) {
             return;
         }

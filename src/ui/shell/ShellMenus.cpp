@@ -47,9 +47,10 @@ QAction* ShellMenus::makeAction(MenuCommand command, const QString& title, const
     auto* action = new QAction(title, owner);
     const QKeySequence keys(shortcut, QKeySequence::PortableText);
     const bool editing = command >= MenuCommand::undo && command <= MenuCommand::selectAll;
-    if (editing && !shortcut.isEmpty()) {
-        // Text fields and the editor take their editing keys themselves; the menu only
-        // names them, so that no two shortcuts claim one key.
+    if ((editing || command == MenuCommand::exportProject) && !shortcut.isEmpty()) {
+        // Text fields and the editor take their editing keys themselves, and the editor
+        // window its Export key; the menu only names them, so that no two shortcuts claim
+        // one key (Qt then gives it to neither).
         action->setText(title + '\t' + keys.toString(QKeySequence::NativeText));
     } else if (!shortcut.isEmpty()) {
         action->setShortcut(keys);

@@ -16,6 +16,19 @@
 
 namespace tavren::test {
 
+// A screen recording as the recorder writes it: HEVC in a QuickTime movie.
+inline void writeScreenMovie(const std::filesystem::path& file, int width, int height, int frameRate, int frames)
+{
+    TestMovie movie;
+    movie.type = MediaFileType::quickTimeMovie;
+    movie.video.codec = VideoCodec::hevc;
+    movie.video.width = width;
+    movie.video.height = height;
+    movie.video.expectedFrameRate = frameRate;
+    movie.frames = frames;
+    writeTestMovie(file, movie);
+}
+
 struct OpenedProject {
     static constexpr int width = 320;
     static constexpr int height = 180;
@@ -29,18 +42,9 @@ struct OpenedProject {
     explicit OpenedProject(bool withCamera = false)
     {
         std::filesystem::create_directories(folder);
-        TestMovie movie;
-        movie.type = MediaFileType::quickTimeMovie;
-        movie.video.codec = VideoCodec::hevc;
-        movie.video.width = width;
-        movie.video.height = height;
-        movie.video.expectedFrameRate = frameRate;
-        movie.frames = frames;
-        writeTestMovie(folder / "screen.mov", movie);
+        writeScreenMovie(folder / "screen.mov", width, height, frameRate, frames);
         if (withCamera) {
-            movie.video.width = 320;
-            movie.video.height = 240;
-            writeTestMovie(folder / "camera.mov", movie);
+            writeScreenMovie(folder / "camera.mov", 320, 240, frameRate, frames);
         }
         RecordingMetadata metadata;
         metadata.recordingStartTime = Date{700000000};

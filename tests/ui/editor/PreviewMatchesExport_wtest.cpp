@@ -14,6 +14,7 @@
 #include "support/MediaFixtures.h"
 #include "support/SpinUntil.h"
 #include "support/TempDir.h"
+#include "ui/editor/OpenedProject.h"
 #include "ui/editor/PreviewCanvas.h"
 
 #include <gtest/gtest.h>
@@ -50,14 +51,8 @@ double meanDifference(const QImage& a, const QImage& b)
 
 void writeProject(const TempDir& folder)
 {
-    TestMovie movie;
-    movie.type = MediaFileType::quickTimeMovie;
-    movie.video.codec = VideoCodec::hevc;
-    movie.video.width = videoWidth;
-    movie.video.height = videoHeight;
-    movie.video.expectedFrameRate = videoRate;
-    movie.frames = static_cast<int>(recordingSeconds * videoRate);
-    writeTestMovie(folder / "screen.mov", movie);
+    writeScreenMovie(folder / "screen.mov", videoWidth, videoHeight, videoRate,
+                     static_cast<int>(recordingSeconds * videoRate));
 
     // The recorded area is half the video in points (a scale of 2). The pointer moves in,
     // rests, and clicks where it rests.
@@ -148,6 +143,8 @@ TEST(PreviewMatchesExport, PreviewFramesEqualExportedFramesAtFiveTimes)
     PreviewCanvas canvas(model);
     canvas.setFixedSize(outputSize);
     canvas.show();
+    // The wallpaper is read off the main thread after the first frame asks for it.
+    ASSERT_TRUE(spinUntil([&] { return canvas.framesDrawn() > 0 && !canvas.renderer().awaitsPictures(); }));
     double largest = 0;
     for (const std::int64_t index : indices) {
         const double time = static_cast<double>(index) / outputRate;

@@ -128,13 +128,19 @@ TEST(ShellMenus, WindowShortcutsRunTheirCommandsAndEditingKeysStayWithTheWidgets
     ASSERT_TRUE(test::xdotool({"key", "--clearmodifiers", "ctrl+q"}));
     ASSERT_TRUE(test::waitUntil([&] { return !ran.empty(); }, 20000));
     EXPECT_EQ(ran, std::vector<MenuCommand>{MenuCommand::quit});
-    // The editing items name their keys but hold no shortcut.
+    // The editing items and Export name their keys but hold no shortcut: text fields and
+    // the editor window take those keys themselves, and a second owner of a key in one
+    // window would leave the key to neither.
+    int named = 0;
     for (QAction* action : menus.mainActions()) {
-        if (action->text().startsWith("Undo")) {
-            EXPECT_TRUE(action->shortcut().isEmpty());
-            EXPECT_TRUE(action->text().contains("Ctrl+Z"));
+        for (const char* item : {"Undo\tCtrl+Z", "Export...\tCtrl+E"}) {
+            if (action->text() == item) {
+                ++named;
+                EXPECT_TRUE(action->shortcut().isEmpty()) << item;
+            }
         }
     }
+    EXPECT_EQ(named, 2);
 }
 
 } // namespace

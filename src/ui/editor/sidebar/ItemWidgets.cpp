@@ -5,6 +5,7 @@
 #include "ui/editor/sidebar/BackgroundChoices.h"
 #include "ui/editor/sidebar/ColourRowWidget.h"
 #include "ui/editor/sidebar/SidebarLook.h"
+#include "ui/editor/sidebar/TileFit.h"
 #include "ui/kit/Icons.h"
 
 #include <QEnterEvent>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -21,6 +23,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <optional>
 
 namespace tavren {
 
@@ -344,7 +347,34 @@ QSize textTileSize(const QString& text, const QFont& font, int horizontal, int v
     return {metrics.horizontalAdvance(text) + 2 * horizontal, metrics.height() + 2 * vertical};
 }
 
-SidebarButton* makeTile(const Choice& choice, ChoiceLook look, QWidget* parent)
+// The text tiles whose row shares the panel's width (fitTiles): their font and room.
+struct TextTileLook {
+    QFont font;
+    TileRoom natural;
+    TileRoom least;
+};
+
+std::optional<TextTileLook> sharedWidthLook(ChoiceLook look)
+{
+    switch (look) {
+    case ChoiceLook::backgroundType:
+        return TextTileLook{typeface(12, QFont::Medium), {12, 8}, {6, 4}};
+    case ChoiceLook::option:
+        return TextTileLook{typeface(11, QFont::DemiBold), {10, 6}, {5, 4}};
+    default:
+        // The speeds are many and scroll by design; the other tiles are not text.
+        return std::nullopt;
+    }
+}
+
+// The thumbnail file of a wallpaper tile.
+std::string thumbnailFile(const Choice& choice)
+{
+    return (applicationResourceFolder("Wallpapers") / (choice.symbol + ".jpg")).string();
+}
+
+// `pictures` gives the wallpaper thumbnails; without it they show their stand-in.
+SidebarButton* makeTile(const Choice& choice, ChoiceLook look, ImageFileCache* pictures, QWidget* parent)
 {
     auto* tile = new SidebarButton(parent);
     const QString title = QString::fromStdString(choice.title);
@@ -425,15 +455,14 @@ SidebarButton* makeTile(const Choice& choice, ChoiceLook look, QWidget* parent)
     }
     case ChoiceLook::wallpaper: {
         tile->hint = QSize(32, 32);
-        // A missing thumbnail leaves the tile's own gradient.
-        const QImage thumbnail(
-            QString::fromStdString((applicationResourceFolder("Wallpapers") / (choice.symbol + ".jpg")).string()));
-        tile->painter = [thumbnail](QPainter& p, const SidebarButton& b) {
+        // A thumbnail not read yet, or missing, leaves the tile's own gradient.
+        tile->painter = [pictures, file = thumbnailFile(choice)](QPainter& p, const SidebarButton& b) {
             const QRectF box(b.rect());
             QPainterPath clip;
             clip.addRoundedRect(box, 6, 6);
             p.save();
             p.setClipPath(clip);
+            const QImage thumbnail = pictures != nullptr ? pictures->cached(file).value_or(QImage()) : QImage();
             if (thumbnail.isNull()) {
                 QLinearGradient gradient(box.topLeft(), box.bottomRight());
                 gradient.setColorAt(0, QColor(0, 122, 255));
@@ -568,6 +597,10 @@ public:
                 layout->addStretch(1);
                 tiles->adjustSize();
                 column->addWidget(new SidewaysStrip(tiles, this));
+                if (const std::optional<TextTileLook> look = sharedWidthLook(row.look)) {
+                    sharedWidth_ = look;
+                    tileRow_ = layout;
+                }
             }
         }
     }
@@ -583,10 +616,47 @@ public:
         }
     }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        ItemWidget::resizeEvent(event);
+        fitTilesToWidth();
+    }
+
 private:
+    void fitTilesToWidth()
+    {
+        if (!sharedWidth_ || tileRow_ == nullptr) {
+            return;
+        }
+        const QFontMetrics metrics(sharedWidth_->font);
+        std::vector<int> texts;
+        for (const SidebarButton* tile : tiles_) {
+            texts.push_back(metrics.horizontalAdvance(tile->text()));
+        }
+        const TileFit fit = fitTiles(texts, width(), sharedWidth_->natural, sharedWidth_->least);
+        for (std::size_t i = 0; i < tiles_.size(); ++i) {
+            if (tiles_[i]->hint.width() != fit.widths[i]) {
+                tiles_[i]->hint.setWidth(fit.widths[i]);
+                tiles_[i]->updateGeometry();
+            }
+        }
+        tileRow_->setSpacing(fit.spacing);
+        tileRow_->parentWidget()->adjustSize();
+    }
+
     SidebarButton* addTile(const ChoiceRow& row, std::size_t index, QWidget* parent)
     {
-        SidebarButton* tile = makeTile(row.choices[index], row.look, parent);
+        SidebarButton* tile = makeTile(row.choices[index], row.look, context_.images, parent);
+        if (row.look == ChoiceLook::wallpaper && context_.images != nullptr) {
+            const std::string file = thumbnailFile(row.choices[index]);
+            connect(context_.images, &ImageFileCache::updated, tile, [tile, file](const std::string& path) {
+                if (path == file) {
+                    tile->update();
+                }
+            });
+            context_.images->readOnce(file);
+        }
         // Only the user's click reaches the editing; the tile shows what the item says.
         connect(tile, &QAbstractButton::clicked, this, [this, tile, index] {
             tile->setChecked(row_.choices[index].selected);
@@ -601,6 +671,9 @@ private:
     ChoiceRow row_;
     std::vector<SidebarButton*> tiles_;
     SidebarButton* play_ = nullptr;
+    // Set for rows of text tiles that share the panel's width.
+    std::optional<TextTileLook> sharedWidth_;
+    QHBoxLayout* tileRow_ = nullptr;
 };
 
 // ---- Buttons --------------------------------------------------------------------------------

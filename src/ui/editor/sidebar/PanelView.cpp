@@ -6,14 +6,19 @@ namespace tavren {
 
 namespace {
 
-// A name for each item that stays the same while the item stays: its title or text, and
-// the count of earlier items of that name (the dividers).
+// A name for each item that stays the same while the item stays: its kind, its title or
+// text, and the count of earlier items of that name (the dividers). Rows of tiles without a
+// title are told apart by their look, so the wallpapers never stand in for the presets.
 std::vector<std::string> itemKeys(const std::vector<PanelItem>& items)
 {
     std::map<std::string, int> seen;
     std::vector<std::string> keys;
     for (const PanelItem& item : items) {
-        const std::string name = std::to_string(item.element.index()) + ":" + itemName(item);
+        std::string kind = std::to_string(item.element.index());
+        if (const auto* row = std::get_if<ChoiceRow>(&item.element)) {
+            kind += "." + std::to_string(static_cast<int>(row->look));
+        }
+        const std::string name = kind + ":" + itemName(item);
         keys.push_back(name + "#" + std::to_string(seen[name]++));
     }
     return keys;

@@ -27,6 +27,8 @@ void clickWidget(QWidget* widget)
     ASSERT_NE(widget, nullptr);
     sendMouse(widget, QEvent::MouseButtonPress, widget->rect().center());
     sendMouse(widget, QEvent::MouseButtonRelease, widget->rect().center());
+    // The widgets of items that went are deleted once the click has ended.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void typeText(QWidget* widget, const QString& text)
@@ -199,6 +201,22 @@ TEST(EditorSidebarView, ComponentFieldsCommitEachNumber)
     EXPECT_EQ(sidebar.undoSteps(), before + 1);
     sendMouse(picker->popup(), QEvent::MouseButtonRelease, square.bottomLeft() + QPoint(0, 40));
     EXPECT_EQ(sidebar.undoSteps(), before + 2);
+}
+
+// Each background kind shows its own tiles, also where the panel keeps other widgets.
+TEST(EditorSidebarView, BackgroundKindsShowTheirOwnTiles)
+{
+    SidebarWidget sidebar;
+    ASSERT_NE(sidebar.button("macos-5"), nullptr);
+    clickWidget(sidebar.button("Gradient"));
+    EXPECT_EQ(sidebar.button("macos-5"), nullptr);
+    ASSERT_NE(sidebar.button("Ocean"), nullptr);
+    clickWidget(sidebar.button("Ocean"));
+    EXPECT_EQ(sidebar.model.backgroundSettings().customGradientColors, (std::vector<std::string>{"#0077B6", "#90E0EF"}));
+    clickWidget(sidebar.button("Wallpaper"));
+    EXPECT_EQ(sidebar.button("Ocean"), nullptr);
+    ASSERT_NE(sidebar.button("macos-5"), nullptr);
+    EXPECT_TRUE(sidebar.button("macos-1")->isChecked());
 }
 
 TEST(EditorSidebarView, PictureChosenAndRemoved)

@@ -1,0 +1,48 @@
+#include "ui/editor/sidebar/TileFit.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace tavren {
+namespace {
+
+int rowWidth(const std::vector<int>& textWidths, TileRoom room)
+{
+    const int count = static_cast<int>(textWidths.size());
+    const int texts = std::accumulate(textWidths.begin(), textWidths.end(), 0);
+    return texts + 2 * room.padding * count + room.spacing * std::max(count - 1, 0);
+}
+
+TileFit withRoom(const std::vector<int>& textWidths, TileRoom room, int available)
+{
+    TileFit fit;
+    fit.spacing = room.spacing;
+    for (const int text : textWidths) {
+        fit.widths.push_back(text + 2 * room.padding);
+    }
+    fit.fits = rowWidth(textWidths, room) <= available;
+    return fit;
+}
+
+} // namespace
+
+TileFit fitTiles(const std::vector<int>& textWidths, int available, TileRoom natural, TileRoom least)
+{
+    if (textWidths.empty() || rowWidth(textWidths, natural) <= available) {
+        return withRoom(textWidths, natural, available);
+    }
+    // The gaps between tiles shrink first, down to the least; the padding then takes
+    // what is left, shared evenly, and never goes below its least.
+    const int count = static_cast<int>(textWidths.size());
+    const int texts = std::accumulate(textWidths.begin(), textWidths.end(), 0);
+    TileRoom room{natural.padding, least.spacing};
+    if (count > 1) {
+        const int spare = available - texts - 2 * natural.padding * count;
+        room.spacing = std::clamp(spare / (count - 1), least.spacing, natural.spacing);
+    }
+    const int forPadding = available - texts - room.spacing * (count - 1);
+    room.padding = std::clamp(forPadding / (2 * count), least.padding, natural.padding);
+    return withRoom(textWidths, room, available);
+}
+
+} // namespace tavren
