@@ -14,7 +14,6 @@
 #include "platform/StandardFolders.h"
 #include "platform/Uuid.h"
 #include "platform/media/MediaError.h"
-#include "platform/media/ReadInterrupt.h"
 #include "rendering/ZoomSmoother.h"
 
 #include <QPointer>
@@ -239,8 +238,6 @@ void ExportService::reset()
 
 void ExportService::runRoad(const std::shared_ptr<Run>& run)
 {
-    // Every recording opened on the road stops reading once the export is cancelled.
-    const media::ReadInterruptScope interrupt([run] { return run->isCancelled(); });
     std::exception_ptr error;
     try {
         std::filesystem::create_directories(run->staging);
@@ -362,7 +359,6 @@ void ExportService::writeMP4(const std::shared_ptr<Run>& self)
                 if (work->run->isCancelled()) {
                     return std::nullopt;
                 }
-                const media::ReadInterruptScope interrupt([run = work->run] { return run->isCancelled(); });
                 std::optional<QImage> image = work->draw(index);
                 if (!image) {
                     return std::nullopt;
