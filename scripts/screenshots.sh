@@ -70,7 +70,7 @@ shoot() {   # shoot NAME TITLE_REGEX [SETUP] [-- ARGS...]
     >"$session/app.log" 2>&1 &
   APP_PID=$!
   local id
-  id=$(timeout 30 xdotool search --sync --onlyvisible --pid "$APP_PID" --name "$title" 2>/dev/null | head -1)
+  id=$(timeout 30 xdotool search --all --sync --onlyvisible --pid "$APP_PID" --name "$title" 2>/dev/null | head -1)
   if [ -n "$id" ]; then
     sleep "${SHOOT_SETTLE:-0.6}"   # the 0.2 s fade and the first paint (a fragment may wait longer)
     grab "$name" "$id"

@@ -115,6 +115,8 @@ public:
     {
         service_.startPreview(uniqueID, resolution);
     }
+    void stopPreview() override { service_.stopPreview(); }
+    std::shared_ptr<CameraPreviewLayer> previewLayer() const override { return service_.previewLayer(); }
     void startCapture(const std::filesystem::path& url, const std::optional<std::string>& uniqueID,
                       CameraResolution resolution, ReadyNotice readyNotice) override
     {

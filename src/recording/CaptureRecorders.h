@@ -22,6 +22,8 @@
 
 namespace tavren {
 
+class CameraPreviewLayer;
+
 using CaptureConfiguration = ScreenCaptureService::CaptureConfiguration;
 using ReadyNotice = std::function<void()>;
 
@@ -71,6 +73,11 @@ public:
     virtual std::optional<CameraDevice> defaultCamera() = 0;
     // Throws CameraError.
     virtual void startPreview(const std::optional<std::string>& uniqueID, CameraResolution resolution) = 0;
+    // Stops the camera's stream and drops the preview layer; a capture running on the same
+    // stream ends with it, so never call it while recording.
+    virtual void stopPreview() = 0;
+    // What the running preview shows; null without one.
+    virtual std::shared_ptr<CameraPreviewLayer> previewLayer() const = 0;
     virtual void startCapture(const std::filesystem::path& url, const std::optional<std::string>& uniqueID,
                               CameraResolution resolution, ReadyNotice readyNotice) = 0;
     virtual HostTime firstFrameTime() const = 0;

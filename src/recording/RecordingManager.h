@@ -165,6 +165,8 @@ public:
 
     // Sources and devices.
     MainTask<> refreshAvailableSources();
+    // Only the window list, as the window picker opens. Throws the listing's error.
+    MainTask<> refreshAvailableWindows();
     void handleCaptureDevicesChanged();
     void updateDeviceNames();
     // How a warning names a chosen device: Kind "Name", or "The selected kind".

@@ -107,9 +107,7 @@ MainTask<CaptureConfiguration> RecordingManager::makeCaptureConfiguration(int fr
         if (!windowID) {
             throw RecordingError::noWindowSelected();
         }
-        ScreenRecorder* screen = screen_.get();
-        std::vector<ShareableWindow> windows = co_await runOffMain([screen] { return screen->availableWindows(); });
-        assign(availableWindows_, std::move(windows), Field::availableWindows);
+        co_await refreshAvailableWindows();
         const auto [width, height] = windowCaptureSize(*windowID);
         configuration.windowID = windowID;
         configuration.width = width;

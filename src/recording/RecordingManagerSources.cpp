@@ -67,8 +67,7 @@ MainTask<> RecordingManager::refreshAvailableSources()
     try {
         std::vector<ShareableDisplay> displays = co_await runOffMain([screen] { return screen->availableDisplays(); });
         assign(availableDisplays_, std::move(displays), Field::availableDisplays);
-        std::vector<ShareableWindow> windows = co_await runOffMain([screen] { return screen->availableWindows(); });
-        assign(availableWindows_, std::move(windows), Field::availableWindows);
+        co_await refreshAvailableWindows();
     } catch (const std::exception& error) {
         logger.info(std::string("Failed to refresh sources: ") + error.what());
         co_return;
@@ -91,6 +90,13 @@ MainTask<> RecordingManager::refreshAvailableSources()
     if (!appState_.selectedCameraID() && !availableCameras_.empty()) {
         appState_.setSelectedCameraID(availableCameras_.front().uniqueID);
     }
+}
+
+MainTask<> RecordingManager::refreshAvailableWindows()
+{
+    ScreenRecorder* screen = screen_.get();
+    std::vector<ShareableWindow> windows = co_await runOffMain([screen] { return screen->availableWindows(); });
+    assign(availableWindows_, std::move(windows), Field::availableWindows);
 }
 
 void RecordingManager::updateDeviceNames()

@@ -91,6 +91,44 @@ int foreignPixels(const QImage& image, const QRect& rect)
     return pixelsUnlike(image, rect, backdrop);
 }
 
+// The middle of the violet record button the pickers draw inside `within` (on screen).
+std::optional<QPoint> recordButtonIn(const QRect& within)
+{
+    const QImage shown = grab(within);
+    long long sumX = 0;
+    long long sumY = 0;
+    long long count = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            if (c.red() >= 100 && c.red() <= 155 && c.green() >= 50 && c.green() <= 105 && c.blue() >= 200) {
+                sumX += x;
+                sumY += y;
+                ++count;
+            }
+        }
+    }
+    if (count < 200) {
+        return std::nullopt;
+    }
+    return within.topLeft() + QPoint(static_cast<int>(sumX / count), static_cast<int>(sumY / count));
+}
+
+QPoint waitForRecordButtonIn(const QRect& within)
+{
+    std::optional<QPoint> button;
+    EXPECT_TRUE(waitUntil([&] { return (button = recordButtonIn(within)).has_value(); }, windowWait));
+    return button.value_or(QPoint());
+}
+
+// The recorded movie's picture half a second before its end.
+QImage lateFrame(const fs::path& movie, const fs::path& scratch)
+{
+    const fs::path still = scratch / (movie.parent_path().filename().string() + ".png");
+    EXPECT_TRUE(runFfmpeg("-sseof -0.5 -i '" + movie.string() + "' -frames:v 1 -y '" + still.string() + "'"));
+    return QImage(QString::fromStdString(still.string()));
+}
+
 // The application, started on a preferences file of the test's own, with a one-second
 // countdown and its projects in a temporary folder, over a plain coloured backdrop.
 class RecordingInterfaceRoad : public ::testing::Test {
@@ -251,6 +289,119 @@ TEST_F(RecordingInterfaceRoad, DeleteLeavesNothingAndBringsBackTheControlBar)
     // The panel fades out while the bar fades in.
     EXPECT_TRUE(waitUntil([] { return !visibleWindow("Tavren Recording Controls").has_value(); }, windowWait));
     EXPECT_FALSE(visibleWindow("Tavren").has_value());
+}
+
+namespace {
+
+constexpr std::uint32_t targetColour = 0x3366cc;
+constexpr std::uint32_t coverColour = 0xcc3322;
+constexpr std::uint32_t markerColour = 0xcc8800;
+
+} // namespace
+
+TEST_F(RecordingInterfaceRoad, APartlyCoveredWindowIsRecordedWithItsOwnContentAtItsSize)
+{
+    TestWindow target({.width = 640, .height = 480, .rgb = targetColour, .title = "Target", .application = "Target"});
+    target.sync();
+    ASSERT_TRUE(xdotool({"windowmove", "--sync", QString::number(target.id()), "200", "150"}));
+    std::optional<QRect> targetFrame;
+    ASSERT_TRUE(waitUntil([&] { return (targetFrame = windowGeometry(target.id())).has_value(); }, windowWait));
+    // Another window over the target's upper right corner, in front of it.
+    TestWindow cover({.width = 400, .height = 300, .rgb = coverColour, .title = "Cover", .application = "Cover"});
+    cover.sync();
+    ASSERT_TRUE(xdotool({"windowmove", "--sync", QString::number(cover.id()), QString::number(targetFrame->right() - 150),
+                         QString::number(targetFrame->top() - 50)}));
+    ASSERT_TRUE(xdotool({"windowactivate", "--sync", QString::number(cover.id())}));
+    const std::optional<QRect> coverFrame = windowGeometry(cover.id());
+    ASSERT_TRUE(coverFrame && coverFrame->intersects(*targetFrame));
+
+    const QRect bar = waitForWindow("Tavren Control Bar");
+    clickAt(centreOf(controlBarLayout(16, 0).sources[1], bar.topLeft()));
+    waitForWindow("Tavren Window Selection");
+    // Over the target's uncovered middle its card comes up, and with it the start button.
+    ASSERT_TRUE(xdotool({"mousemove", QString::number(targetFrame->center().x()),
+                         QString::number(targetFrame->center().y())}));
+    const QPoint start = waitForRecordButtonIn(*targetFrame);
+    ASSERT_FALSE(coverFrame->contains(start));
+    clickAt(start);
+    const QRect panel = waitForRecordingControls();
+    ASSERT_FALSE(panel.isEmpty());
+    // The veil darkens the rest of the screen to half; the window itself stays clear.
+    waitForWindow("Tavren Dimming Overlay");
+    const QRect beside(1300, 700, 200, 100);
+    const std::uint32_t halfBackdrop = (backdrop >> 1) & 0x7f7f7f;
+    EXPECT_TRUE(waitUntil(
+        [&] { return pixelsUnlike(grab(beside), QRect(QPoint(), beside.size()), halfBackdrop) == 0; }, windowWait));
+    const QRect clear = targetFrame->adjusted(10, 10, -10, -10).intersected(QRect(0, 0, 1920, 1080));
+    EXPECT_EQ(pixelsUnlike(grab(clear), QRect(0, 0, 100, 100), targetColour), 0);
+    // Out of the recorded window, and three seconds of recording.
+    ASSERT_TRUE(xdotool({"mousemove", "1800", "40"}));
+    runEventLoopFor(3000);
+    clickAt(centreOf(controls_.stop, panel.topLeft()));
+    waitForWindow("Tavren");
+
+    const auto folders = sessionFolders(projects_);
+    ASSERT_EQ(folders.size(), 1u);
+    const QImage recorded = lateFrame(folders[0] / "screen.mov", scratch_.path());
+    ASSERT_EQ(recorded.size(), targetFrame->size());
+    // The target's own colour everywhere: not the cover, the picker, the veil or the panel.
+    EXPECT_EQ(pixelsUnlike(recorded, recorded.rect(), targetColour), 0);
+}
+
+TEST_F(RecordingInterfaceRoad, ADrawnAreaIsRecordedAtItsSizeWithWhatLiesThereEvenWithoutACompositor)
+{
+    desktop_.stopCompositor();
+    // A marker that fills the upper left quarter of the area drawn below.
+    TestWindow marker({.width = 200, .height = 150, .rgb = markerColour, .title = "Marker"});
+    marker.sync();
+    ASSERT_TRUE(xdotool({"windowmove", "--sync", QString::number(marker.id()), "300", "200"}));
+    std::optional<QRect> markerFrame;
+    ASSERT_TRUE(waitUntil([&] { return (markerFrame = windowGeometry(marker.id())).has_value(); }, windowWait));
+    const QRect area(markerFrame->topLeft(), QSize(400, 300));
+
+    const QRect bar = waitForWindow("Tavren Control Bar");
+    clickAt(centreOf(controlBarLayout(16, 0).sources[2], bar.topLeft()));
+    waitForWindow("Tavren Area Selection");
+    ASSERT_TRUE(xdotool({"mousemove", QString::number(area.left()), QString::number(area.top()), "mousedown", "1"}));
+    ASSERT_TRUE(xdotool({"mousemove", QString::number(area.center().x()), QString::number(area.center().y())}));
+    ASSERT_TRUE(xdotool({"mousemove", QString::number(area.left() + area.width()),
+                         QString::number(area.top() + area.height()), "mouseup", "1"}));
+    // The panel under the area carries "Record".
+    const QPoint record = waitForRecordButtonIn(QRect(area.left() - 200, area.bottom() + 1, area.width() + 400, 120));
+    clickAt(record);
+    const QRect panel = waitForRecordingControls();
+    ASSERT_FALSE(panel.isEmpty());
+    ASSERT_TRUE(xdotool({"mousemove", "1800", "40"}));
+    // The veil darkens the screen around the area and leaves the area itself alone. Without
+    // a compositor it keeps every other row, so half of the screen beside the area shows.
+    waitForWindow("Tavren Dimming Overlay");
+    const QRect beside(area.right() + 100, area.top() + 100, 200, 100);
+    const QRect besideRows(QPoint(), beside.size());
+    EXPECT_TRUE(waitUntil([&] { return foreignPixels(grab(beside), besideRows) > 0; }, windowWait));
+    const QImage veiled = grab(beside);
+    for (int row = 0; row < beside.height(); ++row) {
+        const int dark = foreignPixels(veiled, QRect(0, row, beside.width(), 1));
+        ASSERT_EQ(dark, (beside.top() + row) % 2 == 0 ? beside.width() : 0) << "row " << beside.top() + row;
+    }
+    const QRect inside(area.left() + 210, area.top() + 10, 180, 130);
+    EXPECT_EQ(foreignPixels(grab(inside), QRect(QPoint(), inside.size())), 0);
+    runEventLoopFor(2000);
+    clickAt(centreOf(controls_.stop, panel.topLeft()));
+    waitForWindow("Tavren");
+
+    const auto folders = sessionFolders(projects_);
+    ASSERT_EQ(folders.size(), 1u);
+    std::ifstream metadataFile(folders[0] / "metadata.json");
+    const auto metadata = nlohmann::json::parse(metadataFile);
+    EXPECT_EQ(metadata.at("areaWidth"), 400);
+    EXPECT_EQ(metadata.at("areaHeight"), 300);
+    const QImage recorded = lateFrame(folders[0] / "screen.mov", scratch_.path());
+    ASSERT_EQ(recorded.size(), QSize(400, 300));
+    // The marker in the upper left quarter, the backdrop right of it and under it (past the
+    // window manager's frame); the veil's outline along the area's edges is not in the movie.
+    EXPECT_EQ(pixelsUnlike(recorded, QRect(0, 0, 198, 148), markerColour), 0);
+    EXPECT_EQ(foreignPixels(recorded, QRect(210, 0, 190, 300)), 0);
+    EXPECT_EQ(foreignPixels(recorded, QRect(0, 170, 400, 130)), 0);
 }
 
 namespace {

@@ -224,6 +224,7 @@ public:
     std::optional<CameraDevice> defaultDevice;
     std::exception_ptr previewError;
     std::vector<std::pair<std::optional<std::string>, CameraResolution>> previews;
+    int previewStops = 0;
     std::optional<CameraResolution> capturedResolution;
     // The camera a start opens when the chosen one is not listed (none: the chosen id).
     std::optional<CameraDevice> substitute;
@@ -239,6 +240,8 @@ public:
         }
         previews.emplace_back(uniqueID, resolution);
     }
+    void stopPreview() override { ++previewStops; }
+    std::shared_ptr<CameraPreviewLayer> previewLayer() const override { return nullptr; }
     void startCapture(const std::filesystem::path& url, const std::optional<std::string>& uniqueID,
                       CameraResolution resolution, ReadyNotice notice) override
     {

@@ -48,6 +48,11 @@ DesktopSession::~DesktopSession()
     stop(windowManager_);
 }
 
+void DesktopSession::stopCompositor()
+{
+    stop(compositor_);
+}
+
 bool DesktopSession::isReady() const
 {
     return windowManagerRuns();

@@ -19,6 +19,9 @@ public:
 
     // A window manager answers on the display.
     bool isReady() const;
+    // From here on the desktop blends nothing: translucent windows show black where they
+    // are transparent. Only a compositor this session started is stopped.
+    void stopCompositor();
 
 private:
     std::unique_ptr<QProcess> windowManager_;

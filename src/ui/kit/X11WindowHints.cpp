@@ -35,6 +35,21 @@ xcb_atom_t atom(xcb_connection_t* c, std::string_view name)
 
 } // namespace
 
+bool hasCompositingManager()
+{
+    xcb_connection_t* c = connection();
+    if (!c) {
+        return true;
+    }
+    // The manager of screen 0 owns this selection while it runs.
+    const xcb_atom_t selection = atom(c, "_NET_WM_CM_S0");
+    xcb_get_selection_owner_reply_t* reply =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    const bool owned = reply && reply->owner != XCB_NONE;
+    std::free(reply);
+    return owned;
+}
+
 unsigned long x11WindowId(const QWidget& window)
 {
     return connection() ? window.winId() : 0;

@@ -46,4 +46,10 @@ Rect countdownFrame(const std::optional<Rect>& screenFrame)
             screenFrame->y + screenFrame->height / 2 - countdownSide / 2, countdownSide, countdownSide};
 }
 
+Point cameraBubbleOrigin(const Rect& visibleFrame, const Size& size)
+{
+    constexpr double margin = 20;
+    return {visibleFrame.maxX() - size.width - margin, visibleFrame.maxY() - size.height - margin};
+}
+
 } // namespace tavren

@@ -34,6 +34,10 @@ double recordingControlsHeightFor(bool hasWarning);
 // The panel with a new height and the same bottom edge, so it grows and shrinks at its top.
 Rect keepingBottomEdge(const Rect& frame, double height);
 
+// The camera bubble's place: its bottom-right corner 20 points in from the visible frame's
+// bottom-right corner.
+Point cameraBubbleOrigin(const Rect& visibleFrame, const Size& size);
+
 // The countdown square centred on the screen's frame; at (0, 0) without a screen.
 Rect countdownFrame(const std::optional<Rect>& screenFrame);
 

@@ -18,4 +18,9 @@ bool hidesDockIconWhileRecording(const PreferencesStore& preferences)
     return preferences.boolean(hideDockIconWhileRecordingKey).value_or(true);
 }
 
+bool highlightsRecordedArea(const PreferencesStore& preferences)
+{
+    return preferences.boolean(highlightRecordedAreaKey).value_or(true);
+}
+
 } // namespace tavren

@@ -5,11 +5,13 @@
 #include "platform/PreferencesStore.h"
 #include "recording/RecordingManager.h"
 #include "ui/kit/FloatingPanel.h"
+#include "ui/recording/AreaSelection.h"
 #include "ui/recording/ControlBarView.h"
 #include "ui/recording/DisplayOverlayText.h"
 #include "ui/recording/DisplayOverlayView.h"
 #include "ui/recording/EscapeMonitor.h"
 #include "ui/recording/FloatingPlacement.h"
+#include "ui/recording/RecordingDimmingView.h"
 #include "ui/recording/ScreenChoice.h"
 #include "ui/recording/SourceButtonRules.h"
 
@@ -52,6 +54,8 @@ RecordingFlow::RecordingFlow(Services services, QObject* parent) : QObject(paren
         }
     });
     connect(&services_.state, &AppState::isRecordingChanged, this, &RecordingFlow::activityChanged);
+    connect(&services_.manager, &RecordingManager::recordedWindowFrameChanged, this,
+            &RecordingFlow::updateDimmingOverlay);
     connect(this, &RecordingFlow::activityChanged, this, [this] {
         if (recordingControlsView_) {
             recordingControlsView_->refresh();
@@ -62,12 +66,13 @@ RecordingFlow::RecordingFlow(Services services, QObject* parent) : QObject(paren
 
 RecordingFlow::~RecordingFlow()
 {
-    for (const auto& overlay : displayOverlays_) {
-        delete overlay.data();
+    for (const auto* windows : {&displayOverlays_, &closingOverlays_, &windowSelections_, &areaSelections_}) {
+        for (const auto& window : *windows) {
+            delete window.data();
+        }
     }
-    for (const auto& overlay : closingOverlays_) {
-        delete overlay.data();
-    }
+    delete dimming_.data();
+    delete cameraPreview_.data();
     delete countdown_.data();
     delete controlBar_;
     delete recordingControls_;
@@ -158,6 +163,9 @@ void RecordingFlow::showControlBar()
     if (services_.state.isMicrophoneEnabled()) {
         QTimer::singleShot(0, this, [this] { services_.manager.startMicrophoneMonitoring(); });
     }
+    if (services_.state.isCameraEnabled()) {
+        showCameraPreview();
+    }
 }
 
 void RecordingFlow::hideControlBar()
@@ -174,35 +182,59 @@ void RecordingFlow::closeControlBar()
 {
     hideAllPickers();
     services_.manager.stopMicrophoneMonitoring();
+    hideCameraPreview();
     services_.state.setSelectedSource(std::nullopt);
     hideControlBar();
 }
 
 void RecordingFlow::pressSource(AppState::RecordingSource source)
 {
-    // The window and area pickers are not part of this flow yet.
-    if (source != AppState::RecordingSource::display) {
-        return;
-    }
-    const OpenPickers open{isDisplayOverlayVisible_, false, false};
+    const OpenPickers open{isDisplayOverlayVisible_, isWindowSelectionVisible_, isAreaSelectionVisible_};
     const SourceButtonOutcome outcome = pressSourceButton(source, open);
     if (outcome.close.display) {
         hideDisplayOverlay();
     }
+    if (outcome.close.window) {
+        hideWindowSelection();
+    }
+    if (outcome.close.area) {
+        hideAreaSelection();
+    }
     services_.state.setSelectedSource(outcome.selected);
     if (outcome.open) {
+        showPicker(*outcome.open);
+    }
+}
+
+void RecordingFlow::showPicker(AppState::RecordingSource source)
+{
+    switch (source) {
+    case AppState::RecordingSource::display:
         showDisplayOverlay();
+        break;
+    case AppState::RecordingSource::window:
+        showWindowSelection();
+        break;
+    case AppState::RecordingSource::area:
+        showAreaSelection();
+        break;
     }
 }
 
 void RecordingFlow::handleShortcut(ShortcutAction action)
 {
-    if (isRecordingBusy() || action != ShortcutAction::recordDisplay) {
+    if (isRecordingBusy()) {
         return;
     }
     showControlBar();
-    services_.state.setSelectedSource(AppState::RecordingSource::display);
-    showDisplayOverlay();
+    AppState::RecordingSource source = AppState::RecordingSource::display;
+    if (action == ShortcutAction::recordWindow) {
+        source = AppState::RecordingSource::window;
+    } else if (action == ShortcutAction::recordArea) {
+        source = AppState::RecordingSource::area;
+    }
+    services_.state.setSelectedSource(source);
+    showPicker(source);
 }
 
 void RecordingFlow::applyDeviceMenuAction(DeviceMenuAction action, const std::optional<std::string>& object)
@@ -223,15 +255,35 @@ void RecordingFlow::applyDeviceMenuAction(DeviceMenuAction action, const std::op
         if (object) {
             state.setSelectedCameraID(*object);
             state.setIsCameraEnabled(true);
+            // After the menu has closed.
+            QTimer::singleShot(0, this, [this] {
+                if (isCameraPreviewVisible_) {
+                    restartCameraPreview();
+                } else {
+                    showCameraPreview();
+                }
+            });
         }
         break;
     case DeviceMenuAction::selectResolution:
         if (object) {
             state.setCameraResolution(*object);
+            QTimer::singleShot(0, this, [this] {
+                if (isCameraPreviewVisible_) {
+                    restartCameraPreview();
+                }
+            });
         }
         break;
     case DeviceMenuAction::toggleCameraRecording:
         state.setIsCameraEnabled(!state.isCameraEnabled());
+        QTimer::singleShot(0, this, [this, enabled = state.isCameraEnabled()] {
+            if (enabled) {
+                showCameraPreview();
+            } else {
+                hideCameraPreview();
+            }
+        });
         break;
     case DeviceMenuAction::selectMicrophone:
         if (object) {
@@ -336,6 +388,12 @@ void RecordingFlow::hideAllPickers()
     if (isDisplayOverlayVisible_) {
         hideDisplayOverlay();
     }
+    if (isWindowSelectionVisible_) {
+        hideWindowSelection();
+    }
+    if (isAreaSelectionVisible_) {
+        hideAreaSelection();
+    }
 }
 
 void RecordingFlow::displaySelected(std::uint32_t displayID)
@@ -354,7 +412,7 @@ void RecordingFlow::displaySelected(std::uint32_t displayID)
 
 void RecordingFlow::updateSelectionKeyMonitors()
 {
-    if (!isDisplayOverlayVisible_) {
+    if (!isDisplayOverlayVisible_ && !isWindowSelectionVisible_ && !isAreaSelectionVisible_) {
         selectionKeyMonitor_.reset();
     } else if (!selectionKeyMonitor_) {
         selectionKeyMonitor_ = std::make_unique<EscapeMonitor>(services_.input, [this] {

@@ -6,6 +6,7 @@
 // application; everything runs on the main thread.
 
 #include "capture/KeyboardShortcut.h"
+#include "platform/Geometry.h"
 #include "models/AppState.h"
 #include "ui/kit/FloatingPanel.h"
 #include "ui/recording/DeviceMenuModel.h"
@@ -23,12 +24,15 @@
 #include <string>
 #include <vector>
 
+class QImage;
 class QScreen;
 class QTimer;
 
 namespace tavren {
 
 class Alerts;
+class AreaSelectionCoordinator;
+class RecordingDimmingView;
 class ControlBarView;
 class CountdownView;
 class EscapeMonitor;
@@ -71,6 +75,15 @@ public:
     void hideDisplayOverlay();
     bool isDisplayOverlayVisible() const { return isDisplayOverlayVisible_; }
     void displaySelected(std::uint32_t displayID);
+    void showWindowSelection();
+    void hideWindowSelection();
+    bool isWindowSelectionVisible() const { return isWindowSelectionVisible_; }
+    void windowSelected(std::uint32_t windowID);
+    void showAreaSelection();
+    void hideAreaSelection();
+    bool isAreaSelectionVisible() const { return isAreaSelectionVisible_; }
+    // `rect` from the bottom-left corner of the screen named by `screenID` (its display number).
+    void areaSelected(const Rect& rect, const std::string& screenID);
     void handleShortcut(ShortcutAction action);
 
     // Countdown and start.
@@ -97,6 +110,23 @@ public:
     // The editor window is coming: the bar and the panel go, and the level meter stops.
     void hideRecordingInterfaceForEditor();
 
+    // The veil around a window or area recording. `rect` is in the screen's own points from
+    // its bottom-left corner; the screen is the display's, else the main one.
+    void showDimmingOverlay(const Rect& rect, std::optional<std::uint32_t> displayID);
+    // The recorded window moved: `frame` in top-left global pixels.
+    void updateDimmingOverlay(const Rect& frame);
+    void hideDimmingOverlay();
+
+    // The camera bubble: shown on `screen`, else on the control bar's; only with camera
+    // permission and a preview that starts.
+    void showCameraPreview(QScreen* screen = nullptr);
+    void hideCameraPreview();
+    // After a change of camera or resolution; a preview that fails to start hides the bubble.
+    void restartCameraPreview();
+    bool isCameraPreviewVisible() const { return isCameraPreviewVisible_; }
+    // The screen that holds the control bar's centre, else the main screen.
+    QScreen* controlBarScreen() const;
+
     // A device menu's choice or switch.
     void applyDeviceMenuAction(DeviceMenuAction action, const std::optional<std::string>& representedObject);
 
@@ -107,6 +137,10 @@ public:
     RecordingControlsView* recordingControlsView() const { return recordingControlsView_; }
     FloatingPanel* countdownWindow() const { return countdown_; }
     const std::vector<QPointer<FloatingPanel>>& displayOverlayWindows() const { return displayOverlays_; }
+    const std::vector<QPointer<FloatingPanel>>& windowSelectionWindows() const { return windowSelections_; }
+    const std::vector<QPointer<FloatingPanel>>& areaSelectionWindows() const { return areaSelections_; }
+    FloatingPanel* dimmingWindow() const { return dimming_; }
+    FloatingPanel* cameraPreviewWindow() const { return cameraPreview_; }
 
 signals:
     // The recording's phase changed (busy or not, what the panel may do).
@@ -116,8 +150,17 @@ private:
     void setUpControlBar();
     void positionControlBar();
     void pressSource(AppState::RecordingSource source);
+    void showPicker(AppState::RecordingSource source);
     void closeControlBar();
     void hideAllPickers();
+    // A full-screen picker window over `screen`, not yet shown.
+    FloatingPanel* makePickerWindow(QScreen& screen, const QString& title);
+    // The screen as it looks now, for pickers on a display without blending; null with it.
+    static QImage pickerBackdrop(QScreen& screen);
+    void afterWindowOrAreaStart(const Rect& rect, std::uint32_t displayID);
+    // Gives the bubble a new face on the camera's current preview.
+    void rebuildCameraPreview();
+    void positionCameraPreview(QScreen* screen);
     void updateSelectionKeyMonitors();
     void handleSelectionEscape();
     DeviceChoices cameraChoices() const;
@@ -145,6 +188,17 @@ private:
     std::vector<QPointer<FloatingPanel>> closingOverlays_;
     bool isDisplayOverlayVisible_ = false;
     std::unique_ptr<EscapeMonitor> selectionKeyMonitor_;
+    std::vector<QPointer<FloatingPanel>> windowSelections_;
+    bool isWindowSelectionVisible_ = false;
+    // Lists that arrive for a window picker closed meanwhile are dropped.
+    int windowListRequest_ = 0;
+    std::vector<QPointer<FloatingPanel>> areaSelections_;
+    std::unique_ptr<AreaSelectionCoordinator> areaCoordinator_;
+    bool isAreaSelectionVisible_ = false;
+    QPointer<FloatingPanel> cameraPreview_;
+    bool isCameraPreviewVisible_ = false;
+    QPointer<FloatingPanel> dimming_;
+    QPointer<RecordingDimmingView> dimmingView_;
 
     bool isCountingDown_ = false;
     long long countdownRemaining_ = 0;

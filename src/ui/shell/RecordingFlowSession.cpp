@@ -217,6 +217,9 @@ void RecordingFlow::showRecordingControls()
             &RecordingFlow::resizeRecordingControls);
     positionRecordingControls(screen);
     recordingControls_->fadeIn();
+    if (isCameraPreviewVisible_) {
+        positionCameraPreview(screen);
+    }
     isRecordingControlsVisible_ = true;
     debugLog("[AppDelegate] Recording controls shown on screen: " + screen->name().toStdString());
 }
@@ -270,6 +273,8 @@ void RecordingFlow::hideRecordingInterfaceForEditor()
 {
     hideControlBar();
     hideRecordingControls();
+    hideDimmingOverlay();
+    hideCameraPreview();
     services_.manager.stopMicrophoneMonitoring();
 }
 
@@ -396,6 +401,7 @@ void RecordingFlow::deleteCurrentSessionFolder()
 void RecordingFlow::restoreAfterRecording()
 {
     hideRecordingControls();
+    hideDimmingOverlay();
     if (services_.setDockIconVisible) {
         services_.setDockIconVisible(true);
     }

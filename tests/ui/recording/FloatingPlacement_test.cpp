@@ -61,3 +61,13 @@ TEST(FloatingPlacement, CountdownCentresOnItsScreen)
     EXPECT_EQ(countdownFrame(Rect{1920, -200, 1280, 1024}), (Rect{1920 + 530, -200 + 402, 220, 220}));
     EXPECT_EQ(countdownFrame(std::nullopt), (Rect{0, 0, 220, 220}));
 }
+
+TEST(FloatingPlacement, CameraBubbleSitsInTheBottomRightCornerOfTheVisibleFrame)
+{
+    const Size bubble{200, 200};
+    // A second screen right of the primary, with a 25-point panel along its bottom.
+    EXPECT_EQ(cameraBubbleOrigin(Rect{1440, 0, 1920, 1055}, bubble), (Point{3140, 835}));
+    EXPECT_EQ(cameraBubbleOrigin(primary, bubble), (Point{1700, 860}));
+    // A panel on the right: the margin counts from its edge.
+    EXPECT_EQ(cameraBubbleOrigin(Rect{0, 0, 1870, 1080}, bubble), (Point{1650, 860}));
+}

@@ -1,13 +1,20 @@
 // The shell's recording flow on a recording manager with fake recorders: what the busy
 // gate refuses, the three ways a recording ends and the alert each leaves, a failed start,
-// and the device choices a running recording keeps.
+// the device choices a running recording keeps, the window and area roads with the veil
+// around them, and the camera bubble.
 #include "ui/shell/RecordingFlow.h"
 
 #include "platform/Alerts.h"
 #include "recording/RecordingFakes.h"
 #include "support/SpinUntil.h"
 #include "ui/kit/FloatingPanel.h"
+#include "ui/recording/RecordingDimmingView.h"
 #include "ui/recording/RecordingPreferences.h"
+#include "ui/recording/ScreenChoice.h"
+#include "ui/recording/WindowSelectionView.h"
+
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -230,4 +237,116 @@ TEST_F(RecordingFlowTest, QuittingFinishesTheRecordingWithoutOpeningIt)
     EXPECT_TRUE(done);
     EXPECT_FALSE(flow->isCountingDown());
     EXPECT_EQ(screen->script.starts, starts);
+}
+
+namespace {
+
+RecordingDimmingView* veilOf(const RecordingFlow& flow)
+{
+    return flow.dimmingWindow() ? static_cast<RecordingDimmingView*>(flow.dimmingWindow()->content()) : nullptr;
+}
+
+} // namespace
+
+TEST_F(RecordingFlowTest, AnAreaRecordingDarkensTheRestOfItsScreenUnlessTurnedOff)
+{
+    QScreen* main = QGuiApplication::primaryScreen();
+    ASSERT_NE(main, nullptr);
+    const QRect frame = main->geometry();
+    const std::string screenID = std::to_string(displayIDForQScreen(*main));
+    for (const bool highlight : {true, false}) {
+        preferences.set(highlightRecordedAreaKey, highlight);
+        flow->handleShortcut(ShortcutAction::recordArea);
+        ASSERT_TRUE(flow->isAreaSelectionVisible());
+        EXPECT_EQ(appState.selectedSource(), AppState::RecordingSource::area);
+        EXPECT_EQ(flow->areaSelectionWindows().size(), QGuiApplication::screens().size());
+
+        flow->areaSelected(Rect{100, 50, 300, 200}, screenID);
+        ASSERT_TRUE(spinUntil([&] { return flow->isRecordingControlsVisible() && appState.isRecording(); }));
+        EXPECT_FALSE(flow->isAreaSelectionVisible());
+        EXPECT_EQ(appState.selectedArea(), (Rect{100, 50, 300, 200}));
+        EXPECT_EQ(screen->configuration->cropRect, (SourceRect{100, 50, 300, 200}));
+        if (highlight) {
+            ASSERT_NE(veilOf(*flow), nullptr);
+            EXPECT_EQ(flow->dimmingWindow()->geometry(), frame);
+            // From the screen's top-left corner.
+            EXPECT_EQ(veilOf(*flow)->recordedArea(), (Rect{100, frame.height() - 50.0 - 200, 300, 200}));
+        } else {
+            EXPECT_EQ(flow->dimmingWindow(), nullptr);
+        }
+        flow->stopRecording();
+        waitUntilIdle();
+        EXPECT_EQ(flow->dimmingWindow(), nullptr);
+    }
+}
+
+TEST_F(RecordingFlowTest, AWindowIsPickedFromTheListAndItsVeilFollowsIt)
+{
+    QScreen* main = QGuiApplication::primaryScreen();
+    ASSERT_NE(main, nullptr);
+    const QPoint origin = main->geometry().topLeft();
+    screen->windows = {ShareableWindow{42, "Notes", "Editor", 7, PixelRect{origin.x() + 40, origin.y() + 30, 320, 240},
+                                       true}};
+    flow->showControlBar();
+    flow->handleShortcut(ShortcutAction::recordWindow);
+    ASSERT_TRUE(flow->isWindowSelectionVisible());
+    ASSERT_FALSE(flow->windowSelectionWindows().empty());
+    auto* picker = static_cast<WindowSelectionView*>(flow->windowSelectionWindows()[0]->content());
+    // The list arrives off the main thread; then the window under the pointer lights up.
+    ASSERT_TRUE(spinUntil([&] {
+        picker->hitTest({50, 40});
+        return picker->hoveredWindow().has_value();
+    }));
+    EXPECT_EQ(picker->hoveredWindow()->windowID, 42u);
+    flow->windowSelected(42);
+    ASSERT_TRUE(spinUntil([&] { return flow->isRecordingControlsVisible() && appState.isRecording(); }));
+    EXPECT_FALSE(flow->isWindowSelectionVisible());
+    EXPECT_EQ(appState.selectedWindowID(), 42u);
+    EXPECT_EQ(screen->configuration->windowID, 42u);
+    ASSERT_NE(veilOf(*flow), nullptr);
+    EXPECT_EQ(veilOf(*flow)->recordedArea(), (Rect{40, 30, 320, 240}));
+
+    emit manager->recordedWindowFrameChanged(Rect{origin.x() + 100.0, origin.y() + 80.0, 320, 240});
+    EXPECT_EQ(veilOf(*flow)->recordedArea(), (Rect{100, 80, 320, 240}));
+    flow->deleteRecording();
+    waitUntilIdle();
+    EXPECT_EQ(flow->dimmingWindow(), nullptr);
+}
+
+TEST_F(RecordingFlowTest, TheCameraBubbleFollowsTheCameraChoices)
+{
+    appState.setHasCameraPermission(true);
+    flow->applyDeviceMenuAction(DeviceMenuAction::selectResolution, std::string("720p"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(appState.cameraResolution(), "720p");
+    EXPECT_TRUE(camera->previews.empty());
+
+    flow->applyDeviceMenuAction(DeviceMenuAction::toggleCameraRecording, std::nullopt);
+    ASSERT_TRUE(spinUntil([&] { return flow->isCameraPreviewVisible(); }));
+    EXPECT_TRUE(appState.isCameraEnabled());
+    ASSERT_EQ(camera->previews.size(), 1u);
+    ASSERT_NE(flow->cameraPreviewWindow(), nullptr);
+    EXPECT_TRUE(flow->cameraPreviewWindow()->isVisible());
+    EXPECT_EQ(flow->cameraPreviewWindow()->size(), QSize(200, 200));
+    const QRect visible = flow->controlBarScreen()->availableGeometry();
+    EXPECT_EQ(flow->cameraPreviewWindow()->geometry().bottomRight() + QPoint(1, 1),
+              visible.bottomRight() + QPoint(1, 1) - QPoint(20, 20));
+
+    // Another resolution or camera while shown restarts the preview in place.
+    flow->applyDeviceMenuAction(DeviceMenuAction::selectCamera, std::string("cam-2"));
+    ASSERT_TRUE(spinUntil([&] { return camera->previews.size() == 2; }));
+    EXPECT_EQ(camera->previews[1].first, "cam-2");
+    EXPECT_EQ(camera->previewStops, 1);
+    EXPECT_TRUE(flow->isCameraPreviewVisible());
+
+    flow->applyDeviceMenuAction(DeviceMenuAction::toggleCameraRecording, std::nullopt);
+    ASSERT_TRUE(spinUntil([&] { return !flow->isCameraPreviewVisible(); }));
+    EXPECT_EQ(camera->previewStops, 2);
+    EXPECT_TRUE(spinUntil([&] { return !flow->cameraPreviewWindow()->isVisible(); }));
+
+    // A camera that does not start shows no bubble.
+    camera->previewError = std::make_exception_ptr(std::runtime_error("busy"));
+    flow->applyDeviceMenuAction(DeviceMenuAction::toggleCameraRecording, std::nullopt);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(flow->isCameraPreviewVisible());
 }
