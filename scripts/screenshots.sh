@@ -52,6 +52,10 @@ grab() {   # grab NAME WINDOW_ID
   # A margin around floating windows shows their edges against the backdrop.
   local m=24
   x=$((x - m < 0 ? 0 : x - m)); y=$((y - m < 0 ? 0 : y - m)); w=$((w + 2 * m)); h=$((h + 2 * m))
+  # A tall window's margin may not reach past the screen's edge.
+  local root_w root_h
+  root_w=$(xwininfo -root | awk '/Width:/ {print $2}'); root_h=$(xwininfo -root | awk '/Height:/ {print $2}')
+  w=$((x + w > root_w ? root_w - x : w)); h=$((y + h > root_h ? root_h - y : h))
   ffmpeg -nostdin -loglevel error -y -f x11grab -video_size "${w}x${h}" -i "${DISPLAY}+${x},${y}" \
     -frames:v 1 "$out/$name.png" && echo "screenshots: $out/$name.png"
 }

@@ -80,6 +80,8 @@ class RecordingManager : public QObject {
 public:
     // Where new recordings go: the stored projects path ("~" is the home), else the default.
     std::filesystem::path projectsFolder() const;
+    // Where they go while no projects path is stored.
+    const std::filesystem::path& defaultProjectsFolder() const { return defaultProjectsFolder_; }
     // The observed fields, in declaration order.
     enum class Field {
         availableDisplays,
@@ -104,6 +106,9 @@ public:
     static constexpr std::string_view projectsPathKey = "projectsPath";
     static constexpr std::string_view recordingFPSKey = "recordingFPS";
     static constexpr std::string_view deviceNamesKey = "deviceNames";
+    // The frame rate of new recordings: the stored "recordingFPS" when it is a whole number
+    // the writers take (1 to 240), else 60, as when nothing is stored.
+    static int recordingFramesPerSecond(const PreferencesStore& preferences);
 
     // Warning keys; their lines are shown in this (ascending) order.
     static constexpr std::string_view cameraWarning = "camera";
