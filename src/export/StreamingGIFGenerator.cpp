@@ -44,7 +44,7 @@ void StreamingGIFGenerator::addFrame(const QImage& image)
         destination_->addFrame(image, static_cast<int>(delay));
     } catch (const GifWriteError& error) {
         debugLog(std::string("[StreamingGIFGenerator] ERROR: ") + error.what());
-        throw ExportError::gifGenerationFailed("Failed to add GIF frame");
+        throw ExportError::gifGenerationFailed(std::string("Failed to add GIF frame: ") + error.what());
     }
     ++framesAdded_;
 }
@@ -58,7 +58,7 @@ std::filesystem::path StreamingGIFGenerator::finish()
         destination_->close();
     } catch (const GifWriteError& error) {
         debugLog(std::string("[StreamingGIFGenerator] ERROR: ") + error.what());
-        throw ExportError::gifGenerationFailed("Failed to finalize GIF");
+        throw ExportError::gifGenerationFailed(std::string("Failed to finalize GIF: ") + error.what());
     }
     destination_.reset();
     return outputURL_;

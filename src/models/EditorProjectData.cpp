@@ -2,6 +2,7 @@
 
 #include "models/EditFields.h"
 #include "platform/DebugLog.h"
+#include "models/ProjectFile.h"
 #include "platform/FileIO.h"
 
 namespace tavren {
@@ -44,7 +45,10 @@ EditorProjectData EditorProjectData::load(const std::filesystem::path& file)
     return decode(readFile(file, maxDocumentBytes));
 }
 
-void EditorProjectData::save(const std::filesystem::path& file) const { writeFileAtomically(file, encode()); }
+void EditorProjectData::save(const std::filesystem::path& file) const
+{
+    writeReadableFile(file, encode(), maxDocumentBytes);
+}
 
 std::optional<std::filesystem::path> EditorProjectData::backup(const std::filesystem::path& file)
 {

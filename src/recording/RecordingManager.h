@@ -256,6 +256,12 @@ private:
     void startRecordingClock();
     // Stops the three recorders in the order they were started.
     MainTask<RecordedFiles> stopRecorders();
+    // Keeps the logs of the running recording on disk (see RecordingManagerCheckpoint.cpp).
+    struct LogCheckpoints;
+    void startLogCheckpoints();
+    void checkpointLogs();
+    // Stops them and waits for a write still under way, off the main thread.
+    MainTask<> stopLogCheckpoints();
     // Writes a tracker's log into the session folder; a failure becomes the warning `warningKey`.
     template <typename Data>
     void saveTrackerLog(const std::optional<Data>& data, const std::string& label, std::string_view warningKey,
@@ -298,6 +304,8 @@ private:
     QTimer* monitoringTimer_ = nullptr;
 
     // An interruption reported while a start runs, handled once the start has completed.
-    std::exception_ptr pendingInterruption_;};
+    std::exception_ptr pendingInterruption_;
+    std::shared_ptr<LogCheckpoints> checkpoints_; // made by the first recording
+};
 
 } // namespace tavren

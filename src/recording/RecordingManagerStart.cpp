@@ -324,6 +324,7 @@ MainTask<> RecordingManager::runStart()
                                             {"has_microphone", signalValue(recordsMicrophone)},
                                             {"has_system_audio", signalValue(appState_.isSystemAudioEnabled())}}));
     startRecordingClock();
+    startLogCheckpoints();
 }
 
 void RecordingManager::startTrackers(const CaptureConfiguration& configuration, int framesPerSecond, Date startDate,
