@@ -52,6 +52,10 @@ grab() {   # grab NAME WINDOW_ID
   # A margin around floating windows shows their edges against the backdrop.
   local m=24
   x=$((x - m < 0 ? 0 : x - m)); y=$((y - m < 0 ? 0 : y - m)); w=$((w + 2 * m)); h=$((h + 2 * m))
+  # A tall window's margin may not reach past the screen's edge.
+  local root_w root_h
+  root_w=$(xwininfo -root | awk '/Width:/ {print $2}'); root_h=$(xwininfo -root | awk '/Height:/ {print $2}')
+  w=$((x + w > root_w ? root_w - x : w)); h=$((y + h > root_h ? root_h - y : h))
   ffmpeg -nostdin -loglevel error -y -f x11grab -video_size "${w}x${h}" -i "${DISPLAY}+${x},${y}" \
     -frames:v 1 "$out/$name.png" && echo "screenshots: $out/$name.png"
 }
@@ -70,7 +74,7 @@ shoot() {   # shoot NAME TITLE_REGEX [SETUP] [-- ARGS...]
     >"$session/app.log" 2>&1 &
   APP_PID=$!
   local id
-  id=$(timeout 30 xdotool search --sync --onlyvisible --pid "$APP_PID" --name "$title" 2>/dev/null | head -1)
+  id=$(timeout 30 xdotool search --all --sync --onlyvisible --pid "$APP_PID" --name "$title" 2>/dev/null | head -1)
   if [ -n "$id" ]; then
     sleep "${SHOOT_SETTLE:-0.6}"   # the 0.2 s fade and the first paint (a fragment may wait longer)
     grab "$name" "$id"

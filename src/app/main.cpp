@@ -3,6 +3,7 @@
 #include "app/RealServices.h"
 
 #include "models/AppState.h"
+#include "platform/LoginItem.h"
 #include "platform/TerminationSignals.h"
 #include "recording/RecordingManager.h"
 #include "ui/kit/Dialogs.h"
@@ -21,11 +22,6 @@
 
 #include <cstdio>
 
-namespace {
-// The argument an autostart entry gives, so that a launch at login starts quietly.
-constexpr const char* loginItemArgument = "--login-item";
-} // namespace
-
 int main(int argc, char** argv)
 {
     using namespace tavren;
@@ -36,7 +32,8 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
 
     QStringList arguments = application.arguments().mid(1);
-    const bool launchedAtLogin = arguments.removeAll(loginItemArgument) > 0;
+    // An autostart launch says so, so that it starts quietly.
+    const bool launchedAtLogin = arguments.removeAll(QString::fromUtf8(loginLaunchArgument.data(), qsizetype(loginLaunchArgument.size()))) > 0;
     if (SingleInstance::handOver(arguments)) {
         return 0;
     }
@@ -78,8 +75,10 @@ int main(int argc, char** argv)
                      [&flow](std::exception_ptr error) { flow.stopRecording(error); });
     QObject::connect(&manager, &RecordingManager::recordingWarningChanged, &flow,
                      [&flow] { flow.handleRecordingWarningChanged(); });
+    AutostartLoginItem loginItem(AutostartLoginItem::defaultEntryFile(), QCoreApplication::applicationFilePath().toStdString());
     AppDelegate delegate({appState, services.preferences(), manager, services.permissions(), services.shortcuts(),
-                          services.analytics(), services.workspace(), dialogs, flow, editor});
+                          services.analytics(), services.workspace(), dialogs, flow, editor, loginItem,
+                          &services.input()});
     shell = &delegate;
     // Quitting saves the open project's edits.
     QObject::connect(&delegate, &AppDelegate::aboutToQuit, &editor, &EditorWindowController::closeEditorWindow);

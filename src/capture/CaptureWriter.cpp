@@ -7,7 +7,9 @@ namespace tavren {
 
 namespace {
 
-constexpr OutputTime movieFragmentInterval = std::chrono::seconds(10);
+// Recordings carry a key frame every second; a fragment per key frame means a crash loses
+// at most the last second or two of every track.
+constexpr OutputTime movieFragmentInterval = std::chrono::seconds(1);
 
 } // namespace
 

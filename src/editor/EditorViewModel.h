@@ -55,10 +55,14 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace tavren {
+
+// loadError when screen.mov is there but holds no playable movie.
+inline constexpr std::string_view screenUnreadableMessage = "The screen recording can't be read.";
 
 // What the view model uses beyond its own fields.
 struct EditorServices {
@@ -209,14 +213,16 @@ public:
     double sourceDuration() const;
 
     // ---- Opening a project folder ---------------------------------------------------------
-    // Ends loaded, or with loadError set when the folder holds no screen recording. Every
+    // Ends loaded, or with loadError set when the folder holds no readable screen recording. Every
     // other file is optional: one that cannot be read is logged and left out. Finishes
     // later on the main thread, once the players are built; `ended` runs then (also after
     // a load error), unless the view model is gone by then.
     void loadProject(const std::filesystem::path& folder, std::function<void()> ended = {});
     // Each builds its player on the recording without its paused spans and then runs `done`,
-    // on the main thread and only while the view model exists.
-    void loadVideoAssetInfo(const std::filesystem::path& screenFile, std::function<void()> done);
+    // on the main thread and only while the view model exists. A screen recording that
+    // cannot be read (no video, nothing complete, not a movie) sets loadError instead, and
+    // loadVideoAssetInfo returns false without running `done`.
+    bool loadVideoAssetInfo(const std::filesystem::path& screenFile, std::function<void()> done);
     void setupCameraPlayer(const std::filesystem::path& cameraFile, std::function<void()> done);
     void setupMicrophonePlayer(const std::filesystem::path& microphoneFile, std::function<void()> done);
     // The file asset's tracks of the kinds outside the paused spans, up to the file's own end,

@@ -16,6 +16,14 @@ namespace tavren {
 
 namespace {
 constexpr Logger logger("EditorViewModel");
+
+// The preview speeds the editor offers run from 1x to 8x. Any other number in a document
+// (a damaged or foreign one) plays at 1x rather than reaching the players, where a speed
+// near zero would make them crawl and one far above would make them race.
+float offeredPlaybackRate(float rate)
+{
+    return rate >= 1.0F && rate <= 8.0F ? rate : 1.0F;
+}
 } // namespace
 
 EditorStateSnapshot EditorViewModel::makeSnapshot() const
@@ -35,7 +43,7 @@ void EditorViewModel::applySnapshot(const EditorStateSnapshot& snapshot)
     setZoomKeyframes(snapshot.zoomKeyframes);
     setVideoSegments(snapshot.videoSegments);
     setOutputAspectRatio(snapshot.outputAspectRatio);
-    setPlaybackRate(snapshot.playbackRate);
+    setPlaybackRate(offeredPlaybackRate(snapshot.playbackRate));
     setIsMicrophoneMuted(snapshot.isMicrophoneMuted);
 }
 
@@ -161,7 +169,7 @@ void EditorViewModel::loadEditorState()
     setZoomKeyframes(document.zoomKeyframes);
     setVideoSegments(document.videoSegments);
     setOutputAspectRatio(document.outputAspectRatio);
-    setPlaybackRate(document.playbackRate);
+    setPlaybackRate(offeredPlaybackRate(document.playbackRate));
     setIsMicrophoneMuted(document.isMicrophoneMuted.value_or(false));
     if (document.undoRedoData) {
         undoRedoManager_.restore(*document.undoRedoData);

@@ -105,11 +105,15 @@ void EditorViewModel::loadProject(const std::filesystem::path& folder, std::func
         logger.info("Loaded metadata: duration=" + formatNumber(length) + "s");
     });
 
-    loadVideoAssetInfo(screen, [this, folder, ended = std::move(ended)]() mutable {
-        loadCameraRecording(folder, [this, folder, ended = std::move(ended)]() mutable {
-            loadMicrophoneRecording(folder, [this, ended = std::move(ended)] { finishLoading(ended); });
+    const auto ends = std::make_shared<std::function<void()>>(std::move(ended));
+    const bool readable = loadVideoAssetInfo(screen, [this, folder, ends] {
+        loadCameraRecording(folder, [this, folder, ends] {
+            loadMicrophoneRecording(folder, [this, ends] { finishLoading(*ends); });
         });
     });
+    if (!readable && *ends) {
+        (*ends)();
+    }
 }
 
 void EditorViewModel::loadCameraRecording(const std::filesystem::path& folder, std::function<void()> done)
@@ -166,39 +170,45 @@ void EditorViewModel::readLog(const std::filesystem::path& folder, std::string_v
     }
 }
 
-void EditorViewModel::loadVideoAssetInfo(const std::filesystem::path& screenFile, std::function<void()> done)
+bool EditorViewModel::loadVideoAssetInfo(const std::filesystem::path& screenFile, std::function<void()> done)
 {
-    std::optional<MovieInfo> info;
+    // A project without a playable screen recording would open empty, as if it lasted no
+    // time; the user is told instead, and nothing more of the folder is read.
+    const auto unreadable = [this](const std::string& reason) {
+        logger.info("Error: the screen recording can't be read: " + reason);
+        setLoadError(std::string(screenUnreadableMessage));
+        return false;
+    };
+    MovieInfo info;
     try {
         info = probeMovie(screenFile);
     } catch (const MediaError& error) {
-        // Every property of the file fails alike.
-        logger.info(std::string("Failed to load duration: ") + error.what());
-        logger.info(std::string("Failed to load video size: ") + error.what());
+        return unreadable(error.what());
     }
-    if (info) {
-        setDuration(info->duration.seconds());
-        logger.info("Video duration: " + formatNumber(duration_) + "s");
-        if (!info->videoTracks.empty()) {
-            const VideoTrackInfo& track = info->videoTracks.front();
-            const AffineTransform& t = track.transform;
-            // The display size may come out negative for a turned or mirrored picture.
-            const Size shown{t.a * track.width + t.c * track.height, t.b * track.width + t.d * track.height};
-            setVideoSize(shown);
-            setVideoSize({std::abs(shown.width), std::abs(shown.height)});
-            setSourceVideoBitrate(static_cast<float>(track.dataRate));
-            logger.info("Video size: " + sizeText(videoSize_));
-        }
-        setHasSystemAudio(!info->audioTracks.empty());
-    } else {
-        setHasSystemAudio(false);
+    if (info.videoTracks.empty()) {
+        return unreadable("it holds no video");
     }
+    if (!(info.duration > MediaTime::zero())) {
+        return unreadable("it holds no complete part");
+    }
+    setDuration(info.duration.seconds());
+    logger.info("Video duration: " + formatNumber(duration_) + "s");
+    const VideoTrackInfo& track = info.videoTracks.front();
+    const AffineTransform& t = track.transform;
+    // The display size may come out negative for a turned or mirrored picture.
+    const Size shown{t.a * track.width + t.c * track.height, t.b * track.width + t.d * track.height};
+    setVideoSize(shown);
+    setVideoSize({std::abs(shown.width), std::abs(shown.height)});
+    setSourceVideoBitrate(static_cast<float>(track.dataRate));
+    logger.info("Video size: " + sizeText(videoSize_));
+    setHasSystemAudio(!info.audioTracks.empty());
     pauseFreeAsset(MediaAsset::ofFile(screenFile), {MediaKind::video, MediaKind::audio},
                    whileAlive(*this, [done = std::move(done)](EditorViewModel& model, AssetPtr base) {
                        model.baseVideoAsset_ = base;
                        model.setupPlayer(base);
                        done();
                    }));
+    return true;
 }
 
 void EditorViewModel::setupCameraPlayer(const std::filesystem::path& cameraFile, std::function<void()> done)

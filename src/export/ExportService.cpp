@@ -20,6 +20,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <mutex>
 #include <system_error>
 
@@ -224,6 +225,9 @@ void ExportService::cancelExport()
     progress_.setIsCancelled(true);
     progress_.setPhase(ExportPhase::cancelled());
     compositor_->reset();
+    // The export ends for its caller now. Its road stops at its next check, or once a read
+    // the file system holds up returns; until then the service counts it as running.
+    finishRun(run_, std::make_exception_ptr(ExportError::cancelled()), 0);
 }
 
 void ExportService::reset()
@@ -282,6 +286,7 @@ struct ExportService::FrameWork {
     QSize outputSize;
     ExportTimelineCalculator timeline;
     ZoomSmoother zoomSmoother;
+    std::atomic<std::int64_t> drawnFrames{0};
 
     std::int64_t totalFrames() const { return timeline.totalFrames; }
 
@@ -293,7 +298,18 @@ struct ExportService::FrameWork {
         if (!values) {
             return std::nullopt;
         }
-        return composeFrame(*run->compositor, run->project, *values);
+        QImage image = composeFrame(*run->compositor, run->project, *values);
+        ++drawnFrames;
+        return image;
+    }
+
+    // Slices and pauses can keep less than a frame of the recording; the file would hold
+    // no picture, so the export fails saying why.
+    void requireAFrame() const
+    {
+        if (drawnFrames == 0 && !run->isCancelled()) {
+            throw ExportError::encodingFailed(std::string(noFrameToExportMessage));
+        }
     }
 };
 
@@ -306,8 +322,9 @@ std::shared_ptr<ExportService::FrameWork> ExportService::prepareFrames(const std
     }
     const int rate = framesPerSecond(run.settings.frameRateInEffect());
     const QSize outputSize = run.settings.outputDimensions(project.aspectRatio, project.videoSize);
-    auto work = std::make_shared<FrameWork>(FrameWork{
-        self, rate, outputSize, ExportTimelineCalculator(project.slices, project.pauseTimeline, rate), ZoomSmoother()});
+    auto work = std::make_shared<FrameWork>(self, rate, outputSize,
+                                            ExportTimelineCalculator(project.slices, project.pauseTimeline, rate),
+                                            ZoomSmoother());
     run.project.awaitFaceTrack();
     run.throwIfCancelled();
     run.compositor->prepare(*project.videoURL, project.cameraURL, QSizeF(outputSize), project.maxZoomLevel);
@@ -350,6 +367,7 @@ void ExportService::writeMP4(const std::shared_ptr<Run>& self)
             },
             [self, totalFrames](std::int64_t written) { showFrames(self, written, totalFrames); });
         run.throwIfCancelled();
+        work->requireAFrame();
         writer.finish();
         run.throwIfCancelled();
         showPhase(self, ExportPhase::finalizing());
@@ -389,6 +407,7 @@ void ExportService::writeGIF(const std::shared_ptr<Run>& self)
         generator.addFrame(*image);
         postToMain([self, done = index + 1, totalFrames] { showFrames(self, done, totalFrames); });
     }
+    work->requireAFrame();
     showPhase(self, ExportPhase::finalizing());
     generator.finish();
     // A cancel during the finish still wins: the finished GIF goes with the staging folder.
@@ -407,6 +426,9 @@ void ExportService::showPhase(const std::shared_ptr<Run>& run, ExportPhase phase
 
 void ExportService::finishRun(const std::shared_ptr<Run>& run, std::exception_ptr error, std::uintmax_t size)
 {
+    if (run->reported) {
+        return; // cancelled, and told so already
+    }
     run->reported = true;
     runningOutputSet().erase(run->stagedOutput);
     ExportResult result;

@@ -33,9 +33,13 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string_view>
 #include <thread>
 
 namespace tavren {
+
+// Why an export of slices and pauses that keep nothing of the recording fails.
+inline constexpr std::string_view noFrameToExportMessage = "The slices and pauses leave no frame to export";
 
 struct ExportResult {
     std::filesystem::path destination; // set on success
@@ -80,8 +84,10 @@ public:
     // ("Export already in progress") at once, changing nothing, while another export runs.
     void exportProject(ExportProject project, ExportSettings settings, std::filesystem::path destination,
                        Completion completion);
-    // Returns at once; the export then ends with ExportError::cancelled, unless its file is
-    // already moving to the destination.
+    // Returns at once, having run the completion with ExportError::cancelled, unless the
+    // file is already moving to the destination. The road ends afterwards (roadEnded): at
+    // its next check, as soon as a read is asked to stop, or, when the file system holds a
+    // read up, once that read returns.
     void cancelExport();
     // Back to idle between exports (after a failure, before trying again).
     void reset();

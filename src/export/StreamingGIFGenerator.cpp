@@ -48,7 +48,7 @@ void StreamingGIFGenerator::addFrame(const QImage& image)
         destination_->addFrame(image, static_cast<int>(delay));
     } catch (const GifWriteError& error) {
         logger.error(error.what());
-        throw ExportError::gifGenerationFailed("Failed to add GIF frame");
+        throw ExportError::gifGenerationFailed(std::string("Failed to add GIF frame: ") + error.what());
     }
     ++framesAdded_;
 }
@@ -62,7 +62,7 @@ std::filesystem::path StreamingGIFGenerator::finish()
         destination_->close();
     } catch (const GifWriteError& error) {
         logger.error(error.what());
-        throw ExportError::gifGenerationFailed("Failed to finalize GIF");
+        throw ExportError::gifGenerationFailed(std::string("Failed to finalize GIF: ") + error.what());
     }
     destination_.reset();
     return outputURL_;

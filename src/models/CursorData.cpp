@@ -77,7 +77,7 @@ Json CursorData::toJson() const
     };
 }
 
-void CursorData::write(const std::filesystem::path& file) const { writeProjectFile(file, toJson()); }
+void CursorData::write(const std::filesystem::path& file) const { writeProjectFile(file, toJson(), maxFileBytes); }
 
 void CursorData::sortEventsByTime(std::vector<CursorEvent>& events)
 {

@@ -1,6 +1,7 @@
 #include "models/EditorProjectData.h"
 
 #include "models/EditFields.h"
+#include "models/ProjectFile.h"
 #include "platform/Logger.h"
 #include "platform/FileIO.h"
 
@@ -46,7 +47,10 @@ EditorProjectData EditorProjectData::load(const std::filesystem::path& file)
     return decode(readFile(file, maxDocumentBytes));
 }
 
-void EditorProjectData::save(const std::filesystem::path& file) const { writeFileAtomically(file, encode()); }
+void EditorProjectData::save(const std::filesystem::path& file) const
+{
+    writeReadableFile(file, encode(), maxDocumentBytes);
+}
 
 std::optional<std::filesystem::path> EditorProjectData::backup(const std::filesystem::path& file)
 {

@@ -1,6 +1,6 @@
 #include "models/KeyboardData.h"
 
-#include "platform/FileIO.h"
+#include "models/ProjectFile.h"
 
 #include <limits>
 
@@ -83,12 +83,7 @@ KeyboardData KeyboardData::parse(std::string_view text) { return fromJson(json::
 
 KeyboardData KeyboardData::read(const std::filesystem::path& file)
 {
-    const std::string text = readFile(file, maximumFileBytes);
-    try {
-        return parse(text);
-    } catch (const FormatError& error) {
-        throw FormatError("\"" + file.string() + "\" is not readable: " + error.what());
-    }
+    return readProjectFile(file, maximumFileBytes, &KeyboardData::parse);
 }
 
 Json KeyboardData::toJson() const
@@ -100,6 +95,6 @@ Json KeyboardData::toJson() const
     return Json{{"events", list}, {"recordingStartTime", formatIso8601(recordingStartTime)}, {"version", version}};
 }
 
-void KeyboardData::write(const std::filesystem::path& file) const { writeFile(file, json::dumpPretty(toJson())); }
+void KeyboardData::write(const std::filesystem::path& file) const { writeProjectFile(file, toJson(), maximumFileBytes); }
 
 } // namespace tavren

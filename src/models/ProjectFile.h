@@ -24,11 +24,23 @@ T readProjectFile(const std::filesystem::path& file, std::uint64_t maxBytes, T (
     }
 }
 
-// Sorted keys, pretty-printed, one plain write. Non-finite numbers fail before the file
-// is touched.
-inline void writeProjectFile(const std::filesystem::path& file, const Json& document)
+// Replaces `file` atomically with `text`, unless the text is larger than `maxBytes`, the
+// most the file's reader accepts: then FileError says so and the previous file stays. A
+// save never leaves a file that cannot be opened again.
+inline void writeReadableFile(const std::filesystem::path& file, std::string_view text, std::uint64_t maxBytes)
 {
-    writeFile(file, json::dumpPretty(document));
+    if (text.size() > maxBytes) {
+        throw FileError("Couldn't save \"" + file.filename().string() + "\": it would be larger than " +
+                        std::to_string(maxBytes / (1024 * 1024)) + " MB, more than Tavren can open again");
+    }
+    writeFileAtomically(file, text);
+}
+
+// Sorted keys, pretty-printed, written as writeReadableFile does. Non-finite numbers fail
+// before the file is touched.
+inline void writeProjectFile(const std::filesystem::path& file, const Json& document, std::uint64_t maxBytes)
+{
+    writeReadableFile(file, json::dumpPretty(document), maxBytes);
 }
 
 } // namespace tavren

@@ -95,6 +95,6 @@ Json RecordingMetadata::toJson() const
     return document;
 }
 
-void RecordingMetadata::write(const std::filesystem::path& file) const { writeProjectFile(file, toJson()); }
+void RecordingMetadata::write(const std::filesystem::path& file) const { writeProjectFile(file, toJson(), maxFileBytes); }
 
 } // namespace tavren

@@ -1,9 +1,10 @@
 #pragma once
-// Modal messages to the user: a warning with a title, a message and one button. Stands in
-// for the platform's alert; the window layer shows a message box, tests record the texts.
-// Main thread only.
+// Modal messages to the user: a warning with a title, a message and one button, or a
+// question with several. Stands in for the platform's alert; the window layer shows a
+// message box, tests record the texts. Main thread only.
 
 #include <string>
+#include <vector>
 
 namespace tavren {
 
@@ -12,6 +13,15 @@ public:
     virtual ~Alerts() = default;
     // Returns once the user has dismissed the warning.
     virtual void showWarning(const std::string& title, const std::string& message) = 0;
+    // A warning with `buttons`, the first being the default; Escape and closing the alert
+    // choose the last. Returns the index of the chosen button. Alerts that cannot ask
+    // answer with the last one, which leaves everything as it was.
+    virtual int ask(const std::string& title, const std::string& message, const std::vector<std::string>& buttons)
+    {
+        (void)title;
+        (void)message;
+        return static_cast<int>(buttons.size()) - 1;
+    }
 };
 
 } // namespace tavren

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -144,27 +145,91 @@ void appendToFile(const std::filesystem::path& path, std::string_view bytes)
 
 namespace {
 
+// Temporary files of atomic writes are named ".<target>.tavren-XXXXXX": hidden, and marked
+// so that the clean-up never takes a user's file for one of ours.
+constexpr std::string_view temporaryMarker = ".tavren-";
+constexpr std::size_t temporaryRandomChars = 6;
+
+bool isTemporaryName(const std::string& name)
+{
+    if (name.size() < 1 + temporaryMarker.size() + temporaryRandomChars || name.front() != '.') {
+        return false;
+    }
+    const std::size_t marker = name.size() - temporaryRandomChars - temporaryMarker.size();
+    return name.compare(marker, temporaryMarker.size(), temporaryMarker) == 0;
+}
+
+// Creates the temporary file for `path` and holds an exclusive lock on it for as long as
+// it is open: the lock tells a living writer's file from one a crashed writer left, since
+// the system drops a dead process's locks.
+Descriptor createLockedTemporary(const std::filesystem::path& folder, const std::filesystem::path& path,
+                                 std::filesystem::path& temporary)
+{
+    while (true) {
+        std::string pattern = (folder / ("." + path.filename().string() + std::string(temporaryMarker) +
+                                         std::string(temporaryRandomChars, 'X')))
+                                  .string();
+        Descriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
+        if (fd.get() < 0) {
+            fail("create a temporary file for", path, errno);
+        }
+        if (::flock(fd.get(), LOCK_EX) != 0) {
+            const int error = errno;
+            ::unlink(pattern.c_str());
+            fail("create a temporary file for", path, error);
+        }
+        // A clean-up may have taken the file for a leftover between its creation and the
+        // lock; then it is gone from the folder, and another one is made.
+        struct stat opened {};
+        struct stat named {};
+        if (::fstat(fd.get(), &opened) == 0 && ::lstat(pattern.c_str(), &named) == 0 && opened.st_ino == named.st_ino &&
+            opened.st_dev == named.st_dev) {
+            temporary = pattern;
+            return Descriptor(fd.release());
+        }
+    }
+}
+
+// Removes the temporary files in `folder` that no living writer holds: what a crash in
+// the middle of an atomic write left behind.
+void removeLeftTemporaries(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (!isTemporaryName(name)) {
+            continue;
+        }
+        const Descriptor fd(::open(entry->path().c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+        struct stat opened {};
+        if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+            ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+            continue;
+        }
+        // Still the file that was opened: its writer renamed it away since, or never will.
+        struct stat named {};
+        if (::lstat(entry->path().c_str(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev) {
+            ::unlink(entry->path().c_str());
+        }
+    }
+}
+
 // Lets `fill` write a temporary file beside `path`, flushes it and renames it over
 // `path`. On any failure the temporary file is removed and `path` stays as it was.
+// Temporary files that crashed writers left in the folder are removed afterwards.
 template <typename Fill>
 void replaceAtomically(const std::filesystem::path& path, Fill fill)
 {
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-    Descriptor fd(::mkstemp(pattern.data()));
-    if (fd.get() < 0) {
-        fail("create a temporary file for", path, errno);
-    }
-    const std::filesystem::path temporary = pattern;
+    std::filesystem::path temporary;
+    Descriptor fd = createLockedTemporary(folder, path, temporary);
     try {
         ::fchmod(fd.get(), 0644);
         fill(fd.get());
         if (::fsync(fd.get()) != 0) {
             fail("flush", path, errno);
         }
-        if (::close(fd.release()) != 0) {
-            fail("write", path, errno);
-        }
+        // Renamed while still locked, so that no clean-up takes it for a leftover.
         if (::rename(temporary.c_str(), path.c_str()) != 0) {
             fail("replace", path, errno);
         }
@@ -172,11 +237,15 @@ void replaceAtomically(const std::filesystem::path& path, Fill fill)
         ::unlink(temporary.c_str());
         throw;
     }
+    if (::close(fd.release()) != 0) {
+        fail("write", path, errno);
+    }
     // Make the rename itself durable; a failure here leaves the new file in place.
     Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) {
         ::fsync(dir.get());
     }
+    removeLeftTemporaries(folder);
 }
 
 } // namespace

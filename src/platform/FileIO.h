@@ -26,7 +26,8 @@ void appendToFile(const std::filesystem::path& path, std::string_view bytes);
 
 // Writes a temporary file beside `path`, flushes it to disk and renames it over `path`,
 // so readers see either the old file or the whole new one. On failure the old file
-// stays as it was and no temporary file is left behind.
+// stays as it was and no temporary file is left behind; temporary files that a process
+// killed in the middle of such a write left in the folder are removed.
 void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 // Copies the regular file `source` the same way: `target` is replaced only by a whole

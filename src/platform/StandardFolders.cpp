@@ -2,6 +2,7 @@
 
 #include "platform/FileIO.h"
 
+#include <QDir>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -42,6 +43,16 @@ std::filesystem::path documentsFolder()
     }
     const char* home = std::getenv("HOME");
     return std::filesystem::path(home != nullptr ? home : "/") / "Documents";
+}
+
+std::filesystem::path configurationFolder()
+{
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    if (configHome != nullptr && configHome[0] == '/') {
+        return configHome;
+    }
+    const QString home = QDir::homePath();
+    return std::filesystem::path(home.toStdString()) / ".config";
 }
 
 std::filesystem::path temporaryFolder()

@@ -8,6 +8,10 @@ namespace tavren {
 // The user's Documents folder (XDG "DOCUMENTS", else ~/Documents); it need not exist.
 std::filesystem::path documentsFolder();
 
+// Where the user's configuration lives: $XDG_CONFIG_HOME when it is an absolute path (the
+// XDG rules ignore relative ones), else ~/.config.
+std::filesystem::path configurationFolder();
+
 // The system's temporary folder ($TMPDIR when that is a folder, else /tmp).
 std::filesystem::path temporaryFolder();
 

@@ -73,7 +73,8 @@ public:
     virtual std::optional<CameraDevice> defaultCamera() = 0;
     // Throws CameraError.
     virtual void startPreview(const std::optional<std::string>& uniqueID, CameraResolution resolution) = 0;
-    // Stops the preview stream (a recording's capture goes on); its layer is dropped.
+    // Stops the camera's stream and drops the preview layer; a capture running on the same
+    // stream ends with it, so never call it while recording.
     virtual void stopPreview() = 0;
     // What the running preview shows; null without one.
     virtual std::shared_ptr<CameraPreviewLayer> previewLayer() const = 0;

@@ -80,6 +80,8 @@ class RecordingManager : public QObject {
 public:
     // Where new recordings go: the stored projects path ("~" is the home), else the default.
     std::filesystem::path projectsFolder() const;
+    // Where they go while no projects path is stored.
+    const std::filesystem::path& defaultProjectsFolder() const { return defaultProjectsFolder_; }
     // The observed fields, in declaration order.
     enum class Field {
         availableDisplays,
@@ -104,6 +106,9 @@ public:
     static constexpr std::string_view projectsPathKey = "projectsPath";
     static constexpr std::string_view recordingFPSKey = "recordingFPS";
     static constexpr std::string_view deviceNamesKey = "deviceNames";
+    // The frame rate of new recordings: the stored "recordingFPS" when it is a whole number
+    // the writers take (1 to 240), else 60, as when nothing is stored.
+    static int recordingFramesPerSecond(const PreferencesStore& preferences);
 
     // Warning keys; their lines are shown in this (ascending) order.
     static constexpr std::string_view cameraWarning = "camera";
@@ -251,6 +256,12 @@ private:
     void startRecordingClock();
     // Stops the three recorders in the order they were started.
     MainTask<RecordedFiles> stopRecorders();
+    // Keeps the logs of the running recording on disk (see RecordingManagerCheckpoint.cpp).
+    struct LogCheckpoints;
+    void startLogCheckpoints();
+    void checkpointLogs();
+    // Stops them and waits for a write still under way, off the main thread.
+    MainTask<> stopLogCheckpoints();
     // Writes a tracker's log into the session folder; a failure becomes the warning `warningKey`.
     template <typename Data>
     void saveTrackerLog(const std::optional<Data>& data, const std::string& label, std::string_view warningKey,
@@ -293,6 +304,8 @@ private:
     QTimer* monitoringTimer_ = nullptr;
 
     // An interruption reported while a start runs, handled once the start has completed.
-    std::exception_ptr pendingInterruption_;};
+    std::exception_ptr pendingInterruption_;
+    std::shared_ptr<LogCheckpoints> checkpoints_; // made by the first recording
+};
 
 } // namespace tavren

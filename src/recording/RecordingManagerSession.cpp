@@ -52,6 +52,13 @@ void createFolder(const std::filesystem::path& folder)
 
 } // namespace
 
+int RecordingManager::recordingFramesPerSecond(const PreferencesStore& preferences)
+{
+    constexpr std::int64_t highestFrameRate = 240;
+    const std::optional<std::int64_t> stored = preferences.integer(recordingFPSKey);
+    return stored && *stored >= 1 && *stored <= highestFrameRate ? static_cast<int>(*stored) : defaultFrameRate;
+}
+
 std::filesystem::path RecordingManager::projectsFolder() const
 {
     const std::optional<std::string> stored = preferences_.string(projectsPathKey);

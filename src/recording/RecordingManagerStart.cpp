@@ -190,7 +190,7 @@ MainTask<> RecordingManager::runStart()
     logger.info("Creating output URL...");
     const std::filesystem::path screenURL = createSessionFolder();
     logger.info("Output URL: " + screenURL.string());
-    const auto framesPerSecond = static_cast<int>(preferences_.integer(recordingFPSKey).value_or(0));
+    const int framesPerSecond = recordingFramesPerSecond(preferences_);
     clearWarnings();
     appState_.setHasMicrophonePermission(privacy_.authorizationStatus(CaptureMediaType::audio) ==
                                          AuthorizationStatus::authorized);
@@ -324,6 +324,7 @@ MainTask<> RecordingManager::runStart()
                                             {"has_microphone", signalValue(recordsMicrophone)},
                                             {"has_system_audio", signalValue(appState_.isSystemAudioEnabled())}}));
     startRecordingClock();
+    startLogCheckpoints();
 }
 
 void RecordingManager::startTrackers(const CaptureConfiguration& configuration, int framesPerSecond, Date startDate,
@@ -332,7 +333,7 @@ void RecordingManager::startTrackers(const CaptureConfiguration& configuration, 
     const Rect bounds = cursorTrackingBounds(configuration);
     const double scale = displayScaleFactor(configuration);
     mouseTracker_.startTracking(startDate, reference, QRectF(bounds.x, bounds.y, bounds.width, bounds.height), scale,
-                                framesPerSecond > 0 ? framesPerSecond : 60);
+                                framesPerSecond);
     logger.info("Mouse tracking started with scale factor: " + formatNumber(scale));
     if (!mouseTracker_.isTracking()) {
         setWarning(cursorWarning, cursorNotStartedText);

@@ -1,5 +1,6 @@
 // The stop of a recording: timers, then the recorders in the order they were started,
-// then the trackers, and the three logs written into the session folder.
+// then the trackers, and the three logs written into the session folder over the ones
+// kept up to date while it ran.
 #include "recording/RecordingManager.h"
 
 #include "capture/KeyboardTracker.h"
@@ -84,6 +85,7 @@ MainTask<std::optional<std::filesystem::path>> RecordingManager::stopRecording()
     invalidateTimer(recordingTimer_, Field::recordingTimer);
     invalidateTimer(windowFrameTimer_, Field::windowFrameTimer);
     const RecordedFiles files = co_await stopRecorders();
+    co_await stopLogCheckpoints();
 
     if (mouseTracker_.isTracking()) {
         logger.info("Stopping mouse tracking...");

@@ -2,6 +2,7 @@
 
 #include "ProjectFixtures.h"
 #include "platform/DebugLog.h"
+#include "platform/media/MovieProbe.h"
 #include "rendering/TimeAxes.h"
 
 #include <gtest/gtest.h>
@@ -276,19 +277,72 @@ TEST(EditorViewModelProject, AQuarterTurnedVideoShowsUpright)
     EXPECT_EQ(editor.model.videoSize(), (Size{180, 320}));
 }
 
-TEST(EditorViewModelProject, AScreenFileThatIsNoMovieStillOpens)
+// Each hostile screen.mov ends the load with an error. A reader that followed a name in
+// the file would block on the pipes (the test never ends) or open the movie outside the
+// folder (the load would succeed).
+TEST(EditorViewModelProject, AScreenFileThatIsNoPlayableMovieIsALoadError)
 {
-    FixtureProject project;
-    project.writeText("screen.mov", "not a movie");
-    ProjectEditor editor;
-    const DebugLogCapture log;
-    editor.load(project.path());
-    EXPECT_TRUE(editor.model.isLoaded());
-    EXPECT_EQ(editor.model.duration(), 0);
-    EXPECT_EQ(editor.model.videoSize(), (Size{0, 0}));
-    EXPECT_FALSE(editor.model.hasSystemAudio());
-    EXPECT_TRUE(log.contains("[EditorViewModel] Failed to load duration: "));
-    EXPECT_TRUE(log.contains("[EditorViewModel] Failed to load video size: "));
+    FixtureProject outside;
+    outside.writeScreen(2);
+    const std::string outsideMovie = (outside / "screen.mov").string();
+    const auto playlist = [](const std::string& entry) {
+        return "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:10\n#EXTINF:10.0,\n" + entry + "\n#EXT-X-ENDLIST\n";
+    };
+    const auto concatList = [](const std::string& entry) { return "ffconcat version 1.0\nfile '" + entry + "'\n"; };
+    struct Case {
+        const char* name;
+        std::function<void(const FixtureProject&)> make;
+        std::string_view error;
+    };
+    const std::string notFound = "Video file not found: screen.mov";
+    const Case cases[] = {
+        {"a playlist naming a pipe in the folder",
+         [&](const FixtureProject& p) {
+             ASSERT_EQ(::mkfifo((p / "part.ts").c_str(), 0644), 0);
+             p.writeText("screen.mov", playlist("part.ts"));
+         },
+         screenUnreadableMessage},
+        {"a playlist naming a movie outside", [&](const FixtureProject& p) { p.writeText("screen.mov", playlist(outsideMovie)); },
+         screenUnreadableMessage},
+        {"a concat list naming /etc/passwd",
+         [&](const FixtureProject& p) { p.writeText("screen.mov", concatList("/etc/passwd")); }, screenUnreadableMessage},
+        {"a concat list naming a pipe",
+         [&](const FixtureProject& p) {
+             ASSERT_EQ(::mkfifo((p / "pipe").c_str(), 0644), 0);
+             p.writeText("screen.mov", concatList((p / "pipe").string()));
+         },
+         screenUnreadableMessage},
+        {"a concat list naming a movie outside",
+         [&](const FixtureProject& p) { p.writeText("screen.mov", concatList(outsideMovie)); }, screenUnreadableMessage},
+        {"a link to a device",
+         [](const FixtureProject& p) { std::filesystem::create_symlink("/dev/zero", p / "screen.mov"); }, notFound},
+        {"a pipe", [](const FixtureProject& p) { ASSERT_EQ(::mkfifo((p / "screen.mov").c_str(), 0644), 0); }, notFound},
+        {"an image",
+         [](const FixtureProject& p) { ASSERT_TRUE(indexedFrame(64, 64, 1).save(QString::fromStdString((p / "screen.mov").string()), "PNG")); },
+         screenUnreadableMessage},
+        {"an empty file", [](const FixtureProject& p) { p.writeText("screen.mov", ""); }, screenUnreadableMessage},
+        {"text", [](const FixtureProject& p) { p.writeText("screen.mov", "not a movie"); }, screenUnreadableMessage},
+        {"a movie cut before its first fragment",
+         [](const FixtureProject& p) {
+             p.writeScreen(2);
+             std::filesystem::resize_file(p / "screen.mov", 600);
+         },
+         screenUnreadableMessage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixtureProject project;
+        c.make(project);
+        ProjectEditor editor;
+        const DebugLogCapture log;
+        editor.load(project.path());
+        EXPECT_FALSE(editor.model.isLoaded());
+        EXPECT_EQ(editor.model.loadError(), std::string(c.error));
+        EXPECT_EQ(editor.model.duration(), 0);
+        EXPECT_TRUE(editor.media->made.empty());
+        // The media layer refuses the file on its own, inside a project or not.
+        EXPECT_THROW(probeMovie(project / "screen.mov"), MediaError);
+    }
 }
 
 TEST(EditorViewModelProject, AppliedEditsThatFollowTheFaceStartFaceTracking)

@@ -338,7 +338,46 @@ TEST_F(ExportServiceTest, FailureIsReportedAtOnceButTheRoadEndsLater)
     EXPECT_TRUE(result->succeeded()) << errorText(result->error);
 }
 
+// A cancel ends the export at once even while a read of the recording is held up (a
+// stalled file system): the caller hears "cancelled" and nothing changes at the
+// destination; the road ends, and cleans up, once the read returns.
+TEST_F(ExportServiceTest, CancelEndsTheExportWhileAReadIsHeldUp)
+{
+    ExportService service(options());
+    screen->holdAtRead = 4;
+    start(service);
+    ASSERT_TRUE(spinUntil([&] { return screen->count == 4; }, 60s));
+    service.cancelExport();
+    ASSERT_TRUE(result.has_value()) << "the cancel waited for the held read";
+    EXPECT_EQ(errorText(result->error), "Export was cancelled");
+    EXPECT_EQ(service.progress().phase(), ExportPhase::cancelled());
+    EXPECT_TRUE(service.isRunning());
+    EXPECT_EQ(readFile(destination, 100), "old contents");
+
+    result.reset();
+    screen->released = true;
+    ASSERT_TRUE(spinUntil([&] { return !service.isRunning(); }, 60s));
+    EXPECT_FALSE(result.has_value()) << "the completion ran twice";
+    EXPECT_EQ(service.progress().phase(), ExportPhase::cancelled());
+    EXPECT_FALSE(analytics.has(AnalyticsEvent::exportFailed));
+    expectNoLeftovers();
+}
+
 // Failures before any frame: the failed phase carries the message and the signal the code.
+// Slices that keep less than a frame of the recording fail before anything is encoded,
+// and say so.
+TEST_F(ExportServiceTest, SlicesThatLeaveNoFrameSaySo)
+{
+    ExportService service(options());
+    ExportProject p = project();
+    p.slices = {VideoSegment{Uuid::random(), 0.5, 0.51}};
+    start(service, p);
+    finish(service);
+    EXPECT_EQ(errorText(result->error), "Encoding failed: " + std::string(noFrameToExportMessage));
+    EXPECT_EQ(readFile(destination, 100), "old contents");
+    expectNoLeftovers();
+}
+
 TEST_F(ExportServiceTest, ProjectWithoutScreenVideoFails)
 {
     ExportService service(options());

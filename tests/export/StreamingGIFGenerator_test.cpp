@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+
 #include <sys/stat.h>
 
 #include <functional>
@@ -192,7 +193,8 @@ TEST(StreamingGIFGenerator, FileFailuresBecomeGifGenerationErrors)
         // Nothing to show: no GIF can be completed, and the file stays for cancel.
         StreamingGIFGenerator generator(dir / "empty.gif", GIFSettings{true}, 15, 0);
         generator.begin();
-        EXPECT_EQ(failureText([&] { generator.finish(); }), "GIF generation failed: Failed to finalize GIF");
+        EXPECT_EQ(failureText([&] { generator.finish(); }),
+                  "GIF generation failed: Failed to finalize GIF: A GIF needs at least one frame");
         EXPECT_TRUE(std::filesystem::exists(dir / "empty.gif"));
         generator.cancel();
         EXPECT_FALSE(std::filesystem::exists(dir / "empty.gif"));
@@ -201,26 +203,31 @@ TEST(StreamingGIFGenerator, FileFailuresBecomeGifGenerationErrors)
         StreamingGIFGenerator generator(dir / "sizes.gif", GIFSettings{true}, 15, 2);
         generator.begin();
         generator.addFrame(test::indexedFrame(64, 48, 0));
-        EXPECT_EQ(failureText([&] { generator.addFrame(test::indexedFrame(48, 64, 1)); }),
-                  "GIF generation failed: Failed to add GIF frame");
-        EXPECT_EQ(failureText([&] { generator.addFrame(QImage()); }), "GIF generation failed: Failed to add GIF frame");
+        EXPECT_TRUE(failureText([&] { generator.addFrame(test::indexedFrame(48, 64, 1)); })
+                        .starts_with("GIF generation failed: Failed to add GIF frame: "));
+        EXPECT_EQ(failureText([&] { generator.addFrame(QImage()); }),
+                  "GIF generation failed: Failed to add GIF frame: The GIF frame is empty");
         EXPECT_EQ(generator.framesAdded(), 1);
         generator.finish();
         EXPECT_EQ(test::readGif(dir / "sizes.gif").frames.size(), 1u);
     }
     {
-        // A full disk: the failed frame is not counted and the file cannot be completed.
+        // A full disk: the failure names its cause, the failed frame is not counted and the
+        // file cannot be completed.
         StreamingGIFGenerator generator(dir / "full.gif", GIFSettings{true}, 15, 2);
         generator.begin();
         {
             test::FileSizeLimit limit(2000);
-            EXPECT_EQ(failureText([&] { generator.addFrame(test::indexedFrame(320, 240, 0)); }),
-                      "GIF generation failed: Failed to add GIF frame");
+            // The system's reason or giflib's ("Write failed (disk full?)"), whichever reaches us.
+            const std::string failure = failureText([&] { generator.addFrame(test::indexedFrame(320, 240, 0)); });
+            const std::string cause = "GIF generation failed: Failed to add GIF frame: Couldn't write a GIF frame: ";
+            EXPECT_TRUE(failure.starts_with(cause) && failure.size() > cause.size()) << failure;
         }
         EXPECT_EQ(generator.framesAdded(), 0);
         EXPECT_EQ(failureText([&] { generator.addFrame(test::indexedFrame(320, 240, 1)); }),
-                  "GIF generation failed: Failed to add GIF frame");
-        EXPECT_EQ(failureText([&] { generator.finish(); }), "GIF generation failed: Failed to finalize GIF");
+                  "GIF generation failed: Failed to add GIF frame: The GIF file is not open for writing");
+        EXPECT_EQ(failureText([&] { generator.finish(); }),
+                  "GIF generation failed: Failed to finalize GIF: The GIF file is incomplete after a failed write");
         generator.cancel();
         EXPECT_FALSE(std::filesystem::exists(dir / "full.gif"));
     }

@@ -1,4 +1,5 @@
 #include "models/EditorProjectData.h"
+#include "models/ProjectFile.h"
 #include "models/EditSamples.h"
 #include "platform/DebugLog.h"
 #include "platform/FileIO.h"
@@ -207,6 +208,25 @@ TEST(EditorProjectData, FailedSaveKeepsThePreviousDocumentWholeAndReportsIt)
     odd.cursorSettings.size = std::numeric_limits<double>::infinity();
     EXPECT_THROW(odd.save(project.document), FormatError);
     EXPECT_EQ(readFile(project.document, 1 << 20), before);
+}
+
+// The writers refuse what their readers would refuse: a text the size of the cap is
+// written and read back, one byte more is refused and the previous file stays.
+TEST(EditorProjectData, ASaveLargerThanTheReaderTakesIsRefusedAndThePreviousKept)
+{
+    ProjectFolder project;
+    constexpr std::uint64_t cap = 64;
+    const std::string fits(cap, 'a');
+    writeReadableFile(project.document, fits, cap);
+    EXPECT_EQ(readFile(project.document, cap), fits);
+    try {
+        writeReadableFile(project.document, std::string(cap + 1, 'b'), cap);
+        ADD_FAILURE() << "a text over the cap was written";
+    } catch (const FileError& error) {
+        EXPECT_NE(std::string(error.what()).find("more than Tavren can open again"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(readFile(project.document, cap), fits);
+    EXPECT_EQ(entriesIn(project.dir.path()), 1U);
 }
 
 TEST(EditorProjectData, BackupReplacesTheOlderBackupOnlyWithAWholeCopy)

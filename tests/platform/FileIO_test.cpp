@@ -1,10 +1,22 @@
 #include "platform/FileIO.h"
 #include "support/FileSizeLimit.h"
+#include "support/SpinUntil.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace tavren;
 
@@ -76,4 +88,85 @@ TEST(FileIO, ReadRefusesWhatIsNotASmallRegularFile)
     EXPECT_EQ(readFile(dir / "big", 2048).size(), 2048u);
     EXPECT_FALSE(isRegularFile(fifo));
     EXPECT_TRUE(isRegularFile(dir / "big"));
+}
+
+namespace {
+
+constexpr const char* kWriterPathVariable = "TAVREN_ATOMIC_WRITER_PATH";
+
+// The content of generation `n`: one letter repeated, with a length of its own, so that a
+// torn or mixed file shows.
+std::string generation(int n)
+{
+    const char letter = static_cast<char>('a' + n % 26);
+    return std::string(256 * 1024 + (letter - 'a') * 8192, letter);
+}
+
+bool isWholeGeneration(const std::string& bytes)
+{
+    return !bytes.empty() && bytes == generation(bytes.front() - 'a');
+}
+
+} // namespace
+
+// Runs only as the child of the kill test: replaces the file over and over until killed.
+TEST(FileIOKillChild, WritesUntilKilled)
+{
+    const char* path = std::getenv(kWriterPathVariable);
+    if (!path) {
+        GTEST_SKIP() << "runs as the kill test's child only";
+    }
+    for (int n = 0;; ++n) {
+        writeFileAtomically(path, generation(n));
+    }
+}
+
+// A writer killed at any moment of an atomic write leaves the old file or the new one,
+// never a torn one; the temporary file it may leave goes with the next write there.
+TEST(FileIO, AWriterKilledAtAnyMomentLeavesAWholeFileAndTheNextWriteCleansUp)
+{
+    test::TempDir dir;
+    const auto file = dir / "cursor.json";
+    writeFile(dir / ".notes.txt", "a user's hidden file"); // not ours: never removed
+    std::mt19937 random(29);
+    for (int kill = 0; kill < 40; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill));
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kWriterPathVariable, QString::fromStdString(file.string()));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=FileIOKillChild.WritesUntilKilled"});
+        ASSERT_TRUE(child.waitForStarted());
+        // The first kill waits for a file to exist; the later ones land anywhere.
+        ASSERT_TRUE(test::spinUntil([&] { return std::filesystem::exists(file); }, std::chrono::seconds(60)));
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+        ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+        ASSERT_TRUE(child.waitForFinished(60'000));
+        EXPECT_TRUE(isWholeGeneration(readFile(file, 1 << 20)));
+    }
+    writeFileAtomically(file, generation(7));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".notes.txt", "cursor.json"}));
+    EXPECT_EQ(readFile(file, 1 << 20), generation(7));
+}
+
+// A temporary file whose writer is alive (it holds the file) is not taken for a leftover.
+TEST(FileIO, TheCleanUpLeavesTheTemporaryFileOfALivingWriter)
+{
+    test::TempDir dir;
+    const auto living = dir / ".editor-state.json.tavren-Ab12Cd";
+    const auto left = dir / ".metadata.json.tavren-Zz99Yy";
+    writeFile(living, "half");
+    writeFile(left, "half");
+    const int held = ::open(living.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    writeFileAtomically(dir / "cursor.json", "{}");
+    EXPECT_TRUE(std::filesystem::exists(living));
+    EXPECT_FALSE(std::filesystem::exists(left));
+    ::close(held);
 }

@@ -407,3 +407,30 @@ TEST_F(RecordingTest, LogsThatCannotBeWrittenBecomeWarnings)
 }
 
 } // namespace
+
+TEST_F(RecordingTest, AStoredFrameRateTheWritersCannotTakeCountsAsNone)
+{
+    const struct {
+        PreferenceValue stored;
+        int frameRate;
+    } cases[] = {
+        {std::int64_t{30}, 30},
+        {std::int64_t{1}, 1},
+        {std::int64_t{240}, 240},
+        {std::int64_t{241}, 60},
+        {std::int64_t{0}, 60},
+        {std::int64_t{-30}, 60},
+        // Would be 30 once cut to 32 bits.
+        {std::int64_t{(std::int64_t{1} << 32) + 30}, 60},
+        {std::string("30"), 60},
+        {30.0, 60},
+    };
+    for (const auto& c : cases) {
+        preferences.set(RecordingManager::recordingFPSKey, c.stored);
+        finish(manager->startRecording());
+        ASSERT_TRUE(screen->configuration);
+        EXPECT_EQ(screen->configuration->frameRate, c.frameRate) << static_cast<int>(typeOf(c.stored));
+        EXPECT_EQ(manager->currentMetadata()->frameRate, c.frameRate);
+        finish(manager->stopRecording());
+    }
+}

@@ -34,6 +34,8 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -164,45 +166,95 @@ double videoSeconds(const std::filesystem::path& movie)
     return std::stod(runFfprobe("-select_streams v:0 -show_entries stream=duration -of csv=p=0", movie));
 }
 
+// A recording manager on the real recorders, probes and input of the session, saving
+// its projects in `folder`, recording the test area with the loopback microphone and the
+// system's audio.
+struct RoadRecorder {
+    explicit RoadRecorder(const std::filesystem::path& folder)
+    {
+        preferences.set(RecordingManager::projectsPathKey, (folder / "Projects").string());
+        preferences.set(RecordingManager::recordingFPSKey, std::int64_t{frameRate});
+        RecordingManager::Dependencies dependencies;
+        dependencies.recorders = makeSystemRecorders(preferences);
+        dependencies.mouseTracker = &session.mouseTracker();
+        dependencies.keyboardTracker = &session.keyboardTracker();
+        dependencies.canCreateEventTap = [this] { return MouseTracker::canCreateEventTap(session.input()); };
+        dependencies.permissions = &permissions;
+        dependencies.privacy = privacy.get();
+        dependencies.appState = &appState;
+        dependencies.preferences = &preferences;
+        dependencies.analytics = &analytics;
+        dependencies.displays = makeDesktopDisplays();
+        dependencies.clock = std::make_unique<SystemRecordingClock>();
+        manager = std::make_unique<RecordingManager>(std::move(dependencies));
+
+        // The area, in points from the display's lower-left corner.
+        XConnection x;
+        const ShareableDisplay display = listDisplays(x).at(0);
+        appState.setSelectedSource(AppState::RecordingSource::area);
+        appState.setSelectedDisplayID(display.displayID);
+        appState.setSelectedArea(Rect{double(areaX), double(display.frame.height - areaY - areaHeight),
+                                      double(areaWidth), double(areaHeight)});
+        appState.setIsMicrophoneEnabled(true);
+        appState.setSelectedMicrophoneID("tavren_road_microphone");
+        appState.setIsSystemAudioEnabled(true);
+    }
+
+    // Seconds since the instant every file starts at.
+    double recordingSeconds() const
+    {
+        return Date::now().secondsSinceReferenceDate - manager->recordingStartTime()->secondsSinceReferenceDate;
+    }
+    void waitUntilRecorded(double seconds) const
+    {
+        waitUntil([&] { return recordingSeconds() >= seconds; }, 20000);
+    }
+
+    InMemoryPreferencesStore preferences;
+    AppState appState{preferences};
+    std::shared_ptr<TestCameraPrivacy> privacy = std::make_shared<TestCameraPrivacy>();
+    PermissionsManager permissions{privacy, std::make_shared<NoWorkspace>(), appState};
+    DroppedSignals analytics;
+    test::SessionInput session{preferences};
+    std::unique_ptr<RecordingManager> manager;
+};
+
+// Opens the folder in a view model as the editor does; false when it does not load.
+bool openInEditor(EditorViewModel& editor, const std::filesystem::path& project)
+{
+    bool loaded = false;
+    editor.loadProject(project, [&loaded] { loaded = true; });
+    for (int i = 0; i < 10000 && !loaded; ++i) {
+        QCoreApplication::processEvents();
+    }
+    return editor.isLoaded();
+}
+
+// Exports the view model's project to `movie` as MP4 at the source size; the result.
+ExportResult exportProject(const EditorViewModel& editor, AnalyticsClient& analytics, const std::filesystem::path& movie)
+{
+    ExportSettings settings;
+    settings.mp4OutputSize = MP4OutputSize::source;
+    settings.mp4FrameRate = ExportFrameRate::fps60;
+    ExportServiceOptions options;
+    options.analytics = &analytics;
+    ExportService exporter(options);
+    std::optional<ExportResult> exported;
+    exporter.exportProject(makeExportProject(editor), settings, movie, [&](const ExportResult& r) { exported = r; });
+    EXPECT_TRUE(waitUntil([&] { return exported && !exporter.isRunning(); }, 240000));
+    return exported.value_or(ExportResult{{}, std::make_exception_ptr(std::runtime_error("the export never ended"))});
+}
+
 TEST(RecordingRoad, TenSecondsWithAPauseMakeACompleteProject)
 {
     LoopbackMicrophone loopback;
     ASSERT_TRUE(loopback.loaded());
     TempDir folder;
-    InMemoryPreferencesStore preferences;
-    preferences.set(RecordingManager::projectsPathKey, (folder / "Projects").string());
-    preferences.set(RecordingManager::recordingFPSKey, std::int64_t{frameRate});
-    AppState appState(preferences);
-    auto privacy = std::make_shared<TestCameraPrivacy>();
-    PermissionsManager permissions(privacy, std::make_shared<NoWorkspace>(), appState);
-    DroppedSignals analytics;
+    RoadRecorder road(folder.path());
+    RecordingManager& manager = *road.manager;
+    AppState& appState = road.appState;
+    DroppedSignals& analytics = road.analytics;
 
-    test::SessionInput session(preferences);
-
-    RecordingManager::Dependencies dependencies;
-    dependencies.recorders = makeSystemRecorders(preferences);
-    dependencies.mouseTracker = &session.mouseTracker();
-    dependencies.keyboardTracker = &session.keyboardTracker();
-    dependencies.canCreateEventTap = [&session] { return MouseTracker::canCreateEventTap(session.input()); };
-    dependencies.permissions = &permissions;
-    dependencies.privacy = privacy.get();
-    dependencies.appState = &appState;
-    dependencies.preferences = &preferences;
-    dependencies.analytics = &analytics;
-    dependencies.displays = makeDesktopDisplays();
-    dependencies.clock = std::make_unique<SystemRecordingClock>();
-    RecordingManager manager(std::move(dependencies));
-
-    // The area, in points from the display's lower-left corner.
-    XConnection x;
-    const ShareableDisplay display = listDisplays(x).at(0);
-    appState.setSelectedSource(AppState::RecordingSource::area);
-    appState.setSelectedDisplayID(display.displayID);
-    appState.setSelectedArea(Rect{double(areaX), double(display.frame.height - areaY - areaHeight), double(areaWidth),
-                                  double(areaHeight)});
-    appState.setIsMicrophoneEnabled(true);
-    appState.setSelectedMicrophoneID("tavren_road_microphone");
-    appState.setIsSystemAudioEnabled(true);
     appState.setIsCameraEnabled(true);
     appState.setSelectedCameraID("test-camera:320x240");
 
@@ -215,11 +267,7 @@ TEST(RecordingRoad, TenSecondsWithAPauseMakeACompleteProject)
     ASSERT_TRUE(finishWithin(manager.startRecording(), 20000));
     ASSERT_TRUE(appState.isRecording());
     EXPECT_EQ(appState.recordingWarning(), std::nullopt);
-    // Recording time: seconds since the instant every file starts at.
-    const Date start = *manager.recordingStartTime();
-    const auto until = [&](double seconds) {
-        waitUntil([&] { return Date::now().secondsSinceReferenceDate - start.secondsSinceReferenceDate >= seconds; }, 20000);
-    };
+    const auto until = [&](double seconds) { road.waitUntilRecorded(seconds); };
 
     int clicks = 0;
     for (const double at : {0.5, 1.5, 2.5}) {
@@ -298,12 +346,7 @@ TEST(RecordingRoad, TenSecondsWithAPauseMakeACompleteProject)
     EditorServices services;
     services.analytics = &analytics;
     EditorViewModel editor(services);
-    bool loaded = false;
-    editor.loadProject(project, [&loaded] { loaded = true; });
-    for (int i = 0; i < 10000 && !loaded; ++i) {
-        QCoreApplication::processEvents();
-    }
-    ASSERT_TRUE(editor.isLoaded()) << editor.loadError().value_or("");
+    ASSERT_TRUE(openInEditor(editor, project)) << editor.loadError().value_or("");
     EXPECT_NEAR(editor.sourceDuration(), screenSeconds - metadata.pausePeriods[0].duration(), 0.2);
     editor.createZoomsAutomatically();
     ASSERT_FALSE(editor.zoomKeyframes().empty());
@@ -319,17 +362,8 @@ TEST(RecordingRoad, TenSecondsWithAPauseMakeACompleteProject)
     // The test microphone hears the very same tone as the system audio, and mixed the two
     // copies can cancel out: the microphone is muted, so the export carries the system audio.
     editor.setIsMicrophoneMuted(true);
-    ExportSettings settings;
-    settings.mp4OutputSize = MP4OutputSize::source;
-    settings.mp4FrameRate = ExportFrameRate::fps60;
-    ExportServiceOptions options;
-    options.analytics = &analytics;
-    ExportService exporter(options);
-    std::optional<ExportResult> exported;
     const std::filesystem::path movie = folder / "road.mp4";
-    exporter.exportProject(makeExportProject(editor), settings, movie, [&](const ExportResult& r) { exported = r; });
-    ASSERT_TRUE(waitUntil([&] { return exported && !exporter.isRunning(); }, 240000));
-    ASSERT_TRUE(exported->succeeded());
+    ASSERT_TRUE(exportProject(editor, analytics, movie).succeeded());
     const double exportSeconds = videoSeconds(movie);
     EXPECT_NEAR(exportSeconds, screenSeconds - metadata.pausePeriods[0].duration(), 0.1);
     const auto exportedFlash = firstBrightening(movie, folder);
@@ -340,6 +374,91 @@ TEST(RecordingRoad, TenSecondsWithAPauseMakeACompleteProject)
     EXPECT_NEAR(*exportedTone, *exportedFlash, frameAt30);
     std::cout << "export " << exportSeconds << " s; flash at " << *exportedFlash << " s, tone at " << *exportedTone
               << " s\n";
+}
+
+constexpr const char* killedProjectsVariable = "TAVREN_KILLED_RECORDING_FOLDER";
+constexpr int killedClicks = 6; // one each second from 0.5 s: all before the last 2 s
+
+// Runs only as the child of the kill test: records screen, system audio, microphone and
+// pointer, clicking once a second, says when 8 s are recorded and waits to be killed.
+TEST(RecordingKilledChild, RecordsUntilKilled)
+{
+    const char* projects = std::getenv(killedProjectsVariable);
+    if (!projects) {
+        GTEST_SKIP() << "runs as the kill test's child only";
+    }
+    RoadRecorder road(projects);
+    ASSERT_TRUE(xdotool({"mousemove", QString::number(areaX + 40), QString::number(areaY + 40)}));
+    ASSERT_TRUE(finishWithin(road.manager->startRecording(), 20000));
+    for (int click = 0; click < killedClicks; ++click) {
+        road.waitUntilRecorded(0.5 + click);
+        ASSERT_TRUE(xdotool({"mousemove_relative", "--", "20", "10"}));
+        ASSERT_TRUE(xdotool({"click", "1"}));
+    }
+    road.waitUntilRecorded(8.0);
+    std::cout << "recorded 8 s" << std::endl;
+    waitUntil([] { return false; }, 600000);
+}
+
+// A recording whose process is killed loses at most its last two seconds: every track
+// plays, the pointer log holds the clicks, and the folder opens in the editor and exports.
+TEST(RecordingRoad, AKilledRecordingLeavesAProjectThatOpensAndExports)
+{
+    LoopbackMicrophone loopback;
+    ASSERT_TRUE(loopback.loaded());
+    TempDir folder;
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(killedProjectsVariable, QString::fromStdString(folder.path().string()));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=RecordingKilledChild.RecordsUntilKilled"});
+    ASSERT_TRUE(child.waitForStarted());
+    std::string output;
+    while (output.find("recorded 8 s") == std::string::npos) {
+        ASSERT_TRUE(child.waitForReadyRead(120'000)) << "the child stopped: " << output;
+        output += child.readAllStandardOutput().toStdString();
+    }
+    ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+    ASSERT_TRUE(child.waitForFinished());
+
+    std::vector<std::filesystem::path> projects;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "Projects")) {
+        projects.push_back(entry.path());
+    }
+    ASSERT_EQ(projects.size(), 1U);
+    const std::filesystem::path project = projects[0];
+
+    const MovieInfo screen = probeMovie(project / "screen.mov");
+    ASSERT_EQ(screen.videoTracks.size(), 1U);
+    ASSERT_EQ(screen.audioTracks.size(), 1U);
+    EXPECT_GE(screen.videoTracks[0].range.duration.seconds(), 6.0);
+    EXPECT_GE(screen.audioTracks[0].range.duration.seconds(), 6.0);
+    const MovieInfo microphone = probeMovie(project / "microphone.m4a");
+    ASSERT_EQ(microphone.audioTracks.size(), 1U);
+    EXPECT_GE(microphone.audioTracks[0].range.duration.seconds(), 6.0);
+    // Every frame up to there decodes, not only the index.
+    EXPECT_GE(videoSeconds(project / "screen.mov"), 6.0);
+
+    const CursorData cursor = CursorData::read(project / "cursor.json");
+    const auto clicks = std::count_if(cursor.events().begin(), cursor.events().end(), [](const CursorEvent& event) {
+        return event.eventType == CursorEventType::leftClickDown;
+    });
+    EXPECT_EQ(clicks, killedClicks);
+    EXPECT_NO_THROW(KeyboardData::read(project / "keyboard.json"));
+    const RecordingMetadata metadata = RecordingMetadata::read(project / "metadata.json");
+    EXPECT_GE(metadata.duration, 6.0);
+    EXPECT_TRUE(metadata.microphoneEnabled);
+
+    DroppedSignals analytics;
+    EditorServices services;
+    services.analytics = &analytics;
+    EditorViewModel editor(services);
+    ASSERT_TRUE(openInEditor(editor, project)) << editor.loadError().value_or("");
+    EXPECT_TRUE(editor.hasMicrophoneRecording());
+    ASSERT_TRUE(editor.cursorData());
+    const ExportResult exported = exportProject(editor, analytics, folder / "killed.mp4");
+    ASSERT_TRUE(exported.succeeded());
+    EXPECT_GE(videoSeconds(folder / "killed.mp4"), 6.0);
 }
 
 } // namespace

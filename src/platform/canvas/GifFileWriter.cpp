@@ -154,11 +154,26 @@ GifFileWriter::~GifFileWriter()
     }
 }
 
+namespace {
+
+// giflib's text for its error, or the system's cause of a failed write ("No space left on
+// device"), which the user can act on.
+std::string gifFailureReason(int giflibError, int systemError)
+{
+    if ((giflibError == E_GIF_ERR_WRITE_FAILED || giflibError == E_GIF_ERR_CLOSE_FAILED) && systemError != 0) {
+        return std::strerror(systemError);
+    }
+    const char* reason = GifErrorString(giflibError);
+    return reason ? reason : "unknown error";
+}
+
+} // namespace
+
 void GifFileWriter::fail(const char* step, int giflibError)
 {
+    const int systemError = errno;
     broken_ = true;
-    const char* reason = GifErrorString(giflibError);
-    throw GifWriteError(std::string(step) + ": " + (reason ? reason : "unknown error"));
+    throw GifWriteError(std::string(step) + ": " + gifFailureReason(giflibError, systemError));
 }
 
 void GifFileWriter::writeHeader(int width, int height)
@@ -237,12 +252,13 @@ void GifFileWriter::close()
         throw GifWriteError("A GIF needs at least one frame");
     }
     int error = 0;
+    errno = 0;
     const int status = EGifCloseFile(gif_, &error);
+    const int systemError = errno;
     // giflib lets go of the handle whether or not the close succeeded.
     gif_ = nullptr;
     if (status == GIF_ERROR) {
-        const char* reason = GifErrorString(error);
-        throw GifWriteError(std::string("Couldn't finish the GIF file: ") + (reason ? reason : "unknown error"));
+        throw GifWriteError("Couldn't finish the GIF file: " + gifFailureReason(error, systemError));
     }
 }
 

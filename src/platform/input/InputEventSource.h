@@ -30,6 +30,15 @@ public:
 
     // Where the pointer is now, in global display points; none when it cannot be asked.
     virtual std::optional<Point> pointerLocation() = 0;
+
+    // The key code that this source's events give the key the windowing system numbers
+    // `nativeKey` (an X key code), so that a key press a window receives can be stored in
+    // the form the taps report; none for modifier keys and when the source cannot tell.
+    virtual std::optional<std::uint16_t> keyCodeForNativeKey(std::uint32_t nativeKey)
+    {
+        (void)nativeKey;
+        return std::nullopt;
+    }
 };
 
 } // namespace tavren

@@ -773,8 +773,11 @@ private:
                     track.durations.erase(it);
                 }
             }
-            if (track.isVideo && fragmented() && (packet->flags & AV_PKT_FLAG_KEY)) {
-                cutFragmentIfDue(packet->pts);
+            // Video is cut at key frames. A file without video (the microphone's) is cut at
+            // any packet, each of which starts cleanly; without cuts its whole sound would
+            // stay in memory until the end.
+            if (fragmented() && (track.isVideo ? (packet->flags & AV_PKT_FLAG_KEY) != 0 : !hasTrack(true))) {
+                cutFragmentIfDue(av_rescale_q(packet->pts, track.codec->time_base, kVideoTimeBase));
             }
             av_packet_rescale_ts(packet.get(), track.codec->time_base, track.stream->time_base);
             packet->stream_index = track.stream->index;
@@ -782,8 +785,9 @@ private:
         }
     }
 
-    // Completes the fragment so far when a key frame starts the next interval, and pushes
-    // it to the disk at once: what a crash leaves must already be in the file.
+    // Completes the fragment so far when a key frame (in kVideoTimeBase) starts the next
+    // interval, and pushes it to the disk at once: what a crash leaves must already be in
+    // the file.
     void cutFragmentIfDue(std::int64_t keyFramePts)
     {
         const std::int64_t interval = fragmentInterval_->rescaled(kVideoTimeBase.den);

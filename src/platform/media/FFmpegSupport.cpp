@@ -1,6 +1,7 @@
 #include "platform/media/FFmpegSupport.h"
 
 #include "platform/media/MediaError.h"
+#include "platform/media/ReadInterrupt.h"
 
 extern "C" {
 #include <libavutil/display.h>
@@ -8,7 +9,11 @@ extern "C" {
 }
 
 #include <array>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tavren::media {
 
@@ -37,12 +42,151 @@ std::string errorText(int code)
     return buffer;
 }
 
+namespace {
+
+// The only demuxers a project's media may pick: "mov" is the QuickTime/MP4/M4A family.
+constexpr const char* kReadableFormats = "mov,mp3";
+constexpr int kReadBufferBytes = 64 * 1024;
+
+// The file behind a demuxer: read and seek on a descriptor of our own, so that FFmpeg's
+// protocols (and whatever a file names) never come into play.
+struct FileSource {
+    int fd = -1;
+    ReadInterrupt interrupt;
+
+    ~FileSource()
+    {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    bool interrupted() const { return interrupt && interrupt(); }
+};
+
+int readSource(void* opaque, std::uint8_t* buffer, int size)
+{
+    auto* source = static_cast<FileSource*>(opaque);
+    while (true) {
+        if (source->interrupted()) {
+            return AVERROR_EXIT;
+        }
+        const ssize_t got = ::read(source->fd, buffer, static_cast<std::size_t>(size));
+        if (got > 0) {
+            return static_cast<int>(got);
+        }
+        if (got == 0) {
+            return AVERROR_EOF;
+        }
+        if (errno != EINTR) {
+            return AVERROR(errno);
+        }
+    }
+}
+
+std::int64_t seekSource(void* opaque, std::int64_t offset, int whence)
+{
+    auto* source = static_cast<FileSource*>(opaque);
+    if (whence & AVSEEK_SIZE) {
+        struct stat info {};
+        return ::fstat(source->fd, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : AVERROR(errno);
+    }
+    const off_t position = ::lseek(source->fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+    return position < 0 ? AVERROR(errno) : static_cast<std::int64_t>(position);
+}
+
+// A demuxer asking to open a second file (a reference, a playlist entry) is refused.
+int refuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**)
+{
+    return AVERROR(EPERM);
+}
+
+int interruptRequested(void* opaque)
+{
+    return static_cast<const FileSource*>(opaque)->interrupted() ? 1 : 0;
+}
+
+} // namespace
+
+void FormatInputCloser::operator()(AVFormatContext* context) const
+{
+    AVIOContext* io = context->pb;
+    avformat_close_input(&context);
+    if (io) {
+        delete static_cast<FileSource*>(io->opaque);
+        av_freep(&io->buffer);
+        avio_context_free(&io);
+    }
+}
+
+namespace {
+thread_local ReadInterrupt innermostInterrupt;
+} // namespace
+
+ReadInterruptScope::ReadInterruptScope(ReadInterrupt interrupt) : previous_(std::move(innermostInterrupt))
+{
+    innermostInterrupt = std::move(interrupt);
+}
+
+ReadInterruptScope::~ReadInterruptScope() { innermostInterrupt = std::move(previous_); }
+
+const ReadInterrupt& currentReadInterrupt() { return innermostInterrupt; }
+
 InputFormatPtr openInput(const std::string& path)
 {
-    AVFormatContext* raw = nullptr;
-    int result = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
+    const auto refuse = [&](const std::string& reason) {
+        return MediaError("Couldn't open \"" + path + "\": " + reason);
+    };
+    auto source = std::make_unique<FileSource>();
+    source->interrupt = currentReadInterrupt();
+    // Non-blocking, so that opening a pipe or a device never waits; regular files read alike.
+    source->fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (source->fd < 0) {
+        throw refuse(std::strerror(errno));
+    }
+    struct stat info {};
+    if (::fstat(source->fd, &info) != 0) {
+        throw refuse(std::strerror(errno));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw refuse("not a regular file");
+    }
+    if (info.st_size == 0) {
+        throw refuse("the file is empty");
+    }
+
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kReadBufferBytes));
+    AVIOContext* io = buffer ? avio_alloc_context(buffer, kReadBufferBytes, 0, source.get(), readSource, nullptr, seekSource)
+                             : nullptr;
+    if (!io) {
+        av_free(buffer);
+        throw MediaError("Out of memory for reading \"" + path + "\"");
+    }
+    FileSource* sourcePointer = source.release();
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw) {
+        delete sourcePointer;
+        av_freep(&io->buffer);
+        avio_context_free(&io);
+        throw MediaError("Out of memory for reading \"" + path + "\"");
+    }
+    raw->pb = io;
+    raw->flags |= AVFMT_FLAG_CUSTOM_IO;
+    raw->io_open = refuseNestedOpen;
+    raw->interrupt_callback = {interruptRequested, sourcePointer};
+    // The container must be one of ours, whatever the file's name says.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "format_whitelist", kReadableFormats, 0);
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    // A QuickTime data reference naming another file is never followed.
+    av_dict_set(&options, "enable_drefs", "0", 0);
+    // avformat_open_input frees the context on failure, but not a caller's I/O context.
+    int result = avformat_open_input(&raw, nullptr, nullptr, &options);
+    av_dict_free(&options);
     if (result < 0) {
-        throw MediaError("Couldn't open \"" + path + "\": " + errorText(result));
+        delete sourcePointer;
+        av_freep(&io->buffer);
+        avio_context_free(&io);
+        throw refuse(result == AVERROR(EINVAL) ? "not a movie or sound file this application reads" : errorText(result));
     }
     InputFormatPtr context(raw);
     result = avformat_find_stream_info(context.get(), nullptr);

@@ -19,8 +19,9 @@ extern "C" {
 
 namespace tavren::media {
 
+// Closes the demuxer and the file it reads through (openInput's own I/O context).
 struct FormatInputCloser {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+    void operator()(AVFormatContext* context) const;
 };
 struct CodecContextFreer {
     void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
@@ -54,8 +55,13 @@ std::string errorText(int code);
 // Largest frame side the readers accept from a file; larger claims are treated as damage.
 inline constexpr int kMaxFrameSide = 16384;
 
-// Opens `path` for demuxing and reads its stream information. Throws MediaError that
-// names the file when it cannot be opened or holds no readable streams.
+// Opens `path` for demuxing and reads its stream information. Only a regular file is
+// read (a pipe, a device or a folder is refused without blocking), only through its own
+// descriptor, and only by the demuxers of the containers this application writes and
+// plays (QuickTime/MP4/M4A, and MP3 for click sounds): no playlist, list or reference
+// inside a file can lead the reader to another file, device, pipe or network address.
+// Reads ask the calling thread's ReadInterruptScope, if any. Throws MediaError that names
+// the file when it cannot be opened or holds no readable streams.
 InputFormatPtr openInput(const std::string& path);
 
 // The stream's display matrix as a transform (identity when the stream has none), and

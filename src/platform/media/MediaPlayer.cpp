@@ -39,6 +39,49 @@ constexpr std::size_t kSoundChunkFrames = 1024;
 constexpr double kLongestWaitSeconds = 0.004;
 // Pictures decoded ahead of the one waiting for its moment.
 constexpr std::size_t kFramesAhead = 6;
+// The speeds a player takes: the editor offers 0.5x to 24x per slice times 1x to 8x
+// overall. Beyond these the sound filter would need ever more stages for nothing audible.
+constexpr float kSlowestRate = 1.0F / 64;
+constexpr float kFastestRate = 256.0F;
+
+// Joins the threads of destroyed players away from the main thread: a thread may be in
+// the middle of decoding a large picture, or of a read the file system holds up, and the
+// main thread must not wait for either. At exit, the threads still ending are waited for
+// before the libraries they use go away.
+class Retirement {
+public:
+    static Retirement& shared()
+    {
+        static Retirement retirement;
+        return retirement;
+    }
+
+    void retire(std::function<void()> join)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            ++running_;
+        }
+        std::thread([this, join = std::move(join)]() mutable {
+            join();
+            join = nullptr; // what it held goes before the exit may proceed
+            std::lock_guard lock(mutex_);
+            --running_;
+            ended_.notify_all();
+        }).detach();
+    }
+
+    ~Retirement()
+    {
+        std::unique_lock lock(mutex_);
+        ended_.wait(lock, [this] { return running_ == 0; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    int running_ = 0; // guarded by mutex_
+};
 
 // The size to convert a decoded frame to so that, once turned upright by `transform`, it
 // covers `wanted` with the frame's shape; empty (the frame's own size) when that would not
@@ -109,7 +152,8 @@ struct MediaPlayer::Engine {
     void runSound();
     void playVideoRun(std::uint64_t run, MediaTime start, std::map<std::filesystem::path, std::unique_ptr<media::VideoDecoder>>& decoders);
     void playSoundRun(std::uint64_t run, std::uint64_t generation, MediaTime start, double rate);
-    void stop()
+    // Asks both threads to end; returns at once.
+    void requestStop()
     {
         {
             std::lock_guard lock(mutex);
@@ -119,6 +163,9 @@ struct MediaPlayer::Engine {
         if (output) {
             output->interrupt();
         }
+    }
+    void join()
+    {
         if (videoThread.joinable()) {
             videoThread.join();
         }
@@ -362,11 +409,21 @@ MediaPlayer::MediaPlayer(std::shared_ptr<PlayerItem> item) : item_(std::move(ite
 
 MediaPlayer::~MediaPlayer()
 {
-    if (loader_.joinable()) {
-        loader_.join();
-    }
+    // The loader and the engine's threads end on their own once told; what they hold lives
+    // until they have (a late loader's notice finds no player and is dropped).
     if (engine_) {
-        engine_->stop();
+        engine_->requestStop();
+    }
+    if (loader_.joinable() || engine_) {
+        Retirement::shared().retire([loader = std::make_shared<std::thread>(std::move(loader_)),
+                                     engine = std::move(engine_)] {
+            if (loader->joinable()) {
+                loader->join();
+            }
+            if (engine) {
+                engine->join();
+            }
+        });
     }
 }
 
@@ -467,6 +524,9 @@ void MediaPlayer::restartSound(double time, bool running)
 
 void MediaPlayer::setRate(float rate)
 {
+    if (rate > 0 && std::isfinite(rate)) {
+        rate = std::clamp(rate, kSlowestRate, kFastestRate);
+    }
     if (!(rate > 0) || !std::isfinite(rate)) {
         if (rate_ > 0 && engine_) {
             if (engine_->output) {

@@ -27,6 +27,7 @@ class MediaPlayer : public QObject {
     Q_OBJECT
 public:
     explicit MediaPlayer(std::shared_ptr<PlayerItem> item);
+    // Returns at once: the player's threads are told to end and are joined elsewhere.
     ~MediaPlayer() override;
 
     PlayerItem* currentItem() const { return item_.get(); }
@@ -34,8 +35,8 @@ public:
     // Playing at rate 1, and pausing (rate 0).
     void play() { setRate(1); }
     void pause() { setRate(0); }
-    // Above 0 plays at that speed, with the sound's pitch kept; 0 (or below) pauses. The
-    // rate drops to 0 when the item plays to its end.
+    // Above 0 plays at that speed (held within 1/64 to 256), with the sound's pitch kept;
+    // 0 (or below) pauses. The rate drops to 0 when the item plays to its end.
     void setRate(float rate);
     float rate() const { return rate_; }
 

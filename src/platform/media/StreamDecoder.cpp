@@ -49,6 +49,12 @@ FramePtr StreamDecoder::next(const std::function<bool(const AVFrame&)>& accept)
         if (draining_) {
             return nullptr;
         }
+        // Asked per packet, not only when the file's buffer runs dry: a cancelled job
+        // stops within a frame.
+        const AVIOInterruptCB& interrupt = input_->interrupt_callback;
+        if (interrupt.callback && interrupt.callback(interrupt.opaque)) {
+            throw MediaError("Reading \"" + path_ + "\" was stopped");
+        }
         const int read = av_read_frame(input_.get(), packet_.get());
         if (read == AVERROR_EOF || read == AVERROR_INVALIDDATA) {
             draining_ = true;

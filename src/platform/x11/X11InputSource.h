@@ -29,6 +29,7 @@ public:
 
     std::unique_ptr<InputTap> createTap(InputEventMask mask, Callback callback) override;
     std::optional<Point> pointerLocation() override;
+    std::optional<std::uint16_t> keyCodeForNativeKey(std::uint32_t nativeKey) override;
 
     // True when the display answers and its input extensions can be listened to.
     bool isUsable();

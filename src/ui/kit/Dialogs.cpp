@@ -74,6 +74,15 @@ int Dialogs::ask(const QString& title, const QString& message, const QStringList
     return int(made.size()) - 1;
 }
 
+int Dialogs::ask(const std::string& title, const std::string& message, const std::vector<std::string>& buttons)
+{
+    QStringList names;
+    for (const std::string& button : buttons) {
+        names << QString::fromStdString(button);
+    }
+    return ask(QString::fromStdString(title), QString::fromStdString(message), names, QApplication::activeWindow());
+}
+
 std::optional<std::filesystem::path> Dialogs::run(const OpenPanelOptions& options)
 {
     if (TestHooks* hooks = TestHooks::active()) {

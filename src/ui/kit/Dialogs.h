@@ -24,6 +24,8 @@ public:
     // A warning with `buttons`, the first being the default (Return); Escape and closing
     // the box choose the last. Returns the index of the chosen button.
     int ask(const QString& title, const QString& message, const QStringList& buttons, QWidget* window = nullptr);
+    // The same, modal to the active window.
+    int ask(const std::string& title, const std::string& message, const std::vector<std::string>& buttons) override;
 
     // Modal to the active window.
     std::optional<std::filesystem::path> run(const OpenPanelOptions& options) override;

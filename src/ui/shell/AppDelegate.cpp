@@ -16,6 +16,7 @@
 #include "ui/shell/Onboarding.h"
 #include "ui/shell/PermissionsWindow.h"
 #include "ui/shell/RecordingFlow.h"
+#include "ui/shell/SettingsWindow.h"
 #include "ui/shell/ShellMenus.h"
 
 #include <QApplication>
@@ -58,6 +59,7 @@ AppDelegate::~AppDelegate()
         sharedDelegate = nullptr;
     }
     delete permissionsWindow_;
+    delete settingsWindow_;
 }
 
 AppDelegate* AppDelegate::shared()
@@ -291,6 +293,21 @@ void AppDelegate::permissionsWindowShouldClose()
     }
 }
 
+// --- settings window -------------------------------------------------------------------
+
+void AppDelegate::showSettingsWindow()
+{
+    services_.analytics.signal(AnalyticsEvent::settingsOpened, {});
+    if (!settingsWindow_) {
+        settingsWindow_ = new SettingsWindow({services_.appState, services_.preferences, services_.recordingManager,
+                                              services_.permissions, services_.shortcuts, services_.loginItem,
+                                              services_.dialogs, services_.dialogs, services_.workspace,
+                                              services_.input});
+        settingsWindow_->addActions(menus_->mainActions());
+    }
+    settingsWindow_->showCentred();
+}
+
 // --- control bar -----------------------------------------------------------------------
 
 void AppDelegate::setupControlBar()
@@ -369,7 +386,7 @@ void AppDelegate::run(MenuCommand command)
         services_.workspace.openURL(feedbackLink);
         break;
     case MenuCommand::settings:
-        debugLog("[AppDelegate] Settings are not built yet");
+        showSettingsWindow();
         break;
     case MenuCommand::minimize:
         if (active) {

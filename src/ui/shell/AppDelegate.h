@@ -25,11 +25,14 @@ class Dialogs;
 class EditorWindowController;
 class FloatingPanel;
 class GlobalShortcutManager;
+class InputEventSource;
+class LoginItemService;
 class PermissionsManager;
 class PermissionsWindow;
 class PreferencesStore;
 class RecordingFlow;
 class RecordingManager;
+class SettingsWindow;
 class ShellMenus;
 class Workspace;
 enum class PermissionKind;
@@ -51,6 +54,10 @@ public:
         RecordingFlow& flow;
         // The editor window and the projects it opens.
         EditorWindowController& editor;
+        // Start at login, for the settings.
+        LoginItemService& loginItem;
+        // The session's key events, to name the keys of a recorded shortcut; may be null.
+        InputEventSource* input = nullptr;
     };
 
     explicit AppDelegate(Services services, QObject* parent = nullptr);
@@ -75,6 +82,9 @@ public:
     void showControlBar();
     void hideControlBar();
     PermissionsWindow* permissionsWindow() const { return permissionsWindow_; }
+    // Shows the settings window, made on first use and kept from then on.
+    void showSettingsWindow();
+    SettingsWindow* settingsWindow() const { return settingsWindow_; }
     // A menu bar with the main menus, for a window that shows one.
     QMenuBar* makeMenuBar(QWidget* window);
 
@@ -99,6 +109,7 @@ private:
 
     Services services_;
     PermissionsWindow* permissionsWindow_ = nullptr;     // owned while it exists
+    SettingsWindow* settingsWindow_ = nullptr;           // owned
     bool didPromptForAccessibility_ = false;
     ShellMenus* menus_ = nullptr;
     bool wasLaunchedAtLogin_ = false;

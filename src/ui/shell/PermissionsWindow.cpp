@@ -1,7 +1,7 @@
 #include "ui/shell/PermissionsWindow.h"
 
 #include "ui/kit/HoverButton.h"
-#include "ui/kit/Icons.h"
+#include "ui/kit/SymbolView.h"
 #include "ui/kit/Theme.h"
 
 #include <QCloseEvent>
@@ -15,29 +15,6 @@ namespace tavren {
 namespace {
 
 constexpr QSize windowSize(500, 640);
-
-// A symbol drawn at a fixed size in a colour, sharp at any scale.
-class SymbolView : public QWidget {
-public:
-    SymbolView(std::string name, int side, QColor color, int frameWidth, QWidget* parent)
-        : QWidget(parent), name_(std::move(name)), side_(side), color_(color)
-    {
-        setFixedSize(std::max(side, frameWidth), side);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        icons::paint(painter, QRectF((width() - side_) / 2.0, 0, side_, side_), name_, color_);
-    }
-
-private:
-    std::string name_;
-    int side_;
-    QColor color_;
-};
 
 // One permission on a rounded card.
 class PermissionRowView : public QWidget {

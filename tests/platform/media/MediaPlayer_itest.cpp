@@ -14,6 +14,8 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <random>
 
 namespace tavren {
 namespace {
@@ -357,6 +359,52 @@ TEST_F(MediaPlayerTest, ToneStaysWithinOneFrameOfItsPictureForAMinute)
         EXPECT_LE(std::fabs(nearest), frame) << "second " << second << ": sound " << nearest * 1000 << " ms after picture";
         RecordProperty("second" + std::to_string(second) + "SoundAfterPictureMs", std::to_string(nearest * 1000));
     }
+}
+
+
+// Random play, pause, seek, rate and destroy calls, with rates far outside what the editor
+// offers: every call returns without waiting for the players' threads. The bound only
+// catches a main thread held by a thread's work (a join once took over a minute); the
+// typical block is measured in bench/.
+TEST_F(MediaPlayerTest, RandomCallsAndDestroysNeverHoldTheMainThread)
+{
+    test::TempDir dir;
+    const auto file = indexedMovie(dir, "screen.mov", 90, VideoCodec::hevc, 30);
+    std::mt19937 random(29);
+    const float rates[] = {0, 1, 2, 0.5F, 1e-30F, 1e30F, -1, 24, 192};
+    double longest = 0;
+    const auto timed = [&](const std::function<void()>& call) {
+        const double start = hostSeconds();
+        call();
+        longest = std::max(longest, hostSeconds() - start);
+    };
+    for (int round = 0; round < 12; ++round) {
+        auto player = std::make_unique<MediaPlayer>(std::make_shared<PlayerItem>(file));
+        // Half the players die while loading, half after some play.
+        if (round % 2 == 1) {
+            ASSERT_TRUE(waitReady(*player));
+        }
+        const int calls = static_cast<int>(random() % 40);
+        for (int i = 0; i < calls; ++i) {
+            switch (random() % 4) {
+            case 0:
+                timed([&] { player->play(); });
+                break;
+            case 1:
+                timed([&] { player->pause(); });
+                break;
+            case 2:
+                timed([&] { player->seek(MediaTime::fromSeconds((random() % 400) / 100.0, 1000)); });
+                break;
+            default:
+                timed([&] { player->setRate(rates[random() % std::size(rates)]); });
+                break;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, static_cast<int>(random() % 20));
+        }
+        timed([&] { player.reset(); });
+    }
+    EXPECT_LT(longest, 10.0) << "a call held the main thread";
 }
 
 } // namespace

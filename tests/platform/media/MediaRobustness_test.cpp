@@ -4,6 +4,8 @@
 #include "platform/media/MediaError.h"
 #include "platform/media/MovieFrameReader.h"
 #include "platform/media/MovieProbe.h"
+#include "platform/media/ReadInterrupt.h"
+#include "platform/media/VideoDecoder.h"
 #include "platform/FileIO.h"
 #include "support/MediaFixtures.h"
 #include "support/TempDir.h"
@@ -13,6 +15,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 
+#include <atomic>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -26,6 +29,20 @@ using namespace tavren::test;
 namespace {
 
 constexpr const char* kChildPathVariable = "TAVREN_CRASH_WRITER_PATH";
+
+// A screen recording in small: 160 x 120 HEVC at 10 frames a second, in one-second fragments.
+TestMovie smallMovie(int frames)
+{
+    TestMovie movie;
+    movie.type = MediaFileType::quickTimeMovie;
+    movie.video.codec = VideoCodec::hevc;
+    movie.video.width = 160;
+    movie.video.height = 120;
+    movie.video.expectedFrameRate = 10;
+    movie.frames = frames;
+    movie.fragmentInterval = MediaTime{1, 1};
+    return movie;
+}
 
 } // namespace
 
@@ -49,6 +66,14 @@ TEST(MediaCrashChild, RecordsUntilKilled)
     const auto audio = writer->addInput(AudioSettings{48000, 2, 320000});
     ASSERT_TRUE(writer->startWriting());
     writer->startSession(MediaTime::zero());
+    // A sound-only file beside it, as the microphone's, cut into one-second fragments.
+    auto microphone = makeAssetWriter(std::filesystem::path(path).replace_filename("microphone.m4a"),
+                                      MediaFileType::appleM4A);
+    microphone->setMovieFragmentInterval(MediaTime{1, 1});
+    const auto voice = microphone->addInput(AudioSettings{48000, 1, 64000});
+    ASSERT_TRUE(microphone->startWriting());
+    microphone->startSession(MediaTime::zero());
+    const std::vector<float> mono(1600, 0.25f);
     const std::vector<float> tone(1600 * 2, 0.25f);
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0;; ++i) {
@@ -57,6 +82,7 @@ TEST(MediaCrashChild, RecordsUntilKilled)
             writer->appendVideoFrame(screen, indexedFrame(320, 240, i % 256), MediaTime{i, 30});
         }
         writer->appendAudio(audio, AudioSamples{tone.data(), 1600, 2, 48000}, MediaTime{i * 1600, 48000});
+        microphone->appendAudio(voice, AudioSamples{mono.data(), 1600, 1, 48000}, MediaTime{i * 1600, 48000});
         if (i == 12 * 30) {
             std::cout << "recorded 12 s" << std::endl;
         }
@@ -64,7 +90,8 @@ TEST(MediaCrashChild, RecordsUntilKilled)
 }
 
 // A recording whose process dies after 12 s still plays its first 10 s: the first movie
-// fragment was complete on disk when the process was killed.
+// fragment was complete on disk when the process was killed. Its sound-only companion,
+// cut every second, keeps as much.
 TEST(MediaCrash, MovieOfAKilledWriterPlaysItsFirstTenSeconds)
 {
     TempDir dir;
@@ -94,6 +121,10 @@ TEST(MediaCrash, MovieOfAKilledWriterPlaysItsFirstTenSeconds)
 
     const MovieInfo info = probeMovie(path);
     EXPECT_GE(info.duration.seconds(), 10.0);
+    // The sound-only file lost at most its last two seconds.
+    const MovieInfo microphone = probeMovie(dir / "microphone.m4a");
+    ASSERT_EQ(microphone.audioTracks.size(), 1u);
+    EXPECT_GE(microphone.audioTracks[0].range.duration.seconds(), 10.0);
     ASSERT_EQ(info.videoTracks.size(), 1u);
     EXPECT_EQ(info.audioTracks.size(), 1u);
 
@@ -122,16 +153,9 @@ TEST(MediaRobustness, MutatedFilesFailCleanly)
 {
     TempDir dir;
     const auto original = dir / "good.mov";
-    TestMovie movie;
-    movie.type = MediaFileType::quickTimeMovie;
-    movie.video.codec = VideoCodec::hevc;
-    movie.video.width = 160;
-    movie.video.height = 120;
-    movie.video.expectedFrameRate = 10;
-    movie.frames = 30;
+    TestMovie movie = smallMovie(30);
     movie.audio = true;
     movie.audioSettings = AudioSettings{48000, 1, 0};
-    movie.fragmentInterval = MediaTime{1, 1};
     writeTestMovie(original, movie);
     const std::string bytes = readFile(original, 50'000'000);
 
@@ -188,4 +212,29 @@ TEST(MediaRobustness, MutatedFilesFailCleanly)
         } catch (const MediaError&) {
         }
     }
+}
+
+// A job's interrupt reaches the reads of every file opened on its thread: once it asks, the
+// next read ends with an error instead of going on; outside the scope reads are untouched.
+TEST(MediaRobustness, AnInterruptedReadEndsWithAnError)
+{
+    TempDir dir;
+    const auto path = dir / "screen.mov";
+    writeTestMovie(path, smallMovie(40));
+
+    std::atomic<bool> stop{false};
+    {
+        const media::ReadInterruptScope scope([&stop] { return stop.load(); });
+        media::VideoDecoder decoder(path.string());
+        ASSERT_TRUE(decoder.next());
+        stop = true;
+        EXPECT_THROW(
+            {
+                while (decoder.next()) {
+                }
+            },
+            MediaError);
+        EXPECT_THROW(probeMovie(path), MediaError);
+    }
+    EXPECT_EQ(probeMovie(path).videoTracks.size(), 1U);
 }

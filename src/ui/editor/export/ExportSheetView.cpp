@@ -290,8 +290,9 @@ QWidget* ExportSheetView::makeForm()
     });
     qualityDescription_ = caption(QString(), qualityColumn_);
     qualityDescription_->setWordWrap(true);
-    // Two lines always, so the form keeps its height as the description changes.
-    qualityDescription_->setFixedHeight(2 * QFontMetrics(qualityDescription_->font()).lineSpacing() + 2);
+    // Three lines always, the longest description's at the form's width, so the form keeps
+    // its height as the description changes.
+    qualityDescription_->setFixedHeight(3 * QFontMetrics(qualityDescription_->font()).lineSpacing() + 2);
     qualityLayout->addWidget(qualityDescription_);
     QLabel* note = caption(QString::fromUtf8(exportSheetText::qualityNote), qualityColumn_);
     QFont italic = note->font();

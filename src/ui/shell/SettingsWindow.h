@@ -1,0 +1,75 @@
+#pragma once
+// The settings window: a tab bar along the top and the page of the chosen tab below it,
+// built anew each time its tab is chosen so that it shows what is stored at that moment.
+// The window is 620 wide and as tall as its page up to the screen's visible height less a
+// margin (the page scrolls beyond), and its bottom edge stays on the screen. Closing it only
+// hides it; showing it again keeps the chosen tab. Main thread only.
+
+#include "ui/shell/SettingsTabs.h"
+
+#include <QWidget>
+
+class QScrollArea;
+
+namespace tavren {
+
+class Alerts;
+class AppState;
+class GlobalShortcutManager;
+class InputEventSource;
+class LoginItemService;
+class OpenPanel;
+class PermissionsManager;
+class PreferencesStore;
+class RecordingManager;
+class Workspace;
+
+class SettingsWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr const char* title = "Tavren Settings";
+
+    struct Services {
+        AppState& appState;
+        PreferencesStore& preferences;
+        RecordingManager& recordingManager;
+        PermissionsManager& permissions;
+        GlobalShortcutManager& shortcuts;
+        LoginItemService& loginItem;
+        Alerts& alerts;
+        OpenPanel& openPanel;
+        Workspace& workspace;
+        // Names the keys of key presses as the global shortcuts see them; may be null.
+        InputEventSource* input = nullptr;
+    };
+
+    explicit SettingsWindow(Services services, QWidget* parent = nullptr);
+
+    SettingsTab selectedTab() const { return selectedTab_; }
+    void selectTab(SettingsTab tab);
+    // The page of the selected tab.
+    QWidget* page() const { return page_; }
+    // Shows the window centred on the screen, in front, with the keyboard.
+    void showCentred();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* makePage(SettingsTab tab);
+    void fitToPage();
+    void keepBottomOnScreen();
+
+    Services services_;
+    SettingsTab selectedTab_ = SettingsTab::general;
+    std::optional<SettingsTab> hoveredTab_;
+    QScrollArea* scroll_;
+    QWidget* page_ = nullptr;
+};
+
+} // namespace tavren
