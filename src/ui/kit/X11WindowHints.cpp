@@ -28,7 +28,7 @@ xcb_atom_t atom(xcb_connection_t* c, std::string_view name)
 {
     const auto cookie = xcb_intern_atom(c, 0, std::uint16_t(name.size()), name.data());
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
-    const xcb_atom_t result = reply ? reply->atom : XCB_ATOM_NONE;
+    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return result;
 }

@@ -128,7 +128,11 @@ std::vector<ShortcutRowFace> ShortcutsSettingsModel::rows() const
 {
     std::vector<ShortcutRowFace> rows;
     for (ShortcutAction action : allCases<ShortcutAction>()) {
-        ShortcutRowFace row{action, std::string(icon(action)), std::string(displayName(action)), shortcut(action)};
+        ShortcutRowFace row;
+        row.action = action;
+        row.icon = icon(action);
+        row.title = displayName(action);
+        row.shortcut = shortcut(action);
         row.isRecording = recordingAction_ == action;
         if (row.isRecording) {
             row.look = ShortcutKeyBoxLook::recording;

@@ -79,7 +79,7 @@ struct Shell {
             return services;
         },
         [this] { return home / "Tavren Projects"; }, [this] { return busy; },
-        [this] { ++recordingInterfaceHidden; }, [this] { ++beeps; }, {}, {}}};
+        [this] { ++recordingInterfaceHidden; }, [this] { ++beeps; }, {}, {}, nullptr, {}}};
 
     ProjectEditor* projectEditor() const
     {

@@ -61,7 +61,7 @@ struct SheetTest : ::testing::Test {
         window.resize(1200, 800);
         auto* sheet = new ExportSheetView(*project.viewModel,
                                           {&preferences, &savePanel, &analytics,
-                                           [this](const std::filesystem::path& file) { shown.push_back(file); }},
+                                           [this](const std::filesystem::path& file) { shown.push_back(file); }, {}},
                                           &window);
         sheet->show();
         return sheet;
