@@ -395,7 +395,10 @@ TEST(RecordingKilledChild, RecordsUntilKilled)
         ASSERT_TRUE(xdotool({"mousemove_relative", "--", "20", "10"}));
         ASSERT_TRUE(xdotool({"click", "1"}));
     }
-    road.waitUntilRecorded(8.0);
+    // The test sound server hands over its first sound a moment after the picture starts,
+    // so the sound tracks begin that much later: half a second more keeps them measured
+    // over the same eight seconds as the picture.
+    road.waitUntilRecorded(8.5);
     std::cout << "recorded 8 s" << std::endl;
     waitUntil([] { return false; }, 600000);
 }
