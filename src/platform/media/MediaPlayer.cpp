@@ -743,7 +743,10 @@ void MediaPlayer::setPictureSize(QSize size)
     if (size == pictureSize_) {
         return;
     }
-    const bool larger = size.isEmpty() || size.width() > pictureSize_.width() || size.height() > pictureSize_.height();
+    // An empty size is the video's own, larger than any other: going from it to a smaller
+    // one needs no new picture.
+    const bool larger = !pictureSize_.isEmpty() && (size.isEmpty() || size.width() > pictureSize_.width() ||
+                                                    size.height() > pictureSize_.height());
     pictureSize_ = size;
     if (!engine_) {
         return;
