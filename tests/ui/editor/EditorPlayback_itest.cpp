@@ -55,11 +55,15 @@ TEST(EditorPlayback, PlaysPausesCyclesSpeedAndUndoesThroughTheWindow)
 
     InMemoryPreferencesStore preferences;
     AppState appState(preferences);
-    EditorWindowController controller(EditorWindowServices{&appState, &preferences, nullptr, nullptr, nullptr, [] {
-                                                               EditorServices services;
-                                                               services.media = std::make_shared<FFmpegEditorMedia>();
-                                                               return services;
-                                                           }});
+    EditorWindowServices services;
+    services.appState = &appState;
+    services.preferences = &preferences;
+    services.editorServices = [] {
+        EditorServices editing;
+        editing.media = std::make_shared<FFmpegEditorMedia>();
+        return editing;
+    };
+    EditorWindowController controller(std::move(services));
     ASSERT_TRUE(controller.openProject(project));
     EditorWindow* window = controller.editorWindow();
     ASSERT_TRUE(window);
