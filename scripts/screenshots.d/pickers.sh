@@ -15,7 +15,6 @@ JSON
   HOME="$session/home" XDG_CONFIG_HOME="$session/home/.config" TAVREN_TEST_HOOKS="$session/hooks" "$binary" \
     >"$session/app.log" 2>&1 &
   APP_PID=$!
-  find_window() { timeout 30 xdotool search --sync --onlyvisible --pid "$APP_PID" --name "$1" 2>/dev/null | head -1; }
   shot() {   # the whole screen
     ffmpeg -nostdin -loglevel error -y -f x11grab -i "${DISPLAY}+0,0" -frames:v 1 "$out/$1$suffix.png" \
       && echo "screenshots: $out/$1$suffix.png"

@@ -13,7 +13,6 @@ JSON
   HOME="$session/home" XDG_CONFIG_HOME="$session/home/.config" TAVREN_TEST_HOOKS="$session/hooks" "$binary" \
     >"$session/app.log" 2>&1 &
   APP_PID=$!
-  find_window() { timeout 30 xdotool search --sync --onlyvisible --pid "$APP_PID" --name "$1" 2>/dev/null | head -1; }
   local bar overlay countdown panel question X Y WIDTH HEIGHT SCREEN WINDOW
   bar=$(find_window '^Tavren Control Bar$')
   if [ -n "$bar" ]; then
