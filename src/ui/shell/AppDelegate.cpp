@@ -167,10 +167,17 @@ void AppDelegate::refreshPermissions(std::function<void()> done)
             [](AppDelegate* self) -> MainTask<> {
                 co_await self->services_.recordingManager.refreshAvailableSources();
                 FloatingPanel* bar = self->services_.flow.controlBarWindow();
-                if (bar && bar->isShownOrShowing() && !self->isRecordingBusy()
-                    && self->services_.appState.isMicrophoneEnabled()
-                    && self->services_.appState.hasMicrophonePermission()) {
+                if (!bar || !bar->isShownOrShowing() || self->isRecordingBusy()) {
+                    co_return;
+                }
+                const AppState& state = self->services_.appState;
+                if (state.isMicrophoneEnabled() && state.hasMicrophonePermission()) {
                     self->services_.recordingManager.startMicrophoneMonitoring();
+                }
+                // A camera allowed in the desktop's settings shows its bubble on return.
+                if (state.isCameraEnabled() && state.hasCameraPermission()
+                    && !self->services_.flow.isCameraPreviewVisible()) {
+                    self->services_.flow.showCameraPreview();
                 }
             }(this).onDone([] {});
         }
