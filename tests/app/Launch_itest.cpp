@@ -198,6 +198,18 @@ TEST_F(Launch, AHandedOverProjectOpensInTheEditorAndQuittingSavesItsEdits)
         << app.standardError().toStdString();
     EXPECT_FALSE(std::filesystem::exists(project / "editor-state.json")) << "opening alone writes nothing";
 
+    // Launched again without a folder, as from the desktop's menu: the editor comes to the
+    // front, and the recording interface stays away.
+    {
+        test::TestWindow elsewhere({.x = 1500, .y = 100, .title = "Elsewhere"});
+        ASSERT_TRUE(test::xdotool({"windowactivate", "--sync", QString::number(elsewhere.id())}));
+        AppProcess again({.sessionOf = &app});
+        again.start();
+        EXPECT_EQ(again.waitForExit(), 0);
+        EXPECT_TRUE(test::waitUntil([&] { return test::activeWindow() == window; }, 30000));
+        EXPECT_TRUE(app.windows(controlBar).empty());
+    }
+
     ASSERT_TRUE(test::xdotool({"windowactivate", "--sync", QString::number(*window)}));
     ASSERT_TRUE(test::xdotool({"key", "--clearmodifiers", "ctrl+q"}));
     EXPECT_EQ(app.waitForExit(), 0) << app.standardError().toStdString();

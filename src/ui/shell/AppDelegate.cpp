@@ -189,6 +189,10 @@ void AppDelegate::refreshPermissions(std::function<void()> done)
 
 void AppDelegate::handleReopen()
 {
+    if (services_.appState.isEditorVisible() && services_.editor.editorWindow()) {
+        services_.editor.showEditorWindow();
+        return;
+    }
     showControlBar();
 }
 
