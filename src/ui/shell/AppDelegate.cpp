@@ -313,7 +313,11 @@ void AppDelegate::showSettingsWindow()
         settingsWindow_ = new SettingsWindow({services_.appState, services_.preferences, services_.recordingManager,
                                               services_.permissions, services_.shortcuts, services_.loginItem,
                                               services_.dialogs, services_.dialogs, services_.workspace,
-                                              services_.input});
+                                              services_.input, [&flow = services_.flow] {
+                                                  if (flow.isCameraPreviewVisible()) {
+                                                      flow.hideCameraPreview();
+                                                  }
+                                              }});
         settingsWindow_->addActions(menus_->mainActions());
     }
     settingsWindow_->showCentred();
