@@ -1,3 +1,5 @@
+#include "ui/recording/ControlBarLayout.h"
+
 #include "support/AppProcess.h"
 #include "support/DesktopSession.h"
 #include "support/MediaFixtures.h"
@@ -34,6 +36,7 @@ const QStringList controlBar{"--name", "^Tavren Control Bar$"};
 const QStringList permissionsWindow{"--name", "^Tavren - Permissions$"};
 const QStringList editorWindow{"--name", "^Tavren$"};
 const QStringList cameraBubble{"--name", "^Tavren Camera$"};
+const QStringList settingsWindow{"--name", "^Tavren Settings$"};
 // The fill of the permissions window's Continue button.
 constexpr unsigned accentBlue = 0x3d7bfd;
 
@@ -47,6 +50,18 @@ void leaveFor(const AppProcess& app, unsigned long window)
     ASSERT_TRUE(test::xdotool({"windowactivate", "--sync", QString::number(elsewhere.id())}));
     ASSERT_TRUE(test::waitUntil([&] { return logged() > left; }, 30000)) << app.standardError().toStdString();
     ASSERT_TRUE(test::xdotool({"windowactivate", "--sync", QString::number(window)}));
+}
+
+// A click in the middle of `rect` of the control bar `bar` of `app`.
+void clickOnTheBar(const AppProcess& app, unsigned long bar, const Rect& rect)
+{
+    // The bar takes its width once the device lists are in; its buttons stay put from then.
+    ASSERT_TRUE(
+        test::waitUntil([&] { return app.standardError().contains("refreshAvailableSources completed"); }, 30000));
+    const std::optional<QRect> frame = test::windowGeometry(bar);
+    ASSERT_TRUE(frame);
+    const QPoint point = frame->topLeft() + QPointF(rect.x + rect.width / 2, rect.y + rect.height / 2).toPoint();
+    ASSERT_TRUE(test::xdotool({"mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1"}));
 }
 
 nlohmann::json dialogTitles(const AppProcess& app)
@@ -167,11 +182,18 @@ TEST_F(Launch, ASecondLaunchHandsItsFolderToTheFirstAndEnds)
     EXPECT_EQ(first.dialogs().front()["message"],
               "\"Holiday.tavren\" is not a Tavren project, or its screen recording is missing.");
 
-    // Without arguments: a reopen, which shows the control bar again.
+    // Ctrl+W leaves the bar alone (it has no close control for the key to press); the
+    // settings opened by the next key show that both keys have been handled.
     const auto bar = first.waitForWindow(controlBar);
     ASSERT_TRUE(test::xdotool({"windowactivate", "--sync", QString::number(*bar)}));
-    ASSERT_TRUE(test::xdotool({"key", "--clearmodifiers", "ctrl+w"}));
+    ASSERT_TRUE(test::xdotool({"key", "--clearmodifiers", "ctrl+w", "ctrl+comma"}));
+    ASSERT_TRUE(first.waitForWindow(settingsWindow));
+    EXPECT_FALSE(first.windows(controlBar).empty());
+    // Its own close button closes it.
+    ASSERT_NO_FATAL_FAILURE(clickOnTheBar(first, *bar, controlBarLayout(16, 0).close));
     ASSERT_TRUE(test::waitUntil([&] { return first.windows(controlBar).empty(); }, 20000));
+
+    // Without arguments: a reopen, which shows the control bar again.
     AppProcess third({.sessionOf = &first});
     third.start();
     EXPECT_EQ(third.waitForExit(), 0);

@@ -431,7 +431,10 @@ void AppDelegate::run(MenuCommand command)
         services_.editor.requestExport();
         break;
     case MenuCommand::closeWindow:
-        if (active) {
+        // The control bar has no close control to press: only its own close button ends it.
+        if (active && active == services_.flow.controlBarWindow()) {
+            QApplication::beep();
+        } else if (active) {
             active->close();
         }
         break;

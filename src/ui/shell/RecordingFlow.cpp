@@ -15,6 +15,7 @@
 #include "ui/recording/ScreenChoice.h"
 #include "ui/recording/SourceButtonRules.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -115,7 +116,20 @@ void RecordingFlow::setUpControlBar()
     });
     // Only the user's drags are remembered; moves made here are not.
     connect(controlBar_, &FloatingPanel::userMoved, this, [this](QPoint topLeft) { controlBarDraggedOrigin_ = topLeft; });
+    controlBar_->installEventFilter(this);
     positionControlBar();
+}
+
+bool RecordingFlow::eventFilter(QObject* watched, QEvent* event)
+{
+    // A close from outside (the window manager) is the close button's: nothing the bar
+    // started may keep running behind it.
+    if (watched == controlBar_ && event->type() == QEvent::Close) {
+        event->ignore();
+        closeControlBar();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void RecordingFlow::positionControlBar()

@@ -109,7 +109,6 @@ public:
     void handleRecordingWarningChanged();
     // The editor window is coming: the bar and the panel go, and the level meter stops.
     void hideRecordingInterfaceForEditor();
-
     // The veil around a window or area recording. `rect` is in the screen's own points from
     // its bottom-left corner; the screen is the display's, else the main one.
     void showDimmingOverlay(const Rect& rect, std::optional<std::uint32_t> displayID);
@@ -145,6 +144,9 @@ public:
 signals:
     // The recording's phase changed (busy or not, what the panel may do).
     void activityChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setUpControlBar();

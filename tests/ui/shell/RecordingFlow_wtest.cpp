@@ -350,3 +350,29 @@ TEST_F(RecordingFlowTest, TheCameraBubbleFollowsTheCameraChoices)
     QCoreApplication::processEvents();
     EXPECT_FALSE(flow->isCameraPreviewVisible());
 }
+
+TEST_F(RecordingFlowTest, ClosingTheControlBarWindowEndsWhatTheBarStarted)
+{
+    appState.setHasCameraPermission(true);
+    appState.setHasMicrophonePermission(true);
+    appState.setIsCameraEnabled(true);
+    appState.setIsMicrophoneEnabled(true);
+    flow->showControlBar();
+    ASSERT_TRUE(spinUntil([&] { return flow->isCameraPreviewVisible() && microphone->monitoring; }));
+    appState.setSelectedSource(AppState::RecordingSource::display);
+    flow->showDisplayOverlay();
+
+    // As when the window manager closes it: its close button's work is done too.
+    flow->controlBarWindow()->close();
+    EXPECT_FALSE(flow->isCameraPreviewVisible());
+    EXPECT_EQ(camera->previewStops, 1);
+    EXPECT_FALSE(microphone->monitoring);
+    EXPECT_FALSE(flow->isDisplayOverlayVisible());
+    EXPECT_FALSE(appState.selectedSource());
+    EXPECT_FALSE(flow->isControlBarShown());
+    EXPECT_TRUE(spinUntil([&] { return !flow->controlBarWindow()->isVisible(); }));
+
+    // Shown again, it starts everything again.
+    flow->showControlBar();
+    EXPECT_TRUE(spinUntil([&] { return flow->isCameraPreviewVisible() && microphone->monitoring; }));
+}
