@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -439,5 +440,24 @@ TEST_F(EscapeRoad, EscapeClosesTheOverlayAndCancelsTheCountdownWhateverHasTheKey
     ASSERT_TRUE(xdotool({"key", "Escape"}));
     ASSERT_TRUE(waitUntil([&] { return !visibleWindow("Tavren Countdown"); }, windowWait));
     waitForWindow("Tavren Control Bar");
+    EXPECT_TRUE(sessionFolders(projects_).empty());
+}
+
+TEST_F(EscapeRoad, QuittingDuringTheCountdownEndsAtOnceWithoutBringingBackTheControlBar)
+{
+    const QRect bar = waitForWindow("Tavren Control Bar");
+    // The bar's first load of the device lists is over, so showing it again would load anew.
+    ASSERT_TRUE(waitUntil([&] { return app_.standardError().contains("refreshAvailableSources completed"); },
+                          windowWait));
+    clickAt(centreOf(controlBarLayout(16, 0).sources[0], bar.topLeft()));
+    const QRect overlay = waitForWindow("Tavren Display Overlay");
+    clickAt(overlay.topLeft() + DisplayOverlayView::startButtonFrame(overlay.size()).center());
+    waitForWindow("Tavren Countdown");
+    const auto shownBars = [&] { return app_.standardError().count("Calling refreshAvailableSources"); };
+    const qsizetype before = shownBars();
+
+    app_.sendSignal(SIGTERM);
+    EXPECT_EQ(app_.waitForExit(), 0) << app_.standardError().toStdString();
+    EXPECT_EQ(shownBars(), before) << app_.standardError().toStdString();
     EXPECT_TRUE(sessionFolders(projects_).empty());
 }

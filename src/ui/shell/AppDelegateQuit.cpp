@@ -46,8 +46,10 @@ void AppDelegate::quit(bool askAboutExports)
         }
     }
     isQuitting_ = true;
+    // Only the countdown goes: cancelling it as Escape does would bring back the control
+    // bar and start the camera just before the end.
     if (services_.flow.activity().isCountingDown) {
-        services_.flow.cancelCountdown();
+        services_.flow.hideCountdown();
     }
     if (!isRecordingBusy()) {
         applicationWillTerminate();
