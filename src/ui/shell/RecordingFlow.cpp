@@ -57,6 +57,12 @@ RecordingFlow::RecordingFlow(Services services, QObject* parent) : QObject(paren
     connect(&services_.state, &AppState::isRecordingChanged, this, &RecordingFlow::activityChanged);
     connect(&services_.manager, &RecordingManager::recordedWindowFrameChanged, this,
             &RecordingFlow::updateDimmingOverlay);
+    // The chosen camera went away and another took its place: the bubble shows the new one.
+    connect(&services_.manager, &RecordingManager::selectedCameraReplaced, this, [this] {
+        if (isCameraPreviewVisible_) {
+            restartCameraPreview();
+        }
+    });
     connect(this, &RecordingFlow::activityChanged, this, [this] {
         if (recordingControlsView_) {
             recordingControlsView_->refresh();

@@ -376,3 +376,21 @@ TEST_F(RecordingFlowTest, ClosingTheControlBarWindowEndsWhatTheBarStarted)
     flow->showControlBar();
     EXPECT_TRUE(spinUntil([&] { return flow->isCameraPreviewVisible() && microphone->monitoring; }));
 }
+
+TEST_F(RecordingFlowTest, AReplacedCameraRestartsOnlyAVisibleBubble)
+{
+    appState.setHasCameraPermission(true);
+    emit manager->selectedCameraReplaced();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(camera->previews.empty());
+
+    flow->applyDeviceMenuAction(DeviceMenuAction::selectCamera, std::string("cam-1"));
+    ASSERT_TRUE(spinUntil([&] { return flow->isCameraPreviewVisible(); }));
+    // The chosen camera was unplugged and the manager took the next one.
+    appState.setSelectedCameraID(std::string("cam-2"));
+    emit manager->selectedCameraReplaced();
+    ASSERT_TRUE(spinUntil([&] { return camera->previews.size() == 2; }));
+    EXPECT_EQ(camera->previews[1].first, "cam-2");
+    EXPECT_EQ(camera->previewStops, 1);
+    EXPECT_TRUE(flow->isCameraPreviewVisible());
+}
