@@ -83,6 +83,8 @@ void AppDelegate::applicationDidFinishLaunching(bool launchedAtLogin)
     });
     menus_ = new ShellMenus([this](MenuCommand command) { run(command); }, [this] { return menuContext(); }, this);
     menus_->showStatusItem();
+    // The device menus' access items ask as the permissions window's Grant buttons do.
+    connect(&services_.flow, &RecordingFlow::deviceAccessRequested, this, &AppDelegate::grantPermission);
     setupControlBar();
     checkPermissionsAtLaunch();
 }

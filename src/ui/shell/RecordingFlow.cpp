@@ -267,9 +267,12 @@ void RecordingFlow::applyDeviceMenuAction(DeviceMenuAction action, const std::op
     RecordingManager& manager = services_.manager;
     switch (action) {
     case DeviceMenuAction::none:
+        break;
     case DeviceMenuAction::allowCameraAccess:
+        emit deviceAccessRequested(PermissionKind::camera);
+        break;
     case DeviceMenuAction::allowMicrophoneAccess:
-        // The desktop asks for no device permissions; there is nothing to request.
+        emit deviceAccessRequested(PermissionKind::microphone);
         break;
     case DeviceMenuAction::selectCamera:
         if (object) {

@@ -12,6 +12,7 @@
 #include "ui/recording/DeviceMenuModel.h"
 #include "ui/recording/RecordingBusyGate.h"
 #include "ui/recording/RecordingControlsView.h"
+#include "ui/shell/PermissionsContent.h"
 
 #include <QObject>
 #include <QPoint>
@@ -144,6 +145,8 @@ public:
 signals:
     // The recording's phase changed (busy or not, what the panel may do).
     void activityChanged();
+    // A device menu asks for access to the camera or the microphone.
+    void deviceAccessRequested(tavren::PermissionKind kind);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

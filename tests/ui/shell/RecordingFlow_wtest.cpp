@@ -394,3 +394,14 @@ TEST_F(RecordingFlowTest, AReplacedCameraRestartsOnlyAVisibleBubble)
     EXPECT_EQ(camera->previewStops, 1);
     EXPECT_TRUE(flow->isCameraPreviewVisible());
 }
+
+TEST_F(RecordingFlowTest, TheDeviceMenusAccessItemsAskForTheirDevice)
+{
+    std::vector<PermissionKind> asked;
+    QObject::connect(flow.get(), &RecordingFlow::deviceAccessRequested,
+                     [&](PermissionKind kind) { asked.push_back(kind); });
+    flow->applyDeviceMenuAction(DeviceMenuAction::allowCameraAccess, std::nullopt);
+    flow->applyDeviceMenuAction(DeviceMenuAction::allowMicrophoneAccess, std::nullopt);
+    flow->applyDeviceMenuAction(DeviceMenuAction::none, std::nullopt);
+    EXPECT_EQ(asked, (std::vector<PermissionKind>{PermissionKind::camera, PermissionKind::microphone}));
+}
