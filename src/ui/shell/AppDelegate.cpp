@@ -85,6 +85,8 @@ void AppDelegate::applicationDidFinishLaunching(bool launchedAtLogin)
     menus_->showStatusItem();
     // The device menus' access items ask as the permissions window's Grant buttons do.
     connect(&services_.flow, &RecordingFlow::deviceAccessRequested, this, &AppDelegate::grantPermission);
+    // Trays that never announce their menu's opening still show the items of the moment.
+    connect(&services_.flow, &RecordingFlow::activityChanged, menus_, &ShellMenus::refresh);
     setupControlBar();
     checkPermissionsAtLaunch();
 }

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSystemTrayIcon>
@@ -85,6 +86,13 @@ void ShellMenus::showStatusItem()
         statusItem_ = new QSystemTrayIcon(icons::icon("MenuBarIcon", theme::text()), this);
         statusItem_->setToolTip("Tavren");
         statusItem_->setContextMenu(statusMenu_);
+        // Trays that take a left click as the icon's own action would otherwise leave the
+        // menu closed, and the menu is the tray icon's only use.
+        connect(statusItem_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger) {
+                statusMenu_->popup(QCursor::pos());
+            }
+        });
     }
     refresh();
     statusItem_->show();

@@ -83,8 +83,18 @@ TEST(ShellMenus, TheTrayIconShowsItsMenuWithTheSixItemsEnabledByState)
     EXPECT_FALSE(enabled("New Recording"));
     EXPECT_TRUE(enabled("Quit Tavren"));
 
-    // A command whose item went stale is decided again when it runs.
+    // A left click on the icon opens the same menu, enabled for the moment of the click.
     context = {};
+    const QRect icon = menus.statusItem()->geometry();
+    ASSERT_FALSE(icon.isEmpty());
+    ASSERT_TRUE(test::xdotool({"mousemove", QString::number(icon.center().x()), QString::number(icon.center().y()),
+                               "click", "1"}));
+    ASSERT_TRUE(test::waitUntil([&] { return menus.statusMenu()->isVisible(); }, 20000));
+    EXPECT_FALSE(enabled("Stop Recording"));
+    EXPECT_TRUE(enabled("New Recording"));
+    menus.statusMenu()->hide();
+
+    // A command whose item went stale is decided again when it runs.
     for (QAction* action : menus.statusMenu()->actions()) {
         if (action->text() == "Stop Recording") {
             action->setEnabled(true);
