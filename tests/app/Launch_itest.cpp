@@ -64,6 +64,16 @@ void clickOnTheBar(const AppProcess& app, unsigned long bar, const Rect& rect)
     ASSERT_TRUE(test::xdotool({"mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1"}));
 }
 
+// A project folder "Demo.tavren" in `folder` with a short screen recording.
+std::filesystem::path makeProject(const std::filesystem::path& folder)
+{
+    const std::filesystem::path project = folder / "Demo.tavren";
+    std::filesystem::create_directories(project);
+    EXPECT_TRUE(test::runFfmpeg("-f lavfi -i testsrc2=size=640x360:rate=30 -t 2 -pix_fmt yuv420p -c:v libx264 '"
+                                + (project / "screen.mov").string() + "'"));
+    return project;
+}
+
 nlohmann::json dialogTitles(const AppProcess& app)
 {
     nlohmann::json titles = nlohmann::json::array();
@@ -205,10 +215,7 @@ TEST_F(Launch, ASecondLaunchHandsItsFolderToTheFirstAndEnds)
 TEST_F(Launch, AHandedOverProjectOpensInTheEditorAndQuittingSavesItsEdits)
 {
     const test::TempDir folders;
-    const std::filesystem::path project = folders / "Demo.tavren";
-    std::filesystem::create_directories(project);
-    ASSERT_TRUE(test::runFfmpeg("-f lavfi -i testsrc2=size=640x360:rate=30 -t 2 -pix_fmt yuv420p -c:v libx264 '"
-                                + (project / "screen.mov").string() + "'"));
+    const std::filesystem::path project = makeProject(folders.path());
 
     AppProcess app({.arguments = {QString::fromStdString(project.string())}});
     app.start();
@@ -236,6 +243,48 @@ TEST_F(Launch, AHandedOverProjectOpensInTheEditorAndQuittingSavesItsEdits)
     ASSERT_TRUE(test::xdotool({"key", "--clearmodifiers", "ctrl+q"}));
     EXPECT_EQ(app.waitForExit(), 0) << app.standardError().toStdString();
     EXPECT_TRUE(std::filesystem::is_regular_file(project / "editor-state.json"));
+}
+
+TEST_F(Launch, MinimizeAndHideActOnTheWholeApplicationAndAReopenUndoesHide)
+{
+    const test::TempDir folders;
+    const std::filesystem::path project = makeProject(folders.path());
+    AppProcess app({});
+    app.start();
+    const auto bar = app.waitForWindow(controlBar);
+    ASSERT_TRUE(bar) << app.standardError().toStdString();
+
+    // Hide from the bar's keys: the bar and the settings window go, and come back together.
+    ASSERT_TRUE(test::xdotool({"windowactivate", "--sync", QString::number(*bar)}));
+    ASSERT_TRUE(test::xdotool({"key", "--clearmodifiers", "ctrl+comma"}));
+    const auto settings = app.waitForWindow(settingsWindow);
+    ASSERT_TRUE(settings);
+    ASSERT_TRUE(test::xdotool({"key", "--clearmodifiers", "ctrl+h"}));
+    ASSERT_TRUE(test::waitUntil([&] { return app.windows(controlBar).empty() && app.windows(settingsWindow).empty(); },
+                                30000));
+    {
+        AppProcess again({.sessionOf = &app});
+        again.start();
+        EXPECT_EQ(again.waitForExit(), 0);
+    }
+    EXPECT_TRUE(app.waitForWindow(controlBar, 30000));
+    EXPECT_TRUE(app.waitForWindow(settingsWindow, 30000));
+
+    // Minimize from the settings window: the editor, the one window with a minimize
+    // control, goes to the task bar.
+    {
+        AppProcess opener({.arguments = {QString::fromStdString(project.string())}, .sessionOf = &app});
+        opener.start();
+        EXPECT_EQ(opener.waitForExit(), 0);
+    }
+    const auto editor = app.waitForWindow(editorWindow);
+    ASSERT_TRUE(editor) << app.standardError().toStdString();
+    ASSERT_TRUE(test::xdotool({"windowactivate", "--sync", QString::number(*settings)}));
+    ASSERT_TRUE(test::xdotool({"key", "--clearmodifiers", "ctrl+m"}));
+    EXPECT_TRUE(test::waitUntil([&] { return test::windowStates(*editor).contains("_NET_WM_STATE_HIDDEN"); }, 30000));
+    EXPECT_FALSE(test::windowStates(*settings).contains("_NET_WM_STATE_HIDDEN"));
+    app.sendSignal(SIGTERM);
+    EXPECT_EQ(app.waitForExit(), 0);
 }
 
 } // namespace

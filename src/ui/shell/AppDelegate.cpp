@@ -193,6 +193,12 @@ void AppDelegate::refreshPermissions(std::function<void()> done)
 
 void AppDelegate::handleReopen()
 {
+    for (const QPointer<QWidget>& window : hiddenWindows_) {
+        if (window) {
+            window->show();
+        }
+    }
+    hiddenWindows_.clear();
     if (services_.appState.isEditorVisible() && services_.editor.editorWindow()) {
         services_.editor.showEditorWindow();
         return;
@@ -373,6 +379,42 @@ MenuContext AppDelegate::menuContext() const
 
 // --- menus -------------------------------------------------------------------------------
 
+std::vector<QWidget*> AppDelegate::applicationWindows() const
+{
+    std::vector<QWidget*> windows;
+    for (QWidget* window : {static_cast<QWidget*>(services_.editor.editorWindow()),
+                            static_cast<QWidget*>(settingsWindow_), static_cast<QWidget*>(permissionsWindow_)}) {
+        if (window) {
+            windows.push_back(window);
+        }
+    }
+    return windows;
+}
+
+void AppDelegate::minimizeAll()
+{
+    // Windows without a minimize control (settings, permissions, the floating panels) stay.
+    for (QWidget* window : applicationWindows()) {
+        const Qt::WindowFlags flags = window->windowFlags();
+        const bool minimizable = !flags.testFlag(Qt::CustomizeWindowHint) || flags.testFlag(Qt::WindowMinimizeButtonHint);
+        if (window->isVisible() && minimizable) {
+            window->showMinimized();
+        }
+    }
+}
+
+void AppDelegate::hideApplication()
+{
+    hiddenWindows_.clear();
+    for (QWidget* window : applicationWindows()) {
+        if (window->isVisible()) {
+            window->hide();
+            hiddenWindows_.emplace_back(window);
+        }
+    }
+    services_.flow.hideWithApplication();
+}
+
 QMenuBar* AppDelegate::makeMenuBar(QWidget* window)
 {
     return menus_->makeMenuBar(window);
@@ -408,16 +450,10 @@ void AppDelegate::run(MenuCommand command)
         showSettingsWindow();
         break;
     case MenuCommand::minimize:
-        if (active) {
-            active->showMinimized();
-        }
+        minimizeAll();
         break;
     case MenuCommand::hide:
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (window->isVisible() && window != services_.flow.controlBarWindow()) {
-                window->hide();
-            }
-        }
+        hideApplication();
         break;
     case MenuCommand::quit:
         requestQuit();

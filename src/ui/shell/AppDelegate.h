@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -104,6 +105,11 @@ private:
     void grantPermission(PermissionKind kind);
     void permissionsWindowShouldClose();
     void run(MenuCommand command);
+    // The application's own titled windows that exist now (editor, settings, permissions).
+    std::vector<QWidget*> applicationWindows() const;
+    void minimizeAll();
+    // Everything goes out of sight until the next reopen; a recording keeps its windows.
+    void hideApplication();
     void quit(bool askAboutExports);
     void applicationWillTerminate();
 
@@ -114,6 +120,8 @@ private:
     ShellMenus* menus_ = nullptr;
     bool wasLaunchedAtLogin_ = false;
     bool isQuitting_ = false;
+    // What "Hide Tavren" put away, shown again on the next reopen.
+    std::vector<QPointer<QWidget>> hiddenWindows_;
 };
 
 } // namespace tavren
