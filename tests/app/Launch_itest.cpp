@@ -287,5 +287,22 @@ TEST_F(Launch, MinimizeAndHideActOnTheWholeApplicationAndAReopenUndoesHide)
     EXPECT_EQ(app.waitForExit(), 0);
 }
 
+TEST_F(Launch, AProjectNamedRelativeToALaterLaunchsFolderOpens)
+{
+    AppProcess first({});
+    first.start();
+    ASSERT_TRUE(first.waitForWindow(controlBar));
+
+    const test::TempDir folders;
+    makeProject(folders.path());
+    AppProcess second({.arguments = {"Demo.tavren"}, .sessionOf = &first, .workingDirectory = folders.path()});
+    second.start();
+    EXPECT_EQ(second.waitForExit(), 0);
+    EXPECT_TRUE(first.waitForWindow(editorWindow, 30000)) << dialogTitles(first).dump();
+    EXPECT_TRUE(first.dialogs().empty()) << dialogTitles(first).dump();
+    first.sendSignal(SIGTERM);
+    EXPECT_EQ(first.waitForExit(), 0);
+}
+
 } // namespace
 } // namespace tavren

@@ -82,6 +82,9 @@ void AppProcess::start()
     environment.remove("TAVREN_TEST_APP");
     environment.insert("LSAN_OPTIONS", "suppressions=" TAVREN_TEST_SUPPORT_DIR "/lsan-suppressions.txt");
     process_->setProcessEnvironment(environment);
+    if (options_.workingDirectory) {
+        process_->setWorkingDirectory(QString::fromStdString(options_.workingDirectory->string()));
+    }
     // Into files, so that a chatty process never blocks on a full pipe.
     process_->setStandardOutputFile(QString::fromStdString((hooks_ / "stdout.log").string()), QIODevice::Append);
     process_->setStandardErrorFile(QString::fromStdString((hooks_ / "stderr.log").string()), QIODevice::Append);

@@ -33,6 +33,8 @@ public:
         const AppProcess* sessionOf = nullptr;
         // TMPDIR of the process, where its staging and scratch files go; unset: the test's own.
         std::optional<std::filesystem::path> temporaryFolder{};
+        // The folder the process starts in, as a terminal's; unset: the test's own.
+        std::optional<std::filesystem::path> workingDirectory{};
     };
 
     explicit AppProcess(Options options);

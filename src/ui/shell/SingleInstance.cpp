@@ -38,12 +38,18 @@ QString SingleInstance::socketPath()
 
 bool SingleInstance::handOver(const QStringList& arguments, int timeoutMs)
 {
+    // The running instance has a working folder of its own: a path typed relative to
+    // this launch's folder only means something here.
+    QStringList handed;
+    for (const QString& argument : arguments) {
+        handed << (argument.startsWith("--") ? argument : QDir::current().absoluteFilePath(argument));
+    }
     QLocalSocket socket;
     socket.connectToServer(socketPath());
     if (!socket.waitForConnected(timeoutMs)) {
         return false;
     }
-    QByteArray message = QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact);
+    QByteArray message = QJsonDocument(QJsonArray::fromStringList(handed)).toJson(QJsonDocument::Compact);
     message.append('\n');
     socket.write(message);
     if (!socket.waitForBytesWritten(timeoutMs)) {

@@ -22,7 +22,8 @@ public:
     // The socket of this session.
     static QString socketPath();
 
-    // Hands `arguments` to the running instance; true once it has taken them, false when
+    // Hands `arguments` to the running instance, paths made absolute against this
+    // process's working folder; true once it has taken them, false when
     // no instance answers. Blocks for at most `timeoutMs` (called before any window exists).
     static bool handOver(const QStringList& arguments, int timeoutMs = 5000);
 
