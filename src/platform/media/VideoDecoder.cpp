@@ -73,6 +73,13 @@ QImage VideoDecoder::toImage(const AVFrame& frame, QSize size)
     if (image.isNull()) {
         throw MediaError("Out of memory for a video frame of \"" + path() + "\"");
     }
+    convertInto(frame, image);
+    return image;
+}
+
+void VideoDecoder::convertInto(const AVFrame& frame, QImage& image)
+{
+    const QSize size = image.size();
     FramePtr target = wrapBgra(image.bits(), image.width(), image.height(), static_cast<int>(image.bytesPerLine()));
     AVColorSpace space = frame.colorspace;
     if (space == AVCOL_SPC_UNSPECIFIED || space == AVCOL_SPC_RESERVED) {
@@ -83,7 +90,6 @@ QImage VideoDecoder::toImage(const AVFrame& frame, QSize size)
     if (result < 0) {
         throw MediaError("Couldn't convert a video frame of \"" + path() + "\": " + errorText(result));
     }
-    return image;
 }
 
 } // namespace tavren::media
