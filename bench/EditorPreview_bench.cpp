@@ -1,10 +1,14 @@
-// The editor's preview playing a 60 frames-per-second 2560x1600 HEVC recording with a
-// wallpaper, a shadow, a 2x zoom frame and the pointer, in a 1500 x 1000 editor window,
-// at rate 1 and rate 2. Counters per run: the share of the recording's pictures in the
-// played stretch that the preview drew (aim: at least 99 %), and the main thread's
-// processor time per drawn frame in milliseconds.
-//   TAVREN_BENCH_PREVIEW_MOVIE  an existing 2560x1600 recording to play; otherwise generated
+// The editor's preview playing a 60 frames-per-second 2560x1600 recording made the way the
+// recorder makes them, with a sound track and without one, with a wallpaper, a shadow, a 2x
+// zoom frame and the pointer, in a 1500 x 1000 editor window, at rate 1 and rate 2. A
+// picture counts as shown when the canvas paints it, and as late when the clock had already
+// reached the next picture's time by then. Counters per run:
+//   shown_percent             the played stretch's pictures painted on time (aim: 99 %)
+//   late_percent              its pictures painted after their successor was due
+//   main_thread_ms_per_frame  the main thread's processor time per painted frame
 // Run under scripts/test-env.sh so that sound goes to a sound server and windows to a display.
+#include "FineSoundClock.h"
+#include "RecorderMovie.h"
 #include "editor/FFmpegEditorMedia.h"
 #include "models/AppState.h"
 #include "models/BuiltInWallpaper.h"
@@ -27,15 +31,15 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <set>
 
 using namespace tavren;
 
 namespace {
 
-constexpr int kSeconds = 10;
 constexpr double kPlayedFrom = 1.0;
 constexpr double kPlayedTo = 8.0;
-constexpr double kFrameRate = 60;
+constexpr double kFrameRate = kRecorderMovieFrameRate;
 
 double threadSeconds()
 {
@@ -53,55 +57,112 @@ void runEventsUntil(const std::function<bool()>& done, int limitMs = 60000)
     }
 }
 
-std::filesystem::path projectFolder()
+std::filesystem::path projectFolder(bool withSound)
 {
-    static const std::filesystem::path made = []() -> std::filesystem::path {
-        const auto folder = std::filesystem::temp_directory_path() / "tavren-bench-preview.tavren";
-        std::filesystem::create_directories(folder);
-        const auto movie = folder / "screen.mov";
-        if (const char* given = std::getenv("TAVREN_BENCH_PREVIEW_MOVIE")) {
-            std::filesystem::copy_file(given, movie, std::filesystem::copy_options::overwrite_existing);
-        } else if (!std::filesystem::exists(movie)) {
-            const std::string command =
-                "ffmpeg -loglevel error -y -f lavfi -i testsrc2=s=2560x1600:r=60:d=" + std::to_string(kSeconds) +
-                " -f lavfi -i sine=f=440:d=" + std::to_string(kSeconds) +
-                " -c:v libx265 -preset ultrafast -tag:v hvc1 -pix_fmt yuv420p -c:a aac '" + movie.string() + "'";
-            if (std::system(command.c_str()) != 0) {
-                return {};
-            }
-        }
-        // The pointer circles the recorded area (1280 x 800 points at a scale of 2).
-        std::vector<CursorEvent> events;
-        for (int i = 0; i <= kSeconds * 30; ++i) {
-            CursorEvent move;
-            move.timestamp = i / 30.0;
-            move.relativeX = 640 + 400 * std::cos(i / 30.0);
-            move.relativeY = 400 + 250 * std::sin(i / 30.0);
-            move.globalX = move.relativeX;
-            move.globalY = move.relativeY;
-            events.push_back(move);
-        }
-        CursorData(CursorData::currentVersion, Date{700000000}, 0, 0, 1280, 800, 2, 60, std::move(events))
-            .write(folder / "cursor.json");
-        return folder;
-    }();
-    return made;
+    const std::filesystem::path movie = recorderMovie(withSound);
+    if (movie.empty()) {
+        return {};
+    }
+    const auto folder = std::filesystem::temp_directory_path() /
+                        (std::string("tavren-bench-preview-") + (withSound ? "sound" : "silent") + ".tavren");
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(movie, folder / "screen.mov", std::filesystem::copy_options::skip_existing);
+    // The pointer circles the recorded area (1280 x 800 points at a scale of 2).
+    std::vector<CursorEvent> events;
+    for (int i = 0; i <= kRecorderMovieSeconds * 30; ++i) {
+        CursorEvent move;
+        move.timestamp = i / 30.0;
+        move.relativeX = 640 + 400 * std::cos(i / 30.0);
+        move.relativeY = 400 + 250 * std::sin(i / 30.0);
+        move.globalX = move.relativeX;
+        move.globalY = move.relativeY;
+        events.push_back(move);
+    }
+    CursorData(CursorData::currentVersion, Date{700000000}, 0, 0, 1280, 800, 2, 60, std::move(events))
+        .write(folder / "cursor.json");
+    return folder;
 }
 
-void preview(benchmark::State& state, float rate)
+// The editor's media, keeping hold of the last player made (the screen's): its clock is
+// read as each picture is painted, the view model's playhead only steps every 1/60 s.
+class WatchedMedia final : public EditorMedia {
+public:
+    std::shared_ptr<EditorPlayer> makePlayer(const std::shared_ptr<const MediaAsset>& asset) override
+    {
+        std::shared_ptr<EditorPlayer> player = media_.makePlayer(asset);
+        last_ = player;
+        return player;
+    }
+    void loadTracks(const std::shared_ptr<const MediaAsset>& asset, TracksLoaded done) override
+    {
+        media_.loadTracks(asset, std::move(done));
+    }
+    double clock() const
+    {
+        const std::shared_ptr<EditorPlayer> player = last_.lock();
+        return player ? player->currentTime() : 0;
+    }
+
+private:
+    FFmpegEditorMedia media_;
+    std::weak_ptr<EditorPlayer> last_;
+};
+
+// Notes every picture the canvas paints, with the clock's time as it paints it.
+class PaintWatch final : public QObject {
+public:
+    PaintWatch(PreviewCanvas& canvas, const EditorViewModel& model, const WatchedMedia& media)
+        : model_(model), media_(media)
+    {
+        canvas.installEventFilter(this);
+    }
+
+    void restart()
+    {
+        painted_.clear();
+        late_ = 0;
+    }
+    std::size_t onTime() const { return painted_.size() - late_; }
+    std::size_t late() const { return late_; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        // The canvas paints the view model's picture as it is now.
+        const double time = model_.screenPicture().time;
+        if (event->type() == QEvent::Paint && time >= 0 && painted_.insert(time).second &&
+            media_.clock() >= time + 1.0 / kFrameRate) {
+            ++late_;
+        }
+        return false;
+    }
+
+private:
+    const EditorViewModel& model_;
+    const WatchedMedia& media_;
+    std::set<double> painted_;
+    std::size_t late_ = 0;
+};
+
+void preview(benchmark::State& state, bool withSound, float rate)
 {
-    const std::filesystem::path folder = projectFolder();
+    const std::filesystem::path folder = projectFolder(withSound);
     if (folder.empty()) {
         state.SkipWithError("the recording could not be made");
         return;
     }
     InMemoryPreferencesStore preferences;
     AppState appState(preferences);
-    EditorWindowController controller(EditorWindowServices{&appState, &preferences, nullptr, nullptr, nullptr, [] {
-                                                               EditorServices services;
-                                                               services.media = std::make_shared<FFmpegEditorMedia>();
-                                                               return services;
-                                                           }});
+    EditorWindowServices windowServices;
+    windowServices.appState = &appState;
+    windowServices.preferences = &preferences;
+    const auto media = std::make_shared<WatchedMedia>();
+    windowServices.editorServices = [media] {
+        EditorServices services;
+        services.media = media;
+        return services;
+    };
+    EditorWindowController controller(windowServices);
     controller.openProject(folder);
     EditorWindow* window = controller.editorWindow();
     window->resize(1500, 1000);
@@ -124,36 +185,41 @@ void preview(benchmark::State& state, float rate)
     zoom.zoomLevel = 2;
     model.setZoomKeyframes({zoom});
     PreviewCanvas* canvas = editor->content()->previewArea()->canvas();
+    PaintWatch watch(*canvas, model, *media);
 
     double shownShare = 0;
+    double lateShare = 0;
     double millisecondsPerFrame = 0;
     for (auto _ : state) {
         model.pause();
         model.setPlaybackRate(rate);
         model.seek(kPlayedFrom);
         runEventsUntil([&] { return std::abs(model.screenPicture().time - kPlayedFrom) < 0.5 / kFrameRate; });
-        const std::uint64_t shownBefore = canvas->picturesShown();
+        watch.restart();
         const std::uint64_t drawnBefore = canvas->framesDrawn();
         const double cpuBefore = threadSeconds();
         model.play();
         runEventsUntil([&] { return model.currentTime() >= kPlayedTo || !model.isPlaying(); });
         const double cpu = threadSeconds() - cpuBefore;
-        const double played = model.currentTime() - kPlayedFrom;
+        const double pictures = std::round((model.currentTime() - kPlayedFrom) * kFrameRate);
         model.pause();
-        const auto shown = static_cast<double>(canvas->picturesShown() - shownBefore);
         const auto drawn = static_cast<double>(canvas->framesDrawn() - drawnBefore);
-        shownShare = shown / (played * kFrameRate);
+        shownShare = static_cast<double>(watch.onTime()) / pictures;
+        lateShare = static_cast<double>(watch.late()) / pictures;
         millisecondsPerFrame = drawn > 0 ? cpu * 1000 / drawn : 0;
     }
-    state.counters["pictures_shown_percent"] = shownShare * 100;
+    state.counters["shown_percent"] = shownShare * 100;
+    state.counters["late_percent"] = lateShare * 100;
     state.counters["main_thread_ms_per_frame"] = millisecondsPerFrame;
     controller.closeEditorWindow();
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(preview, rate1, 1.0F)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK_CAPTURE(preview, rate2, 2.0F)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK_CAPTURE(preview, sound_rate1, true, 1.0F)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK_CAPTURE(preview, sound_rate2, true, 2.0F)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK_CAPTURE(preview, silent_rate1, false, 1.0F)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK_CAPTURE(preview, silent_rate2, false, 2.0F)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
@@ -161,6 +227,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    const FineSoundClock soundClock;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

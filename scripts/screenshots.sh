@@ -10,7 +10,8 @@
 # ($HOOKS), SETUP_FUNCTION (if given) runs first to write answers.json, permissions.json
 # or preferences into it ($HOOKS, $HOME_DIR), and once the window titled as given is on
 # screen, its area is written to build/screenshots/NAME.png. A fragment may also define
-# its own steps and call `grab NAME WINDOW_ID` itself while the app runs ($APP_PID).
+# its own steps and call `find_window TITLE_REGEX` and `grab NAME WINDOW_ID` itself while
+# the app runs ($APP_PID).
 # SHOOT_SETTLE (seconds, default 0.6) is how long a window may settle before its picture.
 #
 #   bash scripts/screenshots.sh [path/to/tavren]
@@ -42,6 +43,12 @@ xsetroot -solid "#5b6b86" 2>/dev/null
 trap 'for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null; done' EXIT
 
 APP_PID=""
+# The first visible window of the running app whose title matches: --all, because xdotool
+# otherwise takes a window that matches either the pid or the title.
+find_window() {   # find_window TITLE_REGEX
+  timeout 30 xdotool search --all --sync --onlyvisible --pid "$APP_PID" --name "$1" 2>/dev/null | head -1
+}
+
 grab() {   # grab NAME WINDOW_ID
   local name="$1" id="$2" info x y w h
   info=$(xwininfo -id "$id") || return 1
@@ -74,7 +81,7 @@ shoot() {   # shoot NAME TITLE_REGEX [SETUP] [-- ARGS...]
     >"$session/app.log" 2>&1 &
   APP_PID=$!
   local id
-  id=$(timeout 30 xdotool search --all --sync --onlyvisible --pid "$APP_PID" --name "$title" 2>/dev/null | head -1)
+  id=$(find_window "$title")
   if [ -n "$id" ]; then
     sleep "${SHOOT_SETTLE:-0.6}"   # the 0.2 s fade and the first paint (a fragment may wait longer)
     grab "$name" "$id"

@@ -1,7 +1,8 @@
-# The window picker over a window, the area selector with its default square and with a
-# drawn area, and the veil around the area's recording. The Window and Area buttons lie
-# 159,33 and 217,33 into the bar. The same road runs again without a compositor, where
-# the pickers show a still of the screen and the veil keeps every other pixel row.
+# The display overlay, the window picker over a window, the area selector with its default
+# square and with a drawn area, and the veil around the area's recording. The Display,
+# Window and Area buttons lie 101,33, 159,33 and 217,33 into the bar. The same road runs
+# again without a compositor, where the overlay and the pickers show a still of the screen
+# and the veil keeps every other pixel row; then the compositor comes back for the rest.
 pickers_road() {
   local suffix="$1" session
   session=$(mktemp -d)
@@ -15,7 +16,6 @@ JSON
   HOME="$session/home" XDG_CONFIG_HOME="$session/home/.config" TAVREN_TEST_HOOKS="$session/hooks" "$binary" \
     >"$session/app.log" 2>&1 &
   APP_PID=$!
-  find_window() { timeout 30 xdotool search --sync --onlyvisible --pid "$APP_PID" --name "$1" 2>/dev/null | head -1; }
   shot() {   # the whole screen
     ffmpeg -nostdin -loglevel error -y -f x11grab -i "${DISPLAY}+0,0" -frames:v 1 "$out/$1$suffix.png" \
       && echo "screenshots: $out/$1$suffix.png"
@@ -26,6 +26,12 @@ JSON
     sleep 0.6
     eval "$(xdotool getwindowgeometry --shell "$bar")"
     local barX=$X barY=$Y
+    xdotool mousemove $((barX + 101)) $((barY + 33)) click 1
+    find_window '^Tavren Display Overlay$' >/dev/null
+    sleep 0.6
+    shot display-overlay
+    xdotool key Escape
+    sleep 0.3
     xdotool mousemove $((barX + 159)) $((barY + 33)) click 1
     find_window '^Tavren Window Selection$' >/dev/null
     sleep 0.6
@@ -66,4 +72,7 @@ if [ ${#helpers[@]} -gt 1 ]; then
   kill "${helpers[1]}" 2>/dev/null
   sleep 0.5
   pickers_road "-without-compositor"
+  xcompmgr >/dev/null 2>&1 &
+  helpers[1]=$!
+  sleep 0.5
 fi

@@ -1,7 +1,7 @@
-# The recording windows along one recording: the display overlay, the countdown, the
-# recording panel and its restart question. Positions are the layouts' (the Display button
-# 101,33 into the bar; the start button just below the overlay's middle; the panel's stop
-# and restart buttons from its right and left ends).
+# The recording windows along one recording started from the display overlay (pictured
+# with the pickers): the countdown, the recording panel and its restart question.
+# Positions are the layouts' (the Display button 101,33 into the bar; the start button just
+# below the overlay's middle; the panel's stop and restart buttons from its right and left ends).
 recording_road() {
   local session
   session=$(mktemp -d)
@@ -13,7 +13,6 @@ JSON
   HOME="$session/home" XDG_CONFIG_HOME="$session/home/.config" TAVREN_TEST_HOOKS="$session/hooks" "$binary" \
     >"$session/app.log" 2>&1 &
   APP_PID=$!
-  find_window() { timeout 30 xdotool search --sync --onlyvisible --pid "$APP_PID" --name "$1" 2>/dev/null | head -1; }
   local bar overlay countdown panel question X Y WIDTH HEIGHT SCREEN WINDOW
   bar=$(find_window '^Tavren Control Bar$')
   if [ -n "$bar" ]; then
@@ -22,9 +21,6 @@ JSON
     xdotool mousemove $((X + 101)) $((Y + 33)) click 1
     overlay=$(find_window '^Tavren Display Overlay$')
     sleep 0.6
-    # The overlay covers the whole screen, so no margin around it.
-    ffmpeg -nostdin -loglevel error -y -f x11grab -i "${DISPLAY}+0,0" -frames:v 1 "$out/display-overlay.png" \
-      && echo "screenshots: $out/display-overlay.png"
     eval "$(xdotool getwindowgeometry --shell "$overlay")"
     xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2 + 73)) click 1
     countdown=$(find_window '^Tavren Countdown$')

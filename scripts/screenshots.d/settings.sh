@@ -9,7 +9,6 @@ settings_pages() {
   HOME="$session/home" XDG_CONFIG_HOME="$session/home/.config" TAVREN_TEST_HOOKS="$session/hooks" "$binary" \
     >"$session/app.log" 2>&1 &
   APP_PID=$!
-  find_window() { timeout 30 xdotool search --sync --onlyvisible --pid "$APP_PID" --name "$1" 2>/dev/null | head -1; }
   # Where the window's inside lies on the screen (xdotool's geometry counts the frame in).
   client_origin() {
     local info

@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fstream>
 
 namespace tavren {
 namespace {
@@ -34,8 +33,21 @@ private:
 const QStringList controlBar{"--name", "^Tavren Control Bar$"};
 const QStringList permissionsWindow{"--name", "^Tavren - Permissions$"};
 const QStringList editorWindow{"--name", "^Tavren$"};
+const QStringList cameraBubble{"--name", "^Tavren Camera$"};
 // The fill of the permissions window's Continue button.
 constexpr unsigned accentBlue = 0x3d7bfd;
+
+// Another application's window takes the focus, then `window` of the app gets it back. The
+// application counts as left only once it has noticed, which takes it a moment.
+void leaveFor(const AppProcess& app, unsigned long window)
+{
+    const auto logged = [&] { return app.standardError().count("No longer active"); };
+    const qsizetype left = logged();
+    test::TestWindow elsewhere({.x = 1500, .y = 100, .title = "Elsewhere"});
+    ASSERT_TRUE(test::xdotool({"windowactivate", "--sync", QString::number(elsewhere.id())}));
+    ASSERT_TRUE(test::waitUntil([&] { return logged() > left; }, 30000)) << app.standardError().toStdString();
+    ASSERT_TRUE(test::xdotool({"windowactivate", "--sync", QString::number(window)}));
+}
 
 nlohmann::json dialogTitles(const AppProcess& app)
 {
@@ -97,16 +109,9 @@ TEST_F(Launch, WithoutScreenRecordingThePermissionsWindowLeadsToTheControlBar)
 
     // Allowed now in the settings (and only that: the other three fall to the real probes,
     // so coming back alone does not complete onboarding). Coming back to the application
-    // reads the permissions again and Continue takes the place of the instruction. The
-    // application counts as left only once it has noticed, which takes it a moment.
-    std::ofstream(app.hooks() / "permissions.json") << R"({"screen": true})";
-    const auto logged = [&](const char* line) { return app.standardError().count(line); };
-    const qsizetype left = logged("No longer active");
-    test::TestWindow elsewhere({.x = 1500, .y = 100, .title = "Elsewhere"});
-    ASSERT_TRUE(test::xdotool({"windowactivate", "--sync", QString::number(elsewhere.id())}));
-    ASSERT_TRUE(test::waitUntil([&] { return logged("No longer active") > left; }, 30000))
-        << app.standardError().toStdString();
-    ASSERT_TRUE(test::xdotool({"windowactivate", "--sync", QString::number(*window)}));
+    // reads the permissions again and Continue takes the place of the instruction.
+    app.setPermissions({{"screen", true}});
+    ASSERT_NO_FATAL_FAILURE(leaveFor(app, *window));
     const QRect frame = *test::windowGeometry(*window);
     // The Continue button fills the footer's width above its 32-point margin.
     const QPoint continueButton(frame.center().x(), frame.bottom() - 32 - 22);
@@ -121,6 +126,26 @@ TEST_F(Launch, WithoutScreenRecordingThePermissionsWindowLeadsToTheControlBar)
     ASSERT_TRUE(test::waitUntil([&] { return app.windows(permissionsWindow).empty(); }, 30000))
         << dialogTitles(app).dump() << app.standardError().toStdString();
     EXPECT_TRUE(app.waitForWindow(controlBar));
+    app.sendSignal(SIGTERM);
+    EXPECT_EQ(app.waitForExit(), 0);
+}
+
+TEST_F(Launch, ACameraAllowedInTheSettingsShowsItsBubbleOnReturn)
+{
+    AppProcess app({.preferences = {{"version", 1},
+                                    {"values",
+                                     {{"isCameraEnabled", {{"type", "bool"}, {"value", true}}},
+                                      {"selectedCameraID", {{"type", "string"}, {"value", "test-camera:640x480"}}}}}},
+                    .permissions = nlohmann::json{{"screen", true}, {"microphone", true}, {"camera", false},
+                                                  {"accessibility", true}}});
+    app.start();
+    const auto bar = app.waitForWindow(controlBar);
+    ASSERT_TRUE(bar) << app.standardError().toStdString();
+    EXPECT_TRUE(app.windows(cameraBubble).empty());
+
+    app.setPermissions(nlohmann::json{{"screen", true}, {"microphone", true}, {"camera", true}, {"accessibility", true}});
+    ASSERT_NO_FATAL_FAILURE(leaveFor(app, *bar));
+    EXPECT_TRUE(app.waitForWindow(cameraBubble, 30000)) << app.standardError().toStdString();
     app.sendSignal(SIGTERM);
     EXPECT_EQ(app.waitForExit(), 0);
 }
@@ -172,6 +197,18 @@ TEST_F(Launch, AHandedOverProjectOpensInTheEditorAndQuittingSavesItsEdits)
     ASSERT_TRUE(test::waitUntil([&] { return app.standardError().contains("Project loaded successfully"); }, 30000))
         << app.standardError().toStdString();
     EXPECT_FALSE(std::filesystem::exists(project / "editor-state.json")) << "opening alone writes nothing";
+
+    // Launched again without a folder, as from the desktop's menu: the editor comes to the
+    // front, and the recording interface stays away.
+    {
+        test::TestWindow elsewhere({.x = 1500, .y = 100, .title = "Elsewhere"});
+        ASSERT_TRUE(test::xdotool({"windowactivate", "--sync", QString::number(elsewhere.id())}));
+        AppProcess again({.sessionOf = &app});
+        again.start();
+        EXPECT_EQ(again.waitForExit(), 0);
+        EXPECT_TRUE(test::waitUntil([&] { return test::activeWindow() == window; }, 30000));
+        EXPECT_TRUE(app.windows(controlBar).empty());
+    }
 
     ASSERT_TRUE(test::xdotool({"windowactivate", "--sync", QString::number(*window)}));
     ASSERT_TRUE(test::xdotool({"key", "--clearmodifiers", "ctrl+q"}));

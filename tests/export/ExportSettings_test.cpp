@@ -1,6 +1,7 @@
 #include "export/ExportSettings.h"
 #include "export/VideoCodecSettings.h"
 #include "platform/StandardFolders.h"
+#include "support/ExportSettingsCases.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
@@ -16,21 +17,8 @@ namespace {
 
 constexpr double wide = 16.0 / 9.0;
 
-ExportSettings mp4(MP4OutputSize size, MP4Quality quality = MP4Quality::socialMedia)
-{
-    ExportSettings settings;
-    settings.mp4OutputSize = size;
-    settings.mp4Quality = quality;
-    return settings;
-}
-
-ExportSettings gif(GIFOutputSize size)
-{
-    ExportSettings settings;
-    settings.format = ExportFormat::gif;
-    settings.gifOutputSize = size;
-    return settings;
-}
+using test::gif;
+using test::mp4;
 
 TEST(ExportOptions, TextsRatesAndPresets)
 {

@@ -51,7 +51,7 @@ AppProcess::AppProcess(Options options)
         setAnswers(*options_.answers);
     }
     if (options_.permissions) {
-        writeJson(hooks_ / "permissions.json", *options_.permissions);
+        setPermissions(*options_.permissions);
     }
 }
 
@@ -102,6 +102,11 @@ bool AppProcess::isRunning() const
 void AppProcess::setAnswers(const nlohmann::json& answers) const
 {
     writeJson(hooks_ / "answers.json", answers);
+}
+
+void AppProcess::setPermissions(const nlohmann::json& permissions) const
+{
+    writeJson(hooks_ / "permissions.json", permissions);
 }
 
 std::vector<nlohmann::json> AppProcess::dialogs() const

@@ -51,6 +51,8 @@ public:
 
     // Rewrites answers.json (the application reads it at each dialog).
     void setAnswers(const nlohmann::json& answers) const;
+    // Rewrites permissions.json (the application reads it at each permission check).
+    void setPermissions(const nlohmann::json& permissions) const;
     // The dialogs shown so far, one JSON object each.
     std::vector<nlohmann::json> dialogs() const;
 

@@ -100,4 +100,12 @@ bool isViewable(unsigned long window)
     return output && output->contains("Map State: IsViewable");
 }
 
+std::optional<unsigned long> activeWindow()
+{
+    const auto output = runTool("xdotool", {"getactivewindow"});
+    bool ok = false;
+    const unsigned long id = output ? output->trimmed().toULong(&ok) : 0;
+    return ok ? std::optional(id) : std::nullopt;
+}
+
 } // namespace tavren::test

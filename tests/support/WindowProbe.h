@@ -33,4 +33,7 @@ std::optional<QRect> windowGeometry(unsigned long window);
 // Whether the window is mapped and viewable.
 bool isViewable(unsigned long window);
 
+// The window that has the focus, as the window manager says; none when it says none.
+std::optional<unsigned long> activeWindow();
+
 } // namespace tavren::test

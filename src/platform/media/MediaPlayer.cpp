@@ -104,6 +104,33 @@ QSize convertedSize(const AVFrame& frame, QSize wanted, const AffineTransform& t
                  std::max(1, static_cast<int>(std::ceil(frame.height * scale))));
 }
 
+// The images pictures are converted into, used again once no one holds them: a new
+// full-size picture for every frame would cost more in the kernel's page clearing than the
+// conversion itself. Used by the picture thread alone.
+class PicturePool {
+public:
+    // An image of `size` that no one else holds; null when memory runs out.
+    QImage& take(QSize size)
+    {
+        for (QImage& image : images_) {
+            if (image.size() == size && image.isDetached()) {
+                return image;
+            }
+        }
+        std::erase_if(images_, [&](const QImage& image) { return image.size() != size && image.isDetached(); });
+        // Images still held after this many come back to no one: the holders free them.
+        if (images_.size() >= kKept) {
+            images_.erase(images_.begin());
+        }
+        return images_.emplace_back(size, QImage::Format_ARGB32_Premultiplied);
+    }
+
+private:
+    // The picture on screen, the one painted before it, the one being converted, and spares.
+    static constexpr std::size_t kKept = 5;
+    std::vector<QImage> images_;
+};
+
 } // namespace
 
 struct MediaPlayer::Engine {
@@ -123,12 +150,18 @@ struct MediaPlayer::Engine {
     std::uint64_t soundGeneration = 0;
     MediaTime soundStart;
     double soundRate = 1;
+    // Without sound the picture thread starts the clock, once the pictures after the one
+    // on screen are decoded: the decoder's threads take a moment to get going, and a clock
+    // started at once finds the next pictures late. (The sound server's start-up gives the
+    // same moment to a player with sound.)
+    bool clockStartWanted = false;
     QSize pictureSize; // what the view asks for; empty for the video's own size
     QImage frameImage;
     double frameTime = -1;
     // A pictureShown is on its way to the main thread.
     std::atomic<bool> pictureNoticePending{false};
     Statistics statistics;
+    PicturePool pictures;
     std::thread videoThread;
     std::thread soundThread;
 
@@ -146,6 +179,21 @@ struct MediaPlayer::Engine {
     {
         std::lock_guard lock(mutex);
         return !quit && videoRun == run;
+    }
+
+    bool clockStartIsWanted()
+    {
+        std::lock_guard lock(mutex);
+        return clockStartWanted;
+    }
+
+    // Called with `mutex` held.
+    void startWantedClock()
+    {
+        if (clockStartWanted) {
+            clockStartWanted = false;
+            clock.resume();
+        }
     }
 
     void runVideo();
@@ -184,7 +232,11 @@ void MediaPlayer::Engine::runVideo()
         MediaTime start;
         {
             std::unique_lock lock(mutex);
-            wake.wait(lock, [&] { return quit || videoRun != played; });
+            // A run whose pictures are all shown has nothing left to decode first.
+            wake.wait(lock, [&] {
+                startWantedClock();
+                return quit || videoRun != played;
+            });
             if (quit) {
                 return;
             }
@@ -251,8 +303,13 @@ void MediaPlayer::Engine::playVideoRun(std::uint64_t run, MediaTime start,
             wanted = pictureSize;
         }
         const AffineTransform transform = media::displayTransform(current.decoder->stream());
-        QImage image = current.decoder->toImage(*current.frame, convertedSize(*current.frame, wanted, transform));
-        image = applyDisplayTransform(image, transform);
+        const QSize size = convertedSize(*current.frame, wanted, transform);
+        QImage& converted = pictures.take(size.isEmpty() ? QSize(current.frame->width, current.frame->height) : size);
+        if (converted.isNull()) {
+            throw MediaError("Out of memory for a video frame of \"" + current.decoder->path() + "\"");
+        }
+        current.decoder->convertInto(*current.frame, converted);
+        QImage image = applyDisplayTransform(converted, transform);
         while (true) {
             const double now = clock.now();
             if (now >= current.time) {
@@ -260,12 +317,16 @@ void MediaPlayer::Engine::playVideoRun(std::uint64_t run, MediaTime start,
             }
             // Paused, the next picture is already at hand: decoding further ahead would
             // only cost a scrub that moves on.
-            if (clock.running() && decodeOne()) {
+            if ((clock.running() || clockStartIsWanted()) && decodeOne()) {
                 continue;
             }
             std::unique_lock lock(mutex);
             if (quit || videoRun != run) {
                 return;
+            }
+            if (clockStartWanted) {
+                startWantedClock();
+                continue;
             }
             const double rate = clock.running() ? std::max(clock.rate(), 1e-3) : 1.0;
             const double wait = std::min(kLongestWaitSeconds, (current.time - now) / rate);
@@ -488,10 +549,29 @@ void MediaPlayer::startVideoRun(MediaTime start)
 
 void MediaPlayer::startClock()
 {
-    engine_->clock.resume();
-    if (engine_->output) {
-        engine_->output->setCorked(false);
+    Engine& e = *engine_;
+    if (e.output) {
+        e.clock.resume();
+        e.output->setCorked(false);
+        return;
     }
+    if (!e.hasVideo) {
+        e.clock.resume();
+        return;
+    }
+    {
+        std::lock_guard lock(e.mutex);
+        e.clockStartWanted = true;
+    }
+    e.wake.notify_all();
+}
+
+void MediaPlayer::stopClock()
+{
+    Engine& e = *engine_;
+    std::lock_guard lock(e.mutex);
+    e.clockStartWanted = false;
+    e.clock.pause();
 }
 
 void MediaPlayer::restartSound(double time, bool running)
@@ -509,7 +589,12 @@ void MediaPlayer::restartSound(double time, bool running)
         generation = e.output->reset();
         e.output->setCorked(!starts);
     }
-    e.clock.restart(time, runRate_, starts, generation);
+    {
+        // A start still waiting for its pictures would run the clock of the new run early.
+        std::lock_guard lock(e.mutex);
+        e.clockStartWanted = false;
+        e.clock.restart(time, runRate_, starts, generation);
+    }
     if (generation) {
         {
             std::lock_guard lock(e.mutex);
@@ -532,7 +617,7 @@ void MediaPlayer::setRate(float rate)
             if (engine_->output) {
                 engine_->output->setCorked(true);
             }
-            engine_->clock.pause();
+            stopClock();
         }
         rate_ = 0;
         stopTimers();

@@ -102,6 +102,7 @@ private:
     // Whether the current run's first picture is on screen (always, without video).
     bool pictureReady() const;
     void startClock();
+    void stopClock();
     void runPresented(std::uint64_t run);
     void failedWhilePlaying(const std::string& error);
     void startTimers();

@@ -77,7 +77,7 @@ AVColorSpace colorSpaceOf(const AVFrame& frame)
 }
 
 // `of` names the file in the error, when known.
-void convertInto(const AVFrame& frame, FrameScaler& scaler, QImage& image, const std::string& of = {})
+void convertWith(const AVFrame& frame, FrameScaler& scaler, QImage& image, const std::string& of = {})
 {
     FramePtr target = wrapBgra(image.bits(), image.width(), image.height(), static_cast<int>(image.bytesPerLine()));
     const int result =
@@ -98,8 +98,14 @@ QImage VideoDecoder::toImage(const AVFrame& frame, QSize size)
     if (image.isNull()) {
         throw MediaError("Out of memory for a video frame of \"" + path() + "\"");
     }
-    convertInto(frame, size == QSize(frame.width, frame.height) ? converter_ : scaler_, image, " of \"" + path() + "\"");
+    convertInto(frame, image);
     return image;
+}
+
+void VideoDecoder::convertInto(const AVFrame& frame, QImage& image)
+{
+    convertWith(frame, image.size() == QSize(frame.width, frame.height) ? converter_ : scaler_, image,
+                " of \"" + path() + "\"");
 }
 
 void convertArea(const AVFrame& frame, QRect area, QSize size, FrameScaler& scaler, QImage& image)
@@ -115,7 +121,7 @@ void convertArea(const AVFrame& frame, QRect area, QSize size, FrameScaler& scal
         throw MediaError("No part of the video frame was asked for");
     }
     if (area.size() == QSize(frame.width, frame.height)) {
-        convertInto(frame, scaler, image);
+        convertWith(frame, scaler, image);
         return;
     }
     // A view of the frame's own buffers: chroma planes start at the nearest sample to the
@@ -132,7 +138,7 @@ void convertArea(const AVFrame& frame, QRect area, QSize size, FrameScaler& scal
     if (result < 0) {
         throw MediaError("Couldn't cut a video frame: " + errorText(result));
     }
-    convertInto(*view, scaler, image);
+    convertWith(*view, scaler, image);
 }
 
 } // namespace tavren::media

@@ -35,6 +35,9 @@ public:
     // The frame as an image of `size` (its own size when empty) in
     // Format_ARGB32_Premultiplied, which is BGRA in memory and opaque.
     QImage toImage(const AVFrame& frame, QSize size);
+    // The frame converted into `image` (Format_ARGB32_Premultiplied) at the image's size:
+    // a caller that keeps its images converts without allocating a new one each time.
+    void convertInto(const AVFrame& frame, QImage& image);
 
 private:
     StreamDecoder decoder_;

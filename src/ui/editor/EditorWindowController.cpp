@@ -163,6 +163,7 @@ EditorToolbarServices EditorWindowController::toolbarServices()
     toolbar.appState = services_.appState;
     toolbar.preferences = services_.preferences;
     toolbar.analytics = services_.analytics;
+    toolbar.isRecordingBusy = services_.isRecordingBusy;
     toolbar.savePanel = services_.savePanel ? services_.savePanel : &dialogs_;
     toolbar.ask = services_.ask ? services_.ask
                                 : [this](const QString& title, const QString& message, const QStringList& buttons,

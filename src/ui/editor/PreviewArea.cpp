@@ -109,7 +109,7 @@ void PreviewArea::placeCanvas(bool animated)
 
 void PreviewArea::resizeEvent(QResizeEvent*)
 {
-    placeCanvas(false);
+    placeCanvas(true);
 }
 
 void PreviewArea::paintEvent(QPaintEvent*)

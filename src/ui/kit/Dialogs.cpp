@@ -91,9 +91,11 @@ std::optional<std::filesystem::path> Dialogs::run(const OpenPanelOptions& option
 
     QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(options.message));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    if (options.canChooseDirectories && !options.canChooseFiles) {
+    // A dialog that takes files opens a folder it is given instead of returning it, so where
+    // folders may be chosen it takes folders, and lists files only to find one's way.
+    if (options.canChooseDirectories) {
         dialog.setFileMode(QFileDialog::Directory);
-        dialog.setOption(QFileDialog::ShowDirsOnly);
+        dialog.setOption(QFileDialog::ShowDirsOnly, !options.canChooseFiles);
     } else {
         dialog.setFileMode(QFileDialog::ExistingFile);
     }

@@ -33,8 +33,9 @@ RecordButtonLook startLook()
 
 } // namespace
 
-DisplayOverlayView::DisplayOverlayView(QString screenName, QString resolutionText, QWidget* parent)
-    : QWidget(parent), screenName_(std::move(screenName)), resolutionText_(std::move(resolutionText))
+DisplayOverlayView::DisplayOverlayView(QString screenName, QString resolutionText, QImage backdrop, QWidget* parent)
+    : QWidget(parent), screenName_(std::move(screenName)), resolutionText_(std::move(resolutionText)),
+      backdrop_(std::move(backdrop))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     start_ = makeRecordButton(startLook(), this);
@@ -63,6 +64,9 @@ void DisplayOverlayView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (!backdrop_.isNull()) {
+        painter.drawImage(rect(), backdrop_);
+    }
     painter.fillRect(rect(), QColor(0, 0, 0, 153));
     const double nameHeight = QFontMetricsF(nameFont()).height();
     const double modeHeight = QFontMetricsF(modeFont()).height();

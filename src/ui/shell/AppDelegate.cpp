@@ -167,10 +167,17 @@ void AppDelegate::refreshPermissions(std::function<void()> done)
             [](AppDelegate* self) -> MainTask<> {
                 co_await self->services_.recordingManager.refreshAvailableSources();
                 FloatingPanel* bar = self->services_.flow.controlBarWindow();
-                if (bar && bar->isShownOrShowing() && !self->isRecordingBusy()
-                    && self->services_.appState.isMicrophoneEnabled()
-                    && self->services_.appState.hasMicrophonePermission()) {
+                if (!bar || !bar->isShownOrShowing() || self->isRecordingBusy()) {
+                    co_return;
+                }
+                const AppState& state = self->services_.appState;
+                if (state.isMicrophoneEnabled() && state.hasMicrophonePermission()) {
                     self->services_.recordingManager.startMicrophoneMonitoring();
+                }
+                // A camera allowed in the desktop's settings shows its bubble on return.
+                if (state.isCameraEnabled() && state.hasCameraPermission()
+                    && !self->services_.flow.isCameraPreviewVisible()) {
+                    self->services_.flow.showCameraPreview();
                 }
             }(this).onDone([] {});
         }
@@ -182,6 +189,10 @@ void AppDelegate::refreshPermissions(std::function<void()> done)
 
 void AppDelegate::handleReopen()
 {
+    if (services_.appState.isEditorVisible() && services_.editor.editorWindow()) {
+        services_.editor.showEditorWindow();
+        return;
+    }
     showControlBar();
 }
 
@@ -302,7 +313,11 @@ void AppDelegate::showSettingsWindow()
         settingsWindow_ = new SettingsWindow({services_.appState, services_.preferences, services_.recordingManager,
                                               services_.permissions, services_.shortcuts, services_.loginItem,
                                               services_.dialogs, services_.dialogs, services_.workspace,
-                                              services_.input});
+                                              services_.input, [&flow = services_.flow] {
+                                                  if (flow.isCameraPreviewVisible()) {
+                                                      flow.hideCameraPreview();
+                                                  }
+                                              }});
         settingsWindow_->addActions(menus_->mainActions());
     }
     settingsWindow_->showCentred();

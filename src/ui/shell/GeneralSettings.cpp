@@ -64,6 +64,9 @@ void GeneralSettingsModel::resetPreferences()
     if (launchAtLogin_ || services_.loginItem.isEnabled()) {
         setLaunchAtLogin(false);
     }
+    if (services_.hideCameraPreview) {
+        services_.hideCameraPreview();
+    }
     if (services_.refreshSources) {
         services_.refreshSources();
     }

@@ -32,6 +32,8 @@ public:
         Alerts& alerts;
         // After a reset: the device lists are read again (asynchronously).
         std::function<void()> refreshSources;
+        // After a reset: the camera, now off, takes its bubble away.
+        std::function<void()> hideCameraPreview;
     };
 
     explicit GeneralSettingsModel(Services services);

@@ -357,7 +357,8 @@ void RecordingFlow::showDisplayOverlay()
         auto* window = new FloatingPanel(options);
         window->setWindowTitle(QStringLiteral("Tavren Display Overlay"));
         auto* view = new DisplayOverlayView(QString::fromStdString(overlayScreenName(names, displayID)),
-                                            QString::fromStdString(overlayResolutionText(mode)));
+                                            QString::fromStdString(overlayResolutionText(mode)),
+                                            pickerBackdrop(*screen));
         window->setContent(view);
         window->setGeometry(screen->geometry());
         connect(view, &DisplayOverlayView::startRecording, this, [this, displayID] { displaySelected(displayID); });

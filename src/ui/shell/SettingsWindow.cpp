@@ -60,7 +60,8 @@ QWidget* SettingsWindow::makePage(SettingsTab tab)
         auto refreshSources = [manager] {
             [](RecordingManager* m) -> MainTask<> { co_await m->refreshAvailableSources(); }(manager).onDone([] {});
         };
-        return new GeneralSettingsTab({s.loginItem, s.preferences, s.appState, s.shortcuts, s.alerts, refreshSources},
+        return new GeneralSettingsTab(
+            {s.loginItem, s.preferences, s.appState, s.shortcuts, s.alerts, refreshSources, s.hideCameraPreview},
                                       s.recordingManager);
     }
     case SettingsTab::recording:

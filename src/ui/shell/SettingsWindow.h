@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QScrollArea;
 
 namespace tavren {
@@ -42,6 +44,8 @@ public:
         Workspace& workspace;
         // Names the keys of key presses as the global shortcuts see them; may be null.
         InputEventSource* input = nullptr;
+        // Takes the camera bubble away when the preferences are reset; may be empty.
+        std::function<void()> hideCameraPreview{};
     };
 
     explicit SettingsWindow(Services services, QWidget* parent = nullptr);

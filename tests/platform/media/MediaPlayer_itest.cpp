@@ -46,9 +46,10 @@ bool waitReady(MediaPlayer& player)
 
 constexpr int kFps = 30;
 
-// Frames carrying their index, 30 per second, with a steady tone.
+// Frames carrying their index, 30 per second, with a steady tone unless `sound` is false
+// (a recording made with system audio off).
 std::filesystem::path indexedMovie(const test::TempDir& dir, const std::string& name, int frames, VideoCodec codec,
-                                   int keyInterval)
+                                   int keyInterval, bool sound = true)
 {
     test::TestMovie movie;
     movie.type = codec == VideoCodec::hevc ? MediaFileType::quickTimeMovie : MediaFileType::mpeg4;
@@ -58,7 +59,7 @@ std::filesystem::path indexedMovie(const test::TempDir& dir, const std::string& 
     movie.video.expectedFrameRate = kFps;
     movie.video.maxKeyFrameInterval = keyInterval;
     movie.frames = frames;
-    movie.audio = true;
+    movie.audio = sound;
     const auto path = dir.path() / name;
     test::writeTestMovie(path, movie);
     return path;
@@ -283,29 +284,80 @@ TEST_F(MediaPlayerTest, TimeObserverTicksSixtyTimesASecondWhilePlaying)
 }
 
 // Wall time from start to the end notice at each rate, on a movie with sound (the clock
-// follows the sound, sped up without a change of pitch).
+// follows the sound, sped up without a change of pitch) and on one without (the clock
+// follows the host's).
 TEST_F(MediaPlayerTest, RateTwoHalvesTheWallTimeOfPlayback)
 {
     test::TempDir dir;
-    const auto file = indexedMovie(dir, "screen.mp4", 4 * kFps, VideoCodec::h264, 0);
-    const auto wallTime = [&](float rate) {
+    for (const bool sound : {true, false}) {
+        SCOPED_TRACE(sound ? "with sound" : "without sound");
+        const auto file = indexedMovie(dir, sound ? "sound.mp4" : "silent.mp4", 4 * kFps, VideoCodec::h264, 0, sound);
+        const auto wallTime = [&](float rate) {
+            MediaPlayer player(std::make_shared<PlayerItem>(file));
+            EXPECT_TRUE(waitReady(player));
+            bool ended = false;
+            QObject::connect(&player, &MediaPlayer::playedToEnd, [&] { ended = true; });
+            player.setRate(rate);
+            // Timed from the first quarter second of the movie, past the sound's start-up.
+            EXPECT_TRUE(runUntil([&] { return player.currentTime().seconds() >= 0.25; }, 20));
+            const double started = hostSeconds();
+            EXPECT_TRUE(runUntil([&] { return ended; }, 20));
+            return hostSeconds() - started;
+        };
+        const double normal = wallTime(1);
+        const double fast = wallTime(2);
+        EXPECT_NEAR(normal, 3.75, 0.2);
+        EXPECT_NEAR(fast / normal, 0.5, 0.025) << normal << " s at 1x, " << fast << " s at 2x";
+        RecordProperty(sound ? "wallSecondsAtRate1" : "silentWallSecondsAtRate1", std::to_string(normal));
+        RecordProperty(sound ? "wallSecondsAtRate2" : "silentWallSecondsAtRate2", std::to_string(fast));
+    }
+}
+
+// Without sound the clock starts once the pictures after the first are decoded; it must
+// start however the playback begins: from the start, after a pause, and from a run whose
+// pictures are all shown already (the last one).
+TEST_F(MediaPlayerTest, SoundlessMoviePlaysFromItsStartToItsEndAtEachRate)
+{
+    test::TempDir dir;
+    constexpr int kFrames = 2 * kFps;
+    const auto file = indexedMovie(dir, "silent.mov", kFrames, VideoCodec::hevc, kFps, false);
+    for (const float rate : {1.0F, 2.0F}) {
+        SCOPED_TRACE(rate);
         MediaPlayer player(std::make_shared<PlayerItem>(file));
-        EXPECT_TRUE(waitReady(player));
-        bool ended = false;
-        QObject::connect(&player, &MediaPlayer::playedToEnd, [&] { ended = true; });
+        ASSERT_TRUE(waitReady(player));
+        const std::vector<Presented> seen = playThrough(player, rate);
+        ASSERT_GE(seen.size(), 3U);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(seen[i].index, i) << "the start was skipped";
+        }
+        EXPECT_EQ(seen.back().index, kFrames - 1);
+        EXPECT_EQ(player.rate(), 0.0f);
+        EXPECT_NEAR(player.currentTime().seconds(), static_cast<double>(kFrames) / kFps, 1e-6);
+
+        // Played again from half way, paused and played on: it ends at its end once more.
+        bool landed = false;
+        player.seek(MediaTime{kFrames / 2, kFps}, [&](bool done) { landed = done; });
+        ASSERT_TRUE(runUntil([&] { return landed; }, 10));
         player.setRate(rate);
-        // Timed from the first quarter second of the movie, past the sound's start-up.
-        EXPECT_TRUE(runUntil([&] { return player.currentTime().seconds() >= 0.25; }, 20));
-        const double started = hostSeconds();
-        EXPECT_TRUE(runUntil([&] { return ended; }, 20));
-        return hostSeconds() - started;
-    };
-    const double normal = wallTime(1);
-    const double fast = wallTime(2);
-    EXPECT_NEAR(normal, 3.75, 0.2);
-    EXPECT_NEAR(fast / normal, 0.5, 0.025) << normal << " s at 1x, " << fast << " s at 2x";
-    RecordProperty("wallSecondsAtRate1", std::to_string(normal));
-    RecordProperty("wallSecondsAtRate2", std::to_string(fast));
+        ASSERT_TRUE(runUntil([&] { return player.currentTime().seconds() > 1.2; }, 10));
+        player.pause();
+        const double paused = player.currentTime().seconds();
+        runUntil([] { return false; }, 0.2);
+        EXPECT_EQ(player.currentTime().seconds(), paused) << "a paused clock stands still";
+        const std::vector<Presented> rest = playThrough(player, rate);
+        ASSERT_FALSE(rest.empty());
+        EXPECT_EQ(rest.back().index, kFrames - 1);
+
+        // From the last picture there is nothing left to decode before the clock starts.
+        landed = false;
+        player.seek(MediaTime{kFrames - 1, kFps}, [&](bool done) { landed = done; });
+        ASSERT_TRUE(runUntil([&] { return landed; }, 10));
+        bool endedAgain = false;
+        QObject::connect(&player, &MediaPlayer::playedToEnd, [&] { endedAgain = true; });
+        player.setRate(rate);
+        EXPECT_TRUE(runUntil([&] { return endedAgain; }, 10));
+        EXPECT_NEAR(player.currentTime().seconds(), static_cast<double>(kFrames) / kFps, 1e-6);
+    }
 }
 
 // A white picture and a tone burst start together half a second into every second (the

@@ -16,6 +16,7 @@
 #include "ui/editor/EditorWindow.h"
 #include "ui/editor/EditorWindowController.h"
 #include "ui/editor/PreviewArea.h"
+#include "ui/editor/PreviewCanvas.h"
 #include "ui/editor/ProjectEditor.h"
 #include "ui/kit/HoverButton.h"
 
@@ -118,6 +119,24 @@ TEST(EditorWindowOpening, OpenPanelStartsInTheProjectsFolderAndOpensTheChoiceInT
     ASSERT_EQ(shell.usage.sent.size(), 1U);
     EXPECT_EQ(shell.usage.sent[0].first, "project_opened");
     EXPECT_EQ(shell.usage.sent[0].second, (SignalParameters{{"source", "menu"}}));
+}
+
+TEST(EditorWindowOpening, ThePreviewEasesToItsPlaceWhenTheWindowChangesSize)
+{
+    Shell shell;
+    const std::filesystem::path project = shell.home / "Demo.tavren";
+    writeScreen(project);
+    ASSERT_TRUE(shell.controller.openProject(project));
+    ASSERT_TRUE(spinUntil([&] { return shell.loadedFolder(project); }));
+    PreviewArea* area = shell.projectEditor()->content()->previewArea();
+    ASSERT_TRUE(area->canvas());
+    ASSERT_TRUE(spinUntil([&] { return area->canvas()->geometry() == area->fittedCanvasRect(); }));
+
+    EditorWindow* window = shell.controller.editorWindow();
+    window->resize(window->width() + 300, window->height() + 200);
+    ASSERT_TRUE(spinUntil([&] { return area->canvas()->geometry() != area->fittedCanvasRect(); }, std::chrono::seconds(5)))
+        << "the canvas leaves its place gradually";
+    EXPECT_TRUE(spinUntil([&] { return area->canvas()->geometry() == area->fittedCanvasRect(); }));
 }
 
 TEST(EditorWindowOpening, OpenLastUsesTheStoredFolderOrFallsBackToThePanel)

@@ -2,6 +2,7 @@
 // veil around a recording, as the pointer and the keyboard reach them.
 #include "ui/recording/AreaControlsPanel.h"
 #include "ui/recording/AreaSelectionView.h"
+#include "ui/recording/DisplayOverlayView.h"
 #include "ui/recording/DisplayPickerView.h"
 #include "ui/recording/PaintedButton.h"
 #include "ui/recording/RecordingDimmingView.h"
@@ -195,6 +196,32 @@ TEST(WindowSelectionView, HighlightsTheWindowUnderThePointerAndStartsWithIt)
     ASSERT_NE(start, nullptr);
     click(start, QPointF(start->rect().center()));
     EXPECT_EQ(chosen, (std::vector<std::uint32_t>{5}));
+}
+
+TEST(DisplayOverlayView, DimsTheScreensStillOrLetsTheScreenShowThrough)
+{
+    QImage still(960, 540, QImage::Format_RGB32);
+    still.fill(QColor(200, 40, 40));
+    const struct {
+        QImage backdrop;
+        QColor corner;
+    } cases[] = {
+        // 60 % black over the still.
+        {still, QColor(80, 16, 16, 255)},
+        // Over a screen that shows through (a compositor blends it).
+        {QImage(), QColor(0, 0, 0, 153)},
+    };
+    for (const auto& c : cases) {
+        DisplayOverlayView view("Main Display", "1920 x 1080 @ 60 Hz", c.backdrop);
+        view.resize(1920, 1080);
+        QImage shown(view.size(), QImage::Format_ARGB32);
+        shown.fill(Qt::transparent);
+        view.render(&shown, {}, {}, QWidget::DrawChildren);
+        const QColor corner = shown.pixelColor(10, 10);
+        EXPECT_NEAR(corner.red(), c.corner.red(), 2) << c.backdrop.isNull();
+        EXPECT_NEAR(corner.green(), c.corner.green(), 2) << c.backdrop.isNull();
+        EXPECT_NEAR(corner.alpha(), c.corner.alpha(), 2) << c.backdrop.isNull();
+    }
 }
 
 TEST(RecordingDimmingView, ShapeKeepsEveryOtherRowAroundTheAreaAndItsOutline)

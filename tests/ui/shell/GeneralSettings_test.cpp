@@ -46,7 +46,8 @@ protected:
 
     GeneralSettingsModel makeModel()
     {
-        return GeneralSettingsModel({loginItem, preferences, appState, shortcuts, alerts, [this] { ++refreshes; }});
+        return GeneralSettingsModel({loginItem, preferences, appState, shortcuts, alerts, [this] { ++refreshes; },
+                                     [this] { ++bubbleHides; }});
     }
 
     test::TempDir config;
@@ -58,6 +59,7 @@ protected:
     GlobalShortcutManager shortcuts{input, preferences, appState};
     ScriptedAlerts alerts;
     int refreshes = 0;
+    int bubbleHides = 0;
 };
 
 TEST_F(GeneralSettingsTest, TheSwitchWritesAndRemovesTheAutostartEntry)
@@ -152,6 +154,7 @@ TEST_F(GeneralSettingsTest, ResetEmptiesTheStoreAndPutsEveryDefaultBack)
     EXPECT_EQ(preferences.values().size(), before);
     EXPECT_TRUE(fs::exists(entry));
     EXPECT_EQ(refreshes, 0);
+    EXPECT_EQ(bubbleHides, 0);
 
     alerts.answer = "Reset";
     EXPECT_TRUE(model.confirmAndReset());
@@ -170,6 +173,7 @@ TEST_F(GeneralSettingsTest, ResetEmptiesTheStoreAndPutsEveryDefaultBack)
     EXPECT_FALSE(model.launchAtLogin());
     EXPECT_FALSE(fs::exists(entry));
     EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(bubbleHides, 1);
 }
 
 TEST_F(GeneralSettingsTest, ResetWaitsUntilNoRecordingRunsOrStarts)

@@ -242,7 +242,13 @@ EditorToolbar::EditorToolbar(EditorWindow& window, EditorToolbarServices service
 
     auto* exportKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+E")), &window);
     exportKey->setContext(Qt::WindowShortcut);
-    connect(exportKey, &QShortcut::activated, this, &EditorToolbar::openExportSheet);
+    // The key is the menu's Export, which waits for a loaded project and a quiet recorder.
+    connect(exportKey, &QShortcut::activated, this, [this] {
+        const bool busy = services_.isRecordingBusy && services_.isRecordingBusy();
+        if (viewModel_ && viewModel_->isLoaded() && !busy) {
+            openExportSheet();
+        }
+    });
 
     setViewModel(nullptr);
 }

@@ -34,6 +34,8 @@ struct EditorToolbarServices {
     std::function<void()> showOpenProjectPanel;
     std::function<void()> closeEditorWindow;
     std::function<void()> showControlBar;
+    // While a countdown, a start, a recording or a stop is under way, Ctrl+E exports nothing.
+    std::function<bool()> isRecordingBusy;
     // What the export sheet uses beyond the above; tests replace parts of it.
     std::function<void(const std::filesystem::path&)> showInFolder;
     ExportServiceOptions exportOptions;

@@ -1,6 +1,7 @@
 #include "ui/editor/export/ExportSheetModel.h"
 
 #include "export/ExportProgress.h"
+#include "support/ExportSettingsCases.h"
 
 #include <gtest/gtest.h>
 
@@ -33,20 +34,8 @@ TEST(ExportSheetModel, FaceWidthAndDismissalFollowThePhase)
     }
 }
 
-ExportSettings mp4(MP4OutputSize size)
-{
-    ExportSettings settings;
-    settings.mp4OutputSize = size;
-    return settings;
-}
-
-ExportSettings gif(GIFOutputSize size)
-{
-    ExportSettings settings;
-    settings.format = ExportFormat::gif;
-    settings.gifOutputSize = size;
-    return settings;
-}
+using test::gif;
+using test::mp4;
 
 TEST(ExportSheetModel, PixelLineFollowsSizeAndAspectRatio)
 {

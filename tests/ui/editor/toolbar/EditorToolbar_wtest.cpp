@@ -16,6 +16,7 @@
 #include "ui/kit/HoverButton.h"
 
 #include <QKeyEvent>
+#include <QShortcut>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,7 @@ struct Shell {
     std::vector<QString> answers; // the buttons chosen, in turn
     std::vector<QString> asked;
     int controlBarShown = 0;
+    bool recordingBusy = false;
     EditorWindowController controller{[this] {
         EditorWindowServices services;
         services.appState = &appState;
@@ -52,6 +54,7 @@ struct Shell {
             return editor;
         };
         services.showControlBar = [this] { ++controlBarShown; };
+        services.isRecordingBusy = [this] { return recordingBusy; };
         services.ask = [this](const QString& title, const QString&, const QStringList& buttons, QWidget*) {
             asked.push_back(title);
             const QString answer = answers.empty() ? buttons.back() : answers.front();
@@ -156,6 +159,30 @@ TEST(EditorToolbar, ExportButtonAndCtrlEOpenOneSheet)
     shell.controller.requestExport();
     EXPECT_EQ(toolbar.exportSheet(), first);
     first->dismiss();
+}
+
+TEST(EditorToolbar, CtrlEWaitsUntilNoRecordingIsUnderWay)
+{
+    OpenedProject project;
+    Shell shell;
+    ASSERT_TRUE(shell.open(project.folder));
+    EditorToolbar& toolbar = shell.toolbar();
+    // Offscreen windows take no shortcuts, so the key's shortcut is fired as a press would.
+    QShortcut* key = nullptr;
+    for (QShortcut* shortcut : shell.controller.editorWindow()->findChildren<QShortcut*>()) {
+        if (shortcut->key() == QKeySequence(QStringLiteral("Ctrl+E"))) {
+            key = shortcut;
+        }
+    }
+    ASSERT_NE(key, nullptr);
+    const auto ctrlE = [&] { emit key->activated(); };
+    shell.recordingBusy = true;
+    ctrlE();
+    EXPECT_FALSE(toolbar.exportSheet()) << "a countdown or a recording is under way";
+    shell.recordingBusy = false;
+    ctrlE();
+    ASSERT_TRUE(toolbar.exportSheet());
+    toolbar.exportSheet()->dismiss();
 }
 
 TEST(EditorToolbar, DeleteMovesOnlyAProjectFolderToTheTrash)
