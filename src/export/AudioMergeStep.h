@@ -5,16 +5,17 @@
 // step of their own in the merger's place.
 //
 // mergeAudio blocks for as long as the work takes; the service calls it on the export's
-// road thread. cancel() may come from any thread and only raises a flag that the running
-// merge reads; the merge then ends with ExportError::cancelled or its own failure.
+// road thread with the export's cancellation token. A stop requested on it (from any
+// thread) only asks: the running merge reads it, and its reads of the recordings end at
+// the next one; the merge then ends with ExportError::cancelled or its own failure.
 
 #include "export/ExportTimelineCalculator.h"
-#include "platform/BackgroundTask.h"
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace tavren {
@@ -38,17 +39,8 @@ public:
                                              const std::optional<std::filesystem::path>& microphone,
                                              const std::optional<ClickSound>& clickSound,
                                              const ExportTimelineCalculator& timeline,
-                                             const std::filesystem::path& output) = 0;
-
-    void cancel() { cancelled_.cancel(); }
-    bool isCancelled() const { return cancelled_.isCancelled(); }
-
-protected:
-    // For work the step hands on, which reads the flag while it runs.
-    const CancellationFlag& cancellation() const { return cancelled_; }
-
-private:
-    CancellationFlag cancelled_;
+                                             const std::filesystem::path& output,
+                                             std::stop_token cancellation) = 0;
 };
 
 using AudioMergeStepFactory = std::function<std::unique_ptr<AudioMergeStep>()>;

@@ -11,6 +11,7 @@
 #include "platform/media/MediaError.h"
 #include "platform/media/MovieProbe.h"
 #include "platform/media/PassthroughMovieWriter.h"
+#include "platform/media/ReadInterrupt.h"
 
 #include <algorithm>
 #include <system_error>
@@ -149,8 +150,10 @@ std::filesystem::path AudioMerger::mergeAudio(const std::filesystem::path& video
                                               const std::optional<std::filesystem::path>& microphone,
                                               const std::optional<ClickSound>& clickSound,
                                               const ExportTimelineCalculator& timeline,
-                                              const std::filesystem::path& output)
+                                              const std::filesystem::path& output, std::stop_token cancellation)
 {
+    throwIfCancelled(cancellation);
+    const media::ReadInterruptScope interrupt(cancellation);
     const MovieInfo movie = probeMovie(video);
     if (movie.videoTracks.empty()) {
         throw ExportError::encodingFailed("No video track found");
@@ -193,20 +196,16 @@ std::filesystem::path AudioMerger::mergeAudio(const std::filesystem::path& video
     }
 
     const TemporaryFile sound(temporaryFolder() / ("temp_audio_" + Uuid::random().toString() + ".m4a"));
-    if (isCancelled()) {
-        throw ExportError::cancelled();
-    }
-    runStage([&] { return writeAudioMix(mix, sound.path(), cancellation()); });
+    throwIfCancelled(cancellation);
+    runStage([&] { return writeAudioMix(mix, sound.path(), cancellation); });
 
     const MovieInfo mixed = probeMovie(sound.path());
     if (mixed.audioTracks.empty()) {
         throw ExportError::encodingFailed("No mixed audio track found");
     }
     const MediaTime audioLength = std::min(videoDuration, mixed.duration);
-    if (isCancelled()) {
-        throw ExportError::cancelled();
-    }
-    runStage([&] { return writePassthroughMovie(video, sound.path(), audioLength, output, cancellation()); });
+    throwIfCancelled(cancellation);
+    runStage([&] { return writePassthroughMovie(video, sound.path(), audioLength, output, cancellation); });
     return output;
 }
 

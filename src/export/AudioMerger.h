@@ -6,9 +6,10 @@
 // unchanged, into the output movie. Without any sound the silent movie becomes the output.
 //
 // mergeAudio blocks for as long as the work takes, so the export service runs it off the
-// main thread. cancel() may come from any thread: it only raises a flag, which the merge
-// reads before each stage and all through the running stage; a stage stopped that way
-// ends as an unfinished stage (encodingFailed), which the service reports as cancelled.
+// main thread. A stop of its cancellation token only asks: the merge reads it before each
+// stage and all through the running stage, and every read of a sound file ends at its next
+// step; a stage stopped that way ends as an unfinished stage (encodingFailed), which the
+// service reports as cancelled.
 
 #include "export/AudioMergeStep.h"
 #include "export/ExportSourceRange.h"
@@ -30,7 +31,7 @@ public:
 
     // Writes `output` (replacing a file there) from the silent movie `video` and returns
     // `output`. `microphone` and `clickSound` are left out when absent. Throws ExportError
-    // (encodingFailed with the stage's reason, or cancelled when cancel() came before a
+    // (encodingFailed with the stage's reason, or cancelled when the stop came before a
     // stage), MediaError when `video` cannot be read, FileError when `output` cannot be
     // replaced or `video` moved there. The temporary sound file never outlives the call;
     // `video` is left to the caller unless it became the output.
@@ -38,7 +39,7 @@ public:
                                      const std::optional<std::filesystem::path>& microphone,
                                      const std::optional<ClickSound>& clickSound,
                                      const ExportTimelineCalculator& timeline,
-                                     const std::filesystem::path& output) override;
+                                     const std::filesystem::path& output, std::stop_token cancellation) override;
 
     // The track of `source` laid along `ranges`: each range's piece of the recording, as
     // far as the file holds it, at its output time and retimed by its speed (pitch kept).

@@ -61,4 +61,11 @@ int ExportError::code() const
     return 7;
 }
 
+void throwIfCancelled(const std::stop_token& cancellation)
+{
+    if (cancellation.stop_requested()) {
+        throw ExportError::cancelled();
+    }
+}
+
 } // namespace tavren

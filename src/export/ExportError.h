@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -49,5 +50,9 @@ private:
 
     Case case_;
 };
+
+// Throws ExportError::cancelled once a stop of the export's `cancellation` is requested:
+// how each step of an export gives way to a cancel at its own checks.
+void throwIfCancelled(const std::stop_token& cancellation);
 
 } // namespace tavren

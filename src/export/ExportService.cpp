@@ -28,6 +28,8 @@ namespace tavren {
 
 // One export, shared by the main thread and its road. The main thread only reads the fields
 // set at the start and asks for a cancel; the road owns the writer and the audio step.
+// Nothing the road's steps keep (the compositor's readers) holds the run itself: they get
+// only the export's token.
 struct ExportService::Run {
     QPointer<ExportService> service; // read on the main thread only
     ExportProject project;
@@ -39,12 +41,18 @@ struct ExportService::Run {
     Completion completion; // main thread
     bool reported = false; // main thread: the completion has run
 
-    // Cancelling reaches the writer and the audio step through these, under the mutex.
-    std::mutex mutex;
-    bool cancelled = false;
-    bool committed = false; // the file is moving to the destination: too late to cancel
+    // The export's one cancellation: every step gets its token and gives way at its own
+    // checks, and the reads of the recordings end at their next step.
+    std::stop_source cancellation;
+    std::mutex mutex;       // orders a cancel against the commit
+    bool committed = false; // under the mutex: the file is moving to the destination, too late to cancel
+
+    // Road only: torn down after the result is reported, because a frame task still running
+    // after its time-out keeps the writer waiting.
     std::unique_ptr<VideoWriter> writer;
-    std::unique_ptr<AudioMergeStep> merger;
+
+    std::stop_token token() const { return cancellation.get_token(); }
+    bool isCancelled() const { return cancellation.stop_requested(); }
 
     // False when the file is already moving to the destination.
     bool requestCancel()
@@ -53,48 +61,16 @@ struct ExportService::Run {
         if (committed) {
             return false;
         }
-        cancelled = true;
-        if (writer) {
-            writer->cancel();
-        }
-        if (merger) {
-            merger->cancel();
-        }
+        cancellation.request_stop();
         return true;
-    }
-
-    bool isCancelled()
-    {
-        std::lock_guard lock(mutex);
-        return cancelled;
-    }
-
-    void throwIfCancelled()
-    {
-        if (isCancelled()) {
-            throw ExportError::cancelled();
-        }
     }
 
     // The last point where a cancel wins.
     void commit()
     {
         std::lock_guard lock(mutex);
-        if (cancelled) {
-            throw ExportError::cancelled();
-        }
+        throwIfCancelled(token());
         committed = true;
-    }
-
-    template <typename Step>
-    Step& adopt(std::unique_ptr<Step>& slot, std::unique_ptr<Step> step)
-    {
-        std::lock_guard lock(mutex);
-        slot = std::move(step);
-        if (cancelled) {
-            slot->cancel();
-        }
-        return *slot;
     }
 };
 
@@ -241,7 +217,7 @@ void ExportService::runRoad(const std::shared_ptr<Run>& run)
     std::exception_ptr error;
     try {
         std::filesystem::create_directories(run->staging);
-        run->throwIfCancelled();
+        throwIfCancelled(run->token());
         if (run->settings.format == ExportFormat::gif) {
             writeGIF(run);
         } else {
@@ -265,15 +241,7 @@ void ExportService::runRoad(const std::shared_ptr<Run>& run)
 
     // Tear down what the road built; the writer waits for a frame task still running after
     // its time-out, which may still use the compositor.
-    std::unique_ptr<VideoWriter> writer;
-    std::unique_ptr<AudioMergeStep> merger;
-    {
-        std::lock_guard lock(run->mutex);
-        writer = std::move(run->writer);
-        merger = std::move(run->merger);
-    }
-    writer.reset();
-    merger.reset();
+    run->writer.reset();
     postToService(run, [run](ExportService& service) { service.endRoad(run); });
 }
 
@@ -326,9 +294,10 @@ std::shared_ptr<ExportService::FrameWork> ExportService::prepareFrames(const std
                                             ExportTimelineCalculator(project.slices, project.pauseTimeline, rate),
                                             ZoomSmoother());
     run.project.awaitFaceTrack();
-    run.throwIfCancelled();
-    run.compositor->prepare(*project.videoURL, project.cameraURL, QSizeF(outputSize), project.maxZoomLevel);
-    run.throwIfCancelled();
+    throwIfCancelled(run.token());
+    run.compositor->prepare(*project.videoURL, project.cameraURL, QSizeF(outputSize), project.maxZoomLevel,
+                            run.token());
+    throwIfCancelled(run.token());
     return work;
 }
 
@@ -346,9 +315,10 @@ void ExportService::writeMP4(const std::shared_ptr<Run>& self)
     const std::int64_t totalFrames = work->totalFrames();
 
     const std::filesystem::path video = temporaryFolder() / ("temp_video_" + Uuid::random().toString() + ".mp4");
-    VideoWriter& writer = run.adopt(run.writer, std::make_unique<VideoWriter>(
-                                                    video, work->outputSize, work->rate, MediaFileType::mpeg4,
-                                                    VideoCodecSettings::mp4Export(run.settings), options_.writerLimits));
+    run.writer = std::make_unique<VideoWriter>(video, work->outputSize, work->rate, MediaFileType::mpeg4,
+                                               VideoCodecSettings::mp4Export(run.settings), options_.writerLimits,
+                                               run.token());
+    VideoWriter& writer = *run.writer;
     try {
         writer.setup();
         writer.start();
@@ -356,9 +326,6 @@ void ExportService::writeMP4(const std::shared_ptr<Run>& self)
         writer.writeAllFrames(
             totalFrames,
             [work](std::int64_t index) -> std::optional<VideoWriter::Frame> {
-                if (work->run->isCancelled()) {
-                    return std::nullopt;
-                }
                 std::optional<QImage> image = work->draw(index);
                 if (!image) {
                     return std::nullopt;
@@ -366,16 +333,15 @@ void ExportService::writeMP4(const std::shared_ptr<Run>& self)
                 return VideoWriter::Frame{std::move(*image), MediaTime{index, work->rate}};
             },
             [self, totalFrames](std::int64_t written) { showFrames(self, written, totalFrames); });
-        run.throwIfCancelled();
+        throwIfCancelled(run.token());
         work->requireAFrame();
         writer.finish();
-        run.throwIfCancelled();
+        throwIfCancelled(run.token());
         showPhase(self, ExportPhase::finalizing());
 
         const ExportProject& project = run.project;
-        AudioMergeStep& merger = run.adopt(run.merger, options_.audioMerger());
-        merger.mergeAudio(video, *project.videoURL, project.microphoneURL, clickSound(project), work->timeline,
-                          run.stagedOutput);
+        options_.audioMerger()->mergeAudio(video, *project.videoURL, project.microphoneURL, clickSound(project),
+                                           work->timeline, run.stagedOutput, run.token());
     } catch (...) {
         writer.abandon();
         removeQuietly(video);
@@ -391,15 +357,11 @@ void ExportService::writeGIF(const std::shared_ptr<Run>& self)
     const std::int64_t totalFrames = work->totalFrames();
 
     showPhase(self, ExportPhase::generatingGIF(0, totalFrames));
-    // Only this road touches the GIF writer: a cancel is seen before each frame, and the
-    // road itself then deletes the partial file.
-    StreamingGIFGenerator generator(run.stagedOutput, run.settings.gifSettings, work->rate, totalFrames);
+    // Only this road touches the GIF writer: it sees a cancel before each frame and deletes
+    // the partial file itself.
+    StreamingGIFGenerator generator(run.stagedOutput, run.settings.gifSettings, work->rate, totalFrames, run.token());
     generator.begin();
     for (std::int64_t index = 0; index < totalFrames; ++index) {
-        if (run.isCancelled()) {
-            generator.cancel();
-            throw ExportError::cancelled();
-        }
         const std::optional<QImage> image = work->draw(index);
         if (!image) {
             continue; // no slice shows this index: nothing to add, nothing to count
@@ -411,7 +373,7 @@ void ExportService::writeGIF(const std::shared_ptr<Run>& self)
     showPhase(self, ExportPhase::finalizing());
     generator.finish();
     // A cancel during the finish still wins: the finished GIF goes with the staging folder.
-    run.throwIfCancelled();
+    throwIfCancelled(run.token());
 }
 
 void ExportService::showPhase(const std::shared_ptr<Run>& run, ExportPhase phase)

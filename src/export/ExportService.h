@@ -10,8 +10,10 @@
 // the main thread. The work itself runs on a road thread of the export's own, which reads
 // only the ExportProject copy taken when the export started.
 //
-// Cancelling only asks: the frame loop, the audio step and the road stop at their next check,
-// and the road tears down what it built. A cancel wins at every stage up to the moment the
+// Cancelling only asks: each export has one cancellation token, handed to every step (the
+// compositor, the video writer, the audio step, the GIF writer); they stop at their next
+// check, their reads of the recordings end at the next step, and the road tears down what it
+// built. A cancel wins at every stage up to the moment the
 // file starts moving to the destination; from then on the export completes. The service
 // counts an export as running until its road has really ended, including a frame still being
 // drawn after the frame time-out, so no second export can reach the compositor meanwhile.

@@ -6,6 +6,7 @@
 #include "platform/canvas/Canvas.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MovieProbe.h"
+#include "platform/media/ReadInterrupt.h"
 #include "rendering/CanvasFit.h"
 #include "rendering/CastShadow.h"
 #include "rendering/SequentialFrameReader.h"
@@ -86,8 +87,10 @@ FrameCompositor::FrameCompositor(RecordingOpener opener, std::filesystem::path w
 }
 
 void FrameCompositor::prepare(const std::filesystem::path& videoURL, const std::optional<std::filesystem::path>& cameraURL,
-                              QSizeF outputSize, double maxZoom)
+                              QSizeF outputSize, double maxZoom, std::stop_token cancellation)
 {
+    cancellation_ = std::move(cancellation);
+    const media::ReadInterruptScope interrupt(cancellation_);
     applyPendingReset();
     outputSize_ = outputSize;
     forgetBaseLayer();
@@ -235,6 +238,8 @@ std::optional<ScreenPicture> FrameCompositor::readScreen(MediaTime time,
         consecutiveVideoFrameFailures_ = 0;
         return std::nullopt;
     }
+    throwIfCancelled(cancellation_);
+    const media::ReadInterruptScope interrupt(cancellation_);
     try {
         std::optional<ScreenPicture> picture = read();
         if (!picture || picture->image.isNull()) {
@@ -244,6 +249,7 @@ std::optional<ScreenPicture> FrameCompositor::readScreen(MediaTime time,
         consecutiveVideoFrameFailures_ = 0;
         return lastVideoFrame_;
     } catch (const MediaError& error) {
+        throwIfCancelled(cancellation_);
         logger.info(std::string("Failed to extract video frame: ") + error.what());
         ++consecutiveVideoFrameFailures_;
         if (consecutiveVideoFrameFailures_ <= bridgedFailures) {
@@ -259,6 +265,7 @@ std::optional<QImage> FrameCompositor::cameraFrame(MediaTime time)
     if (!cameraReader_) {
         return std::nullopt;
     }
+    const media::ReadInterruptScope interrupt(cancellation_);
     try {
         return cameraReader_->frame(time);
     } catch (const MediaError& error) {

@@ -12,6 +12,11 @@
 // (on a worker; reading blocks while frames decode). reset() alone may come from another
 // thread while a frame is being composed: it only asks, and the caches are dropped by the
 // compositor's own thread before its next prepare or frame.
+//
+// Each export hands prepare() its own cancellation token, and every read of its frames
+// (the readers opened there and the files they open again later) ends at its next step
+// once a stop is requested. The readers stay after the export but keep only that token, so
+// a cancelled export stops nothing of the next one, which opens readers of its own.
 
 #include "models/BackgroundSettings.h"
 #include "platform/canvas/Canvas.h"
@@ -35,6 +40,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 namespace tavren {
 
@@ -94,9 +100,10 @@ public:
     // layer, the last good frame and the pointer's smoothing. Screen frames are decoded at
     // just enough pixels for the output at `maxZoom`. Throws ExportError::noVideoSource
     // when the screen recording has no video track, and MediaError when a file cannot be
-    // read. Blocking: call it off the main thread.
+    // read. Blocking: call it off the main thread. The frames read afterwards give way to a
+    // stop of `cancellation`.
     void prepare(const std::filesystem::path& videoURL, const std::optional<std::filesystem::path>& cameraURL,
-                 QSizeF outputSize, double maxZoom);
+                 QSizeF outputSize, double maxZoom, std::stop_token cancellation = {});
 
     // Asks for the caches to be dropped between exports (wallpaper and picture, base layer,
     // pointer artwork, pointer smoothing). Safe on any thread; takes effect before the next
@@ -124,7 +131,9 @@ public:
 
     // The screen frame at a time of the recording. A failed read is bridged with the last
     // good frame (none before the first) up to bridgedFailures times in a row; the next
-    // one throws ExportError::encodingFailed naming the second it happened around.
+    // one throws ExportError::encodingFailed naming the second it happened around. Once a
+    // stop of the export's token is requested it reads nothing and throws
+    // ExportError::cancelled, rather than bridging the reads that the stop ended.
     std::optional<QImage> videoFrame(MediaTime time);
     // The same, cut and scaled straight to what shows of it in `videoRect` when the
     // recording is drawn into `drawnRect` (the zoomed rectangle): placed at screenRect().
@@ -180,6 +189,7 @@ private:
     void drawVideoShadow(QImage& canvas, const BackgroundSettings& settings, const QRectF& videoRect) const;
 
     RecordingOpener opener_;
+    std::stop_token cancellation_; // the running export's
     std::unique_ptr<RecordingFrameReader> videoReader_;
     std::unique_ptr<RecordingFrameReader> cameraReader_;
     // Reads the screen, bridging failures with the last good picture.

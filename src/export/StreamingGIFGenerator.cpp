@@ -15,8 +15,9 @@ constexpr Logger logger("StreamingGIFGenerator");
 } // namespace
 
 StreamingGIFGenerator::StreamingGIFGenerator(std::filesystem::path outputURL, GIFSettings settings, int frameRate,
-                                             std::int64_t totalFrames)
-    : outputURL_(std::move(outputURL)), settings_(settings), frameRate_(frameRate), totalFrames_(totalFrames)
+                                             std::int64_t totalFrames, std::stop_token cancellation)
+    : outputURL_(std::move(outputURL)), settings_(settings), frameRate_(frameRate), totalFrames_(totalFrames),
+      cancellation_(std::move(cancellation))
 {
     if (frameRate < 1) {
         throw std::invalid_argument("StreamingGIFGenerator needs a frame rate of at least 1");
@@ -40,6 +41,10 @@ void StreamingGIFGenerator::begin()
 
 void StreamingGIFGenerator::addFrame(const QImage& image)
 {
+    if (cancellation_.stop_requested()) {
+        cancel();
+        throw ExportError::cancelled();
+    }
     if (!destination_) {
         throw ExportError::gifGenerationFailed("GIF destination not initialized");
     }

@@ -3,7 +3,8 @@
 // frame goes to disk when it is added, so the export never holds more than the frame in
 // hand. Frame times are rounded to the GIF's hundredths of a second without the rounding
 // ever adding up. One generator per export; its calls never overlap (the export waits
-// for each), so it has no lock.
+// for each), so it has no lock. It gives way to the export's cancellation token before each
+// frame: the partial file is deleted there, by the thread that writes it.
 
 #include "export/ExportSettings.h"
 
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <stop_token>
 
 namespace tavren {
 
@@ -21,7 +23,7 @@ class StreamingGIFGenerator {
 public:
     // `frameRate` is at least 1.
     StreamingGIFGenerator(std::filesystem::path outputURL, GIFSettings settings, int frameRate,
-                          std::int64_t totalFrames);
+                          std::int64_t totalFrames, std::stop_token cancellation = {});
     ~StreamingGIFGenerator();
     StreamingGIFGenerator(const StreamingGIFGenerator&) = delete;
     StreamingGIFGenerator& operator=(const StreamingGIFGenerator&) = delete;
@@ -30,7 +32,8 @@ public:
     void begin();
     // Appends one frame (any QImage format; the canvas's premultiplied pixels are
     // unpremultiplied first) with the next delay. Throws ExportError::gifGenerationFailed;
-    // a failed add counts no frame.
+    // a failed add counts no frame. Once a stop is requested it cancels (see cancel()) and
+    // throws ExportError::cancelled instead.
     void addFrame(const QImage& image);
     // Completes the file and returns its path. Throws ExportError::gifGenerationFailed;
     // after a failed finish the file is still there for cancel to delete.
@@ -54,6 +57,7 @@ private:
     const GIFSettings settings_;
     const int frameRate_;
     const std::int64_t totalFrames_;
+    const std::stop_token cancellation_;
     std::unique_ptr<GifFileWriter> destination_;
     std::int64_t framesAdded_ = 0;
 };

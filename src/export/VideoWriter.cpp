@@ -25,16 +25,16 @@ std::string orUnknown(const std::string& text, const char* fallback) { return te
 // it signals, read by the encoding thread after the wait.
 struct VideoWriter::FrameTask {
     std::mutex mutex;
-    std::condition_variable signalled;
+    std::condition_variable_any signalled; // also wakes when a stop is requested
     bool done = false;
     std::optional<Frame> result;
     std::exception_ptr error;
 };
 
 VideoWriter::VideoWriter(std::filesystem::path outputURL, QSize outputSize, int frameRate, MediaFileType fileType,
-                         VideoCodecSettings videoCodec, Limits limits)
+                         VideoCodecSettings videoCodec, Limits limits, std::stop_token cancellation)
     : outputURL_(std::move(outputURL)), outputSize_(outputSize), frameRate_(frameRate), fileType_(fileType),
-      videoCodec_(std::move(videoCodec)), limits_(limits)
+      videoCodec_(std::move(videoCodec)), limits_(limits), cancellation_(std::move(cancellation))
 {
 }
 
@@ -135,21 +135,6 @@ std::filesystem::path VideoWriter::finish()
     return outputURL_;
 }
 
-void VideoWriter::cancel()
-{
-    cancelled_.store(true);
-    std::shared_ptr<FrameTask> task;
-    {
-        std::lock_guard lock(frameTaskMutex_);
-        task = frameTask_;
-    }
-    if (task) {
-        // Taking the lock orders the flag before the wake-up of a waiting encoding thread.
-        { std::lock_guard lock(task->mutex); }
-        task->signalled.notify_all();
-    }
-}
-
 void VideoWriter::abandon()
 {
     if (assetWriter_ && assetWriter_->status() == AssetWriter::Status::writing) {
@@ -164,15 +149,11 @@ void VideoWriter::runFrameLoop(std::int64_t totalFrames, const std::shared_ptr<c
                                const ProgressCallback& progress)
 {
     for (std::int64_t index = 0; index < totalFrames; ++index) {
-        if (cancelled_.load()) {
+        if (isCancelled()) {
             return;
         }
         joinFrameTask();
         auto task = std::make_shared<FrameTask>();
-        {
-            std::lock_guard lock(frameTaskMutex_);
-            frameTask_ = task;
-        }
         frameThread_ = std::thread([task, provider, index] {
             std::optional<Frame> result;
             std::exception_ptr error;
@@ -191,9 +172,9 @@ void VideoWriter::runFrameLoop(std::int64_t totalFrames, const std::shared_ptr<c
         std::optional<Frame> frame;
         {
             std::unique_lock lock(task->mutex);
-            task->signalled.wait_for(lock, limits_.frameTimeout, [&] { return task->done || cancelled_.load(); });
+            task->signalled.wait_for(lock, cancellation_, limits_.frameTimeout, [&] { return task->done; });
             if (!task->done) {
-                if (cancelled_.load()) {
+                if (isCancelled()) {
                     return;
                 }
                 throw ExportError::encodingFailed("Frame generation timeout");
@@ -219,7 +200,7 @@ void VideoWriter::runFrameLoop(std::int64_t totalFrames, const std::shared_ptr<c
 bool VideoWriter::waitUntilReady()
 {
     for (int poll = 0;; ++poll) {
-        if (cancelled_.load()) {
+        if (isCancelled()) {
             return false;
         }
         // A failed writer is never ready again: say so at once instead of polling it out.
@@ -253,7 +234,7 @@ void VideoWriter::appendFrame(std::int64_t index, const Frame& frame)
 
 void VideoWriter::throwIfCancelled()
 {
-    if (cancelled_.load()) {
+    if (isCancelled()) {
         abandon();
         throw ExportError::cancelled();
     }

@@ -4,14 +4,15 @@
 // writer's own, so that waiting for a frame or for the encoder never blocks the caller.
 //
 // Calling order, all on one owner thread (the export's road):
-//   VideoWriter writer(url, size, rate, MediaFileType::mpeg4, VideoCodecSettings::mp4Export(settings));
+//   VideoWriter writer(url, size, rate, MediaFileType::mpeg4, VideoCodecSettings::mp4Export(settings),
+//                      limits, exportCancellation);
 //   writer.setup();                                  // throws
 //   writer.start();                                  // throws ExportError
 //   writer.writeAllFrames(total, provider, progress); // blocks until the encoding thread has ended
 //   const auto url = writer.finish();                // throws ExportError
-// cancel() may come from any thread at any point. It only raises a flag: the encoding
-// thread stops before its next frame, and the owner's next step (or the destructor)
-// abandons the file on the owner thread.
+// A stop of the export's cancellation token may be requested from any thread at any point.
+// It only asks: the encoding thread stops waiting and ends before its next frame, and the
+// owner's next step (or the destructor) abandons the file on the owner thread.
 //
 // Frame tasks: each frame is asked for on a short-lived thread of its own while the
 // encoding thread waits at most `Limits::frameTimeout`. A frame task still running after
@@ -26,14 +27,13 @@
 #include <QImage>
 #include <QSize>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
+#include <stop_token>
 #include <thread>
 
 namespace tavren {
@@ -63,7 +63,7 @@ public:
     static constexpr const char* encodingThreadName = "VideoWriter.Enc";
 
     VideoWriter(std::filesystem::path outputURL, QSize outputSize, int frameRate, MediaFileType fileType,
-                VideoCodecSettings videoCodec, Limits limits = {});
+                VideoCodecSettings videoCodec, Limits limits = {}, std::stop_token cancellation = {});
     // Abandons a file that was not finished, then waits for a frame task still running.
     ~VideoWriter();
     VideoWriter(const VideoWriter&) = delete;
@@ -83,9 +83,6 @@ public:
     // Completes the file and returns its path. Throws ExportError.
     std::filesystem::path finish();
 
-    // Any thread; returns at once.
-    void cancel();
-    bool isCancelled() const { return cancelled_.load(); }
     // Owner thread, not during writeAllFrames: stops writing and drops the encoder (the
     // partial file goes with it). Nothing when the file is already finished.
     void abandon();
@@ -96,8 +93,9 @@ private:
     void runFrameLoop(std::int64_t totalFrames, const std::shared_ptr<const FrameProvider>& provider,
                       const ProgressCallback& progress);
     void appendFrame(std::int64_t index, const Frame& frame);
-    // False when the writer was cancelled while waiting.
+    // False when the export was cancelled while waiting.
     bool waitUntilReady();
+    bool isCancelled() const { return cancellation_.stop_requested(); }
     void throwIfCancelled();
     void joinFrameTask();
 
@@ -107,17 +105,15 @@ private:
     const MediaFileType fileType_;
     const VideoCodecSettings videoCodec_;
     const Limits limits_;
+    const std::stop_token cancellation_;
 
     std::unique_ptr<AssetWriter> assetWriter_;
     std::optional<AssetWriter::Input> videoInput_;
     bool isStarted_ = false;
     bool isFinished_ = false;
-    std::atomic<bool> cancelled_{false};
 
     // The frame task in flight or the last one; joined before the next starts and by the
-    // destructor. cancel() reads the pointer under the mutex to wake the encoding thread.
-    std::mutex frameTaskMutex_;
-    std::shared_ptr<FrameTask> frameTask_;
+    // destructor.
     std::thread frameThread_;
 };
 

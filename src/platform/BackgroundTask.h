@@ -1,30 +1,21 @@
 #pragma once
 // One computation on a thread of its own, below the priority of the interface, whose
-// result any number of callers can wait for. Cancelling only raises a flag that the
-// computation checks where it can stop; the computation itself tears down what it built.
+// result any number of callers can wait for. Cancelling only requests a stop through the
+// token the computation is handed, which it checks where it can stop (and passes on to
+// the steps it calls); the computation itself tears down what it built.
 // The handle's owners share it: the last one to let go cancels the run and waits for the
 // thread to end, so no thread outlives the state it works on.
 
-#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <thread>
 #include <utility>
 
 namespace tavren {
-
-// Raised by BackgroundTask::cancel, read by the running computation between its steps.
-class CancellationFlag {
-public:
-    void cancel() { cancelled_.store(true, std::memory_order_relaxed); }
-    bool isCancelled() const { return cancelled_.load(std::memory_order_relaxed); }
-
-private:
-    std::atomic<bool> cancelled_{false};
-};
 
 enum class TaskPriority {
     utility, // long work the user waits for without watching it: nice 10 on Linux
@@ -36,7 +27,7 @@ void setCurrentThreadPriority(TaskPriority priority);
 template <typename Result>
 class BackgroundTask {
 public:
-    using Work = std::function<Result(const CancellationFlag&)>;
+    using Work = std::function<Result(std::stop_token cancellation)>;
     // Runs on the task's thread right after the result is stored; hand the result on to
     // the main thread from there.
     using Completion = std::function<void(const Result&)>;
@@ -47,7 +38,7 @@ public:
         task->thread_ = std::thread([state = task.get(), priority, work = std::move(work),
                                      completion = std::move(completion)] {
             setCurrentThreadPriority(priority);
-            Result result = work(state->cancellation_);
+            Result result = work(state->cancellation_.get_token());
             {
                 std::lock_guard lock(state->mutex_);
                 state->result_.emplace(std::move(result));
@@ -73,8 +64,8 @@ public:
     BackgroundTask(const BackgroundTask&) = delete;
     BackgroundTask& operator=(const BackgroundTask&) = delete;
 
-    void cancel() { cancellation_.cancel(); }
-    bool isCancelled() const { return cancellation_.isCancelled(); }
+    void cancel() { cancellation_.request_stop(); }
+    bool isCancelled() const { return cancellation_.stop_requested(); }
 
     bool isFinished() const
     {
@@ -93,7 +84,7 @@ public:
 private:
     BackgroundTask() = default;
 
-    CancellationFlag cancellation_;
+    std::stop_source cancellation_;
     mutable std::mutex mutex_;
     mutable std::condition_variable finished_;
     std::optional<Result> result_;

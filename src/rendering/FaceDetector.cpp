@@ -68,7 +68,7 @@ std::optional<QPointF> FaceDetector::detectFace(const QImage& image) const
 }
 
 std::optional<FaceTrack> FaceDetector::trackFaces(const std::filesystem::path& path,
-                                                  const CancellationFlag& cancellation) const
+                                                  std::stop_token cancellation) const
 {
     if (!detector_) {
         return std::nullopt; // nothing could be found: spare the decoding
@@ -85,7 +85,7 @@ std::optional<FaceTrack> FaceDetector::trackFaces(const std::filesystem::path& p
             return std::nullopt;
         }
         for (double t = 0;; t += samplingStep) {
-            if (cancellation.isCancelled()) {
+            if (cancellation.stop_requested()) {
                 return std::nullopt;
             }
             const std::optional<QImage> frame = reader->frame(MediaTime::fromSeconds(t));
@@ -108,8 +108,8 @@ std::shared_ptr<FaceTrackTask> FaceDetector::computeFaceTrack(std::filesystem::p
 {
     return FaceTrackTask::start(
         TaskPriority::utility,
-        [path = std::move(path), makeDetector = std::move(makeDetector)](const CancellationFlag& cancellation) {
-            return makeDetector().trackFaces(path, cancellation);
+        [path = std::move(path), makeDetector = std::move(makeDetector)](std::stop_token cancellation) {
+            return makeDetector().trackFaces(path, std::move(cancellation));
         },
         std::move(completion));
 }

@@ -37,9 +37,9 @@ public:
     std::optional<QPointF> detectFace(const QImage& image) const;
 
     // Samples the camera recording at `path` on the calling thread. None when the recording
-    // cannot be read (logged), has no video or no length, holds no face, or when `cancellation`
-    // is raised before a sample.
-    std::optional<FaceTrack> trackFaces(const std::filesystem::path& path, const CancellationFlag& cancellation) const;
+    // cannot be read (logged), has no video or no length, holds no face, or when a stop of
+    // `cancellation` is requested before a sample.
+    std::optional<FaceTrack> trackFaces(const std::filesystem::path& path, std::stop_token cancellation) const;
 
     using Factory = std::function<FaceDetector()>;
     // Starts tracking on a thread of its own at utility priority. The detector is made there

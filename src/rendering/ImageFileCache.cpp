@@ -36,7 +36,7 @@ void ImageFileCache::refresh(const std::string& path)
         known = found->second.stamp;
     }
     running_[path] = BackgroundTask<Check>::start(
-        TaskPriority::utility, [path, known](const CancellationFlag&) { return check(path, known); },
+        TaskPriority::utility, [path, known](std::stop_token) { return check(path, known); },
         [cache = QPointer<ImageFileCache>(this), path](const Check& result) {
             postTo(cache, [path, result](ImageFileCache& self) { self.adopt(path, result); });
         });

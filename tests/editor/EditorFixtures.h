@@ -254,14 +254,7 @@ struct FakeFaceRectangles final : FaceRectangleDetector {
 // A small camera recording of `seconds` at 10 frames per second.
 inline void writeCameraRecording(const std::filesystem::path& file, double seconds)
 {
-    TestMovie movie;
-    movie.type = MediaFileType::quickTimeMovie;
-    movie.video.codec = VideoCodec::hevc;
-    movie.video.width = 160;
-    movie.video.height = 90;
-    movie.video.expectedFrameRate = 10;
-    movie.frames = static_cast<int>(seconds * 10);
-    writeTestMovie(file, movie);
+    writeTestMovie(file, hevcMovie(160, 90, 10, static_cast<int>(seconds * 10)));
 }
 
 using Field = EditorViewModel::Field;

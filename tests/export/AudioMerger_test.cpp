@@ -67,7 +67,7 @@ protected:
         ExportTimelineCalculator timeline({}, {}, 30);
         timeline.sourceRanges = ranges;
         AudioMerger merger;
-        return merger.mergeAudio(video, system, microphone, clicks, timeline, output());
+        return merger.mergeAudio(video, system, microphone, clicks, timeline, output(), {});
     }
 
     std::filesystem::path output() const { return dir_ / "staged.mp4"; }
@@ -201,7 +201,7 @@ TEST_P(AudioMergerJoinTest, SoundRunsOnAcrossEveryJoin)
     AudioMerger merger;
     const MonoSound sound =
         soundOf(merger.mergeAudio(silentVideo(static_cast<double>(timeline.totalFrames) / 30), recording, std::nullopt,
-                                  std::nullopt, timeline, output()));
+                                  std::nullopt, timeline, output(), {}));
 
     constexpr double step = 0.01;
     const ExportSourceRange& last = timeline.sourceRanges.back();
@@ -398,7 +398,7 @@ TEST_F(AudioMergerTest, SliversTooShortForASampleAreLeftOut)
         const auto track = AudioMerger::addAudioTrack(system, AudioMerger::systemAudioTrackID, ranges);
         ASSERT_TRUE(track);
         ASSERT_EQ(track->pieces.size(), 2u) << speed;
-        ASSERT_TRUE(writeAudioMix(AudioMix{{*track}}, dir_ / "mix.m4a", CancellationFlag()));
+        ASSERT_TRUE(writeAudioMix(AudioMix{{*track}}, dir_ / "mix.m4a", {}));
         EXPECT_GT(test::toneLevel(soundOf(dir_ / "mix.m4a"), 1000, 1.5, 1), 0.3);
     }
 }
@@ -411,11 +411,11 @@ TEST_F(AudioMergerTest, CancellationLeavesNoFilesBehind)
     const auto video = silentVideo(4);
     ExportTimelineCalculator timeline({}, {}, 30);
     timeline.sourceRanges = {{0, 4, 0, 1, 1}};
+    std::stop_source cancellation;
+    cancellation.request_stop();
     AudioMerger merger;
-    merger.cancel();
-    EXPECT_TRUE(merger.isCancelled());
     try {
-        merger.mergeAudio(video, system, std::nullopt, std::nullopt, timeline, output());
+        merger.mergeAudio(video, system, std::nullopt, std::nullopt, timeline, output(), cancellation.get_token());
         ADD_FAILURE() << "a cancelled merge completed";
     } catch (const ExportError& error) {
         EXPECT_EQ(error.errorCase(), ExportError::Case::cancelled);
@@ -423,12 +423,10 @@ TEST_F(AudioMergerTest, CancellationLeavesNoFilesBehind)
     EXPECT_TRUE(leftovers().empty());
     EXPECT_FALSE(std::filesystem::exists(output()));
 
-    CancellationFlag cancelled;
-    cancelled.cancel();
     const auto track = AudioMerger::addAudioTrack(system, 1, timeline.sourceRanges);
-    EXPECT_FALSE(writeAudioMix(AudioMix{{*track}}, dir_ / "mix.m4a", cancelled));
+    EXPECT_FALSE(writeAudioMix(AudioMix{{*track}}, dir_ / "mix.m4a", cancellation.get_token()));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "mix.m4a"));
-    EXPECT_FALSE(writePassthroughMovie(video, system, MediaTime{4, 1}, output(), cancelled));
+    EXPECT_FALSE(writePassthroughMovie(video, system, MediaTime{4, 1}, output(), cancellation.get_token()));
     EXPECT_FALSE(std::filesystem::exists(output()));
 }
 

@@ -4,6 +4,7 @@
 
 #include "export/FrameCompositor.h"
 #include "platform/media/MediaError.h"
+#include "platform/media/ReadInterrupt.h"
 
 #include <QColor>
 #include <QImage>
@@ -25,18 +26,23 @@ struct FakeRecording {
     int reads = 0;
     std::vector<MediaTime> times;    // asked for, in order
     std::optional<QSizeF> decodeSize; // what the compositor asked the reader for
-    std::function<void(int read)> beforeRead; // runs on the reading thread: slow or hold a read
+    // Runs on the reading thread: slow or hold a read. It gets the interrupt the reader was
+    // opened under, which a held read may ask as the media layer's reads do.
+    std::function<void(int read, const media::ReadInterrupt& interrupt)> beforeRead;
 };
 
 class FakeReader final : public RecordingFrameReader {
 public:
-    explicit FakeReader(std::shared_ptr<FakeRecording> recording) : recording_(std::move(recording)) {}
+    explicit FakeReader(std::shared_ptr<FakeRecording> recording)
+        : recording_(std::move(recording)), interrupt_(media::currentReadInterrupt())
+    {
+    }
     std::optional<QImage> frame(MediaTime time) override
     {
         const int read = ++recording_->reads;
         recording_->times.push_back(time);
         if (recording_->beforeRead) {
-            recording_->beforeRead(read);
+            recording_->beforeRead(read, interrupt_);
         }
         if (recording_->failingReads.contains(read)) {
             throw MediaError("damaged sample " + std::to_string(read));
@@ -46,6 +52,7 @@ public:
 
 private:
     std::shared_ptr<FakeRecording> recording_;
+    media::ReadInterrupt interrupt_;
 };
 
 // Recordings by file name; any other file cannot be read.

@@ -16,6 +16,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
 #include <thread>
 
 using namespace tavren;
@@ -49,23 +52,37 @@ public:
 };
 
 // Reads of the screen recording can be slowed down, or one of them held until released.
+// Reads that ask for interrupts do so as the media layer's reads do, before they start and
+// between the steps of a held read, and end with a read error when asked to.
 struct ScreenReads {
     std::atomic<int> delayMs{0};
     std::atomic<int> holdAtRead{0}; // 1-based; 0: none
+    std::atomic<bool> asksForInterrupts{false};
     std::atomic<bool> released{false};
     std::atomic<int> count{0};
 
-    void operator()(int read)
+    void operator()(int read, const media::ReadInterrupt& interrupt)
     {
         count = read;
-        if (read == holdAtRead) {
-            while (!released) {
-                std::this_thread::sleep_for(1ms);
-            }
+        const auto stopped = [&] { return asksForInterrupts && interrupt && interrupt(); };
+        while (read == holdAtRead && !released && !stopped()) {
+            std::this_thread::sleep_for(1ms);
+        }
+        if (stopped()) {
+            throw MediaError("the read was stopped");
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs.load()));
     }
 };
+
+// Blocks until a stop of `cancellation` is requested.
+void waitForStop(const std::stop_token& cancellation)
+{
+    std::mutex mutex;
+    std::condition_variable_any woken;
+    std::unique_lock lock(mutex);
+    woken.wait(lock, cancellation, [] { return false; });
+}
 
 // Stays in the audio step until the export is cancelled, as a long mix would, then fails
 // the way a cancelled mix does.
@@ -74,12 +91,11 @@ public:
     explicit StallingMergeStep(std::atomic<bool>& entered) : entered_(entered) {}
     std::filesystem::path mergeAudio(const std::filesystem::path&, const std::filesystem::path&,
                                      const std::optional<std::filesystem::path>&, const std::optional<ClickSound>&,
-                                     const ExportTimelineCalculator&, const std::filesystem::path&) override
+                                     const ExportTimelineCalculator&, const std::filesystem::path&,
+                                     std::stop_token cancellation) override
     {
         entered_ = true;
-        while (!isCancelled()) {
-            std::this_thread::sleep_for(1ms);
-        }
+        waitForStop(cancellation);
         throw ExportError::encodingFailed("Export did not complete");
     }
 
@@ -93,13 +109,12 @@ public:
     explicit CancelledOnReturnMergeStep(ExportService& service) : service_(service) {}
     std::filesystem::path mergeAudio(const std::filesystem::path& video, const std::filesystem::path&,
                                      const std::optional<std::filesystem::path>&, const std::optional<ClickSound>&,
-                                     const ExportTimelineCalculator&, const std::filesystem::path& output) override
+                                     const ExportTimelineCalculator&, const std::filesystem::path& output,
+                                     std::stop_token cancellation) override
     {
         moveIntoPlace(video, output);
         postToMain([service = &service_] { service->cancelExport(); });
-        while (!isCancelled()) {
-            std::this_thread::sleep_for(1ms);
-        }
+        waitForStop(cancellation);
         return output;
     }
 
@@ -141,7 +156,9 @@ protected:
     {
         recording->trackSize = QSizeF(kWidth, kHeight);
         recording->picture = solidPicture({kWidth, kHeight}, QColor(40, 120, 200));
-        recording->beforeRead = [reads = screen](int read) { (*reads)(read); };
+        recording->beforeRead = [reads = screen](int read, const media::ReadInterrupt& interrupt) {
+            (*reads)(read, interrupt);
+        };
         std::filesystem::create_directories(dir / "tmp");
         writeFile(destination, "old contents");
     }
@@ -361,6 +378,32 @@ TEST_F(ExportServiceTest, CancelEndsTheExportWhileAReadIsHeldUp)
     EXPECT_EQ(service.progress().phase(), ExportPhase::cancelled());
     EXPECT_FALSE(analytics.has(AnalyticsEvent::exportFailed));
     expectNoLeftovers();
+}
+
+// The export's token reaches the reads of its recordings: a held read that asks for
+// interrupts ends with the cancel, so the road ends without the read ever being released.
+// The token is the export's own: the same service then exports in full, its reads
+// untouched by the cancelled export's stop.
+TEST_F(ExportServiceTest, CancelStopsAHeldReadAndTheNextExportReadsInFull)
+{
+    ExportService service(options());
+    screen->holdAtRead = 4;
+    screen->asksForInterrupts = true;
+    start(service);
+    ASSERT_TRUE(spinUntil([&] { return screen->count == 4; }, 60s));
+    service.cancelExport();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(errorText(result->error), "Export was cancelled");
+    ASSERT_TRUE(spinUntil([&] { return !service.isRunning(); }, 60s)) << "the road waited for the held read";
+    EXPECT_EQ(screen->count, 4) << "the frame loop read on after the cancel";
+    expectNoLeftovers();
+
+    screen->holdAtRead = 0;
+    start(service);
+    finish(service);
+    ASSERT_TRUE(result->succeeded()) << errorText(result->error);
+    EXPECT_EQ(probeMovie(destination).videoTracks.at(0).frameCount, kFrames);
+    EXPECT_FALSE(analytics.has(AnalyticsEvent::exportFailed));
 }
 
 // Failures before any frame: the failed phase carries the message and the signal the code.

@@ -3,11 +3,15 @@
 #include "export/ExportError.h"
 #include "export/ExportFrameFixtures.h"
 #include "platform/DebugLog.h"
+#include "support/MediaFixtures.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <stop_token>
+#include <thread>
 
 using namespace tavren;
 using namespace tavren::testing;
@@ -195,6 +199,39 @@ TEST(FrameCompositorFrames, CameraFramesAreOptionalAndTheirFailuresLeaveThemOut)
     EXPECT_FALSE(withCamera.compositor.cameraFrame(MediaTime::fromSeconds(2)));
     EXPECT_TRUE(log.contains("[FrameCompositor] Failed to extract camera frame: damaged sample 2"));
     EXPECT_TRUE(withCamera.compositor.cameraFrame(MediaTime::fromSeconds(3)));
+}
+
+// Reads of a real recording give way to the export that prepared them: once its stop is
+// requested the next frame is a cancel, not a bridged read failure. The next export's own
+// token reads the same file again, from the frame tasks' other threads too.
+TEST(FrameCompositorFrames, AStoppedExportReadsNoMoreAndTheNextExportReadsAgain)
+{
+    test::TempDir dir;
+    writeTestMovie(dir / "screen.mov", test::hevcMovie(320, 240, 10, 30));
+    FrameCompositor compositor;
+    const auto indexAt = [&](double seconds) {
+        const std::optional<QImage> image = compositor.videoFrame(MediaTime::fromSeconds(seconds));
+        return image ? test::frameIndexOf(*image) : -1;
+    };
+
+    std::stop_source first;
+    compositor.prepare(dir / "screen.mov", std::nullopt, {320, 240}, 1, first.get_token());
+    EXPECT_EQ(indexAt(0.5), 5);
+    first.request_stop();
+    try {
+        compositor.videoFrame(MediaTime::fromSeconds(0.6));
+        FAIL() << "a stopped export read on";
+    } catch (const ExportError& error) {
+        EXPECT_EQ(error.errorCase(), ExportError::Case::cancelled);
+    }
+    EXPECT_EQ(compositor.consecutiveVideoFrameFailures(), 0);
+
+    std::stop_source second;
+    compositor.prepare(dir / "screen.mov", std::nullopt, {320, 240}, 1, second.get_token());
+    EXPECT_EQ(indexAt(0.6), 6);
+    int jumped = -1;
+    std::thread([&] { jumped = indexAt(2.5); }).join(); // a jump opens the file again there
+    EXPECT_EQ(jumped, 25);
 }
 
 TEST(FrameCompositorBaseLayer, IsDrawnOnceUntilItsSettingsOrPlaceChange)

@@ -30,10 +30,11 @@ VideoCodecSettings codec()
     return {VideoCodec::h264, std::string(VideoCodecSettings::h264HighAutoLevel), 2'000'000, kRate};
 }
 
-std::unique_ptr<VideoWriter> startedWriter(const std::filesystem::path& path, VideoWriter::Limits limits = {})
+std::unique_ptr<VideoWriter> startedWriter(const std::filesystem::path& path, VideoWriter::Limits limits = {},
+                                           std::stop_token cancellation = {})
 {
     auto writer = std::make_unique<VideoWriter>(path, QSize(kWidth, kHeight), kRate, MediaFileType::mpeg4, codec(),
-                                                limits);
+                                                limits, std::move(cancellation));
     writer->setup();
     writer->start();
     return writer;
@@ -232,19 +233,21 @@ TEST(VideoWriter, FrameTimeoutLeavesNoTaskBehind)
     releaser.join();
 }
 
-// Cancelling from another thread while a frame is being made ends the loop without
-// waiting for the time-out, and the owner's step removes the partial file.
+// A stop of the export's token, requested from another thread while a frame is being made,
+// ends the loop without waiting for the time-out, and the owner's step removes the partial
+// file.
 TEST(VideoWriter, CancelDuringTheLoopAbandonsTheFile)
 {
     TempDir dir;
     const auto path = dir / "out.mp4";
-    auto writer = startedWriter(path, VideoWriter::Limits{20s, 10ms, 3000});
+    std::stop_source cancellation;
+    auto writer = startedWriter(path, VideoWriter::Limits{20s, 10ms, 3000}, cancellation.get_token());
     std::atomic<bool> release{false};
     const auto started = std::chrono::steady_clock::now();
     const std::string error = errorText([&] {
         writer->writeAllFrames(100, [&](std::int64_t index) -> std::optional<VideoWriter::Frame> {
             if (index == 3) {
-                writer->cancel();
+                cancellation.request_stop();
                 while (!release) {
                     std::this_thread::sleep_for(1ms);
                 }
@@ -260,9 +263,11 @@ TEST(VideoWriter, CancelDuringTheLoopAbandonsTheFile)
     writer.reset();
 
     // Cancelled before it started: start refuses and nothing is written.
-    VideoWriter early(dir / "early.mp4", QSize(kWidth, kHeight), kRate, MediaFileType::mpeg4, codec());
+    std::stop_source earlyCancellation;
+    VideoWriter early(dir / "early.mp4", QSize(kWidth, kHeight), kRate, MediaFileType::mpeg4, codec(), {},
+                      earlyCancellation.get_token());
     early.setup();
-    early.cancel();
+    earlyCancellation.request_stop();
     EXPECT_EQ(errorText([&] { early.start(); }), "Export was cancelled");
     EXPECT_FALSE(std::filesystem::exists(dir / "early.mp4"));
 }

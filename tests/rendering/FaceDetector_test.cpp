@@ -89,8 +89,7 @@ protected:
 
     std::optional<FaceTrack> track(const std::filesystem::path& path, ScriptedDetector::Script script)
     {
-        const CancellationFlag notCancelled;
-        return scripted(std::move(script)).trackFaces(path, notCancelled);
+        return scripted(std::move(script)).trackFaces(path, {});
     }
 
     static double seconds(int frameIndex) { return static_cast<double>(frameIndex) / clipFrameRate; }
@@ -186,13 +185,13 @@ TEST_F(FaceTrackingOnClip, GivesNoTrackWhenNoFaceIsFound)
 
 TEST_F(FaceTrackingOnClip, StopsAtTheNextSampleOnceCancelled)
 {
-    CancellationFlag cancellation;
+    std::stop_source cancellation;
     const auto result = scripted([&](int index) {
                             if (index == 10) {
-                                cancellation.cancel();
+                                cancellation.request_stop();
                             }
                             return Boxes{boxAround(QPointF(0.4, 0.4))};
-                        }).trackFaces(writeClip(40), cancellation);
+                        }).trackFaces(writeClip(40), cancellation.get_token());
     EXPECT_FALSE(result);
     EXPECT_EQ(log->frames, (std::vector<int>{0, 5, 10}));
 }
@@ -234,8 +233,7 @@ TEST_F(FaceTrackingOnClip, MissingCascadeIsReportedOnceAndFindsNothing)
     EXPECT_FALSE(first.canDetectFaces());
     EXPECT_FALSE(second.canDetectFaces());
     EXPECT_FALSE(first.detectFace(indexedFrame(640, 360, 0)));
-    const CancellationFlag notCancelled;
-    EXPECT_FALSE(first.trackFaces(clip, notCancelled));
+    EXPECT_FALSE(first.trackFaces(clip, {}));
     ASSERT_EQ(capture.lines().size(), 1u);
     EXPECT_TRUE(capture.contains("[FaceDetector] WARNING: No usable frontal-face cascade"));
 }

@@ -16,14 +16,8 @@ class SequentialFrameReaderTest : public ::testing::Test {
 protected:
     static TestMovie movie()
     {
-        TestMovie movie;
-        movie.type = MediaFileType::quickTimeMovie;
-        movie.video.codec = VideoCodec::hevc;
-        movie.video.width = 320;
-        movie.video.height = 240;
-        movie.video.expectedFrameRate = 10;
+        TestMovie movie = hevcMovie(320, 240, 10, 30);
         movie.video.maxKeyFrameInterval = 10;
-        movie.frames = 30;
         movie.fragmentInterval = MediaTime{1, 1};
         return movie;
     }

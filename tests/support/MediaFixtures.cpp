@@ -70,6 +70,18 @@ bool redMarkAtTopLeft(const QImage& image)
     return c.red() > 200 && c.green() < 60 && c.blue() < 60;
 }
 
+TestMovie hevcMovie(int width, int height, int frameRate, int frames)
+{
+    TestMovie movie;
+    movie.type = MediaFileType::quickTimeMovie;
+    movie.video.codec = VideoCodec::hevc;
+    movie.video.width = width;
+    movie.video.height = height;
+    movie.video.expectedFrameRate = frameRate;
+    movie.frames = frames;
+    return movie;
+}
+
 void writeTestMovie(const std::filesystem::path& path, const TestMovie& movie)
 {
     auto writer = makeAssetWriter(path, movie.type);

@@ -31,6 +31,10 @@ struct TestMovie {
     MediaTime fragmentInterval{0, 1};
 };
 
+// A QuickTime movie of HEVC video like the recorder's: `frames` frames at `frameRate`,
+// showing their index.
+TestMovie hevcMovie(int width, int height, int frameRate, int frames);
+
 // Writes `movie` to `path` with makeAssetWriter; fails the calling test on any error.
 void writeTestMovie(const std::filesystem::path& path, const TestMovie& movie);
 

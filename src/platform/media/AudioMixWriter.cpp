@@ -261,7 +261,7 @@ private:
 
 } // namespace
 
-bool writeAudioMix(const AudioMix& mix, const std::filesystem::path& output, const CancellationFlag& cancelled)
+bool writeAudioMix(const AudioMix& mix, const std::filesystem::path& output, std::stop_token cancellation)
 {
     const std::unique_ptr<AssetWriter> writer = makeAssetWriter(output, MediaFileType::appleM4A);
     const AssetWriter::Input input = writer->addInput(AudioSettings{kRate, kChannels, 0});
@@ -279,10 +279,10 @@ bool writeAudioMix(const AudioMix& mix, const std::filesystem::path& output, con
             for (TrackRenderer& track : tracks) {
                 track.mixInto(block, start, frames);
             }
-            while (!writer->isReadyForMoreMediaData(input) && !cancelled.isCancelled()) {
+            while (!writer->isReadyForMoreMediaData(input) && !cancellation.stop_requested()) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
-            if (cancelled.isCancelled()) {
+            if (cancellation.stop_requested()) {
                 writer->cancelWriting();
                 return false;
             }

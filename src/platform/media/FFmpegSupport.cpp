@@ -127,6 +127,11 @@ ReadInterruptScope::ReadInterruptScope(ReadInterrupt interrupt) : previous_(std:
     innermostInterrupt = std::move(interrupt);
 }
 
+ReadInterruptScope::ReadInterruptScope(std::stop_token cancellation)
+    : ReadInterruptScope([cancellation = std::move(cancellation)] { return cancellation.stop_requested(); })
+{
+}
+
 ReadInterruptScope::~ReadInterruptScope() { innermostInterrupt = std::move(previous_); }
 
 const ReadInterrupt& currentReadInterrupt() { return innermostInterrupt; }

@@ -89,7 +89,7 @@ void removeFile(const std::filesystem::path& path)
 
 bool writePassthroughMovie(const std::filesystem::path& video, const std::filesystem::path& audio,
                            MediaTime audioLength, const std::filesystem::path& output,
-                           const CancellationFlag& cancelled)
+                           std::stop_token cancellation)
 {
     Source sources[2] = {openSource(video, AVMEDIA_TYPE_VIDEO, "video"), openSource(audio, AVMEDIA_TYPE_AUDIO, "audio")};
     const std::string names[2] = {video.string(), audio.string()};
@@ -117,7 +117,7 @@ bool writePassthroughMovie(const std::filesystem::path& video, const std::filesy
         // Packets leave in decoding-time order across both tracks, so the muxer interleaves
         // them without holding either file in memory.
         while (true) {
-            if (cancelled.isCancelled()) {
+            if (cancellation.stop_requested()) {
                 file.reset();
                 removeFile(output);
                 return false;

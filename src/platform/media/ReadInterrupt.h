@@ -6,6 +6,7 @@
 // itself holds up (a stalled file system) cannot be cut short: the job must not wait for it.
 
 #include <functional>
+#include <stop_token>
 
 namespace tavren::media {
 
@@ -15,6 +16,9 @@ using ReadInterrupt = std::function<bool()>;
 class ReadInterruptScope {
 public:
     explicit ReadInterruptScope(ReadInterrupt interrupt);
+    // Reads end once a stop of the job's `cancellation` is requested. The files keep only
+    // the token, never the job, so a reader that outlives the job holds nothing of it.
+    explicit ReadInterruptScope(std::stop_token cancellation);
     ~ReadInterruptScope();
     ReadInterruptScope(const ReadInterruptScope&) = delete;
     ReadInterruptScope& operator=(const ReadInterruptScope&) = delete;

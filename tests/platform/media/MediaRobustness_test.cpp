@@ -33,13 +33,7 @@ constexpr const char* kChildPathVariable = "TAVREN_CRASH_WRITER_PATH";
 // A screen recording in small: 160 x 120 HEVC at 10 frames a second, in one-second fragments.
 TestMovie smallMovie(int frames)
 {
-    TestMovie movie;
-    movie.type = MediaFileType::quickTimeMovie;
-    movie.video.codec = VideoCodec::hevc;
-    movie.video.width = 160;
-    movie.video.height = 120;
-    movie.video.expectedFrameRate = 10;
-    movie.frames = frames;
+    TestMovie movie = hevcMovie(160, 120, 10, frames);
     movie.fragmentInterval = MediaTime{1, 1};
     return movie;
 }

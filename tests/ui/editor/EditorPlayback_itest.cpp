@@ -43,13 +43,7 @@ TEST(EditorPlayback, PlaysPausesCyclesSpeedAndUndoesThroughTheWindow)
     TempDir home;
     const std::filesystem::path project = home / "Playback.tavren";
     std::filesystem::create_directories(project);
-    TestMovie movie;
-    movie.type = MediaFileType::quickTimeMovie;
-    movie.video.codec = VideoCodec::hevc;
-    movie.video.width = 640;
-    movie.video.height = 360;
-    movie.video.expectedFrameRate = 30;
-    movie.frames = 30 * 8;
+    TestMovie movie = hevcMovie(640, 360, 30, 30 * 8);
     movie.audio = true;
     writeTestMovie(project / "screen.mov", movie);
 

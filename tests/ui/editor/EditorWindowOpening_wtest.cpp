@@ -52,14 +52,7 @@ struct NotedSignals final : AnalyticsClient {
 void writeScreen(const std::filesystem::path& folder)
 {
     std::filesystem::create_directories(folder);
-    TestMovie movie;
-    movie.type = MediaFileType::quickTimeMovie;
-    movie.video.codec = VideoCodec::hevc;
-    movie.video.width = 320;
-    movie.video.height = 180;
-    movie.video.expectedFrameRate = 10;
-    movie.frames = 20;
-    writeTestMovie(folder / "screen.mov", movie);
+    writeTestMovie(folder / "screen.mov", hevcMovie(320, 180, 10, 20));
 }
 
 struct Shell {

@@ -19,14 +19,7 @@ namespace tavren::test {
 // A screen recording as the recorder writes it: HEVC in a QuickTime movie.
 inline void writeScreenMovie(const std::filesystem::path& file, int width, int height, int frameRate, int frames)
 {
-    TestMovie movie;
-    movie.type = MediaFileType::quickTimeMovie;
-    movie.video.codec = VideoCodec::hevc;
-    movie.video.width = width;
-    movie.video.height = height;
-    movie.video.expectedFrameRate = frameRate;
-    movie.frames = frames;
-    writeTestMovie(file, movie);
+    writeTestMovie(file, hevcMovie(width, height, frameRate, frames));
 }
 
 struct OpenedProject {
