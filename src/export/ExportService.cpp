@@ -38,6 +38,9 @@ struct ExportService::Run {
     std::filesystem::path staging;
     std::filesystem::path stagedOutput;
     std::shared_ptr<FrameCompositor> compositor;
+    // The road's own copies: it may outlive the service.
+    AudioMergeStepFactory audioMerger;
+    VideoWriter::Limits writerLimits;
     Completion completion; // main thread
     bool reported = false; // main thread: the completion has run
 
@@ -156,8 +159,10 @@ ExportService::~ExportService()
             runningOutputSet().erase(run_->stagedOutput);
         }
     }
+    // A road held up by a read the file system stalls must not hold up the main thread: it
+    // owns everything it uses, ends on its own and tears down what it built.
     if (road_.joinable()) {
-        road_.join();
+        road_.detach();
     }
 }
 
@@ -178,6 +183,8 @@ void ExportService::exportProject(ExportProject project, ExportSettings settings
     run->staging = stagingDirectory(run->destination);
     run->stagedOutput = run->staging / run->destination.filename();
     run->compositor = compositor_;
+    run->audioMerger = options_.audioMerger;
+    run->writerLimits = options_.writerLimits;
     run->completion = std::move(completion);
 
     runningOutputSet().insert(run->stagedOutput);
@@ -187,7 +194,7 @@ void ExportService::exportProject(ExportProject project, ExportSettings settings
                             framesPerSecond(run->settings.frameRateInEffect()));
 
     run_ = run;
-    road_ = std::thread([this, run] {
+    road_ = std::thread([run] {
         pthread_setname_np(pthread_self(), "ExportRoad");
         runRoad(run);
     });
@@ -316,7 +323,7 @@ void ExportService::writeMP4(const std::shared_ptr<Run>& self)
 
     const std::filesystem::path video = temporaryFolder() / ("temp_video_" + Uuid::random().toString() + ".mp4");
     run.writer = std::make_unique<VideoWriter>(video, work->outputSize, work->rate, MediaFileType::mpeg4,
-                                               VideoCodecSettings::mp4Export(run.settings), options_.writerLimits,
+                                               VideoCodecSettings::mp4Export(run.settings), run.writerLimits,
                                                run.token());
     VideoWriter& writer = *run.writer;
     try {
@@ -340,7 +347,7 @@ void ExportService::writeMP4(const std::shared_ptr<Run>& self)
         showPhase(self, ExportPhase::finalizing());
 
         const ExportProject& project = run.project;
-        options_.audioMerger()->mergeAudio(video, *project.videoURL, project.microphoneURL, clickSound(project),
+        run.audioMerger()->mergeAudio(video, *project.videoURL, project.microphoneURL, clickSound(project),
                                            work->timeline, run.stagedOutput, run.token());
     } catch (...) {
         writer.abandon();

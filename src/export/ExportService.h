@@ -70,7 +70,8 @@ public:
     using Options = ExportServiceOptions;
 
     explicit ExportService(Options options = {}, QObject* parent = nullptr);
-    // Cancels a running export and waits for its road to end.
+    // Cancels a running export and returns at once, even while a read of the recordings is
+    // held up; the road ends on its own and tears down what it built.
     ~ExportService() override;
 
     ExportProgress& progress() { return progress_; }
@@ -106,15 +107,16 @@ signals:
     void roadEnded();
 
 private:
-    void runRoad(const std::shared_ptr<Run>& run);
+    // The road uses nothing of the service but what its run holds, so that it may outlive it.
+    static void runRoad(const std::shared_ptr<Run>& run);
     // The steps both roads take before their first frame. Throws ExportError::noVideoSource,
     // ExportError::cancelled and the compositor's failures.
     struct FrameWork;
-    std::shared_ptr<FrameWork> prepareFrames(const std::shared_ptr<Run>& run);
+    static std::shared_ptr<FrameWork> prepareFrames(const std::shared_ptr<Run>& run);
     // Main thread: the frames done of the running frame phase, unless the export has ended.
     static void showFrames(const std::shared_ptr<Run>& run, std::int64_t done, std::int64_t total);
-    void writeMP4(const std::shared_ptr<Run>& run);
-    void writeGIF(const std::shared_ptr<Run>& run);
+    static void writeMP4(const std::shared_ptr<Run>& run);
+    static void writeGIF(const std::shared_ptr<Run>& run);
     static void showPhase(const std::shared_ptr<Run>& run, ExportPhase phase);
     void finishRun(const std::shared_ptr<Run>& run, std::exception_ptr error, std::uintmax_t fileSize);
     void endRoad(const std::shared_ptr<Run>& run);

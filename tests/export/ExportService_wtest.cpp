@@ -380,6 +380,32 @@ TEST_F(ExportServiceTest, CancelEndsTheExportWhileAReadIsHeldUp)
     expectNoLeftovers();
 }
 
+// Closing the editor during an export whose read the file system holds up returns at once:
+// the service goes while the read is still held, and the road ends on its own once the read
+// returns, leaving nothing behind.
+TEST_F(ExportServiceTest, DestroyingTheServiceDoesNotWaitForAHeldRead)
+{
+    auto service = std::make_unique<ExportService>(options());
+    screen->holdAtRead = 4;
+    start(*service);
+    ASSERT_TRUE(spinUntil([&] { return screen->count == 4; }, 60s));
+    service.reset();
+    EXPECT_EQ(screen->count, 4) << "the read was not held while the service went";
+    EXPECT_TRUE(ExportService::runningOutputs().empty());
+
+    screen->released = true;
+    const auto onlyTheDestinationLeft = [&] {
+        std::size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            ++entries;
+        }
+        return entries == 2 && std::filesystem::is_empty(dir / "tmp");
+    };
+    ASSERT_TRUE(spinUntil(onlyTheDestinationLeft, 60s));
+    EXPECT_FALSE(result.has_value()) << "a gone service reported";
+    EXPECT_EQ(readFile(destination, 100), "old contents");
+}
+
 // The export's token reaches the reads of its recordings: a held read that asks for
 // interrupts ends with the cancel, so the road ends without the read ever being released.
 // The token is the export's own: the same service then exports in full, its reads

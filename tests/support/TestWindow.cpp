@@ -32,13 +32,25 @@ TestWindow::TestWindow(const Options& options)
         xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                             static_cast<uint32_t>(wmClass.size()), wmClass.data());
     }
-    const char pidName[] = "_NET_WM_PID";
-    xcb_intern_atom_reply_t* pidAtom = xcb_intern_atom_reply(
-        connection_, xcb_intern_atom(connection_, 0, sizeof pidName - 1, pidName), nullptr);
-    if (pidAtom) {
-        const uint32_t pid = static_cast<uint32_t>(getpid());
-        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, pidAtom->atom, XCB_ATOM_CARDINAL, 32, 1, &pid);
-        std::free(pidAtom);
+    const auto atom = [this](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection_, xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t found = reply ? reply->atom : XCB_ATOM_NONE;
+        std::free(reply);
+        return found;
+    };
+    const uint32_t pid = static_cast<uint32_t>(getpid());
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+    if (options.topPanel > 0) {
+        const xcb_atom_t dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32,
+                            1, &dock);
+        // left, right, top, bottom, then the start and end of each edge's stretch.
+        const uint32_t strut[12] = {0, 0, static_cast<uint32_t>(options.topPanel), 0, 0, 0, 0, 0,
+                                    static_cast<uint32_t>(options.x),
+                                    static_cast<uint32_t>(options.x + options.width - 1), 0, 0};
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atom("_NET_WM_STRUT_PARTIAL"),
+                            XCB_ATOM_CARDINAL, 32, 12, strut);
     }
     if (options.mapped) {
         map();

@@ -21,6 +21,9 @@ public:
         std::string title = "Test window";
         std::optional<std::string> application{};   // the class part of WM_CLASS
         bool mapped = true;
+        // A panel along the screen's top edge this tall, which the window manager keeps
+        // out of the free area; 0: an ordinary window.
+        int topPanel = 0;
     };
 
     explicit TestWindow(const Options& options);

@@ -5,6 +5,8 @@
 #include "ui/kit/Icons.h"
 
 #include <QCloseEvent>
+#include <QScreen>
+#include <QWindow>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -68,6 +70,33 @@ QWidget* EditorWindow::toolbarSlot(ToolbarSlot slot) const
         break;
     }
     return right_;
+}
+
+bool EditorWindow::event(QEvent* event)
+{
+    // Read before handling: a deferred delete ends this object inside QWidget::event.
+    const QEvent::Type type = event->type();
+    const bool framing = awaitsFrame_ && (type == QEvent::Move || type == QEvent::Resize
+                                          || type == QEvent::WindowActivate || type == QEvent::Paint);
+    const bool handled = QWidget::event(event);
+    if (framing) {
+        fitFrameOnceFramed();
+    }
+    return handled;
+}
+
+void EditorWindow::fitFrameOnceFramed()
+{
+    const QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (margins.isNull() || !isVisible() || !screen()) {
+        return;
+    }
+    awaitsFrame_ = false;
+    const QRect available = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    if (!available.contains(frame)) {
+        setGeometry(fitWindowToScreen(frame, available).marginsRemoved(margins));
+    }
 }
 
 void EditorWindow::closeEvent(QCloseEvent* event)

@@ -25,10 +25,16 @@ signals:
     void closing();
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Once the window manager has framed the new window, the whole frame, title bar
+    // included, is fitted to the screen's free area (before, only the inside was known).
+    void fitFrameOnceFramed();
+
+    bool awaitsFrame_ = true;
     EditorRoot* root_ = nullptr;
     QWidget* left_ = nullptr;
     QWidget* center_ = nullptr;

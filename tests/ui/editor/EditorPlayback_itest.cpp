@@ -3,7 +3,6 @@
 // move, pause holds the picture, the speed button cycles, Ctrl+Z and Ctrl+Shift+Z reach the
 // view model.
 
-#include "editor/FFmpegEditorMedia.h"
 #include "models/AppState.h"
 #include "platform/PreferencesStore.h"
 #include "support/MediaFixtures.h"
@@ -13,6 +12,7 @@
 #include "ui/editor/EditorRoot.h"
 #include "ui/editor/EditorWindow.h"
 #include "ui/editor/EditorWindowController.h"
+#include "ui/editor/OpenedProject.h"
 #include "ui/editor/PlaybackBar.h"
 #include "ui/editor/PreviewArea.h"
 #include "ui/editor/PreviewCanvas.h"
@@ -49,15 +49,7 @@ TEST(EditorPlayback, PlaysPausesCyclesSpeedAndUndoesThroughTheWindow)
 
     InMemoryPreferencesStore preferences;
     AppState appState(preferences);
-    EditorWindowServices services;
-    services.appState = &appState;
-    services.preferences = &preferences;
-    services.editorServices = [] {
-        EditorServices editing;
-        editing.media = std::make_shared<FFmpegEditorMedia>();
-        return editing;
-    };
-    EditorWindowController controller(std::move(services));
+    EditorWindowController controller(plainEditorWindowServices(appState, preferences));
     ASSERT_TRUE(controller.openProject(project));
     EditorWindow* window = controller.editorWindow();
     ASSERT_TRUE(window);

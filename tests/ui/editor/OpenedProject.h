@@ -9,6 +9,8 @@
 #include "support/MediaFixtures.h"
 #include "support/SpinUntil.h"
 #include "support/TempDir.h"
+#include "ui/editor/EditorWindow.h"
+#include "ui/editor/EditorWindowController.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,20 @@ namespace tavren::test {
 inline void writeScreenMovie(const std::filesystem::path& file, int width, int height, int frameRate, int frames)
 {
     writeTestMovie(file, hevcMovie(width, height, frameRate, frames));
+}
+
+// The least an editor window needs: the state, the preferences and the real media layer.
+inline EditorWindowServices plainEditorWindowServices(AppState& appState, PreferencesStore& preferences)
+{
+    EditorWindowServices services;
+    services.appState = &appState;
+    services.preferences = &preferences;
+    services.editorServices = [] {
+        EditorServices editing;
+        editing.media = std::make_shared<FFmpegEditorMedia>();
+        return editing;
+    };
+    return services;
 }
 
 struct OpenedProject {

@@ -5,7 +5,6 @@
 
 #include "SidebarFixtures.h"
 
-#include "editor/FFmpegEditorMedia.h"
 #include "models/AppState.h"
 #include "models/EditorProjectData.h"
 #include "platform/PreferencesStore.h"
@@ -132,18 +131,7 @@ struct Road {
         waitUntil([&] { return panel() != nullptr && (found = panel()->findChild<T*>(name)) != nullptr; }, generous);
         return found;
     }
-    EditorWindowServices windowServices()
-    {
-        EditorWindowServices services;
-        services.appState = &appState;
-        services.preferences = &preferences;
-        services.editorServices = [] {
-            EditorServices editor;
-            editor.media = std::make_shared<FFmpegEditorMedia>();
-            return editor;
-        };
-        return services;
-    }
+    EditorWindowServices windowServices() { return plainEditorWindowServices(appState, preferences); }
     EditorProjectData saved() { return EditorProjectData::load(project / EditorViewModel::editorStateFileName); }
 };
 
