@@ -53,7 +53,9 @@ void runEventsUntil(const std::function<bool()>& done, int limitMs = 60000)
     QElapsedTimer clock;
     clock.start();
     while (!done() && clock.elapsed() < limitMs) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        // Blocks as the application's own loop does (the canvas's steps come every 1/60 s):
+        // the main thread's time is then what the preview costs, not polling.
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
 

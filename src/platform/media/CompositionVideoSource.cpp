@@ -28,6 +28,7 @@ VideoDecoder& CompositionVideoSource::decoderFor(const std::filesystem::path& fi
         if (!decoder->hasVideo()) {
             throw MediaError("\"" + file.string() + "\" has no video track");
         }
+        decoder->preferFastResizing();
         found = decoders_.emplace(file, std::move(decoder)).first;
     }
     return *found->second;

@@ -254,7 +254,7 @@ int FrameScaler::scale(const AVFrame& source, AVFrame& target, int targetWidth, 
         av_opt_set_int(c, "dstw", targetWidth, 0);
         av_opt_set_int(c, "dsth", targetHeight, 0);
         av_opt_set_int(c, "dst_format", target.format, 0);
-        av_opt_set_int(c, "sws_flags", SWS_BICUBIC, 0);
+        av_opt_set_int(c, "sws_flags", flags_, 0);
         // One slice per core; libswscale 6 miscounts the last slice of an odd height, so
         // odd pictures (padded ones from the writer) are converted on one thread.
         const bool odd = (targetWidth | targetHeight | source.width | source.height) & 1;

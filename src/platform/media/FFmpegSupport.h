@@ -83,8 +83,9 @@ inline MediaTime toMediaTime(std::int64_t value, AVRational timeBase)
 // the frame API, so conversions go through sws_scale_frame().
 class FrameScaler {
 public:
-    // `threads`: how many slices a conversion is cut into; 0 is one per core.
-    explicit FrameScaler(int threads = 0) : threads_(threads) {}
+    // `threads`: how many slices a conversion is cut into; 0 is one per core. `flags`: the
+    // libswscale resampling filter used when the size changes.
+    explicit FrameScaler(int threads = 0, int flags = SWS_BICUBIC) : threads_(threads), flags_(flags) {}
 
     // Converts `source` into `target`, whose buffers, format and size are already set.
     // `targetWidth`/`targetHeight` may be smaller than the target frame (the writer pads
@@ -95,6 +96,7 @@ public:
 
 private:
     int threads_;
+    int flags_;
     SwsPtr context_;
     int key_[8] = {};
 };

@@ -25,6 +25,10 @@ public:
     // The whole file's duration as its headers say; zero when they do not.
     MediaTime fileDuration() const { return fileDuration_; }
 
+    // Resizes with a bilinear filter instead of a bicubic one: less sharp, but half the
+    // work, for pictures that must keep up with playback.
+    void preferFastResizing() { scaler_ = FrameScaler(0, SWS_BILINEAR); }
+
     // Continues decoding from the key frame at or before `time`.
     void seek(MediaTime time);
     // The next frame in presentation order, or null at the end of the track. Damaged

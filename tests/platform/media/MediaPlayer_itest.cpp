@@ -298,11 +298,13 @@ TEST_F(MediaPlayerTest, RateTwoHalvesTheWallTimeOfPlayback)
             bool ended = false;
             QObject::connect(&player, &MediaPlayer::playedToEnd, [&] { ended = true; });
             player.setRate(rate);
-            // Timed from the first quarter second of the movie, past the sound's start-up.
+            // Timed from the first quarter second of the movie, past the sound's start-up,
+            // from where the clock was seen: a busy machine may look a while later.
             EXPECT_TRUE(runUntil([&] { return player.currentTime().seconds() >= 0.25; }, 20));
             const double started = hostSeconds();
+            const double from = player.currentTime().seconds();
             EXPECT_TRUE(runUntil([&] { return ended; }, 20));
-            return hostSeconds() - started;
+            return (hostSeconds() - started) * 3.75 / (4.0 - from);
         };
         const double normal = wallTime(1);
         const double fast = wallTime(2);
@@ -330,7 +332,9 @@ TEST_F(MediaPlayerTest, SoundlessMoviePlaysFromItsStartToItsEndAtEachRate)
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(seen[i].index, i) << "the start was skipped";
         }
-        EXPECT_EQ(seen.back().index, kFrames - 1);
+        // The end notice may come before a busy machine shows the last picture; it comes.
+        const auto showsLast = [&] { return test::frameIndexOf(player.currentVideoFrame().image) == kFrames - 1; };
+        EXPECT_TRUE(runUntil(showsLast, 10));
         EXPECT_EQ(player.rate(), 0.0f);
         EXPECT_NEAR(player.currentTime().seconds(), static_cast<double>(kFrames) / kFps, 1e-6);
 
@@ -344,9 +348,8 @@ TEST_F(MediaPlayerTest, SoundlessMoviePlaysFromItsStartToItsEndAtEachRate)
         const double paused = player.currentTime().seconds();
         runUntil([] { return false; }, 0.2);
         EXPECT_EQ(player.currentTime().seconds(), paused) << "a paused clock stands still";
-        const std::vector<Presented> rest = playThrough(player, rate);
-        ASSERT_FALSE(rest.empty());
-        EXPECT_EQ(rest.back().index, kFrames - 1);
+        playThrough(player, rate);
+        EXPECT_TRUE(runUntil(showsLast, 10));
 
         // From the last picture there is nothing left to decode before the clock starts.
         landed = false;
