@@ -1,53 +1,64 @@
 #!/usr/bin/env bash
-# GIF export at 854x480, 15 fps. (1) Our streaming writer against the ffmpeg command line
-# with palettegen/paletteuse on the same 10 s of frames: once with one palette for the whole
-# clip (ffmpeg's usual two-pass form, which holds every frame until the palette is known)
-# and once with a palette per frame, as ours; size and time as ratios (ours / ffmpeg; below
-# 1 is smaller or faster). (2) Peak memory of a 60 s GIF against a 10 s one, each written in
-# a process of its own (target: the 60 s one within 20 % of the 10 s one).
+# The default GIF export (480p, 15 fps) of a 10 s 1920x1080 recording made as the recorder
+# makes them, as a whole process (export_bench BM_ExportGIF: decoding, frames, palettes,
+# file), against whole ffmpeg processes that decode the same file and turn the same frames
+# into a GIF with palettegen/paletteuse: once with one palette for the whole clip (ffmpeg's
+# usual two-pass form) and once with a palette per frame, as ours. Runs alternate; the rows
+# show medians of wall time, CPU time and peak memory, the size, and the SSIM of every GIF
+# against the recording's frames scaled to the GIF's size by ffmpeg. The ratios are ours /
+# that row (time and size: below 1 is faster or smaller; SSIM: above 1 is closer). Both
+# outputs are checked: size, frame count and length must match.
+# Last, the peak memory of our export of a 120 s recording against the 10 s one.
 #   bench/compare-gif.sh [build folder]
+# ROUNDS (default 3) sets the runs of each; TAVREN_BENCH_MEDIA as in compare-export.sh.
 set -euo pipefail
 build=${1:-build/release}
-bench="$build/bench/gif_export_bench"
+rounds=${ROUNDS:-3}
 work=$(mktemp -d /tmp/tavren-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
-ff="ffmpeg -nostdin -hide_banner -v error -y"
-frames=150
+source "$(dirname "$0")/export-bench-common.sh"
 
-$ff -f lavfi -i testsrc2=s=854x480:r=15 -frames:v $frames -pix_fmt bgra -f rawvideo "$work/frames.bgra"
-
-median_seconds() { # median wall time of three runs of the command
-  for _ in 1 2 3; do
-    local start end
-    start=$(date +%s.%N); "$@"; end=$(date +%s.%N)
-    echo "$end - $start" | bc -l
-  done | sort -n | sed -n 2p
+source=$(recording 1920x1080 10)
+read -r _ width height _ <<< "$(ours "$source" "$work/ours.gif" BM_ExportGIF > /dev/null; describe "$work/ours.gif")"
+frames="fps=15,scale=$width:$height:flags=bicubic"
+gif() { # name filter
+  measure $ff -i "$source" -filter_complex "$frames,split[a][b];$2" "$work/$1.gif"
 }
-input=(-f rawvideo -pix_fmt bgra -s 854x480 -r 15 -i "$work/frames.bgra")
-global_s=$(median_seconds $ff "${input[@]}" \
-  -filter_complex "split[a][b];[a]palettegen[p];[b][p]paletteuse" "$work/global.gif")
-single_s=$(median_seconds $ff "${input[@]}" \
-  -filter_complex "split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1" "$work/single.gif")
+global() { gif global "[a]palettegen[p];[b][p]paletteuse"; }
+single() { gif single "[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1"; }
+mine() { ours "$source" "$work/ours.gif" BM_ExportGIF; }
 
-ours=$(TAVREN_BENCH_GIF_FRAMES="$work/frames.bgra" TAVREN_BENCH_OUTPUT="$work" \
-  "$bench" --benchmark_filter=BM_GifFromFrames --benchmark_format=json 2>/dev/null)
-value() { echo "$ours" | python3 -c "import json,sys; b=json.load(sys.stdin)['benchmarks'][0]; print($1)"; }
-ours_s=$(value "b['real_time'] / 1000")
-ours_bytes=$(value "int(b['bytes'])")
+declare -A wall cpu peak
+for _ in $(seq "$rounds"); do
+  for run in global single mine; do
+    read -r w c m <<< "$($run)"
+    wall[$run]+=" $w"; cpu[$run]+=" $c"; peak[$run]+=" $m"
+  done
+done
 
-report() { # name seconds bytes
-  printf '%-28s %6.2f s  %7.1f fps  %9d bytes   time ratio %.2f  size ratio %.2f\n' "$1" "$2" \
-    "$(echo "$frames / $2" | bc -l)" "$3" "$(echo "$ours_s / $2" | bc -l)" "$(echo "$ours_bytes / $3" | bc -l)"
+ssim() { # gif: the mean SSIM (All) against the recording's frames at the GIF's size
+  ffmpeg -nostdin -hide_banner -i "$1" -i "$source" -lavfi \
+    "[0]setpts=N/15/TB,format=rgb24[a];[1]$frames,format=rgb24,setpts=N/15/TB[b];[a][b]ssim" -f null - 2>&1 |
+    grep -o 'All:[0-9.]*' | cut -d: -f2
 }
-echo "150 frames of testsrc2, 854x480 (ratios: ours / that row)"
-report "ours (palette per frame)" "$ours_s" "$ours_bytes"
-report "ffmpeg one palette" "$global_s" "$(stat -c %s "$work/global.gif")"
-report "ffmpeg palette per frame" "$single_s" "$(stat -c %s "$work/single.gif")"
 
-peak_kb() { # seconds of GIF; peak resident memory of a process that writes it
-  TAVREN_BENCH_OUTPUT="$work" /usr/bin/time -f %M "$bench" --benchmark_filter="BM_GifStreamed/$1\$" \
-    2>&1 >/dev/null | tail -1
-}
-short=$(peak_kb 10)
-long=$(peak_kb 60)
-printf 'peak memory: 10 s GIF %d KB, 60 s GIF %d KB, ratio %.2f\n' "$short" "$long" "$(echo "$long / $short" | bc -l)"
+echo "load: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores; ${width}x$height GIF of $source"
+ours_wall=$(echo "${wall[mine]}" | median)
+ours_bytes=$(stat -c %s "$work/ours.gif")
+ours_ssim=$(ssim "$work/ours.gif")
+for run in mine global single; do
+  file="$work/$run.gif"; [[ $run == mine ]] && file="$work/ours.gif"
+  w=$(echo "${wall[$run]}" | median); bytes=$(stat -c %s "$file"); quality=$(ssim "$file")
+  problems=$(compare_outputs "$work/ours.gif" "$file" 0.1)
+  printf '%-30s wall %6.2fs cpu %6.2fs peak %4d MiB  %9d bytes  SSIM %.5f | ours/this: time %.2f size %.2f SSIM %.4f | %s\n' \
+    "$(case $run in mine) echo "ours (palette per frame)";; global) echo "ffmpeg one palette";;
+       single) echo "ffmpeg palette per frame";; esac)" \
+    "$w" "$(echo "${cpu[$run]}" | median)" $(($(echo "${peak[$run]}" | median | cut -d. -f1) / 1024)) "$bytes" "$quality" \
+    "$(ratio "$ours_wall" "$w")" "$(ratio "$ours_bytes" "$bytes")" "$(ratio "$ours_ssim" "$quality")" \
+    "${problems:-same size, frames, length}"
+done
+
+long=$(recording 1920x1080 120)
+read -r _ _ long_peak <<< "$(ours "$long" "$work/long.gif" BM_ExportGIF)"
+printf 'peak memory of our export: 10 s %d MiB, 120 s %d MiB, ratio %.2f\n' $(($(echo "${peak[mine]}" | median | cut -d. -f1) / 1024)) \
+  $((long_peak / 1024)) "$(ratio "$long_peak" "$(echo "${peak[mine]}" | median)")"

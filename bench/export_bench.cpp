@@ -1,20 +1,28 @@
-// One whole MP4 export of a 1920x1080 screen recording at 30 frames per second through the
-// export service: timeline, compositor (background, screen, pointer), video writer and the
-// move into place. compare-export.sh runs it beside the plain ffmpeg command line that
-// decodes the same recording and encodes it with the same codec settings. A second run
-// exports slices of it, to show what each cut costs.
-//   TAVREN_BENCH_SCREEN    the screen recording (1920x1080)
-//   TAVREN_BENCH_SECONDS   its length in seconds
+// Whole exports through the export service, as the export dialog starts them: timeline,
+// compositor, video or GIF writer and the move into place. compare-export.sh and
+// compare-gif.sh run them beside the plain ffmpeg command lines that do the same work, and
+// check both outputs.
+//   BM_ExportMP4       the default MP4 export (1080p, 30 fps) of a recording edited as users
+//                      do: a pointer log read from cursor.json, padding with a wallpaper and
+//                      a shadow, rounded corners and a zoom frame in every 10 s
+//   BM_ExportPlainMP4  the same export with no edits: the video fills the frame, so its
+//                      pictures can be held against the recording's own (PSNR)
+//   BM_ExportCutsMP4   slices of 0.8 s every 2 s: every slice decodes again from its key frame
+//   BM_ExportGIF       the default GIF export (480p, 15 fps) with no edits
+//   TAVREN_BENCH_SCREEN  the screen recording
+//   TAVREN_BENCH_OUTPUT  where the export goes (kept); a temporary file, removed, without it
 #include "export/ExportService.h"
+#include "models/CursorData.h"
 #include "platform/Uuid.h"
+#include "platform/media/MovieProbe.h"
 
 #include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 using namespace tavren;
 
@@ -30,20 +38,71 @@ QGuiApplication& application()
     return app;
 }
 
-// Exports the recording's slices of `project` once, as the export dialog would.
-void exportOnce(benchmark::State& state, ExportProject project)
+// A recording's project with no edits: one slice over the whole recording, shown in its
+// own proportions. Null when TAVREN_BENCH_SCREEN is not set.
+std::optional<ExportProject> plainProject(benchmark::State& state)
+{
+    const char* screen = std::getenv("TAVREN_BENCH_SCREEN");
+    if (!screen) {
+        state.SkipWithError("TAVREN_BENCH_SCREEN not set");
+        return std::nullopt;
+    }
+    const MovieInfo info = probeMovie(screen);
+    if (info.videoTracks.empty()) {
+        state.SkipWithError("TAVREN_BENCH_SCREEN has no video");
+        return std::nullopt;
+    }
+    ExportProject project;
+    project.videoURL = screen;
+    project.videoSize = QSizeF(info.videoTracks.front().width, info.videoTracks.front().height);
+    project.aspectRatio = project.videoSize.width() / project.videoSize.height();
+    project.slices = {VideoSegment{Uuid::random(), 0.0, info.duration.seconds()}};
+    return project;
+}
+
+std::filesystem::path destination(const char* extension)
+{
+    if (const char* output = std::getenv("TAVREN_BENCH_OUTPUT")) {
+        return output;
+    }
+    return std::filesystem::temp_directory_path() / ("export_bench_" + Uuid::random().toString() + extension);
+}
+
+// The pointer as a recording logs it: moves at 60 Hz along a slow figure across the whole
+// area, and a click every two seconds. Written to cursor.json and read back, as a project
+// opens it.
+CursorData pointerLog(const ExportProject& project, const std::filesystem::path& folder)
+{
+    const double width = project.videoSize.width();
+    const double height = project.videoSize.height();
+    const double seconds = project.slices.back().endTime;
+    std::vector<CursorEvent> events;
+    for (int tick = 0; tick <= static_cast<int>(seconds * 60); ++tick) {
+        const double t = tick / 60.0;
+        const double x = width * (0.5 + 0.4 * std::sin(t * 0.9));
+        const double y = height * (0.5 + 0.4 * std::sin(t * 1.3));
+        events.push_back({t, CursorEventType::move, x, y, x, y, {}, {}, CursorType::arrow});
+        if (tick % 120 == 60) {
+            events.push_back({t, CursorEventType::leftClickDown, x, y, x, y, {}, {}, CursorType::arrow});
+            events.push_back({t + 0.1, CursorEventType::leftClickUp, x, y, x, y, {}, {}, CursorType::arrow});
+        }
+    }
+    const auto file = folder / CursorData::fileName;
+    CursorData(CursorData::currentVersion, Date::now(), 0, 0, width, height, 1, 60, std::move(events)).write(file);
+    CursorData log = CursorData::read(file);
+    std::filesystem::remove(file);
+    return log;
+}
+
+// Exports `project` once, as the export dialog would, with `settings`.
+void exportOnce(benchmark::State& state, const ExportProject& project, const ExportSettings& settings,
+                const std::filesystem::path& output)
 {
     application();
-    project.videoURL = std::getenv("TAVREN_BENCH_SCREEN");
-    project.videoSize = QSizeF(1920, 1080);
-    project.aspectRatio = 16.0 / 9.0;
-    ExportSettings settings; // 1080p, 30 frames per second, H.264 High at 8 Mbit/s
-    const auto destination = std::filesystem::temp_directory_path() / ("export_bench_" + Uuid::random().toString() + ".mp4");
-
     ExportService service;
     for (auto _ : state) {
         std::optional<ExportResult> result;
-        service.exportProject(project, settings, destination, [&](const ExportResult& r) { result = r; });
+        service.exportProject(project, settings, output, [&](const ExportResult& r) { result = r; });
         // Sleeps until the road posts something: the overload with a time limit ignores
         // WaitForMoreEvents and would spin a core that the export needs.
         while (!result || service.isRunning()) {
@@ -54,46 +113,66 @@ void exportOnce(benchmark::State& state, ExportProject project)
         }
         state.counters["frames"] = static_cast<double>(service.progress().processedFrames());
     }
-    std::filesystem::remove(destination);
-}
-
-std::optional<double> benchSeconds(benchmark::State& state)
-{
-    const char* seconds = std::getenv("TAVREN_BENCH_SECONDS");
-    if (!std::getenv("TAVREN_BENCH_SCREEN") || !seconds) {
-        state.SkipWithError("TAVREN_BENCH_SCREEN and TAVREN_BENCH_SECONDS not set");
-        return std::nullopt;
+    if (!std::getenv("TAVREN_BENCH_OUTPUT")) {
+        std::filesystem::remove(output);
     }
-    return std::atof(seconds);
 }
 
-// The whole recording as one slice.
+void exportMP4(benchmark::State& state, const ExportProject& project)
+{
+    exportOnce(state, project, ExportSettings{}, destination(".mp4")); // 1080p, 30 fps, H.264 High at 8 Mbit/s
+}
+
 void BM_ExportMP4(benchmark::State& state)
 {
-    const std::optional<double> seconds = benchSeconds(state);
-    if (!seconds) {
+    std::optional<ExportProject> project = plainProject(state);
+    if (!project) {
         return;
     }
-    ExportProject project;
-    project.slices = {VideoSegment{Uuid::random(), 0.0, *seconds}};
-    exportOnce(state, std::move(project));
+    const std::filesystem::path output = destination(".mp4");
+    project->cursorData = pointerLog(*project, output.parent_path());
+    project->backgroundSettings.padding = 10;
+    project->backgroundSettings.cornerRadius = 12;
+    const double seconds = project->slices.back().endTime;
+    for (double start = 2; start + 3 <= seconds; start += 10) {
+        project->zoomKeyframes.push_back(ZoomKeyframe{Uuid::random(), start, start + 3, 2.0, false});
+    }
+    project->maxZoomLevel = 2.0;
+    exportOnce(state, *project, ExportSettings{}, output);
 }
 BENCHMARK(BM_ExportMP4)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-// Slices of 0.8 s every 2 s, as a recording cut up in the editor: every slice starts
-// decoding again from the key frame before it.
+void BM_ExportPlainMP4(benchmark::State& state)
+{
+    if (const std::optional<ExportProject> project = plainProject(state)) {
+        exportMP4(state, *project);
+    }
+}
+BENCHMARK(BM_ExportPlainMP4)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
 void BM_ExportCutsMP4(benchmark::State& state)
 {
-    const std::optional<double> seconds = benchSeconds(state);
-    if (!seconds) {
+    std::optional<ExportProject> project = plainProject(state);
+    if (!project) {
         return;
     }
-    ExportProject project;
-    for (double start = 0.5; start + 0.8 <= *seconds; start += 2.0) {
-        project.slices.push_back(VideoSegment{Uuid::random(), start, start + 0.8});
+    const double seconds = project->slices.back().endTime;
+    project->slices.clear();
+    for (double start = 0.5; start + 0.8 <= seconds; start += 2.0) {
+        project->slices.push_back(VideoSegment{Uuid::random(), start, start + 0.8});
     }
-    exportOnce(state, std::move(project));
+    exportMP4(state, *project);
 }
 BENCHMARK(BM_ExportCutsMP4)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+void BM_ExportGIF(benchmark::State& state)
+{
+    if (const std::optional<ExportProject> project = plainProject(state)) {
+        ExportSettings settings;
+        settings.format = ExportFormat::gif; // 480p, 15 fps
+        exportOnce(state, *project, settings, destination(".gif"));
+    }
+}
+BENCHMARK(BM_ExportGIF)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace

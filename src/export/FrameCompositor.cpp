@@ -26,10 +26,23 @@ class MovieRecordingReader final : public RecordingFrameReader {
 public:
     explicit MovieRecordingReader(std::unique_ptr<SequentialFrameReader> reader) : reader_(std::move(reader)) {}
     std::optional<QImage> frame(MediaTime time) override { return reader_->frame(time); }
+    std::optional<ScreenPicture> picture(MediaTime time, QRect area, QSize size) override
+    {
+        std::optional<QImage> image = reader_->frame(time, area, size);
+        return image ? std::optional<ScreenPicture>(ScreenPicture(std::move(*image), area)) : std::nullopt;
+    }
 
 private:
     std::unique_ptr<SequentialFrameReader> reader_;
 };
+
+// Fractions cut off; out-of-range sides become a size the canvas helpers refuse, without an
+// undefined cast.
+QSize canvasSize(QSizeF size)
+{
+    const auto edge = [](double side) { return side >= 0 && side < maxCanvasEdge + 1 ? static_cast<int>(side) : 0; };
+    return {edge(size.width()), edge(size.height())};
+}
 
 // QSizeF and QRectF compare fuzzily; the cache key must not.
 bool sameSize(QSizeF a, QSizeF b) { return a.width() == b.width() && a.height() == b.height(); }
@@ -173,6 +186,53 @@ void FrameCompositor::drawVideoShadow(QImage& canvas, const BackgroundSettings& 
 
 std::optional<QImage> FrameCompositor::videoFrame(MediaTime time)
 {
+    const std::optional<ScreenPicture> picture = readScreen(time, [&]() -> std::optional<ScreenPicture> {
+        std::optional<QImage> image = videoReader_->frame(time);
+        return image ? std::optional<ScreenPicture>(std::move(*image)) : std::nullopt;
+    });
+    return picture ? std::optional<QImage>(picture->image) : std::nullopt;
+}
+
+QRect FrameCompositor::screenRect(const QRectF& videoRect)
+{
+    QRect rect = videoRect.toAlignedRect();
+    rect.setWidth(rect.width() + (rect.width() & 1));
+    rect.setHeight(rect.height() + (rect.height() & 1));
+    return rect;
+}
+
+std::optional<ScreenPicture> FrameCompositor::videoPicture(MediaTime time, const QRectF& videoRect,
+                                                           const QRectF& drawnRect)
+{
+    const QRect target = screenRect(videoRect);
+    const double sx = drawnRect.width() / videoSize_.width();
+    const double sy = drawnRect.height() / videoSize_.height();
+    const QRectF recording(QPointF(0, 0), videoSize_);
+    const QRectF shown = QRectF((target.x() - drawnRect.x()) / sx, (target.y() - drawnRect.y()) / sy,
+                                target.width() / sx, target.height() / sy) &
+                         recording;
+    if (!(sx > 0 && sy > 0) || target.isEmpty() || shown.isEmpty()) {
+        return videoFrame(time);
+    }
+    // Whole pixels of the recording, an even number of them each way: the conversion is
+    // then shared out among threads.
+    QRect area(static_cast<int>(std::lround(shown.x())), static_cast<int>(std::lround(shown.y())),
+               static_cast<int>(std::lround(shown.width())), static_cast<int>(std::lround(shown.height())));
+    area &= recording.toRect();
+    area.setWidth(std::max(area.width() - (area.width() & 1), 1));
+    area.setHeight(std::max(area.height() - (area.height() & 1), 1));
+    return readScreen(time, [&]() -> std::optional<ScreenPicture> {
+        std::optional<ScreenPicture> picture = videoReader_->picture(time, area, target.size());
+        if (picture && !picture->area.isEmpty()) {
+            picture->placed = target;
+        }
+        return picture;
+    });
+}
+
+std::optional<ScreenPicture> FrameCompositor::readScreen(MediaTime time,
+                                                         const std::function<std::optional<ScreenPicture>()>& read)
+{
     if (!videoReader_) {
         lastVideoFrame_.reset();
         consecutiveVideoFrameFailures_ = 0;
@@ -181,11 +241,11 @@ std::optional<QImage> FrameCompositor::videoFrame(MediaTime time)
     throwIfCancelled(cancellation_);
     const media::ReadInterruptScope interrupt(cancellation_);
     try {
-        std::optional<QImage> image = videoReader_->frame(time);
-        if (!image || image->isNull()) {
+        std::optional<ScreenPicture> picture = read();
+        if (!picture || picture->image.isNull()) {
             throw MediaError("no frame at " + formatNumber(time.seconds()) + " s");
         }
-        lastVideoFrame_ = std::move(image);
+        lastVideoFrame_ = std::move(picture);
         consecutiveVideoFrameFailures_ = 0;
         return lastVideoFrame_;
     } catch (const MediaError& error) {
@@ -216,11 +276,12 @@ std::optional<QImage> FrameCompositor::cameraFrame(MediaTime time)
 
 QImage FrameCompositor::makeBitmapContext(QSizeF size)
 {
-    const auto edge = [](double side) {
-        // Out-of-range sides become a size makeCanvas refuses, without an undefined cast.
-        return side >= 0 && side < maxCanvasEdge + 1 ? static_cast<int>(side) : 0;
-    };
-    return makeCanvas(QSize(edge(size.width()), edge(size.height())));
+    return makeCanvas(canvasSize(size));
+}
+
+QImage FrameCompositor::frameCanvas()
+{
+    return canvases_.take(canvasSize(outputSize_));
 }
 
 QRectF FrameCompositor::zoomedRect(const QRectF& rect, double zoom, QPointF focus)

@@ -19,6 +19,7 @@
 // a cancelled export stops nothing of the next one, which opens readers of its own.
 
 #include "models/BackgroundSettings.h"
+#include "platform/canvas/Canvas.h"
 #include "platform/canvas/RoundedClip.h"
 #include "platform/media/MediaTime.h"
 #include "rendering/BackgroundRenderer.h"
@@ -28,6 +29,7 @@
 #include "rendering/PointSmoother.h"
 
 #include <QImage>
+#include <QRect>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -42,6 +44,19 @@
 
 namespace tavren {
 
+// A screen picture to draw, and where it comes from.
+struct ScreenPicture {
+    QImage image;
+    // The part of the recording it shows, in pixels of the recording; empty: all of it.
+    QRect area;
+    // The rectangle of the canvas it was cut and scaled for, pixel for pixel; none when it
+    // is to be scaled as it is drawn.
+    std::optional<QRect> placed;
+
+    ScreenPicture(QImage picture = {}) : image(std::move(picture)) {} // NOLINT: a whole picture
+    ScreenPicture(QImage picture, QRect shows) : image(std::move(picture)), area(shows) {}
+};
+
 // Frames of one recording at requested times, mostly walking forwards.
 class RecordingFrameReader {
 public:
@@ -49,6 +64,13 @@ public:
     // The image on screen at `time`, upright, in the canvas format. Throws MediaError when
     // it cannot be read.
     virtual std::optional<QImage> frame(MediaTime time) = 0;
+    // `area` of the picture on screen at `time` (pixels of the upright recording) scaled to
+    // `size`. A reader that cannot cut gives the whole picture. Throws MediaError.
+    virtual std::optional<ScreenPicture> picture(MediaTime time, QRect /*area*/, QSize /*size*/)
+    {
+        std::optional<QImage> image = frame(time);
+        return image ? std::optional<ScreenPicture>(std::move(*image)) : std::nullopt;
+    }
 };
 
 // How the compositor opens recordings: the movie files in the application, fakes in tests.
@@ -113,6 +135,12 @@ public:
     // stop of the export's token is requested it reads nothing and throws
     // ExportError::cancelled, rather than bridging the reads that the stop ended.
     std::optional<QImage> videoFrame(MediaTime time);
+    // The same, cut and scaled straight to what shows of it in `videoRect` when the
+    // recording is drawn into `drawnRect` (the zoomed rectangle): placed at screenRect().
+    std::optional<ScreenPicture> videoPicture(MediaTime time, const QRectF& videoRect, const QRectF& drawnRect);
+    // The whole pixels a screen picture covers for `videoRect`: its bounding rectangle,
+    // an even number of pixels wide and high.
+    static QRect screenRect(const QRectF& videoRect);
     // The camera frame at a time of the recording; none without a camera or when it cannot
     // be read.
     std::optional<QImage> cameraFrame(MediaTime time);
@@ -120,6 +148,10 @@ public:
     // A fully transparent canvas of `size` (fractions cut off); a null image when the size
     // is not finite or not drawable.
     static QImage makeBitmapContext(QSizeF size);
+    // A canvas of the output size for the next frame, reusing the memory of frames let go:
+    // transparent when new, else holding an old frame that the next one covers. Null as
+    // makeBitmapContext.
+    QImage frameCanvas();
 
     // Where content normally drawn into `rect` goes when magnified by `zoom` about `focus`;
     // `rect` itself when zoom is 1 or below. The focus is held far enough from the edges
@@ -160,7 +192,11 @@ private:
     std::stop_token cancellation_; // the running export's
     std::unique_ptr<RecordingFrameReader> videoReader_;
     std::unique_ptr<RecordingFrameReader> cameraReader_;
-    std::optional<QImage> lastVideoFrame_;
+    // Reads the screen, bridging failures with the last good picture.
+    std::optional<ScreenPicture> readScreen(MediaTime time, const std::function<std::optional<ScreenPicture>()>& read);
+
+    std::optional<ScreenPicture> lastVideoFrame_;
+    CanvasPool canvases_;
     std::int64_t consecutiveVideoFrameFailures_ = 0;
     std::optional<QImage> baseLayer_;
     std::optional<BaseLayerKey> baseLayerKey_;

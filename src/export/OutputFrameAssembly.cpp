@@ -47,6 +47,27 @@ bool pointerHidden(const ExportProject& project, double recordingSeconds, bool s
     return project.cursorSettings.hideDelay <= idle;
 }
 
+// A picture cut and scaled for this very rectangle is copied pixel for pixel; any other is
+// scaled to where its part of the recording lies in `drawnRect`.
+void drawScreen(QPainter& painter, const ScreenPicture& screen, const QRectF& videoRect, const QRectF& drawnRect,
+                QSizeF videoSize)
+{
+    if (screen.placed && *screen.placed == FrameCompositor::screenRect(videoRect)) {
+        painter.drawImage(screen.placed->topLeft(), screen.image);
+        return;
+    }
+    if (screen.area.isEmpty() || !(videoSize.width() > 0 && videoSize.height() > 0)) {
+        painter.drawImage(drawnRect, screen.image);
+        return;
+    }
+    const double sx = drawnRect.width() / videoSize.width();
+    const double sy = drawnRect.height() / videoSize.height();
+    const QRectF area(screen.area);
+    painter.drawImage(QRectF(drawnRect.x() + area.x() * sx, drawnRect.y() + area.y() * sy, area.width() * sx,
+                             area.height() * sy),
+                      screen.image);
+}
+
 } // namespace
 
 OutputFrameValues frameValuesAt(const ExportProject& project, const ExportTimelineCalculator::SourceTime& source)
@@ -94,11 +115,14 @@ QImage composeFrame(FrameCompositor& compositor, const ExportProject& project, c
 {
     compositor.applyPendingReset();
     const auto failureNumber = static_cast<std::int64_t>(std::trunc(values.t() * failureNumbersPerSecond));
-    QImage frame = FrameCompositor::makeBitmapContext(compositor.outputSize());
+    QImage frame = compositor.frameCanvas();
     if (frame.isNull()) {
         throw ExportError::failedToCompositeFrame(failureNumber);
     }
-    const std::optional<QImage> screen = compositor.videoFrame(values.sourceTime);
+    const QRectF videoRect =
+        compositor.videoRect(canvasPadding(project.backgroundSettings.padding, compositor.outputSize().width()));
+    const std::optional<ScreenPicture> screen = compositor.videoPicture(
+        values.sourceTime, videoRect, FrameCompositor::zoomedRect(videoRect, values.zoomUsed, values.zoomFocus));
     const std::optional<QImage> camera =
         project.cameraSettings.isHidden ? std::nullopt : compositor.cameraFrame(values.sourceTime);
     drawOutputFrame(frame, compositor, project, values, screen, camera);
@@ -106,7 +130,7 @@ QImage composeFrame(FrameCompositor& compositor, const ExportProject& project, c
 }
 
 void drawOutputFrame(QImage& frame, FrameCompositor& compositor, const ExportProject& project,
-                     const OutputFrameValues& values, const std::optional<QImage>& screen,
+                     const OutputFrameValues& values, const std::optional<ScreenPicture>& screen,
                      const std::optional<QImage>& camera)
 {
     const QSizeF outputSize = compositor.outputSize();
@@ -121,6 +145,11 @@ void drawOutputFrame(QImage& frame, FrameCompositor& compositor, const ExportPro
             painter.setCompositionMode(QPainter::CompositionMode_Source);
             painter.drawImage(QPointF(0, 0), *base);
             painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        } else {
+            // A reused canvas still holds an older frame.
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(frame.rect(), Qt::transparent);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         }
 
         if (screen) {
@@ -129,7 +158,9 @@ void drawOutputFrame(QImage& frame, FrameCompositor& compositor, const ExportPro
                 setHighQualityHints(inside);
                 // Screen frames are opaque: copied, not blended.
                 inside.setCompositionMode(QPainter::CompositionMode_Source);
-                inside.drawImage(FrameCompositor::zoomedRect(videoRect, values.zoomUsed, values.zoomFocus), *screen);
+                drawScreen(inside, *screen, videoRect,
+                           FrameCompositor::zoomedRect(videoRect, values.zoomUsed, values.zoomFocus),
+                           compositor.videoSize());
                 inside.setCompositionMode(QPainter::CompositionMode_SourceOver);
                 if (project.cursorSettings.isVisible && !values.pointerHidden && project.cursorData) {
                     drawPointerLayer(inside, compositor, project, values, videoRect);

@@ -2,7 +2,7 @@
 // One output frame of an export, MP4 or GIF alike, in two steps. outputFrameValues works out
 // what the frame shows (the recording instant, zoom and pan, click marks, whether the
 // pointer hides, the face) and steps the zoom smoother; composeFrame draws background,
-// screen, pointer, camera and shortcut label into a fresh canvas. Frames must go through
+// screen, pointer, camera and shortcut label into a canvas. Frames must go through
 // both in increasing index order, one at a time: the smoothers glide by the kept time
 // elapsed since the previous frame.
 //
@@ -63,13 +63,15 @@ std::optional<OutputFrameValues> outputFrameValues(const ExportProject& project,
                                                    ZoomSmoother& zoomSmoother, std::int64_t index);
 
 // Draws a frame whose pictures are at hand onto `frame` (the compositor's output size): the
-// export reads them, the editor's preview takes what its player shows. Without a screen
-// picture only the background is drawn; the camera is drawn when it is given and not hidden.
+// export reads them cut and scaled for the frame, the editor's preview takes the whole
+// picture its player shows. Without a screen picture only the background is drawn; the
+// camera is drawn when it is given and not hidden.
 void drawOutputFrame(QImage& frame, FrameCompositor& compositor, const ExportProject& project,
-                     const OutputFrameValues& values, const std::optional<QImage>& screen,
+                     const OutputFrameValues& values, const std::optional<ScreenPicture>& screen,
                      const std::optional<QImage>& camera);
 
-// Reads the pictures and draws the frame at the compositor's output size. Throws ExportError: failedToCompositeFrame
+// Reads the pictures and draws the frame at the compositor's output size, on a canvas of the
+// compositor's that is reused once the frame returned is let go. Throws ExportError: failedToCompositeFrame
 // (numbered by t × 30) when no canvas can be made, encodingFailed when the screen recording
 // cannot be read for too long (FrameCompositor::videoFrame).
 QImage composeFrame(FrameCompositor& compositor, const ExportProject& project, const OutputFrameValues& values);

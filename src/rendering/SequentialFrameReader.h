@@ -1,9 +1,9 @@
 #pragma once
 // Hands out still images of one movie at requested times, for callers that walk through
 // it mostly forwards (the export once per output frame, face tracking every 0.125 s).
-// Decoding forwards is cheap and seeking is not: the reader keeps the last image and the
+// Decoding forwards is cheap and seeking is not: the reader keeps the last frame and the
 // next decoded frame that is not yet due, so a later request only decodes the frames in
-// between. Going back, or jumping more than one second ahead, restarts decoding there;
+// between, and converts only the one it returns. Going back, or jumping more than one second ahead, restarts decoding there;
 // where decoding cannot serve a request, an exact single-image lookup answers. The file
 // is opened once for its properties and the first run; each restart opens it again.
 //
@@ -15,6 +15,7 @@
 #include "platform/media/MovieFrameReader.h"
 
 #include <QImage>
+#include <QRect>
 #include <QSizeF>
 
 #include <filesystem>
@@ -40,15 +41,35 @@ public:
     // reader or the exact lookup that answers fails.
     std::optional<QImage> frame(MediaTime time);
 
+    // Part of the picture on screen at `time`: `area` (pixels of the upright picture at its
+    // natural size) scaled to `size`, cut and scaled in one step from the decoded frame.
+    // Converts into the buffer of the image returned two requests before when its holder
+    // has let it go. Throws as frame() does.
+    std::optional<QImage> frame(MediaTime time, QRect area, QSize size);
+
     MediaTime duration() const { return duration_; }
     const std::optional<QSizeF>& decodeSize() const { return decodeSize_; }
+    // The natural size turned as the picture is shown: the space of frame()'s `area`.
+    QSizeF uprightSize() const { return uprightSize_; }
 
 private:
+    // How a returned picture was made from its frame: none for the whole upright picture.
+    struct Cut {
+        QRect area;
+        QSize size;
+        bool operator==(const Cut&) const = default;
+    };
+
     SequentialFrameReader() = default;
+    std::optional<QImage> picture(MediaTime time, const std::optional<Cut>& cut);
+    // Takes the frames due by `time`; false when the run failed.
+    bool advanceTo(MediaTime time);
     void restartReader(MediaTime time);
-    std::optional<QImage> makeImage(const QImage& pixelBuffer) const;
-    // The exact lookup, opened the first time a request needs it.
-    QImage lookUp(MediaTime time);
+    QImage convert(const RawFrame& frame, const std::optional<Cut>& cut);
+    // The cut of an upright picture of any size, for the paths that cannot cut while converting.
+    QImage cutOf(const QImage& upright, const Cut& cut) const;
+    // The exact lookup, opened the first time a request needs it, cut as asked.
+    QImage lookUp(MediaTime time, const std::optional<Cut>& cut);
 
     std::filesystem::path asset_;
     MediaTime duration_;
@@ -57,8 +78,13 @@ private:
     std::optional<QSizeF> decodeSize_;
     std::unique_ptr<MovieFrameReader> opened_; // opened by create(), until the first run starts it
     std::unique_ptr<MovieFrameReader> reader_;
-    std::optional<DecodedFrame> upcoming_;
-    std::optional<QImage> currentImage_;
+    QSizeF uprightSize_; // the picture's natural size, turned as it is shown
+    FrameConverter converter_;
+    std::optional<RawFrame> upcoming_;
+    std::optional<RawFrame> current_;      // the last frame due
+    std::optional<QImage> currentImage_;   // made of current_ ...
+    std::optional<Cut> currentCut_;        // ... as this says
+    QImage spare_;                         // the image before: its buffer is reused
     double lastRequestedTime_ = -std::numeric_limits<double>::infinity();
 };
 

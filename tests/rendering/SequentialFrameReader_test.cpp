@@ -96,6 +96,52 @@ TEST_F(SequentialFrameReaderTest, FirstRequestAtTheEndFails)
     EXPECT_EQ(indexAt(*reader, 0), 0);
 }
 
+// The test frames' background tells where each pixel came from: red grows with x (shifted
+// by four a frame), green with y. A cut, scaled in the same step, must show at each of its
+// pixels the recording's pixel that maps there, both when decoding walks on and when it
+// serves the same frame again with another cut.
+TEST_F(SequentialFrameReaderTest, CutsTheAskedAreaStraightToTheAskedSize)
+{
+    struct Case {
+        QRect area;
+        QSize size;
+    };
+    const Case cases[] = {
+        {{0, 0, 320, 240}, {160, 120}},  // all of it, halved
+        {{80, 70, 160, 120}, {160, 120}}, // a part, pixel for pixel
+        {{40, 80, 100, 60}, {300, 180}},  // a part, three times larger, as a zoom draws it
+        {{33, 85, 64, 40}, {128, 80}},    // odd edges
+    };
+    auto reader = SequentialFrameReader::create(path);
+    ASSERT_TRUE(reader);
+    const int index = 12; // the frame on screen at 1.25 s
+    for (const double t : {1.25, 1.26}) {
+        for (const Case& c : cases) {
+            const std::optional<QImage> image = reader->frame(MediaTime::fromSeconds(t), c.area, c.size);
+            ASSERT_TRUE(image);
+            ASSERT_EQ(image->size(), c.size);
+            int checked = 0;
+            for (int v = 0; v < c.size.height(); v += 7) {
+                for (int u = 0; u < c.size.width(); u += 7) {
+                    const double x = c.area.x() + (u + 0.5) * c.area.width() / c.size.width();
+                    const double y = c.area.y() + (v + 0.5) * c.area.height() / c.size.height();
+                    // Away from the index bars, the corner mark and where red wraps round.
+                    if (y < 84 || y > 124 || x > 200) {
+                        continue;
+                    }
+                    const QColor colour = image->pixelColor(u, v);
+                    EXPECT_NEAR(colour.red(), x + index * 4, 14) << t << ": " << u << "," << v;
+                    EXPECT_NEAR(colour.green(), 2 * y, 14) << t << ": " << u << "," << v;
+                    ++checked;
+                }
+            }
+            EXPECT_GT(checked, 10);
+        }
+    }
+    // The whole picture, asked for after the cuts, is whole again.
+    EXPECT_EQ(indexAt(*reader, 1.27), index);
+}
+
 TEST(SequentialFrameReader, FileWithoutVideoGivesNoReaderAndBadFilesAnError)
 {
     TempDir dir;

@@ -1,5 +1,9 @@
 #include "platform/canvas/Canvas.h"
 
+#include <mutex>
+#include <new>
+#include <vector>
+
 namespace tavren {
 
 bool isDrawableCanvasSize(QSize size)
@@ -14,6 +18,71 @@ QImage makeCanvas(QSize size)
     }
     QImage canvas(size, canvasFormat);
     canvas.fill(Qt::transparent);
+    return canvas;
+}
+
+struct CanvasPool::State {
+    std::mutex mutex;
+    std::size_t keep = 0;
+    QSize size;
+    std::vector<std::unique_ptr<uchar[]>> idle;
+
+    // Owned by one image's pixels; comes back when that image's last copy is destroyed.
+    struct Lease {
+        std::shared_ptr<State> state;
+        QSize size;
+        uchar* pixels;
+    };
+
+    static void giveBack(void* info)
+    {
+        std::unique_ptr<Lease> lease(static_cast<Lease*>(info));
+        std::unique_ptr<uchar[]> pixels(lease->pixels);
+        State& state = *lease->state;
+        std::lock_guard lock(state.mutex);
+        if (lease->size == state.size && state.idle.size() < state.keep) {
+            state.idle.push_back(std::move(pixels));
+        }
+    }
+};
+
+CanvasPool::CanvasPool(std::size_t keep) : state_(std::make_shared<State>())
+{
+    state_->keep = keep;
+}
+
+CanvasPool::~CanvasPool() = default;
+
+QImage CanvasPool::take(QSize size)
+{
+    if (!isDrawableCanvasSize(size)) {
+        return {};
+    }
+    const qsizetype bytesPerLine = qsizetype{size.width()} * 4;
+    std::unique_ptr<uchar[]> pixels;
+    {
+        std::lock_guard lock(state_->mutex);
+        if (state_->size != size) {
+            state_->idle.clear();
+            state_->size = size;
+        }
+        if (!state_->idle.empty()) {
+            pixels = std::move(state_->idle.back());
+            state_->idle.pop_back();
+        }
+    }
+    const bool fresh = !pixels;
+    if (fresh) {
+        pixels.reset(new (std::nothrow) uchar[static_cast<std::size_t>(bytesPerLine) * size.height()]);
+        if (!pixels) {
+            return {};
+        }
+    }
+    auto* lease = new State::Lease{state_, size, pixels.get()};
+    QImage canvas(pixels.release(), size.width(), size.height(), bytesPerLine, canvasFormat, &State::giveBack, lease);
+    if (fresh) {
+        canvas.fill(Qt::transparent);
+    }
     return canvas;
 }
 

@@ -6,6 +6,9 @@
 #include <QPainter>
 #include <QSize>
 
+#include <cstddef>
+#include <memory>
+
 namespace tavren {
 
 inline constexpr QImage::Format canvasFormat = QImage::Format_ARGB32_Premultiplied;
@@ -19,6 +22,27 @@ bool isDrawableCanvasSize(QSize size);
 
 // A fully transparent canvas, or a null image when the size is not drawable.
 QImage makeCanvas(QSize size);
+
+// Canvases of one size for a stream of frames: the memory of a canvas goes back to the pool
+// when the last image sharing it is destroyed, and the next canvas taken reuses it instead
+// of new pages the system has to clear. Images handed out are ordinary canvases, owned by
+// whoever holds them; the pool may go first. Safe on any thread.
+class CanvasPool {
+public:
+    // Keeps at most `keep` idle buffers.
+    explicit CanvasPool(std::size_t keep = 4);
+    ~CanvasPool();
+    CanvasPool(const CanvasPool&) = delete;
+    CanvasPool& operator=(const CanvasPool&) = delete;
+
+    // A canvas of `size`: transparent when new, else holding what the buffer last held.
+    // Null when the size is not drawable or memory runs out.
+    QImage take(QSize size);
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
 
 // Turns on the quality hints every frame drawing wants: antialiased shapes and smooth
 // (bilinear) scaling of images.

@@ -9,6 +9,7 @@
 extern "C" {
 #include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 }
 
@@ -60,6 +61,54 @@ const char* encoderName(VideoCodec codec) { return codec == VideoCodec::hevc ? "
 
 int evenUp(int side) { return side + (side & 1); }
 
+// Frames of one format and size whose buffers return when the encoder lets go of them: a
+// stream of pictures reuses a few buffers instead of fresh pages the system has to clear.
+class FramePool {
+public:
+    FramePool() = default;
+    FramePool(const FramePool&) = delete;
+    FramePool& operator=(const FramePool&) = delete;
+    ~FramePool() { av_buffer_pool_uninit(&pool_); } // buffers still out free themselves
+
+    // Throws MediaError when memory runs out.
+    FramePtr take(AVPixelFormat format, int width, int height)
+    {
+        const int size = av_image_get_buffer_size(format, width, height, kAlignment);
+        if (size < 0) {
+            throw MediaError("Couldn't size a video frame: " + errorText(size));
+        }
+        if (!pool_ || format != format_ || width != width_ || height != height_) {
+            av_buffer_pool_uninit(&pool_);
+            pool_ = av_buffer_pool_init(static_cast<std::size_t>(size), nullptr);
+            format_ = format;
+            width_ = width;
+            height_ = height;
+        }
+        FramePtr frame = makeFrame();
+        frame->buf[0] = pool_ ? av_buffer_pool_get(pool_) : nullptr;
+        if (!frame->buf[0]) {
+            throw MediaError("Couldn't allocate a video frame: out of memory");
+        }
+        const int laidOut =
+            av_image_fill_arrays(frame->data, frame->linesize, frame->buf[0]->data, format, width, height, kAlignment);
+        if (laidOut < 0) {
+            throw MediaError("Couldn't lay out a video frame: " + errorText(laidOut));
+        }
+        frame->format = format;
+        frame->width = width;
+        frame->height = height;
+        return frame;
+    }
+
+private:
+    static constexpr int kAlignment = 64; // as av_frame_get_buffer aligns, for the encoder's vector code
+
+    AVBufferPool* pool_ = nullptr;
+    AVPixelFormat format_ = AV_PIX_FMT_NONE;
+    int width_ = 0;
+    int height_ = 0;
+};
+
 // One unit of work for the writer thread, in append order.
 struct Job {
     enum class Kind { frame, endOfInput } kind = Kind::frame;
@@ -80,6 +129,7 @@ struct Track {
 
     // Video, caller side: the frame waits for the next one, which sets its duration.
     FrameScaler scaler;
+    FramePool pictures;
     FramePtr held;
     std::int64_t lastPts = INT64_MIN;
     std::int64_t lastDuration = 0;
@@ -280,11 +330,7 @@ public:
             return false;
         }
         try {
-            FramePtr converted = makeFrame();
-            converted->format = track.codec->pix_fmt;
-            converted->width = track.codec->width;
-            converted->height = track.codec->height;
-            check(av_frame_get_buffer(converted.get(), 0), "Couldn't allocate a video frame");
+            FramePtr converted = track.pictures.take(track.codec->pix_fmt, track.codec->width, track.codec->height);
             const FramePtr source = wrapBgra(frame.pixels, frame.width, frame.height, frame.bytesPerRow);
             check(track.scaler.scale(*source, *converted, track.video.width, track.video.height, AVCOL_SPC_BT709,
                                      AVCOL_RANGE_MPEG),

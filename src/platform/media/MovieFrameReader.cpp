@@ -15,7 +15,58 @@ namespace tavren {
 namespace {
 // Frames decoded ahead of the caller: enough to hide decoder jitter, little memory.
 constexpr std::size_t kQueueDepth = 3;
+
+// What a conversion's set-up depends on.
+struct ConversionKey {
+    QSize frame;
+    int format = -1;
+    QSize area;
+    QSize size;
+    bool operator==(const ConversionKey&) const = default;
+};
 } // namespace
+
+QSize RawFrame::size() const
+{
+    return frame ? QSize(frame->width, frame->height) : QSize();
+}
+
+// Slicing a conversion over threads pays for a size that is asked for again and again, not
+// for one that changes every frame (a zoom gliding in), where setting up the threads would
+// cost more than they save: a size is given threads when it is asked for twice in a row.
+struct FrameConverter::Scalers {
+    media::FrameScaler steady;
+    media::FrameScaler changing{1};
+    std::optional<ConversionKey> steadyKey;
+    std::optional<ConversionKey> lastKey;
+
+    media::FrameScaler& forKey(const ConversionKey& key)
+    {
+        const bool repeated = lastKey == key;
+        lastKey = key;
+        if (steadyKey == key || repeated) {
+            steadyKey = key;
+            return steady;
+        }
+        return changing;
+    }
+};
+
+FrameConverter::FrameConverter() : scalers_(std::make_unique<Scalers>()) {}
+FrameConverter::~FrameConverter() = default;
+
+void FrameConverter::convert(const RawFrame& frame, QRect area, QSize size, QImage& image)
+{
+    if (!frame.frame) {
+        throw MediaError("No video frame to convert");
+    }
+    const AVFrame& source = *frame.frame;
+    if (area.isEmpty()) {
+        area = QRect(0, 0, source.width, source.height);
+    }
+    const ConversionKey key{frame.size(), source.format, area.size(), size};
+    media::convertArea(source, area, size, scalers_->forKey(key), image);
+}
 
 struct MovieFrameReader::Run {
     std::unique_ptr<media::VideoDecoder> decoder;
@@ -25,7 +76,7 @@ struct MovieFrameReader::Run {
 
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<DecodedFrame> frames;
+    std::deque<RawFrame> frames;
     Status status = Status::reading;
     bool ended = false; // the thread has handed out its last frame
     Status pendingOutcome = Status::completed; // becomes the status once the queue is empty
@@ -33,13 +84,19 @@ struct MovieFrameReader::Run {
     std::string error;
     std::thread thread;
 
+    FrameConverter converter; // the caller's, for nextFrame()
+
     void decodeAll();
-    bool deliver(const AVFrame& frame);
+    bool deliver(media::FramePtr frame);
 };
 
-bool MovieFrameReader::Run::deliver(const AVFrame& frame)
+bool MovieFrameReader::Run::deliver(media::FramePtr frame)
 {
-    DecodedFrame decoded{decoder->timeOf(frame), decoder->toImage(frame, size.value_or(QSize()))};
+    const MediaTime time = decoder->timeOf(*frame);
+    RawFrame decoded{time, std::shared_ptr<const AVFrame>(frame.release(), [](const AVFrame* done) {
+                         auto* owned = const_cast<AVFrame*>(done);
+                         av_frame_free(&owned);
+                     })};
     std::unique_lock lock(mutex);
     changed.wait(lock, [this] { return cancelled || frames.size() < kQueueDepth; });
     if (cancelled) {
@@ -69,7 +126,7 @@ void MovieFrameReader::Run::decodeAll()
             }
             media::FramePtr frame = decoder->next();
             if (!frame) {
-                if (candidate && !deliver(*candidate)) {
+                if (candidate && !deliver(std::move(candidate))) {
                     outcome = Status::cancelled;
                 }
                 break;
@@ -80,13 +137,12 @@ void MovieFrameReader::Run::decodeAll()
                     continue;
                 }
                 reachedStart = true;
-                if (candidate && !deliver(*candidate)) {
+                if (candidate && !deliver(std::move(candidate))) {
                     outcome = Status::cancelled;
                     break;
                 }
-                candidate.reset();
             }
-            if (!deliver(*frame)) {
+            if (!deliver(std::move(frame))) {
                 outcome = Status::cancelled;
                 break;
             }
@@ -161,7 +217,7 @@ MovieFrameReader::~MovieFrameReader()
     cancelReading();
 }
 
-std::optional<DecodedFrame> MovieFrameReader::nextFrame()
+std::optional<RawFrame> MovieFrameReader::nextRawFrame()
 {
     if (!run_->started) {
         return std::nullopt;
@@ -172,10 +228,21 @@ std::optional<DecodedFrame> MovieFrameReader::nextFrame()
         run_->status = run_->pendingOutcome;
         return std::nullopt;
     }
-    DecodedFrame frame = std::move(run_->frames.front());
+    RawFrame frame = std::move(run_->frames.front());
     run_->frames.pop_front();
     run_->changed.notify_all();
     return frame;
+}
+
+std::optional<DecodedFrame> MovieFrameReader::nextFrame()
+{
+    std::optional<RawFrame> raw = nextRawFrame();
+    if (!raw) {
+        return std::nullopt;
+    }
+    DecodedFrame decoded{raw->time, {}};
+    run_->converter.convert(*raw, {}, run_->size.value_or(raw->size()), decoded.image);
+    return decoded;
 }
 
 MovieFrameReader::Status MovieFrameReader::status() const
@@ -206,9 +273,14 @@ void MovieFrameReader::cancelReading()
     }
 }
 
+bool keepsOrientation(const AffineTransform& transform)
+{
+    return transform.isIdentity() || (transform.a == 1 && transform.b == 0 && transform.c == 0 && transform.d == 1);
+}
+
 QImage applyDisplayTransform(const QImage& image, const AffineTransform& transform)
 {
-    if (transform.isIdentity() || (transform.a == 1 && transform.b == 0 && transform.c == 0 && transform.d == 1)) {
+    if (keepsOrientation(transform)) {
         return image;
     }
     const QTransform matrix(transform.a, transform.b, transform.c, transform.d, 0, 0);

@@ -1,18 +1,23 @@
 #pragma once
 // Reads the frames of a movie's first video track forwards from a start time, decoding on
-// a thread of its own a few frames ahead of the caller, as BGRA images. Stands in for an
-// asset reader with a track output. One caller at a time.
+// a thread of its own a few frames ahead of the caller. Frames are converted to BGRA images
+// only when the caller takes their picture, on the caller's thread: a caller that skips
+// frames (an export at half the recording's rate) converts none of those it skips. Stands
+// in for an asset reader with a track output. One caller at a time.
 
 #include "platform/media/AffineTransform.h"
 #include "platform/media/MediaTime.h"
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+
+struct AVFrame;
 
 namespace tavren {
 
@@ -21,9 +26,38 @@ struct DecodedFrame {
     QImage image;    // Format_ARGB32_Premultiplied (BGRA in memory), opaque, untransformed
 };
 
+// A decoded frame whose picture has not been made yet.
+struct RawFrame {
+    MediaTime time; // presentation time on the file's time line
+    std::shared_ptr<const AVFrame> frame;
+
+    QSize size() const; // of the stored picture, before the display transform
+};
+
 namespace media {
 class VideoDecoder;
 }
+
+// Makes the pictures of raw frames: all or part of the stored picture, scaled to any size,
+// as Format_ARGB32_Premultiplied (opaque), written into the caller's image when it can be
+// reused. Holds the scaling set-up between calls, so that a size asked for again and again
+// costs no new set-up: one of each, used by one thread at a time.
+class FrameConverter {
+public:
+    FrameConverter();
+    ~FrameConverter();
+    FrameConverter(const FrameConverter&) = delete;
+    FrameConverter& operator=(const FrameConverter&) = delete;
+
+    // `area` (pixels of the stored picture; the whole picture when empty) scaled to `size`
+    // into `image`, which is written in place when it has that size and format and shares
+    // its pixels with no other image, and replaced otherwise. Throws MediaError.
+    void convert(const RawFrame& frame, QRect area, QSize size, QImage& image);
+
+private:
+    struct Scalers;
+    std::unique_ptr<Scalers> scalers_;
+};
 
 class MovieFrameReader {
 public:
@@ -55,8 +89,10 @@ public:
     void start(MediaTime start, std::optional<QSize> size);
 
     // The next frame; blocks while it is being decoded. None when the run has ended
-    // (completed, failed or cancelled: see status()) or was never started.
+    // (completed, failed or cancelled: see status()) or was never started. nextFrame()
+    // converts it at the run's size; nextRawFrame() leaves that to the caller.
     std::optional<DecodedFrame> nextFrame();
+    std::optional<RawFrame> nextRawFrame();
     Status status() const;
     std::string error() const;
     void cancelReading();
@@ -67,6 +103,9 @@ private:
 
     std::unique_ptr<Run> run_;
 };
+
+// Whether the display transform leaves the picture as it is stored (a translation at most).
+bool keepsOrientation(const AffineTransform& transform);
 
 // Shows a decoded frame as the track's display transform says: rotation, flip and scale
 // apply, the translation does not. The identity returns the image itself (no copy).

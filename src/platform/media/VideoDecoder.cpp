@@ -64,6 +64,31 @@ MediaTime VideoDecoder::timeOf(const AVFrame& frame) const
     return toMediaTime(frame.best_effort_timestamp, decoder_.stream()->time_base);
 }
 
+namespace {
+
+// Files that do not say which matrix they use were made with the one usual for their size.
+AVColorSpace colorSpaceOf(const AVFrame& frame)
+{
+    const AVColorSpace space = frame.colorspace;
+    if (space == AVCOL_SPC_UNSPECIFIED || space == AVCOL_SPC_RESERVED) {
+        return frame.height >= 720 ? AVCOL_SPC_BT709 : AVCOL_SPC_BT470BG;
+    }
+    return space;
+}
+
+// `of` names the file in the error, when known.
+void convertWith(const AVFrame& frame, FrameScaler& scaler, QImage& image, const std::string& of = {})
+{
+    FramePtr target = wrapBgra(image.bits(), image.width(), image.height(), static_cast<int>(image.bytesPerLine()));
+    const int result =
+        scaler.scale(frame, *target, image.width(), image.height(), colorSpaceOf(frame), frame.color_range);
+    if (result < 0) {
+        throw MediaError("Couldn't convert a video frame" + of + ": " + errorText(result));
+    }
+}
+
+} // namespace
+
 QImage VideoDecoder::toImage(const AVFrame& frame, QSize size)
 {
     if (size.isEmpty()) {
@@ -79,17 +104,41 @@ QImage VideoDecoder::toImage(const AVFrame& frame, QSize size)
 
 void VideoDecoder::convertInto(const AVFrame& frame, QImage& image)
 {
-    const QSize size = image.size();
-    FramePtr target = wrapBgra(image.bits(), image.width(), image.height(), static_cast<int>(image.bytesPerLine()));
-    AVColorSpace space = frame.colorspace;
-    if (space == AVCOL_SPC_UNSPECIFIED || space == AVCOL_SPC_RESERVED) {
-        space = frame.height >= 720 ? AVCOL_SPC_BT709 : AVCOL_SPC_BT470BG;
+    convertWith(frame, image.size() == QSize(frame.width, frame.height) ? converter_ : scaler_, image,
+                " of \"" + path() + "\"");
+}
+
+void convertArea(const AVFrame& frame, QRect area, QSize size, FrameScaler& scaler, QImage& image)
+{
+    if (image.size() != size || image.format() != QImage::Format_ARGB32_Premultiplied || !image.isDetached()) {
+        image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull()) {
+            throw MediaError("Out of memory for a video frame");
+        }
     }
-    FrameScaler& scaler = size == QSize(frame.width, frame.height) ? converter_ : scaler_;
-    const int result = scaler.scale(frame, *target, image.width(), image.height(), space, frame.color_range);
+    area &= QRect(0, 0, frame.width, frame.height);
+    if (area.isEmpty()) {
+        throw MediaError("No part of the video frame was asked for");
+    }
+    if (area.size() == QSize(frame.width, frame.height)) {
+        convertWith(frame, scaler, image);
+        return;
+    }
+    // A view of the frame's own buffers: chroma planes start at the nearest sample to the
+    // left and above, half a pixel at most from where an odd edge would put them.
+    FramePtr view = makeFrame();
+    if (av_frame_ref(view.get(), &frame) < 0) {
+        throw MediaError("Out of memory for a video frame");
+    }
+    view->crop_left = static_cast<std::size_t>(area.x());
+    view->crop_top = static_cast<std::size_t>(area.y());
+    view->crop_right = static_cast<std::size_t>(frame.width - area.x() - area.width());
+    view->crop_bottom = static_cast<std::size_t>(frame.height - area.y() - area.height());
+    const int result = av_frame_apply_cropping(view.get(), AV_FRAME_CROP_UNALIGNED);
     if (result < 0) {
-        throw MediaError("Couldn't convert a video frame of \"" + path() + "\": " + errorText(result));
+        throw MediaError("Couldn't cut a video frame: " + errorText(result));
     }
+    convertWith(*view, scaler, image);
 }
 
 } // namespace tavren::media

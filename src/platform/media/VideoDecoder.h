@@ -5,6 +5,7 @@
 #include "platform/media/StreamDecoder.h"
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 
 #include <string>
@@ -52,5 +53,11 @@ private:
     MediaTime fileDuration_;
     std::int64_t lastPts_ = AV_NOPTS_VALUE;
 };
+
+// `area` of `frame` (pixels of the stored picture) scaled to `size`, as in
+// VideoDecoder::toImage, into `image`. `image` is written in place when it already has that
+// size and format and shares its pixels with no other image; otherwise it is replaced.
+// Throws MediaError.
+void convertArea(const AVFrame& frame, QRect area, QSize size, FrameScaler& scaler, QImage& image);
 
 } // namespace tavren::media
