@@ -4,7 +4,10 @@
 // in jumps. While one of these lives, a low-latency recording of the default output's
 // monitor (thrown away) makes the sink keep time finely, like a real output.
 
+#include <QApplication>
 #include <QProcess>
+
+#include <benchmark/benchmark.h>
 
 class FineSoundClock {
 public:
@@ -25,3 +28,18 @@ public:
 private:
     QProcess monitor_;
 };
+
+// The main function of the playback benchmarks: a widget application (offscreen when there
+// is no display) whose sound keeps fine time while the benchmarks run.
+inline int runPlaybackBenchmarks(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    const FineSoundClock soundClock;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

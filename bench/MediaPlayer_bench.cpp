@@ -127,10 +127,5 @@ BENCHMARK_CAPTURE(play, silent_rate2, false, 2.0F)->Unit(benchmark::kSecond)->It
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    const FineSoundClock soundClock;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runPlaybackBenchmarks(argc, argv);
 }

@@ -2,7 +2,6 @@
 // as one undo step and a save per real change, undo and redo with their enabling, the
 // export sheet from the button and Ctrl+E, and deleting a project to the trash.
 
-#include "editor/FFmpegEditorMedia.h"
 #include "models/AnalyticsService.h"
 #include "models/AppState.h"
 #include "platform/PreferencesStore.h"
@@ -44,15 +43,8 @@ struct Shell {
     int controlBarShown = 0;
     bool recordingBusy = false;
     EditorWindowController controller{[this] {
-        EditorWindowServices services;
-        services.appState = &appState;
-        services.preferences = &preferences;
+        EditorWindowServices services = plainEditorWindowServices(appState, preferences);
         services.analytics = &usage;
-        services.editorServices = [] {
-            EditorServices editor;
-            editor.media = std::make_shared<FFmpegEditorMedia>();
-            return editor;
-        };
         services.showControlBar = [this] { ++controlBarShown; };
         services.isRecordingBusy = [this] { return recordingBusy; };
         services.ask = [this](const QString& title, const QString&, const QStringList& buttons, QWidget*) {
