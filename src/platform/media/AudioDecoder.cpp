@@ -40,6 +40,19 @@ FramePtr AudioDecoder::next()
     return decoder_.next([](const AVFrame& frame) { return frame.nb_samples > 0 && frame.ch_layout.nb_channels > 0; });
 }
 
+std::optional<double> AudioDecoder::durationSeconds() const
+{
+    const AVStream& stream = *decoder_.stream();
+    if (stream.duration != AV_NOPTS_VALUE && stream.duration > 0) {
+        return toMediaTime(stream.duration, stream.time_base).seconds();
+    }
+    const AVFormatContext& input = decoder_.input();
+    if (input.duration != AV_NOPTS_VALUE && input.duration > 0) {
+        return static_cast<double>(input.duration) / AV_TIME_BASE;
+    }
+    return std::nullopt;
+}
+
 MediaTime AudioDecoder::timeOf(const AVFrame& frame) const
 {
     const std::int64_t pts = frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts;
@@ -83,6 +96,21 @@ int FloatSampleConverter::convert(const AVFrame& frame, std::vector<float>& out,
     }
     out.resize(before + static_cast<std::size_t>(converted) * static_cast<std::size_t>(outChannels_));
     return converted;
+}
+
+std::span<const float> firstChannelOf(const AVFrame& frame, FloatSampleConverter& converter, std::vector<float>& scratch,
+                                      const std::string& path)
+{
+    if (frame.format == AV_SAMPLE_FMT_FLTP) {
+        return {reinterpret_cast<const float*>(frame.extended_data[0]), static_cast<std::size_t>(frame.nb_samples)};
+    }
+    scratch.clear();
+    const auto frames = static_cast<std::size_t>(converter.convert(frame, scratch, path));
+    const auto channels = static_cast<std::size_t>(frame.ch_layout.nb_channels);
+    for (std::size_t i = 0; i < frames; ++i) {
+        scratch[i] = scratch[i * channels];
+    }
+    return {scratch.data(), frames};
 }
 
 } // namespace tavren::media

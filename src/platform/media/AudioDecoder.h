@@ -5,6 +5,8 @@
 
 #include "platform/media/StreamDecoder.h"
 
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,8 @@ public:
     bool hasAudio() const { return decoder_.stream() != nullptr; }
     const std::string& path() const { return decoder_.path(); }
     int sampleRate() const { return decoder_.codec().sample_rate; }
+    // The track's length as its file states it, when it does.
+    std::optional<double> durationSeconds() const;
 
     // Continues decoding from the packet at or before `time`.
     void seek(MediaTime time);
@@ -51,5 +55,11 @@ private:
     int outChannels_ = 0;
     int outRate_ = 0;
 };
+
+// The first channel of a decoded frame: the frame's own first plane when it is planar
+// float (what AAC and MP3 decode to), else converted into `scratch`. Valid until the frame
+// or `scratch` changes.
+std::span<const float> firstChannelOf(const AVFrame& frame, FloatSampleConverter& converter, std::vector<float>& scratch,
+                                      const std::string& path);
 
 } // namespace tavren::media

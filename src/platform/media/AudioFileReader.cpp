@@ -25,7 +25,7 @@ AudioChannelSamples readFirstAudioChannel(const std::filesystem::path& path)
     AudioChannelSamples out;
     out.sampleRate = decoder.sampleRate();
     FloatSampleConverter converter(0, 0);
-    std::vector<float> interleaved;
+    std::vector<float> scratch;
     bool firstFrame = true;
     while (const FramePtr frame = decoder.next()) {
         if (frame->sample_rate != out.sampleRate) {
@@ -39,26 +39,21 @@ AudioChannelSamples readFirstAudioChannel(const std::filesystem::path& path)
         if (static_cast<std::int64_t>(out.samples.size()) + frame->nb_samples > kMaxAudioFileSamples) {
             throw MediaError("\"" + name + "\" holds too much audio to read at once");
         }
-        // Planar float is what AAC and MP3 decode to: take the first plane as it is.
-        if (frame->format == AV_SAMPLE_FMT_FLTP) {
-            const auto* first = reinterpret_cast<const float*>(frame->extended_data[0]);
-            out.samples.insert(out.samples.end(), first, first + frame->nb_samples);
-            continue;
-        }
-        interleaved.clear();
-        const int frames = converter.convert(*frame, interleaved, name);
-        const int channels = frame->ch_layout.nb_channels;
-        for (int i = 0; i < frames; ++i) {
-            out.samples.push_back(interleaved[static_cast<std::size_t>(i * channels)]);
-        }
+        const std::span<const float> first = firstChannelOf(*frame, converter, scratch, name);
+        out.samples.insert(out.samples.end(), first.begin(), first.end());
     }
     return out;
 }
 
+std::int64_t timeZeroIndex(double startSeconds, int sampleRate)
+{
+    const double lead = std::clamp(startSeconds, -kMaxLeadSeconds, kMaxLeadSeconds);
+    return std::llround(lead * sampleRate);
+}
+
 std::vector<float> samplesFromTimeZero(const AudioChannelSamples& audio)
 {
-    const double lead = std::clamp(audio.startSeconds, -kMaxLeadSeconds, kMaxLeadSeconds);
-    const auto offset = static_cast<std::int64_t>(std::llround(lead * audio.sampleRate));
+    const std::int64_t offset = timeZeroIndex(audio.startSeconds, audio.sampleRate);
     std::vector<float> samples(static_cast<std::size_t>(std::max<std::int64_t>(offset, 0)), 0.0f);
     const auto skipped = static_cast<std::size_t>(std::min<std::int64_t>(std::max<std::int64_t>(-offset, 0),
                                                                          static_cast<std::int64_t>(audio.samples.size())));

@@ -28,5 +28,8 @@ AudioChannelSamples readFirstAudioChannel(const std::filesystem::path& path);
 // The samples on the file's time line from zero: led in by silence (a minute at most) when
 // the sound starts late, cut when it starts before zero.
 std::vector<float> samplesFromTimeZero(const AudioChannelSamples& audio);
+// Where a sound whose first sample lies at `startSeconds` of its file starts on the time
+// line from zero, in samples (the lead-in is a minute at most either way).
+std::int64_t timeZeroIndex(double startSeconds, int sampleRate);
 
 } // namespace tavren

@@ -17,6 +17,7 @@ public:
     StreamDecoder(const std::string& path, std::string component);
 
     AVFormatContext& input() { return *input_; }
+    const AVFormatContext& input() const { return *input_; }
     const std::string& path() const { return path_; }
     // Decodes `stream` with `codec` (opened) from here on.
     void attach(AVStream* stream, CodecContextPtr codec);

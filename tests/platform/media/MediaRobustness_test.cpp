@@ -1,5 +1,6 @@
 #include "platform/media/AssetWriter.h"
 #include "platform/media/AudioFileReader.h"
+#include "platform/media/AudioPeakEnvelope.h"
 #include "platform/media/FrameImageGenerator.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MovieFrameReader.h"
@@ -203,6 +204,10 @@ TEST(MediaRobustness, MutatedFilesFailCleanly)
         }
         try {
             EXPECT_LE(readFirstAudioChannel(path).samples.size(), 48000u * 4);
+        } catch (const MediaError&) {
+        }
+        try {
+            EXPECT_LE(readAudioPeakEnvelope(path, {}, {1, 3}).sampleCount, 48000 * 4);
         } catch (const MediaError&) {
         }
     }
