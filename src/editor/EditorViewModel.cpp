@@ -98,7 +98,10 @@ void EditorViewModel::announce(Field field)
 
 // A face tracking still running is cancelled and waited for by the task's last owner (this
 // view model, or the export still waiting for it); its result is dropped.
-EditorViewModel::~EditorViewModel() = default;
+EditorViewModel::~EditorViewModel()
+{
+    waveformReading_.request_stop();
+}
 
 void EditorViewModel::setVideoSegments(std::vector<VideoSegment> value)
 {

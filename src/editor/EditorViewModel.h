@@ -54,6 +54,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -63,6 +64,11 @@ namespace tavren {
 
 // loadError when screen.mov is there but holds no playable movie.
 inline constexpr std::string_view screenUnreadableMessage = "The screen recording can't be read.";
+
+struct AudioPeakEnvelope;
+
+// Starts `work` on a thread of its own, below the interface's priority, and lets it go.
+void runOnOwnThread(std::function<void()> work);
 
 // What the view model uses beyond its own fields.
 struct EditorServices {
@@ -76,6 +82,10 @@ struct EditorServices {
     std::shared_ptr<EditorMedia> media;
     // Seconds on the host's monotonic clock; paces the drift check.
     std::function<double()> hostSeconds;
+    // Where the reading of the microphone's waveform runs, off the main thread. Nobody needs
+    // to wait for it: it owns what it uses, stops within a frame when asked and hands its
+    // result back through postTo.
+    std::function<void(std::function<void()>)> runWaveformReading = runOnOwnThread;
 };
 
 class EditorViewModel final : public QObject {
@@ -231,7 +241,11 @@ public:
     void pauseFreeAsset(const std::shared_ptr<const MediaAsset>& asset, std::vector<MediaKind> kinds,
                         std::function<void(std::shared_ptr<const MediaAsset>)> done);
     // Draws the microphone waveform of what plays: the pause-free recording, or with cuts
-    // only what the slices keep. Leaves the waveform alone when the file cannot be decoded.
+    // only what the slices keep. The file is read once, off the main thread, into an outline
+    // the waveform is drawn from: the first call returns at once and the waveform arrives
+    // later on the main thread, drawn with the cuts of then; once it has arrived, a call for
+    // the same file redraws it at once. Leaves the waveform alone when the file cannot be
+    // decoded (logged; the next call reads it again).
     void generateWaveform(const std::filesystem::path& microphoneFile);
 
     // ---- Edit document and undo ----------------------------------------------------------
@@ -403,6 +417,10 @@ private:
     void loadCameraRecording(const std::filesystem::path& folder, std::function<void()> done);
     void loadMicrophoneRecording(const std::filesystem::path& folder, std::function<void()> done);
     void finishLoading(const std::function<void()>& ended);
+    // The waveform's outline: read off the main thread, then drawn over the kept ranges.
+    void readWaveformOutline(const std::filesystem::path& microphoneFile);
+    void stopWaveformReading();
+    void drawWaveform();
     void restoreHistoryStep(const std::optional<EditorStateSnapshot>& snapshot);
     void reportSaveFailure(const std::string& reason);
 
@@ -482,6 +500,12 @@ private:
     bool hasMicrophoneRecording_ = false;
     bool isMicrophoneMuted_ = false;
     std::vector<float> audioWaveformSamples_;
+    // The outline of the microphone recording the waveform is drawn from, once read; the file
+    // it is read from, also while that reading runs; and that reading's stop, asked when
+    // another file is read or the view model goes.
+    std::shared_ptr<const AudioPeakEnvelope> waveformEnvelope_;
+    std::optional<std::filesystem::path> waveformSource_;
+    std::stop_source waveformReading_;
     std::optional<std::filesystem::path> microphoneAudioURL_;
     std::optional<KeyboardData> keyboardData_;
     bool hasKeyboardData_ = false;

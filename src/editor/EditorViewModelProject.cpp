@@ -8,7 +8,8 @@
 #include "platform/DebugLog.h"
 #include "platform/Logger.h"
 #include "platform/FileIO.h"
-#include "platform/media/AudioFileReader.h"
+#include "platform/BackgroundTask.h"
+#include "platform/media/AudioPeakEnvelope.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MovieProbe.h"
 #include "platform/MainThread.h"
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <exception>
 #include <string>
+#include <thread>
 
 namespace tavren {
 namespace {
@@ -68,6 +70,7 @@ void EditorViewModel::loadProject(const std::filesystem::path& folder, std::func
 {
     logger.info("Loading project from: " + folder.string());
     setProjectURL(folder);
+    stopWaveformReading();
 
     std::filesystem::path screen;
     try {
@@ -253,23 +256,62 @@ void EditorViewModel::pauseFreeAsset(const AssetPtr& asset, std::vector<MediaKin
     makeComposition(asset, std::move(kinds), pauses.activeRanges(length), std::move(done));
 }
 
+void runOnOwnThread(std::function<void()> work)
+{
+    std::thread([work = std::move(work)] {
+        setCurrentThreadPriority(TaskPriority::utility);
+        work();
+    }).detach();
+}
+
 void EditorViewModel::generateWaveform(const std::filesystem::path& microphoneFile)
 {
-    AudioChannelSamples audio;
-    try {
-        audio = readFirstAudioChannel(microphoneFile);
-    } catch (const MediaError& error) {
-        logger.info(std::string("Failed to generate waveform: ") + error.what());
-        return;
-    }
-    if (audio.sampleRate <= 0) {
-        logger.info("Failed to generate waveform: no sample rate");
-        return;
-    }
-    // The sound starts with the microphone's first buffer after the common start, a little
-    // after the file: lined up with the file, it sits under the moments it was heard.
-    const std::vector<float> samples = samplesFromTimeZero(audio);
-    const double length = static_cast<double>(samples.size()) / audio.sampleRate;
+    if (waveformSource_ != microphoneFile) {
+        readWaveformOutline(microphoneFile);
+    } else if (waveformEnvelope_) {
+        drawWaveform();
+    } // else still being read: drawn when it arrives
+}
+
+void EditorViewModel::readWaveformOutline(const std::filesystem::path& microphoneFile)
+{
+    stopWaveformReading();
+    waveformSource_ = microphoneFile;
+    const std::stop_token reading = waveformReading_.get_token();
+    services_.runWaveformReading([microphoneFile, reading, self = QPointer(this)] {
+        std::shared_ptr<const AudioPeakEnvelope> outline;
+        std::string failure;
+        try {
+            outline = std::make_shared<const AudioPeakEnvelope>(readAudioPeakEnvelope(microphoneFile, reading));
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        postTo<EditorViewModel>(self, [reading, outline = std::move(outline), failure](EditorViewModel& model) {
+            if (reading.stop_requested()) {
+                return; // the model has moved on to another reading
+            }
+            if (!outline) {
+                model.waveformSource_.reset();
+                logger.info("Failed to generate waveform: " + failure);
+                return;
+            }
+            model.waveformEnvelope_ = outline;
+            model.drawWaveform();
+        });
+    });
+}
+
+void EditorViewModel::stopWaveformReading()
+{
+    waveformReading_.request_stop();
+    waveformReading_ = std::stop_source();
+    waveformSource_.reset();
+    waveformEnvelope_.reset();
+}
+
+void EditorViewModel::drawWaveform()
+{
+    const double length = static_cast<double>(waveformEnvelope_->sampleCount) / waveformEnvelope_->sampleRate;
     const PauseTimeline pauses = pauseTimeline();
     std::vector<TimeRange> kept;
     if (playerRanges_ && !videoSegments_.empty()) {
@@ -281,7 +323,7 @@ void EditorViewModel::generateWaveform(const std::filesystem::path& microphoneFi
     } else {
         kept = pauses.activeRanges(length);
     }
-    std::vector<float> peaks = waveformPeaks(samples, audio.sampleRate, kept);
+    std::vector<float> peaks = waveformPeaks(*waveformEnvelope_, kept);
     const bool drawn = !peaks.empty();
     const std::size_t count = peaks.size();
     setAudioWaveformSamples(std::move(peaks));

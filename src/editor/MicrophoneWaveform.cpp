@@ -1,7 +1,6 @@
 #include "editor/MicrophoneWaveform.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 namespace tavren {
@@ -48,14 +47,13 @@ std::int64_t runLength(std::int64_t kept, double rate)
 
 } // namespace
 
-std::vector<float> waveformPeaks(const std::vector<float>& samples, int sampleRate,
-                                 const std::vector<TimeRange>& keptRanges)
+std::vector<float> waveformPeaks(const AudioPeakEnvelope& envelope, const std::vector<TimeRange>& keptRanges)
 {
-    if (sampleRate <= 0 || samples.empty()) {
+    if (envelope.sampleRate <= 0 || envelope.sampleCount <= 0) {
         return {};
     }
-    const double rate = sampleRate;
-    const double length = static_cast<double>(samples.size()) / rate;
+    const double rate = envelope.sampleRate;
+    const double length = static_cast<double>(envelope.sampleCount) / rate;
     const std::vector<SampleRange> ranges = sampleRanges(keptRanges, rate, length);
     std::int64_t kept = 0;
     for (const SampleRange& range : ranges) {
@@ -65,20 +63,10 @@ std::vector<float> waveformPeaks(const std::vector<float>& samples, int sampleRa
         return {};
     }
     const std::int64_t run = runLength(kept, rate);
-    // A piece that reaches the very end may round one sample past the last one.
-    const auto available = static_cast<std::int64_t>(samples.size());
     std::vector<float> peaks;
     for (const SampleRange& range : ranges) {
         for (std::int64_t first = range.start; first < range.end; first += run) {
-            const std::int64_t last = std::min({first + run, range.end, available});
-            float peak = 0;
-            for (std::int64_t i = first; i < last; ++i) {
-                const float magnitude = std::fabs(samples[static_cast<std::size_t>(i)]);
-                if (magnitude > peak) { // false for NaN
-                    peak = magnitude;
-                }
-            }
-            peaks.push_back(peak);
+            peaks.push_back(envelope.peakOver(first, std::min(first + run, range.end)));
         }
     }
     const float loudest = *std::max_element(peaks.begin(), peaks.end());

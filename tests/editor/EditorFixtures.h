@@ -6,11 +6,14 @@
 #include "../rendering/RenderingFixtures.h"
 #include "editor/EditorViewModel.h"
 #include "platform/media/MediaError.h"
+#include "platform/MainThread.h"
 #include "rendering/TimeAxes.h"
 #include "support/MediaFixtures.h"
+#include "support/SpinUntil.h"
 #include "support/TempDir.h"
 
 #include <QCoreApplication>
+#include <gtest/gtest.h>
 #include <QThread>
 
 #include <atomic>
@@ -259,6 +262,43 @@ inline void writeCameraRecording(const std::filesystem::path& file, double secon
 
 using Field = EditorViewModel::Field;
 
+// Where the view model's waveform readings run: each on a thread of the test's, all joined
+// when the editor goes; or, while `hold` is set, kept unstarted until the test lets them go.
+// Used on the main thread only.
+struct WaveformReadings {
+    bool hold = false;
+    int started = 0;
+    std::vector<std::function<void()>> held;
+    std::vector<std::thread> running;
+
+    void run(std::function<void()> reading)
+    {
+        ++started;
+        if (hold) {
+            held.push_back(std::move(reading));
+        } else {
+            running.emplace_back(std::move(reading));
+        }
+    }
+    void release()
+    {
+        hold = false;
+        for (std::function<void()>& reading : held) {
+            running.emplace_back(std::move(reading));
+        }
+        held.clear();
+    }
+    // Waits for the running readings; what they handed back then waits in the main thread's queue.
+    void join()
+    {
+        for (std::thread& thread : running) {
+            thread.join();
+        }
+        running.clear();
+    }
+    ~WaveformReadings() { join(); }
+};
+
 struct Editor {
     TempDir project;
     RecordingAnalytics analytics;
@@ -267,6 +307,7 @@ struct Editor {
     std::shared_ptr<FakeMedia> media = std::make_shared<FakeMedia>();
     // The host clock the drift check reads, in seconds.
     std::shared_ptr<double> clock = std::make_shared<double>(1000);
+    std::shared_ptr<WaveformReadings> readings = std::make_shared<WaveformReadings>();
     EditorViewModel model;
     std::map<Field, int> announced;
     std::vector<std::optional<std::vector<TimeRange>>> rebuilds;
@@ -280,7 +321,8 @@ struct Editor {
                                    ++faces->detectorsMade;
                                    return FaceDetector(std::make_unique<FakeFaceRectangles>(faces));
                                },
-                               media, [clock = clock] { return *clock; }})
+                               media, [clock = clock] { return *clock; },
+                               [readings = readings](std::function<void()> reading) { readings->run(std::move(reading)); }})
     {
         const auto count = [this](Field field) { ++announced[field]; };
         for (const auto signal : {&EditorViewModel::projectChanged, &EditorViewModel::slicesChanged,
@@ -302,6 +344,15 @@ struct Editor {
         for (int i = 0; i < 20; ++i) {
             QCoreApplication::processEvents();
         }
+    }
+    // Lets the running waveform readings end and hand their results to the view model.
+    void finishWaveformReadings()
+    {
+        readings->join();
+        bool reached = false;
+        postToMain([&reached] { reached = true; }); // queued after every result
+        EXPECT_TRUE(test::spinUntil([&reached] { return reached; }));
+        settle();
     }
 
     void attachPlayers()

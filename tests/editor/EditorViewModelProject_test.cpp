@@ -2,6 +2,8 @@
 
 #include "ProjectFixtures.h"
 #include "platform/DebugLog.h"
+#include "editor/MicrophoneWaveform.h"
+#include "platform/media/AudioFileReader.h"
 #include "platform/media/MovieProbe.h"
 #include "rendering/TimeAxes.h"
 
@@ -33,6 +35,7 @@ TEST(EditorViewModelProject, AWholeRecordingOpensWithItsPausesLeftOut)
     ProjectEditor editor;
     const DebugLogCapture log;
     editor.load(project.path());
+    editor.finishWaveformReadings();
 
     const EditorViewModel& model = editor.model;
     EXPECT_TRUE(model.isLoaded());
@@ -102,10 +105,11 @@ TEST(EditorViewModelProject, AWholeRecordingOpensWithItsPausesLeftOut)
     EXPECT_EQ(lines[5], "[EditorViewModel] Video size: (320.0, 180.0)");
     EXPECT_EQ(lines[6], "[EditorViewModel] Loaded camera recording");
     EXPECT_EQ(lines[7], "[EditorViewModel] Loaded microphone recording");
-    EXPECT_EQ(lines[8], "[EditorViewModel] Generated " + std::to_string(model.audioWaveformSamples().size()) +
-                            " waveform samples");
-    EXPECT_EQ(lines[9], "[EditorViewModel] No editor state file found, using defaults");
-    EXPECT_EQ(lines[10], "[EditorViewModel] Project loaded successfully");
+    EXPECT_EQ(lines[8], "[EditorViewModel] No editor state file found, using defaults");
+    EXPECT_EQ(lines[9], "[EditorViewModel] Project loaded successfully");
+    // Read off the main thread, the waveform arrives after the editor has opened.
+    EXPECT_EQ(lines[10], "[EditorViewModel] Generated " + std::to_string(model.audioWaveformSamples().size()) +
+                             " waveform samples");
 }
 
 TEST(EditorViewModelProject, AFolderWithoutAScreenRecordingReadsNothingElse)
@@ -363,22 +367,23 @@ TEST(EditorViewModelProject, TheWaveformDrawsWhatPlays)
     // Silent while the recording was paused (5 s to 8 s), a steady tone elsewhere.
     FixtureProject project;
     project.writeMicrophone(10, [](double t) { return t >= 5 && t < 8 ? 0.0F : 0.5F; });
+    const AudioChannelSamples decoded = readFirstAudioChannel(project / "microphone.m4a");
+    const AudioPeakEnvelope everySample = AudioPeakEnvelope::of(samplesFromTimeZero(decoded), decoded.sampleRate, 1);
+    constexpr double end = 1e6; // the file's own end
     struct Case {
         const char* name;
         bool paused;
         std::vector<VideoSegment> slices; // with cuts: the players play what they keep
-        std::size_t minimumValues;
-        std::size_t maximumValues;
+        Ranges played;                    // recording time
         std::size_t maximumQuiet;
         std::size_t minimumQuiet;
     };
     const Case cases[] = {
-        // The decoded length is not a whole number of runs: a few values more than 500.
-        {"no metadata: the silence is drawn", false, {}, 500, 503, 1000, 100},
-        {"the paused span is left out", true, {}, 500, 503, 2, 0},
+        {"no metadata: the silence is drawn", false, {}, {{0, end}}, 1000, 100},
+        {"the paused span is left out", true, {}, {{0, 5}, {8, end}}, 2, 0},
         // Content 3 s to 6 s is recording 3 s to 5 s and 8 s to 9 s.
-        {"a slice over the pause keeps both sides", true, {slice(3, 6)}, 500, 503, 2, 0},
-        {"a slice past the end of the file", true, {slice(5, 12)}, 500, 503, 2, 0},
+        {"a slice over the pause keeps both sides", true, {slice(3, 6)}, {{3, 5}, {8, 9}}, 2, 0},
+        {"a slice past the end of the file", true, {slice(5, 12)}, {{8, end}}, 2, 0},
     };
     for (const Case& c : cases) {
         ProjectEditor editor;
@@ -395,16 +400,19 @@ TEST(EditorViewModelProject, TheWaveformDrawsWhatPlays)
             probe(model).setPlayerRanges(keptSourceRanges(c.slices));
         }
         model.generateWaveform(project / "microphone.m4a");
+        editor.finishWaveformReadings();
         const std::vector<float>& values = model.audioWaveformSamples();
-        EXPECT_GE(values.size(), c.minimumValues) << c.name;
-        EXPECT_LE(values.size(), c.maximumValues) << c.name;
+        // The decoded length is not a whole number of runs: a few values more than 500.
+        EXPECT_GE(values.size(), 500U) << c.name;
+        EXPECT_LE(values.size(), 503U) << c.name;
+        EXPECT_EQ(values, waveformPeaks(everySample, c.played)) << c.name;
         const auto quiet = static_cast<std::size_t>(std::count_if(values.begin(), values.end(), [](float v) { return v < 0.1F; }));
         EXPECT_LE(quiet, c.maximumQuiet) << c.name;
         EXPECT_GE(quiet, c.minimumQuiet) << c.name;
     }
 }
 
-TEST(EditorViewModelProject, StoredCutsRebuildThePlayersFromTheLoadedRecordingsAndRedrawTheWaveform)
+TEST(EditorViewModelProject, TheEditorOpensAndIsCutWhileItsWaveformIsRead)
 {
     // A tone for the first four seconds, then silence; the stored slice keeps only the tone.
     FixtureProject project;
@@ -413,9 +421,11 @@ TEST(EditorViewModelProject, StoredCutsRebuildThePlayersFromTheLoadedRecordingsA
     project.writeText("editor-state.json",
                       R"({"videoSegments": [{"id": "6F1C6B1E-8D8A-4B45-9C55-0E1C2D3A4B5C", "startTime": 0, "endTime": 4}]})");
     ProjectEditor editor;
+    editor.readings->hold = true;
     const DebugLogCapture log;
     editor.load(project.path());
 
+    // Open, with the players rebuilt for the stored cut, while the recording is still unread.
     const EditorViewModel& model = editor.model;
     ASSERT_TRUE(model.isLoaded());
     EXPECT_EQ(model.playerRanges(), std::optional(std::vector<TimeRange>{{0, 4}}));
@@ -425,26 +435,89 @@ TEST(EditorViewModelProject, StoredCutsRebuildThePlayersFromTheLoadedRecordingsA
     const std::vector<CompositionPiece> pieces = microphone.asset->composition().piecesOf(MediaKind::audio);
     ASSERT_EQ(pieces.size(), 1U);
     EXPECT_NEAR(pieces[0].sourceEnd().seconds(), 4, 0.03);
-    // Drawn at loading from the whole file, then again from the kept tone only.
+    EXPECT_TRUE(model.audioWaveformSamples().empty());
+    EXPECT_EQ(editor.readings->started, 1); // the rebuild waits for the one reading
+
+    // It arrives drawn for the cut: the kept tone only.
+    editor.readings->release();
+    editor.finishWaveformReadings();
+    const std::vector<float>& values = model.audioWaveformSamples();
+    EXPECT_GE(values.size(), 500U);
+    EXPECT_LE(std::count_if(values.begin(), values.end(), [](float v) { return v < 0.1F; }), 2);
     std::size_t drawn = 0;
     for (const std::string& line : log.lines()) {
         drawn += line.starts_with("[EditorViewModel] Generated ") ? 1 : 0;
     }
-    EXPECT_EQ(drawn, 2U);
-    const std::vector<float>& values = model.audioWaveformSamples();
-    EXPECT_LE(std::count_if(values.begin(), values.end(), [](float v) { return v < 0.1F; }), 2);
+    EXPECT_EQ(drawn, 1U);
+
+    // Later cuts redraw it from what was read, at once.
+    editor.model.setVideoSegments({slice(0, 2)});
+    probe(editor.model).setPlayerRanges(Ranges{{0, 2}});
+    editor.model.generateWaveform(project / "microphone.m4a");
+    EXPECT_EQ(editor.readings->started, 1);
+    EXPECT_EQ(model.audioWaveformSamples().size(), 500U);
+    EXPECT_EQ(std::count_if(model.audioWaveformSamples().begin(), model.audioWaveformSamples().end(),
+                            [](float v) { return v < 0.1F; }),
+              0);
 }
 
-TEST(EditorViewModelProject, AMicrophoneFileThatCannotBeDecodedLeavesTheWaveformAlone)
+TEST(EditorViewModelProject, OnlyTheLatestReadingOfALiveEditorDrawsTheWaveform)
+{
+    FixtureProject thirty;
+    thirty.writeMicrophone(30); // 600 values
+    FixtureProject four;
+    four.writeMicrophone(4); // 500 values
+    const DebugLogCapture log;
+    {
+        // Another file is read before the first reading ends: the first one never draws.
+        ProjectEditor editor;
+        editor.readings->hold = true;
+        editor.model.generateWaveform(thirty / "microphone.m4a");
+        editor.model.generateWaveform(four / "microphone.m4a");
+        editor.readings->release();
+        editor.finishWaveformReadings();
+        EXPECT_EQ(editor.readings->started, 2);
+        EXPECT_LE(editor.model.audioWaveformSamples().size(), 503U);
+        EXPECT_GE(editor.model.audioWaveformSamples().size(), 500U);
+    }
+    {
+        // The editor closes before its reading ends: nothing reaches it (and nothing is logged).
+        auto readings = std::make_shared<WaveformReadings>();
+        readings->hold = true;
+        EditorServices services;
+        services.runWaveformReading = [readings](std::function<void()> reading) { readings->run(std::move(reading)); };
+        auto model = std::make_unique<EditorViewModel>(services);
+        model->generateWaveform(thirty / "microphone.m4a");
+        model.reset();
+        readings->release();
+        readings->join();
+        bool reached = false;
+        postToMain([&reached] { reached = true; });
+        ASSERT_TRUE(spinUntil([&reached] { return reached; }));
+    }
+    std::size_t drawn = 0;
+    for (const std::string& line : log.lines()) {
+        drawn += line.find("waveform") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(drawn, 1U);
+}
+
+TEST(EditorViewModelProject, AMicrophoneFileThatCannotBeReadLeavesTheWaveformAlone)
 {
     FixtureProject project;
     project.writeText("microphone.m4a", "no sound");
-    ProjectEditor editor;
-    editor.model.setAudioWaveformSamples({0.5F, 1.0F});
-    const DebugLogCapture log;
-    editor.model.generateWaveform(project / "microphone.m4a");
-    EXPECT_EQ(editor.model.audioWaveformSamples(), (std::vector<float>{0.5F, 1.0F}));
-    EXPECT_TRUE(log.contains("[EditorViewModel] Failed to generate waveform: "));
+    for (const char* name : {"microphone.m4a", "missing.m4a"}) {
+        ProjectEditor editor;
+        editor.model.setAudioWaveformSamples({0.5F, 1.0F});
+        const DebugLogCapture log;
+        editor.model.generateWaveform(project / name);
+        editor.finishWaveformReadings();
+        EXPECT_EQ(editor.model.audioWaveformSamples(), (std::vector<float>{0.5F, 1.0F})) << name;
+        EXPECT_TRUE(log.contains("[EditorViewModel] Failed to generate waveform: ")) << name;
+        // The next redraw tries again.
+        editor.model.generateWaveform(project / name);
+        EXPECT_EQ(editor.readings->started, 2) << name;
+    }
 }
 
 } // namespace

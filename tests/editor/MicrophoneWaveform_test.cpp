@@ -12,6 +12,13 @@ namespace {
 
 constexpr int rate = 48000;
 
+// The waveform of `samples` outlined in blocks of `block` samples.
+std::vector<float> waveformPeaks(const std::vector<float>& samples, int sampleRate, const std::vector<TimeRange>& kept,
+                                 std::int64_t block = 1)
+{
+    return tavren::waveformPeaks(AudioPeakEnvelope::of(samples, sampleRate, block), kept);
+}
+
 // `seconds` of samples whose magnitude rises by one step per sample, so that each run's
 // peak is its last sample.
 std::vector<float> ramp(double seconds, int sampleRate = rate)
@@ -59,6 +66,31 @@ TEST(MicrophoneWaveform, RunsStayInsideTheirPiece)
     EXPECT_FLOAT_EQ(peaks[333], 10 * rate / loudest); // the short run ends with the piece
     EXPECT_FLOAT_EQ(peaks[334], (12 * rate + 1440) / loudest);
     EXPECT_FLOAT_EQ(peaks[500], 1.0F);
+}
+
+TEST(MicrophoneWaveform, WiderBlocksTakeInLessThanABlockBesideEachRun)
+{
+    // The ramp's peak over a run is its last sample, so each value shows where its run,
+    // widened to whole blocks, ends. Blocks that divide the runs change nothing.
+    const std::vector<float> samples = ramp(20);
+    struct Case {
+        std::int64_t block;
+        float loudest, first, pieceEnd, secondStart;
+    };
+    const Case cases[] = {
+        {1, 816000, 1440, 480000, 577440},
+        {480, 816000, 1440, 480000, 577440},
+        {7, 816004, 1442, 480004, 577444},
+        {1000, 816000, 2000, 480000, 578000},
+    };
+    for (const Case& c : cases) {
+        const std::vector<float> peaks = waveformPeaks(samples, rate, {{0, 10}, {12, 17}}, c.block);
+        ASSERT_EQ(peaks.size(), 501U) << c.block;
+        EXPECT_FLOAT_EQ(peaks[0], c.first / c.loudest) << c.block;
+        EXPECT_FLOAT_EQ(peaks[333], c.pieceEnd / c.loudest) << c.block;
+        EXPECT_FLOAT_EQ(peaks[334], c.secondStart / c.loudest) << c.block;
+        EXPECT_FLOAT_EQ(peaks[500], 1.0F) << c.block;
+    }
 }
 
 TEST(MicrophoneWaveform, EverySampleOfAShortRecordingIsAValue)
