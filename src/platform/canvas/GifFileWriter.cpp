@@ -2,6 +2,7 @@
 
 #include <gif_lib.h>
 #include <libimagequant.h>
+#include <omp.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -56,6 +57,11 @@ int powerOfTwoAtLeast(int count)
 
 IndexedFrame quantize(liq_attr* quantizer, const QImage& image)
 {
+    // The quantiser's parallel loops are short: for a 480p frame its OpenMP threads spent
+    // more than twice the frame's own work spinning while they waited for the next one,
+    // and the export ran slower than on this one thread. Set per call, as it holds for
+    // the calling thread only.
+    omp_set_num_threads(1);
     // The canvas is premultiplied; the quantiser and the GIF palette want plain colours.
     const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
     const int width = rgba.width();

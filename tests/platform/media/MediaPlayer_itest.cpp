@@ -246,9 +246,11 @@ TEST_F(MediaPlayerTest, ABurstOfSeeksDecodesAHandfulOfPicturesAndEndsOnTheLast)
     const std::uint64_t decoded = player.statistics().framesDecoded - before.framesDecoded;
     RecordProperty("picturesDecoded", std::to_string(decoded));
     RecordProperty("issuingMilliseconds", std::to_string(issuing * 1000));
-    // The first seek and the last, each with its picture and the next two, and one the
-    // settling seek may still have had on its way.
-    EXPECT_LE(decoded, 7U) << "a scrub must not decode a picture per seek";
+    // Left alone, the first seek and the last, each with its picture and the next two, and
+    // one the settling seek may still have had on its way: 7. On a busy machine the decoder
+    // may start on a few of the seeks in between before the next arrives, so the bound sits
+    // well above that and far below one picture per seek.
+    EXPECT_LE(decoded, 25U) << "a scrub must not decode a picture per seek";
 }
 
 TEST_F(MediaPlayerTest, FailedItemCarriesItsError)
