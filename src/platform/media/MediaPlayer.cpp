@@ -100,8 +100,13 @@ QSize convertedSize(const AVFrame& frame, QSize wanted, const AffineTransform& t
     if (scale >= 1) {
         return {};
     }
-    return QSize(std::max(1, static_cast<int>(std::ceil(frame.width * scale))),
-                 std::max(1, static_cast<int>(std::ceil(frame.height * scale))));
+    // Even sides: the conversion of a picture with an odd side runs on one thread, one with
+    // even sides is shared out among all of them.
+    const auto side = [scale](int whole) {
+        const int covering = std::max(1, static_cast<int>(std::ceil(whole * scale)));
+        return std::min(whole, covering + (covering & 1));
+    };
+    return QSize(side(frame.width), side(frame.height));
 }
 
 // The images pictures are converted into, used again once no one holds them: a new
