@@ -193,6 +193,7 @@ TEST_F(MediaPlayerTest, PicturesCoverTheAskedSizeWithTheVideosShapeAndNeverExcee
         {QSize(160, 96), QSize(160, 96)},  // half the 320x192 video
         {QSize(100, 20), QSize(100, 60)},  // covers the asked width, keeps the shape
         {QSize(20, 96), QSize(160, 96)},   // covers the asked height
+        {QSize(101, 20), QSize(102, 62)},  // even sides, so that many threads share the work
         {QSize(640, 400), QSize(320, 192)}, // never larger than the video
         {QSize(), QSize(320, 192)},         // the video's own size
     };
