@@ -20,7 +20,10 @@ source "$(dirname "$0")/export-bench-common.sh"
 
 source=$(recording 1920x1080 10)
 read -r _ width height _ <<< "$(ours "$source" "$work/ours.gif" BM_ExportGIF > /dev/null; describe "$work/ours.gif")"
-frames="fps=15,scale=$width:$height:flags=bicubic"
+# The frames our export shows: the recording's (60 fps) at exactly every 1/15 s. ffmpeg's fps
+# filter would take the frame after each of those, so every GIF would be held against
+# pictures 1/60 s apart from what ours shows.
+frames="select=not(mod(n\\,4)),setpts=N/15/TB,scale=$width:$height:flags=bicubic"
 gif() { # name filter
   measure $ff -i "$source" -filter_complex "$frames,split[a][b];$2" "$work/$1.gif"
 }
@@ -38,7 +41,7 @@ done
 
 ssim() { # gif: the mean SSIM (All) against the recording's frames at the GIF's size
   ffmpeg -nostdin -hide_banner -i "$1" -i "$source" -lavfi \
-    "[0]setpts=N/15/TB,format=rgb24[a];[1]$frames,format=rgb24,setpts=N/15/TB[b];[a][b]ssim" -f null - 2>&1 |
+    "[0]setpts=N/15/TB,format=rgb24[a];[1]$frames,format=rgb24[b];[a][b]ssim" -f null - 2>&1 |
     grep -o 'All:[0-9.]*' | cut -d: -f2
 }
 

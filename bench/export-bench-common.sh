@@ -5,12 +5,15 @@ mkdir -p "$media"
 ff="ffmpeg -nostdin -hide_banner -v error -y"
 
 recording() { # size seconds: the path of a movie made as the recorder makes them, made once
-  local path="$media/screen-$1-$2s.mov"
+  local path="$media/recorder-$1-$2s.mov"
   if [[ ! -s $path ]]; then
-    local ten="$media/screen-$1-10s.mov"
+    local ten="$media/recorder-$1-10s.mov"
     if [[ ! -s $ten ]]; then
-      # HEVC in a QuickTime movie, 60 fps, a key frame every second, no B-frames.
-      $ff -f lavfi -i "testsrc2=s=$1:r=60" -t 10 -c:v libx265 -preset ultrafast -tag:v hvc1 -pix_fmt yuv420p \
+      # HEVC in a QuickTime movie, 60 fps, a key frame every second, no B-frames, with the
+      # BT.709 matrix and tags the recorder writes (untagged, ffmpeg would read it as BT.601).
+      $ff -f lavfi -i "testsrc2=s=$1:r=60,format=rgb24" -t 10 -vf scale=out_color_matrix=bt709:out_range=tv \
+        -c:v libx265 -preset ultrafast -tag:v hvc1 -pix_fmt yuv420p \
+        -colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range tv \
         -x265-params log-level=error:bframes=0:keyint=60:min-keyint=60:scenecut=0 "$ten.part.mov"
       mv "$ten.part.mov" "$ten"
     fi

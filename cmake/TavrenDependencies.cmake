@@ -23,9 +23,12 @@ target_link_libraries(tavren_opencv INTERFACE ${OPENCV_OBJDETECT_LIB} ${OPENCV_I
 
 find_path(GIF_INCLUDE_DIR gif_lib.h REQUIRED)
 find_library(GIF_LIB gif REQUIRED)
+# The palette quantiser runs on OpenMP; the GIF writer sets its thread count, so it links
+# the runtime itself (only the library, not -fopenmp for our sources).
+find_package(OpenMP REQUIRED COMPONENTS CXX)
 add_library(tavren_gif INTERFACE)
 target_include_directories(tavren_gif SYSTEM INTERFACE ${GIF_INCLUDE_DIR})
-target_link_libraries(tavren_gif INTERFACE ${GIF_LIB} PkgConfig::GIFQUANT)
+target_link_libraries(tavren_gif INTERFACE ${GIF_LIB} PkgConfig::GIFQUANT ${OpenMP_CXX_LIBRARIES})
 
 find_package(GTest REQUIRED)
 find_package(benchmark QUIET)

@@ -100,8 +100,13 @@ QSize convertedSize(const AVFrame& frame, QSize wanted, const AffineTransform& t
     if (scale >= 1) {
         return {};
     }
-    return QSize(std::max(1, static_cast<int>(std::ceil(frame.width * scale))),
-                 std::max(1, static_cast<int>(std::ceil(frame.height * scale))));
+    // Even sides: the conversion of a picture with an odd side runs on one thread, one with
+    // even sides is shared out among all of them.
+    const auto side = [scale](int whole) {
+        const int covering = std::max(1, static_cast<int>(std::ceil(whole * scale)));
+        return std::min(whole, covering + (covering & 1));
+    };
+    return QSize(side(frame.width), side(frame.height));
 }
 
 // The images pictures are converted into, used again once no one holds them: a new
@@ -150,7 +155,7 @@ struct MediaPlayer::Engine {
     std::uint64_t soundGeneration = 0;
     MediaTime soundStart;
     double soundRate = 1;
-    // Without sound the picture thread starts the clock, once the pictures after the one
+    // Without sound the decoding thread starts the clock, once the pictures after the one
     // on screen are decoded: the decoder's threads take a moment to get going, and a clock
     // started at once finds the next pictures late. (The sound server's start-up gives the
     // same moment to a player with sound.)
@@ -161,7 +166,18 @@ struct MediaPlayer::Engine {
     // A pictureShown is on its way to the main thread.
     std::atomic<bool> pictureNoticePending{false};
     Statistics statistics;
-    PicturePool pictures;
+    // Frames of run `decodedRun` waiting for the picture thread, in order; `decodedAll` once
+    // the run has no more. Decoding has a thread of its own, so that converting a picture
+    // never holds up feeding the decoder, and whether to show a picture is decided on the
+    // frames at hand, never by waiting for the decoder.
+    std::deque<media::TimedFrame> decoded;
+    std::uint64_t decodedRun = 0;
+    bool decodedAll = false;
+    // Used by the decoding thread alone; the frames it hands over point at these decoders,
+    // which last as long as the engine.
+    std::map<std::filesystem::path, std::unique_ptr<media::VideoDecoder>> decoders;
+    PicturePool pictures; // the picture thread's
+    std::thread decodingThread;
     std::thread videoThread;
     std::thread soundThread;
 
@@ -175,18 +191,6 @@ struct MediaPlayer::Engine {
     {
     }
 
-    bool videoRunIs(std::uint64_t run)
-    {
-        std::lock_guard lock(mutex);
-        return !quit && videoRun == run;
-    }
-
-    bool clockStartIsWanted()
-    {
-        std::lock_guard lock(mutex);
-        return clockStartWanted;
-    }
-
     // Called with `mutex` held.
     void startWantedClock()
     {
@@ -196,9 +200,11 @@ struct MediaPlayer::Engine {
         }
     }
 
+    void runDecoding();
+    void decodeRun(std::uint64_t run, MediaTime start);
     void runVideo();
+    void showRun(std::uint64_t run);
     void runSound();
-    void playVideoRun(std::uint64_t run, MediaTime start, std::map<std::filesystem::path, std::unique_ptr<media::VideoDecoder>>& decoders);
     void playSoundRun(std::uint64_t run, std::uint64_t generation, MediaTime start, double rate);
     // Asks both threads to end; returns at once.
     void requestStop()
@@ -214,6 +220,9 @@ struct MediaPlayer::Engine {
     }
     void join()
     {
+        if (decodingThread.joinable()) {
+            decodingThread.join();
+        }
         if (videoThread.joinable()) {
             videoThread.join();
         }
@@ -223,83 +232,139 @@ struct MediaPlayer::Engine {
     }
 };
 
-void MediaPlayer::Engine::runVideo()
+void MediaPlayer::Engine::runDecoding()
 {
-    std::map<std::filesystem::path, std::unique_ptr<media::VideoDecoder>> decoders;
-    std::uint64_t played = 0;
+    std::uint64_t done = 0;
     while (true) {
         std::uint64_t run = 0;
         MediaTime start;
         {
             std::unique_lock lock(mutex);
-            // A run whose pictures are all shown has nothing left to decode first.
+            // A run whose pictures are all decoded has nothing left to wait for.
             wake.wait(lock, [&] {
                 startWantedClock();
-                return quit || videoRun != played;
+                return quit || videoRun != done;
             });
             if (quit) {
                 return;
             }
-            run = played = videoRun;
+            run = done = videoRun;
             start = videoStart;
+            decoded.clear();
+            decodedRun = run;
+            decodedAll = false;
+        }
+        wake.notify_all();
+        try {
+            decodeRun(run, start);
+        } catch (const MediaError& error) {
+            post([message = std::string(error.what())](MediaPlayer& player) { player.failedWhilePlaying(message); });
+        }
+        {
+            std::lock_guard lock(mutex);
+            if (decodedRun == run) {
+                decodedAll = true;
+            }
+        }
+        wake.notify_all();
+    }
+}
+
+void MediaPlayer::Engine::decodeRun(std::uint64_t run, MediaTime start)
+{
+    // Frames decoded ahead of the clock: the time spent waiting for a frame's moment goes
+    // into decoding the next ones, so that a costly step (the seek into the next piece of a
+    // composition) does not make the pictures after it late.
+    media::CompositionVideoSource source(composition, start, decoders);
+    while (true) {
+        {
+            std::unique_lock lock(mutex);
+            // Paused, the picture after the one on screen is enough: decoding further ahead
+            // would only cost a scrub that moves on.
+            const auto room = [&] {
+                return decoded.size() < (clock.running() || clockStartWanted ? kFramesAhead : 1);
+            };
+            wake.wait(lock, [&] {
+                if (quit || videoRun != run) {
+                    return true;
+                }
+                if (room()) {
+                    return true;
+                }
+                startWantedClock();
+                return room();
+            });
+            if (quit || videoRun != run) {
+                return;
+            }
+        }
+        std::optional<media::TimedFrame> frame = source.next();
+        if (!frame) {
+            return;
+        }
+        {
+            std::lock_guard lock(mutex);
+            if (quit || videoRun != run) {
+                return;
+            }
+            ++statistics.framesDecoded;
+            decoded.push_back(std::move(*frame));
+        }
+        wake.notify_all();
+    }
+}
+
+void MediaPlayer::Engine::runVideo()
+{
+    std::uint64_t played = 0;
+    while (true) {
+        std::uint64_t run = 0;
+        {
+            std::unique_lock lock(mutex);
+            wake.wait(lock, [&] { return quit || videoRun != played; });
+            if (quit) {
+                return;
+            }
+            run = played = videoRun;
         }
         try {
-            playVideoRun(run, start, decoders);
+            showRun(run);
         } catch (const MediaError& error) {
             post([message = std::string(error.what())](MediaPlayer& player) { player.failedWhilePlaying(message); });
         }
     }
 }
 
-void MediaPlayer::Engine::playVideoRun(std::uint64_t run, MediaTime start,
-                                       std::map<std::filesystem::path, std::unique_ptr<media::VideoDecoder>>& decoders)
+void MediaPlayer::Engine::showRun(std::uint64_t run)
 {
-    media::CompositionVideoSource source(composition, start, decoders);
-    // Frames decoded ahead of the clock: the time spent waiting for a frame's moment goes
-    // into decoding the next ones, so that a costly step (the seek into the next piece of a
-    // composition) does not make the pictures after it late.
-    std::deque<media::TimedFrame> ahead;
-    bool exhausted = false;
-    const auto decodeOne = [&] {
-        // A newer run makes the frames ahead worthless: none is decoded for it.
-        if (exhausted || ahead.size() >= kFramesAhead || !videoRunIs(run)) {
-            return false;
-        }
-        std::optional<media::TimedFrame> frame = source.next();
-        if (!frame) {
-            exhausted = true;
-            return false;
-        }
-        {
-            std::lock_guard lock(mutex);
-            ++statistics.framesDecoded;
-        }
-        ahead.push_back(std::move(*frame));
-        return true;
-    };
-    decodeOne();
-    if (ahead.empty()) {
-        post([run](MediaPlayer& player) { player.runPresented(run); });
-    }
     bool first = true;
-    while (!ahead.empty() && videoRunIs(run)) {
-        if (ahead.size() < 2) {
-            decodeOne();
-        }
-        // A frame whose successor is already due is never shown: skip its conversion.
-        if (!first && ahead.size() >= 2 && clock.running() && clock.now() >= ahead[1].time) {
-            {
-                std::lock_guard lock(mutex);
-                ++statistics.framesSkipped;
-            }
-            ahead.pop_front();
-            continue;
-        }
-        media::TimedFrame current = std::move(ahead.front());
-        ahead.pop_front();
+    while (true) {
+        media::TimedFrame current;
         QSize wanted;
         {
-            std::lock_guard lock(mutex);
+            std::unique_lock lock(mutex);
+            wake.wait(lock, [&] {
+                return quit || videoRun != run || (decodedRun == run && (!decoded.empty() || decodedAll));
+            });
+            if (quit || videoRun != run) {
+                return;
+            }
+            if (decoded.empty()) {
+                if (first) {
+                    post([run](MediaPlayer& player) { player.runPresented(run); });
+                }
+                return;
+            }
+            // A frame whose successor is decoded and already due is never shown: skip its
+            // conversion.
+            const bool passed = !first && decoded.size() >= 2 && clock.running() && clock.now() >= decoded[1].time;
+            current = std::move(decoded.front());
+            decoded.pop_front();
+            wake.notify_all(); // room for the next frame
+            if (passed) {
+                ++statistics.framesSkipped;
+                continue;
+            }
             wanted = pictureSize;
         }
         const AffineTransform transform = media::displayTransform(current.decoder->stream());
@@ -309,31 +374,18 @@ void MediaPlayer::Engine::playVideoRun(std::uint64_t run, MediaTime start,
             throw MediaError("Out of memory for a video frame of \"" + current.decoder->path() + "\"");
         }
         current.decoder->convertInto(*current.frame, converted);
+        current.frame.reset();
         QImage image = applyDisplayTransform(converted, transform);
-        while (true) {
-            const double now = clock.now();
-            if (now >= current.time) {
-                break;
-            }
-            // Paused, the next picture is already at hand: decoding further ahead would
-            // only cost a scrub that moves on.
-            if ((clock.running() || clockStartIsWanted()) && decodeOne()) {
-                continue;
-            }
-            std::unique_lock lock(mutex);
-            if (quit || videoRun != run) {
-                return;
-            }
-            if (clockStartWanted) {
-                startWantedClock();
-                continue;
-            }
-            const double rate = clock.running() ? std::max(clock.rate(), 1e-3) : 1.0;
-            const double wait = std::min(kLongestWaitSeconds, (current.time - now) / rate);
-            wake.wait_for(lock, std::chrono::duration<double>(wait));
-        }
         {
-            std::lock_guard lock(mutex);
+            std::unique_lock lock(mutex);
+            while (!quit && videoRun == run) {
+                const double now = clock.now();
+                if (now >= current.time) {
+                    break;
+                }
+                const double rate = clock.running() ? std::max(clock.rate(), 1e-3) : 1.0;
+                wake.wait_for(lock, std::chrono::duration<double>(std::min(kLongestWaitSeconds, (current.time - now) / rate)));
+            }
             if (quit || videoRun != run) {
                 return;
             }
@@ -496,6 +548,7 @@ void MediaPlayer::loaded(std::shared_ptr<Engine> engine)
     engine_->pictureSize = pictureSize_;
     item_->markReady(engine_->composition);
     Engine& e = *engine_;
+    e.decodingThread = std::thread([&e] { e.runDecoding(); });
     e.videoThread = std::thread([&e] { e.runVideo(); });
     if (e.output) {
         e.soundThread = std::thread([&e] { e.runSound(); });
@@ -553,16 +606,13 @@ void MediaPlayer::startClock()
     if (e.output) {
         e.clock.resume();
         e.output->setCorked(false);
-        return;
-    }
-    if (!e.hasVideo) {
+    } else if (!e.hasVideo) {
         e.clock.resume();
-        return;
-    }
-    {
+    } else {
         std::lock_guard lock(e.mutex);
         e.clockStartWanted = true;
     }
+    // A running clock lets the decoding thread run ahead.
     e.wake.notify_all();
 }
 

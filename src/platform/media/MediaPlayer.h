@@ -1,9 +1,9 @@
 #pragma once
-// Plays one item (a file or a composition): pictures decoded on a thread of their own and
-// handed to the preview as images, sound decoded on another thread and played through the
-// sound server, both following one playback clock (driven by the sound when the item has
-// any). Stands in for a media player. Every member is called on the main thread, and every
-// callback and signal arrives there.
+// Plays one item (a file or a composition): pictures decoded on a thread of their own,
+// converted on another and handed to the preview as images, sound decoded on a third and
+// played through the sound server, all following one playback clock (driven by the sound
+// when the item has any). Stands in for a media player. Every member is called on the main
+// thread, and every callback and signal arrives there.
 
 #include "platform/media/MediaTime.h"
 #include "platform/media/PlayerItem.h"
