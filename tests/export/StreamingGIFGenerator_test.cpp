@@ -6,6 +6,8 @@
 #include "support/MediaFixtures.h"
 #include "support/TempDir.h"
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 
@@ -144,6 +146,57 @@ TEST(StreamingGIFGenerator, TranslucentCanvasPixelsKeepTheirColour)
     EXPECT_NEAR(colour.blue(), 40, 3);
     EXPECT_EQ(frame.pixelColor(30, 5).alpha(), 0);
     EXPECT_EQ(gif.frames[0].disposalMode, 2) << "a transparent area must not show the frame before";
+}
+
+TEST(StreamingGIFGenerator, FramesOverAnOpaqueFrameHoldOnlyWhatChanged)
+{
+    const QImage base = test::indexedFrame(160, 90, 3);
+    const auto withSquare = [](QImage image, QRect square, QColor colour) {
+        QPainter(&image).fillRect(square, colour);
+        return image;
+    };
+    const QRect hole(100, 20, 30, 30);
+    QImage holed = base.copy();
+    {
+        QPainter painter(&holed);
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        painter.fillRect(hole, Qt::transparent);
+    }
+    struct Case {
+        const char* what;
+        QImage frame;
+        int drawnPixels; // the pixels the file holds of the frame
+    };
+    const int whole = 160 * 90;
+    const std::vector<Case> cases = {
+        {"the first frame", base, whole},
+        {"a square changed", withSquare(base, QRect(40, 50, 20, 10), QColor(250, 140, 20)), 20 * 10},
+        {"nothing changed", withSquare(base, QRect(40, 50, 20, 10), QColor(250, 140, 20)), 0},
+        {"see-through pixels", holed, whole - 30 * 30},
+        {"opaque after see-through", base, whole},
+        {"two squares changed",
+         withSquare(withSquare(base, QRect(10, 60, 5, 5), Qt::green), QRect(140, 70, 10, 10), Qt::blue),
+         5 * 5 + 10 * 10},
+    };
+    test::TempDir dir;
+    StreamingGIFGenerator generator(dir / "over.gif", GIFSettings{true}, 10, static_cast<std::int64_t>(cases.size()));
+    generator.begin();
+    for (const Case& c : cases) {
+        generator.addFrame(c.frame);
+    }
+    generator.finish();
+
+    const auto gif = test::readGif(dir / "over.gif");
+    ASSERT_EQ(gif.frames.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const test::GifFrame& shown = gif.frames[i];
+        EXPECT_EQ(shown.drawnPixels, cases[i].drawnPixels);
+        EXPECT_LT(test::meanColourError(cases[i].frame, shown.image), 4.0);
+        EXPECT_EQ(test::frameIndexOf(shown.image), 3);
+        // What a viewer shows is transparent exactly where the frame is.
+        EXPECT_EQ(shown.image.pixelColor(hole.center()).alpha(), cases[i].frame.pixelColor(hole.center()).alpha());
+    }
 }
 
 TEST(StreamingGIFGenerator, CallsOutOfOrderFailWithTheirTexts)

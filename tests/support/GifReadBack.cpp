@@ -46,18 +46,19 @@ DecodedGif readGif(const std::filesystem::path& path)
     if (gif->ImageCount > 0) {
         result.loopCount = loopCountIn(gif->SavedImages[0].ExtensionBlocks, gif->SavedImages[0].ExtensionBlockCount);
     }
+    QImage screen(result.width, result.height, QImage::Format_ARGB32);
+    screen.fill(Qt::transparent);
     for (int i = 0; i < gif->ImageCount; ++i) {
         const SavedImage& saved = gif->SavedImages[i];
         GraphicsControlBlock control{};
         control.TransparentColor = NO_TRANSPARENT_COLOR;
         DGifSavedExtensionToGCB(gif, i, &control);
         const ColorMapObject* map = saved.ImageDesc.ColorMap ? saved.ImageDesc.ColorMap : gif->SColorMap;
+        const GifImageDesc& desc = saved.ImageDesc;
         GifFrame frame;
         frame.delayCentiseconds = control.DelayTime;
         frame.disposalMode = control.DisposalMode;
-        frame.image = QImage(result.width, result.height, QImage::Format_ARGB32);
-        frame.image.fill(Qt::transparent);
-        const GifImageDesc& desc = saved.ImageDesc;
+        const QImage before = screen.copy();
         for (int y = 0; y < desc.Height; ++y) {
             for (int x = 0; x < desc.Width; ++x) {
                 const int index = saved.RasterBits[y * desc.Width + x];
@@ -65,8 +66,19 @@ DecodedGif readGif(const std::filesystem::path& path)
                     continue;
                 }
                 const GifColorType& c = map->Colors[index];
-                frame.image.setPixel(desc.Left + x, desc.Top + y, qRgba(c.Red, c.Green, c.Blue, 255));
+                ++frame.drawnPixels;
+                screen.setPixel(desc.Left + x, desc.Top + y, qRgba(c.Red, c.Green, c.Blue, 255));
             }
+        }
+        frame.image = screen.copy();
+        if (control.DisposalMode == DISPOSE_BACKGROUND) {
+            for (int y = desc.Top; y < desc.Top + desc.Height; ++y) {
+                for (int x = desc.Left; x < desc.Left + desc.Width; ++x) {
+                    screen.setPixel(x, y, qRgba(0, 0, 0, 0));
+                }
+            }
+        } else if (control.DisposalMode == DISPOSE_PREVIOUS) {
+            screen = before;
         }
         result.frames.push_back(std::move(frame));
     }

@@ -10,7 +10,8 @@
 namespace tavren::test {
 
 struct GifFrame {
-    QImage image;          // Format_ARGB32 (not premultiplied), transparent pixels alpha 0
+    QImage image;          // what a viewer shows: Format_ARGB32, transparent pixels alpha 0
+    int drawnPixels = 0;   // the pixels the frame itself sets (not transparent in it)
     int delayCentiseconds = 0;
     int disposalMode = 0;
 };
@@ -22,8 +23,8 @@ struct DecodedGif {
     std::vector<GifFrame> frames;
 };
 
-// Decodes every frame on its own (each of ours covers the whole picture); fails the
-// calling test when the file cannot be decoded.
+// Decodes every frame as a viewer shows it, drawn over what the frames before left on
+// screen; fails the calling test when the file cannot be decoded.
 DecodedGif readGif(const std::filesystem::path& path);
 
 // Mean absolute difference per colour channel over the pixels that are opaque in both.

@@ -1,11 +1,13 @@
 #pragma once
 // An animated GIF written to disk frame by frame: each frame gets a palette of its own,
 // chosen from its colours and dithered into it, and goes to the file as soon as it is
-// added, so memory stays that of one frame however many follow. Not thread-safe: one
+// added, so memory stays that of two frames however many follow. A frame after an opaque
+// one holds only the pixels that changed, the others transparent. Not thread-safe: one
 // caller at a time.
 
 #include <QImage>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -48,14 +50,30 @@ public:
     int framesWritten() const { return framesWritten_; }
 
 private:
+    // Where the packed byte (disposal and transparency flags) of a frame's control
+    // extension lies in the file, and its value.
+    struct ControlByte {
+        std::int64_t offset = 0;
+        unsigned char packedByte = 0;
+    };
+
+    static int writeOut(GifFileType* gif, const unsigned char* bytes, int count);
     void writeHeader(int width, int height);
+    void clearAfterLastFrame();
     [[noreturn]] void fail(const char* step, int giflibError);
 
+    int fd_ = -1;
+    std::int64_t bytesWritten_ = 0;
     GifFileType* gif_ = nullptr;
     liq_attr* quantizer_ = nullptr;
     std::optional<int> loopCount_;
     int width_ = 0;
     int height_ = 0;
+    // The last frame's plain colours, and whether it was opaque and stays on screen for
+    // the next frame to draw over.
+    QImage shown_;
+    bool lastFrameKept_ = false;
+    ControlByte lastControl_;
     int framesWritten_ = 0;
     bool broken_ = false;
 };
