@@ -43,6 +43,7 @@
 #include "platform/AnalyticsClient.h"
 #include "platform/ChangeValue.h"
 #include "platform/Geometry.h"
+#include "platform/media/MovieProbe.h"
 #include "rendering/FaceDetector.h"
 #include "rendering/FaceTrack.h"
 
@@ -57,6 +58,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace tavren {
@@ -222,7 +224,12 @@ public:
     // on the main thread and only while the view model exists. A screen recording that
     // cannot be read (no video, nothing complete, not a movie) sets loadError instead, and
     // loadVideoAssetInfo returns false without running `done`.
-    bool loadVideoAssetInfo(const std::filesystem::path& screenFile, std::function<void()> done);
+    // The screen recording's facts, or why it cannot be read.
+    using ScreenProbe = std::variant<MovieInfo, std::string>;
+    // What loading reads of the folder away from the main thread.
+    struct ProjectFiles;
+    bool loadVideoAssetInfo(const std::filesystem::path& screenFile, const ScreenProbe& probe,
+                            std::function<void()> done);
     void setupCameraPlayer(const std::filesystem::path& cameraFile, std::function<void()> done);
     void setupMicrophonePlayer(const std::filesystem::path& microphoneFile, std::function<void()> done);
     // The file asset's tracks of the kinds outside the paused spans, up to the file's own end,
@@ -395,9 +402,9 @@ private:
 
     void setFaceTrackTask(std::shared_ptr<FaceTrackTask> task);
     void finishFaceTracking(std::optional<FaceTrack> track);
-    // Reads one optional log of the folder and hands it to `apply`; a failure is logged.
-    template <typename Log, typename Apply>
-    void readLog(const std::filesystem::path& folder, std::string_view what, Apply apply);
+    // Loading's second step, on the main thread with what was read of the folder.
+    void openProjectFiles(const std::filesystem::path& folder, const std::filesystem::path& screen,
+                          ProjectFiles files, std::function<void()> ended);
     // Loading's optional recordings: build the player when the file is there and readable,
     // then run `done`.
     void loadCameraRecording(const std::filesystem::path& folder, std::function<void()> done);

@@ -20,6 +20,8 @@
 #include <cmath>
 #include <exception>
 #include <string>
+#include <thread>
+#include <variant>
 
 namespace tavren {
 namespace {
@@ -62,6 +64,65 @@ std::function<void(EditorViewModel::AssetPtr)> whileAlive(EditorViewModel& model
     };
 }
 
+// One optional log of a project folder: the log, or why it could not be read; neither
+// when the folder has none.
+template <typename Log>
+struct LogFile {
+    std::optional<Log> log;
+    std::optional<std::string> failure;
+};
+
+template <typename Log>
+LogFile<Log> readLogFile(const std::filesystem::path& folder)
+{
+    LogFile<Log> file;
+    if (!isPresentInProject(folder, Log::fileName)) {
+        return file;
+    }
+    try {
+        file.log = Log::read(checkedProjectFile(folder, Log::fileName));
+    } catch (const std::exception& error) {
+        file.failure = error.what();
+    }
+    return file;
+}
+
+// Hands the log to `apply`, or logs why it is left out.
+template <typename Log, typename Apply>
+void applyLog(LogFile<Log> file, std::string_view what, Apply apply)
+{
+    if (file.log) {
+        apply(std::move(*file.log));
+    } else if (file.failure) {
+        logger.info("Failed to load " + std::string(what) + ": " + *file.failure);
+    }
+}
+
+} // namespace
+
+// What opening reads of a folder before it builds the players, read away from the main
+// thread: the three logs and the screen recording's facts, or why they cannot be read.
+struct EditorViewModel::ProjectFiles {
+    LogFile<CursorData> cursor;
+    LogFile<KeyboardData> keyboard;
+    LogFile<RecordingMetadata> metadata;
+    ScreenProbe screen;
+};
+
+namespace {
+
+EditorViewModel::ProjectFiles readProjectFiles(const std::filesystem::path& folder, const std::filesystem::path& screen)
+{
+    EditorViewModel::ProjectFiles files{readLogFile<CursorData>(folder), readLogFile<KeyboardData>(folder),
+                                        readLogFile<RecordingMetadata>(folder), std::string()};
+    try {
+        files.screen = probeMovie(screen);
+    } catch (const std::exception& error) {
+        files.screen = std::string(error.what());
+    }
+    return files;
+}
+
 } // namespace
 
 void EditorViewModel::loadProject(const std::filesystem::path& folder, std::function<void()> ended)
@@ -86,27 +147,40 @@ void EditorViewModel::loadProject(const std::filesystem::path& folder, std::func
     }
     setVideoURL(folder / screenFileName);
 
-    readLog<CursorData>(folder, "cursor data", [this](CursorData log) {
+    // The logs of a long recording take seconds to parse: they are read, and the screen
+    // recording probed, on a thread of their own while the editor shows that it loads.
+    std::thread([self = QPointer(this), folder, screen, ended = std::move(ended)]() mutable {
+        auto files = std::make_shared<ProjectFiles>(readProjectFiles(folder, screen));
+        postTo<EditorViewModel>(std::move(self), [folder, screen, files, ended](EditorViewModel& model) {
+            model.openProjectFiles(folder, screen, std::move(*files), ended);
+        });
+    }).detach();
+}
+
+void EditorViewModel::openProjectFiles(const std::filesystem::path& folder, const std::filesystem::path& screen,
+                                       ProjectFiles files, std::function<void()> ended)
+{
+    applyLog(std::move(files.cursor), "cursor data", [this](CursorData log) {
         const std::size_t events = log.events().size();
         const double scale = log.displayScaleFactor();
         setCursorData(std::move(log));
         setDisplayScaleFactor(scale);
         logger.info("Loaded cursor data: " + std::to_string(events) + " events");
     });
-    readLog<KeyboardData>(folder, "keyboard data", [this](KeyboardData log) {
+    applyLog(std::move(files.keyboard), "keyboard data", [this](KeyboardData log) {
         const std::size_t events = log.events.size();
         setKeyboardData(std::move(log));
         setHasKeyboardData(events > 0);
         logger.info("Loaded keyboard data: " + std::to_string(events) + " events");
     });
-    readLog<RecordingMetadata>(folder, "metadata", [this](RecordingMetadata metadata) {
+    applyLog(std::move(files.metadata), "metadata", [this](RecordingMetadata metadata) {
         const double length = metadata.duration;
         setMetadata(std::move(metadata));
         logger.info("Loaded metadata: duration=" + formatNumber(length) + "s");
     });
 
     const auto ends = std::make_shared<std::function<void()>>(std::move(ended));
-    const bool readable = loadVideoAssetInfo(screen, [this, folder, ends] {
+    const bool readable = loadVideoAssetInfo(screen, files.screen, [this, folder, ends] {
         loadCameraRecording(folder, [this, folder, ends] {
             loadMicrophoneRecording(folder, [this, ends] { finishLoading(*ends); });
         });
@@ -157,20 +231,8 @@ void EditorViewModel::finishLoading(const std::function<void()>& ended)
     }
 }
 
-template <typename Log, typename Apply>
-void EditorViewModel::readLog(const std::filesystem::path& folder, std::string_view what, Apply apply)
-{
-    if (!isPresentInProject(folder, Log::fileName)) {
-        return;
-    }
-    try {
-        apply(Log::read(checkedProjectFile(folder, Log::fileName)));
-    } catch (const std::exception& error) {
-        logger.info("Failed to load " + std::string(what) + ": " + error.what());
-    }
-}
-
-bool EditorViewModel::loadVideoAssetInfo(const std::filesystem::path& screenFile, std::function<void()> done)
+bool EditorViewModel::loadVideoAssetInfo(const std::filesystem::path& screenFile, const ScreenProbe& probe,
+                                         std::function<void()> done)
 {
     // A project without a playable screen recording would open empty, as if it lasted no
     // time; the user is told instead, and nothing more of the folder is read.
@@ -179,12 +241,10 @@ bool EditorViewModel::loadVideoAssetInfo(const std::filesystem::path& screenFile
         setLoadError(std::string(screenUnreadableMessage));
         return false;
     };
-    MovieInfo info;
-    try {
-        info = probeMovie(screenFile);
-    } catch (const MediaError& error) {
-        return unreadable(error.what());
+    if (const std::string* error = std::get_if<std::string>(&probe)) {
+        return unreadable(*error);
     }
+    const MovieInfo& info = std::get<MovieInfo>(probe);
     if (info.videoTracks.empty()) {
         return unreadable("it holds no video");
     }

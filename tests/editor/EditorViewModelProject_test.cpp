@@ -236,12 +236,15 @@ TEST(EditorViewModelProject, ClosingTheEditorWhileItLoadsEndsTheLoading)
 {
     FixtureProject project;
     project.writeScreen(1);
+    project.writePointerLog(clicksAndMoves());
     auto editor = std::make_unique<ProjectEditor>();
     bool ended = false;
     editor->model.loadProject(project.path(), [&ended] { ended = true; });
-    EXPECT_FALSE(editor->model.isLoaded()); // waits for the screen player
+    // The logs are read, and the screen recording probed, away from the main thread.
+    EXPECT_FALSE(editor->model.cursorData());
+    EXPECT_FALSE(editor->model.isLoaded());
     editor.reset();
-    QCoreApplication::processEvents(); // the player arrives for nobody
+    QCoreApplication::processEvents(); // what was read arrives for nobody
     EXPECT_FALSE(ended);
 }
 

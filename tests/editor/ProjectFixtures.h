@@ -7,6 +7,7 @@
 #include "models/KeyboardData.h"
 #include "models/RecordingMetadata.h"
 #include "platform/DebugLog.h"
+#include "support/SpinUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -145,11 +146,7 @@ struct ProjectEditor : Editor {
     {
         bool ended = false;
         model.loadProject(folder, [&ended] { ended = true; });
-        for (int i = 0; i < 5000 && !ended; ++i) {
-            QCoreApplication::processEvents();
-            QThread::msleep(1);
-        }
-        ASSERT_TRUE(ended);
+        ASSERT_TRUE(spinUntil([&ended] { return ended; }, std::chrono::seconds(60)));
         settle();
     }
 };

@@ -224,9 +224,7 @@ bool openInEditor(EditorViewModel& editor, const std::filesystem::path& project)
 {
     bool loaded = false;
     editor.loadProject(project, [&loaded] { loaded = true; });
-    for (int i = 0; i < 10000 && !loaded; ++i) {
-        QCoreApplication::processEvents();
-    }
+    waitUntil([&] { return loaded; }, 60000);
     return editor.isLoaded();
 }
 
