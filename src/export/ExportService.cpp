@@ -344,6 +344,9 @@ void ExportService::writeMP4(const std::shared_ptr<Run>& self)
         throwIfCancelled(run.token());
         work->requireAFrame();
         writer.finish();
+        // The encoder's buffers and threads are the largest part of an export's memory:
+        // they go before the sound is merged, not when the road ends.
+        run.writer.reset();
         throwIfCancelled(run.token());
         showPhase(self, ExportPhase::finalizing());
 
@@ -351,7 +354,9 @@ void ExportService::writeMP4(const std::shared_ptr<Run>& self)
         run.audioMerger()->mergeAudio(video, *project.videoURL, project.microphoneURL, clickSound(project),
                                            work->timeline, run.stagedOutput, run.token());
     } catch (...) {
-        writer.abandon();
+        if (run.writer) {
+            run.writer->abandon();
+        }
         removeQuietly(video);
         throw;
     }

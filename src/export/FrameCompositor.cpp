@@ -156,6 +156,10 @@ std::optional<QImage> FrameCompositor::baseLayer(const BackgroundSettings& setti
         return std::nullopt;
     }
     backgroundRenderer.draw(canvas, settings);
+    // The base layer holds all that is drawn of the picture, and its key changes only with
+    // the settings or the output size, never within an export: a decoded 4K wallpaper kept
+    // beside it would only cost memory.
+    backgroundRenderer.clearCaches();
     drawVideoShadow(canvas, settings, videoRect);
     videoClip_.emplace(canvas, videoRect, settings.cornerRadius * outputSize_.width() / referenceWidth);
     baseLayer_ = std::move(canvas);

@@ -8,6 +8,7 @@
 #include <pthread.h>
 
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <system_error>
 #include <utility>
@@ -17,18 +18,25 @@ namespace {
 
 constexpr Logger logger("ExportDebug");
 
+// Frames made ahead of the encoding thread: one lets drawing the next frame overlap
+// converting this one; each more holds another canvas and gains nothing once drawing keeps up.
+constexpr std::size_t framesAhead = 1;
+// Converted frames waiting for the encoder. The encoder keeps its own look-ahead and this
+// thread waits while the input is busy instead of dropping frames, so one ready frame keeps
+// it fed; every one more is a whole picture of memory that gains nothing.
+constexpr int pendingFrames = 1;
+
 std::string orUnknown(const std::string& text, const char* fallback) { return text.empty() ? fallback : text; }
 
 } // namespace
 
-// The hand-off between the encoding thread and one frame task: written by the task before
-// it signals, read by the encoding thread after the wait.
-struct VideoWriter::FrameTask {
+// The hand-off between the frame thread and the encoding thread.
+struct VideoWriter::FrameQueue {
     std::mutex mutex;
-    std::condition_variable_any signalled; // also wakes when a stop is requested
-    bool done = false;
-    std::optional<Frame> result;
-    std::exception_ptr error;
+    std::condition_variable_any changed;   // also wakes the encoding thread on a stop
+    std::deque<std::optional<Frame>> made; // in index order; an empty one ends the frames
+    std::exception_ptr error;              // the provider's, after the frames it made
+    bool wanted = true;                    // false once the encoding thread takes no more
 };
 
 VideoWriter::VideoWriter(std::filesystem::path outputURL, QSize outputSize, int frameRate, MediaFileType fileType,
@@ -43,7 +51,7 @@ VideoWriter::~VideoWriter()
     if (!isFinished_) {
         abandon();
     }
-    joinFrameTask();
+    joinFrameThread();
 }
 
 void VideoWriter::setup()
@@ -67,6 +75,7 @@ void VideoWriter::setup()
     settings.maxKeyFrameInterval = compression.maxKeyFrameInterval.value_or(0);
     settings.allowFrameReordering = compression.allowFrameReordering.value_or(true);
     settings.profileLevel = compression.profileLevel;
+    settings.maxPendingFrames = pendingFrames;
     // An input the writer refuses stays unattached; the frame loop reports it.
     if (assetWriter_->canAddInput(settings)) {
         videoInput_ = assetWriter_->addInput(settings);
@@ -98,24 +107,59 @@ void VideoWriter::writeAllFrames(std::int64_t totalFrames, FrameProvider framePr
     }
     throwIfCancelled();
 
-    // Frame tasks keep their own reference: one may outlive the loop after a time-out.
-    const auto provider = std::make_shared<const FrameProvider>(std::move(frameProvider));
+    joinFrameThread();
+    // The frame thread keeps its own references: it may outlive the loop after a time-out.
+    auto queue = std::make_shared<FrameQueue>();
+    frameThread_ = std::thread([queue, provider = std::move(frameProvider), totalFrames] {
+        for (std::int64_t index = 0; index < totalFrames; ++index) {
+            {
+                std::unique_lock lock(queue->mutex);
+                queue->changed.wait(lock, [&] { return !queue->wanted || queue->made.size() < framesAhead; });
+                if (!queue->wanted) {
+                    return;
+                }
+            }
+            std::optional<Frame> frame;
+            try {
+                frame = provider(index);
+            } catch (...) {
+                std::lock_guard lock(queue->mutex);
+                queue->error = std::current_exception();
+                queue->changed.notify_all();
+                return;
+            }
+            const bool last = !frame;
+            std::lock_guard lock(queue->mutex);
+            queue->made.push_back(std::move(frame));
+            queue->changed.notify_all();
+            if (last) {
+                return;
+            }
+        }
+    });
+
     std::exception_ptr failure;
     std::thread encoding([&] {
         pthread_setname_np(pthread_self(), encodingThreadName);
         try {
-            runFrameLoop(totalFrames, provider, progressCallback);
+            runFrameLoop(totalFrames, *queue, progressCallback);
         } catch (...) {
             failure = std::current_exception();
         }
         assetWriter_->markAsFinished(*videoInput_);
     });
     encoding.join();
+    {
+        std::lock_guard lock(queue->mutex);
+        queue->wanted = false;
+        queue->changed.notify_all();
+    }
 
     throwIfCancelled();
     if (failure) {
         std::rethrow_exception(failure);
     }
+    joinFrameThread();
 }
 
 std::filesystem::path VideoWriter::finish()
@@ -145,45 +189,13 @@ void VideoWriter::abandon()
     isStarted_ = false;
 }
 
-void VideoWriter::runFrameLoop(std::int64_t totalFrames, const std::shared_ptr<const FrameProvider>& provider,
-                               const ProgressCallback& progress)
+void VideoWriter::runFrameLoop(std::int64_t totalFrames, FrameQueue& queue, const ProgressCallback& progress)
 {
     for (std::int64_t index = 0; index < totalFrames; ++index) {
         if (isCancelled()) {
             return;
         }
-        joinFrameTask();
-        auto task = std::make_shared<FrameTask>();
-        frameThread_ = std::thread([task, provider, index] {
-            std::optional<Frame> result;
-            std::exception_ptr error;
-            try {
-                result = (*provider)(index);
-            } catch (...) {
-                error = std::current_exception();
-            }
-            std::lock_guard lock(task->mutex);
-            task->result = std::move(result);
-            task->error = error;
-            task->done = true;
-            task->signalled.notify_all();
-        });
-
-        std::optional<Frame> frame;
-        {
-            std::unique_lock lock(task->mutex);
-            task->signalled.wait_for(lock, cancellation_, limits_.frameTimeout, [&] { return task->done; });
-            if (!task->done) {
-                if (isCancelled()) {
-                    return;
-                }
-                throw ExportError::encodingFailed("Frame generation timeout");
-            }
-            if (task->error) {
-                std::rethrow_exception(task->error);
-            }
-            frame = std::move(task->result);
-        }
+        const std::optional<Frame> frame = nextFrame(queue);
         if (!frame) {
             return;
         }
@@ -195,6 +207,26 @@ void VideoWriter::runFrameLoop(std::int64_t totalFrames, const std::shared_ptr<c
             postToMain([progress, written = index + 1] { progress(written); });
         }
     }
+}
+
+std::optional<VideoWriter::Frame> VideoWriter::nextFrame(FrameQueue& queue)
+{
+    std::unique_lock lock(queue.mutex);
+    queue.changed.wait_for(lock, cancellation_, limits_.frameTimeout,
+                           [&] { return !queue.made.empty() || queue.error; });
+    if (!queue.made.empty()) {
+        std::optional<Frame> frame = std::move(queue.made.front());
+        queue.made.pop_front();
+        queue.changed.notify_all();
+        return frame;
+    }
+    if (queue.error) {
+        std::rethrow_exception(queue.error);
+    }
+    if (isCancelled()) {
+        return std::nullopt;
+    }
+    throw ExportError::encodingFailed("Frame generation timeout");
 }
 
 bool VideoWriter::waitUntilReady()
@@ -240,7 +272,7 @@ void VideoWriter::throwIfCancelled()
     }
 }
 
-void VideoWriter::joinFrameTask()
+void VideoWriter::joinFrameThread()
 {
     if (frameThread_.joinable()) {
         frameThread_.join();

@@ -14,11 +14,12 @@
 // It only asks: the encoding thread stops waiting and ends before its next frame, and the
 // owner's next step (or the destructor) abandons the file on the owner thread.
 //
-// Frame tasks: each frame is asked for on a short-lived thread of its own while the
-// encoding thread waits at most `Limits::frameTimeout`. A frame task still running after
-// that time-out (or after a cancel) keeps its own references to the provider; the writer's
-// destructor waits for it, so nothing the provider uses may be torn down before the writer
-// is gone.
+// Frames: one frame thread of the writer's own asks the provider for them in order, a few
+// frames ahead of the encoding thread, which waits at most `Limits::frameTimeout` for each:
+// drawing a frame and converting and encoding the one before overlap. A frame still being
+// made after that time-out (or after a cancel) keeps its own references to the provider;
+// the writer's destructor waits for it, so nothing the provider uses may be torn down
+// before the writer is gone.
 
 #include "export/VideoCodecSettings.h"
 #include "platform/media/AssetWriter.h"
@@ -41,8 +42,9 @@ namespace tavren {
 // The bounds of the video writer's waits; tests shorten them.
 struct VideoWriterLimits {
     std::chrono::milliseconds frameTimeout{30'000};
-    std::chrono::milliseconds readinessPollInterval{10};
-    int readinessPolls = 3000;
+    // Short: the encoder's input holds only a few frames, so a long nap would leave it idle.
+    std::chrono::milliseconds readinessPollInterval{2};
+    int readinessPolls = 15000;
 };
 
 class VideoWriter {
@@ -51,8 +53,8 @@ public:
         QImage image;              // drawn scaled to the output size when it differs
         MediaTime presentationTime;
     };
-    // Runs on a frame task thread, never two at once. Nothing: the export has no frame for
-    // this index (or was cancelled), which ends the loop without an error. May throw.
+    // Runs on the frame thread, in index order. Nothing: the export has no frame for this
+    // index (or was cancelled), which ends the loop without an error. May throw.
     using FrameProvider = std::function<std::optional<Frame>(std::int64_t index)>;
     // Runs on the main thread with 1, 2, ... n in order, one call per appended frame.
     using ProgressCallback = std::function<void(std::int64_t framesWritten)>;
@@ -64,7 +66,7 @@ public:
 
     VideoWriter(std::filesystem::path outputURL, QSize outputSize, int frameRate, MediaFileType fileType,
                 VideoCodecSettings videoCodec, Limits limits = {}, std::stop_token cancellation = {});
-    // Abandons a file that was not finished, then waits for a frame task still running.
+    // Abandons a file that was not finished, then waits for a frame still being made.
     ~VideoWriter();
     VideoWriter(const VideoWriter&) = delete;
     VideoWriter& operator=(const VideoWriter&) = delete;
@@ -88,16 +90,18 @@ public:
     void abandon();
 
 private:
-    struct FrameTask;
+    struct FrameQueue;
 
-    void runFrameLoop(std::int64_t totalFrames, const std::shared_ptr<const FrameProvider>& provider,
-                      const ProgressCallback& progress);
+    void runFrameLoop(std::int64_t totalFrames, FrameQueue& queue, const ProgressCallback& progress);
+    // The next frame the frame thread made: none at the end or after a cancel. Throws the
+    // provider's error or the time-out.
+    std::optional<Frame> nextFrame(FrameQueue& queue);
     void appendFrame(std::int64_t index, const Frame& frame);
     // False when the export was cancelled while waiting.
     bool waitUntilReady();
     bool isCancelled() const { return cancellation_.stop_requested(); }
     void throwIfCancelled();
-    void joinFrameTask();
+    void joinFrameThread();
 
     const std::filesystem::path outputURL_;
     const QSize outputSize_;
@@ -112,7 +116,7 @@ private:
     bool isStarted_ = false;
     bool isFinished_ = false;
 
-    // The frame task in flight or the last one; joined before the next starts and by the
+    // Joined when the frames end with it, else (a time-out, a cancel, a failure) by the
     // destructor.
     std::thread frameThread_;
 };

@@ -262,6 +262,31 @@ TEST(FrameCompositorBaseLayer, IsDrawnOnceUntilItsSettingsOrPlaceChange)
     EXPECT_NE(compositor.baseLayer(turned, rect)->cacheKey(), beforeReset);
 }
 
+// The decoded picture is not kept beside the base layer made from it: a base layer for
+// another place reads the file again, and shows it.
+TEST(FrameCompositorBaseLayer, KeepsNoDecodedPictureBesideIt)
+{
+    test::TempDir dir;
+    const auto path = dir / "picture.png";
+    const auto savePicture = [&](Qt::GlobalColor colour) {
+        QImage picture(64, 36, QImage::Format_RGB32);
+        picture.fill(colour);
+        ASSERT_TRUE(picture.save(QString::fromStdString(path.string()), "PNG"));
+    };
+    PreparedCompositor prepared(QSizeF(1920, 1080), {640, 360});
+    FrameCompositor& compositor = prepared.compositor;
+    BackgroundSettings settings;
+    settings.backgroundType = BackgroundType::image;
+    settings.customImagePath = path.string();
+    const QRectF rect = compositor.videoRect(32);
+
+    savePicture(Qt::green);
+    EXPECT_EQ(compositor.baseLayer(settings, rect)->pixel(2, 2), qRgb(0, 255, 0));
+    savePicture(Qt::red);
+    EXPECT_EQ(compositor.baseLayer(settings, rect)->pixel(2, 2), qRgb(0, 255, 0)) << "the layer itself is kept";
+    EXPECT_EQ(compositor.baseLayer(settings, rect.adjusted(1, 0, -1, 0))->pixel(2, 2), qRgb(255, 0, 0));
+}
+
 TEST(FrameCompositorBaseLayer, ShowsTheBackgroundAroundTheVideoAndAShadowOnlyWithIntensity)
 {
     PreparedCompositor prepared(QSizeF(1920, 1080), {640, 360});

@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -83,8 +85,14 @@ TEST_P(VideoWriterFrames, WritesWhatTheProviderGives)
     std::vector<std::int64_t> progress;
     bool onMainThread = true;
     std::atomic<std::int64_t> calls{0};
+    std::mutex threadsMutex;
+    std::set<std::thread::id> providerThreads;
     auto provider = [&, inner = framesUpTo(c.providedFrames)](std::int64_t index) {
         ++calls;
+        {
+            std::lock_guard lock(threadsMutex);
+            providerThreads.insert(std::this_thread::get_id());
+        }
         return inner(index);
     };
     const std::thread::id mainThread = std::this_thread::get_id();
@@ -103,6 +111,8 @@ TEST_P(VideoWriterFrames, WritesWhatTheProviderGives)
     EXPECT_TRUE(onMainThread);
     // The frame after the last written one is still asked for: that is how the end shows.
     EXPECT_EQ(calls, std::min(c.totalFrames, c.expectedFrames + 1));
+    // One frame thread for the whole loop, not one per frame.
+    EXPECT_EQ(providerThreads.size(), 1u);
 
     if (c.expectedFrames == 0) {
         return; // an empty video track is left out of the file

@@ -564,7 +564,10 @@ private:
         av_dict_free(&options);
         check(result, "Couldn't open the video encoder");
         const std::int64_t frameBytes = std::int64_t{c->width} * c->height * 3 / 2;
-        track.maxPending = static_cast<int>(std::max<std::int64_t>(kMinPendingVideoFrames, kPendingVideoBytes / frameBytes));
+        track.maxPending =
+            s.maxPendingFrames > 0
+                ? s.maxPendingFrames
+                : static_cast<int>(std::max<std::int64_t>(kMinPendingVideoFrames, kPendingVideoBytes / frameBytes));
         track.stream = newStream(track);
         if (s.codec == VideoCodec::hevc) {
             track.stream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');

@@ -58,6 +58,10 @@ struct VideoSettings {
     bool allowFrameReordering = true;  // B-frames; off gives the lowest latency
     std::optional<std::string> profileLevel; // e.g. "high" for H.264; absent: High / Main
     AffineTransform transform;         // stored as the track's display matrix
+    // Converted frames that may wait for the encoder before the input reports itself busy.
+    // 0: about 64 MB worth, so that a live source loses no frame while the encoder stalls
+    // briefly; a source that waits for the input needs only a few.
+    int maxPendingFrames = 0;
     bool operator==(const VideoSettings&) const = default;
 };
 
