@@ -9,6 +9,7 @@
 #include "platform/media/MediaAsset.h"
 
 #include <QImage>
+#include <QRect>
 
 #include <functional>
 #include <memory>
@@ -23,6 +24,7 @@ public:
     struct Picture {
         QImage image;     // upright, premultiplied ARGB; null before the first picture
         double time = -1; // of the picture on the player's time line
+        QRect area;       // the part of the video it shows (pixels); empty: all of it
     };
 
     virtual ~EditorPlayer() = default;
@@ -58,8 +60,10 @@ public:
     virtual int addPictureObserver(std::function<void()> observer) = 0;
     virtual void removePictureObserver(int token) = 0;
     // Pictures need to cover `size` (pixels) only: a small view takes smaller pictures,
-    // cheaper to make. Empty for the video's own size.
-    virtual void setPictureSize(QSize size) = 0;
+    // cheaper to make. Empty for the video's own size. With `area` (pixels of the video),
+    // pictures show that part only, covering `size`: a zoomed view converts no more than it
+    // shows.
+    virtual void setPictureSize(QSize size, QRect area) = 0;
 };
 
 // Makes players and loads what assets hold.

@@ -294,7 +294,8 @@ public:
     EditorPlayer::Picture cameraPicture() const;
     // The pixels the preview draws the screen picture at (covering its largest zoom): the
     // screen player, and every one that replaces it, decodes no larger. Empty for full size.
-    void setScreenPictureSize(QSize size);
+    // With `area` (pixels of the recording) only that part is shown, at `size`.
+    void setScreenPictureSize(QSize size, QRect area = {});
 
     // Replaces the screen player with one for the asset, ticking the playhead and pausing at
     // its end; a failure of its item shows in loadError. The old player is not paused.
@@ -478,6 +479,7 @@ private:
     // Bookkeeping: never announced.
     std::shared_ptr<EditorPlayer> player_;
     QSize screenPictureSize_;
+    QRect screenPictureArea_;
     std::optional<Uuid> lastSegmentId_;
     double lastDriftCheckTime_ = 0;
     bool isRebuildingPlayers_ = false;

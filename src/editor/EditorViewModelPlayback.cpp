@@ -146,7 +146,7 @@ void EditorViewModel::setPlayer(std::shared_ptr<EditorPlayer> value)
     }
     player_ = std::move(value);
     if (player_) {
-        player_->setPictureSize(screenPictureSize_);
+        player_->setPictureSize(screenPictureSize_, screenPictureArea_);
         watchPictures(*player_);
     }
     emit picturesChanged();
@@ -180,14 +180,15 @@ EditorPlayer::Picture EditorViewModel::screenPicture() const
     return player_ ? player_->currentPicture() : EditorPlayer::Picture{};
 }
 
-void EditorViewModel::setScreenPictureSize(QSize size)
+void EditorViewModel::setScreenPictureSize(QSize size, QRect area)
 {
-    if (size == screenPictureSize_) {
+    if (size == screenPictureSize_ && area == screenPictureArea_) {
         return;
     }
     screenPictureSize_ = size;
+    screenPictureArea_ = area;
     if (player_) {
-        player_->setPictureSize(size);
+        player_->setPictureSize(size, area);
     }
 }
 

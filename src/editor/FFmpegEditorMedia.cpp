@@ -83,7 +83,7 @@ public:
     Picture currentPicture() const override
     {
         MediaPlayer::VideoFrame frame = player_.currentVideoFrame();
-        return {std::move(frame.image), frame.time};
+        return {std::move(frame.image), frame.time, frame.area};
     }
     int addPictureObserver(std::function<void()> observer) override
     {
@@ -91,7 +91,7 @@ public:
         return nextToken_++;
     }
     void removePictureObserver(int token) override { pictureObservers_.erase(token); }
-    void setPictureSize(QSize size) override { player_.setPictureSize(size); }
+    void setPictureSize(QSize size, QRect area) override { player_.setPictureSize(size, area); }
 
 private:
     MediaPlayer player_;

@@ -87,6 +87,7 @@ struct FakePlayer final : EditorPlayer {
     std::map<int, std::function<void()>> pictureObservers;
     Picture picture;
     QSize pictureSize;
+    QRect pictureArea;
     int nextToken = 1;
 
     void pause() override
@@ -127,7 +128,11 @@ struct FakePlayer final : EditorPlayer {
         return nextToken++;
     }
     void removePictureObserver(int token) override { pictureObservers.erase(token); }
-    void setPictureSize(QSize size) override { pictureSize = size; }
+    void setPictureSize(QSize size, QRect area) override
+    {
+        pictureSize = size;
+        pictureArea = area;
+    }
 
     // What the real player does: tell the observers.
     void tick(double t)

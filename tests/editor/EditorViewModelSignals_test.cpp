@@ -85,7 +85,7 @@ TEST(EditorViewModelSignals, ThePreviewHearsOfPicturesFromThePlayersItShows)
     probe(editor.model).setPlayer(editor.screen);
     EXPECT_EQ(told, 2) << "the same player again is no change";
 
-    editor.screen->picture = {QImage(4, 2, QImage::Format_ARGB32_Premultiplied), 1.5};
+    editor.screen->picture = {QImage(4, 2, QImage::Format_ARGB32_Premultiplied), 1.5, {}};
     for (const auto& [token, observer] : editor.screen->pictureObservers) {
         observer();
     }

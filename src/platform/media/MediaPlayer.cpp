@@ -83,20 +83,20 @@ private:
     int running_ = 0; // guarded by mutex_
 };
 
-// The size to convert a decoded frame to so that, once turned upright by `transform`, it
-// covers `wanted` with the frame's shape; empty (the frame's own size) when that would not
-// be smaller.
-QSize convertedSize(const AVFrame& frame, QSize wanted, const AffineTransform& transform)
+// The size to convert `source` pixels of a decoded frame to so that, once turned upright by
+// `transform`, they cover `wanted` with their shape; empty (their own size) when that would
+// not be smaller.
+QSize convertedSize(QSize source, QSize wanted, const AffineTransform& transform)
 {
-    if (wanted.isEmpty() || frame.width <= 0 || frame.height <= 0) {
+    if (wanted.isEmpty() || source.isEmpty()) {
         return {};
     }
     // A quarter turn shows the frame's width as the picture's height.
     if (std::abs(transform.b) > std::abs(transform.a)) {
         wanted.transpose();
     }
-    const double scale = std::max(static_cast<double>(wanted.width()) / frame.width,
-                                  static_cast<double>(wanted.height()) / frame.height);
+    const double scale = std::max(static_cast<double>(wanted.width()) / source.width(),
+                                  static_cast<double>(wanted.height()) / source.height());
     if (scale >= 1) {
         return {};
     }
@@ -106,7 +106,7 @@ QSize convertedSize(const AVFrame& frame, QSize wanted, const AffineTransform& t
         const int covering = std::max(1, static_cast<int>(std::ceil(whole * scale)));
         return std::min(whole, covering + (covering & 1));
     };
-    return QSize(side(frame.width), side(frame.height));
+    return QSize(side(source.width()), side(source.height()));
 }
 
 // The images pictures are converted into, used again once no one holds them: a new
@@ -161,8 +161,10 @@ struct MediaPlayer::Engine {
     // same moment to a player with sound.)
     bool clockStartWanted = false;
     QSize pictureSize; // what the view asks for; empty for the video's own size
+    QRect pictureArea; // the part of the video it shows; empty for all of it
     QImage frameImage;
     double frameTime = -1;
+    QRect frameArea;
     // A pictureShown is on its way to the main thread.
     std::atomic<bool> pictureNoticePending{false};
     Statistics statistics;
@@ -177,6 +179,8 @@ struct MediaPlayer::Engine {
     // which last as long as the engine.
     std::map<std::filesystem::path, std::unique_ptr<media::VideoDecoder>> decoders;
     PicturePool pictures; // the picture thread's
+    // Cuts and resizes the part of a picture a zoomed view shows (the picture thread's).
+    media::FrameScaler areaScaler{0, SWS_BILINEAR};
     std::thread decodingThread;
     std::thread videoThread;
     std::thread soundThread;
@@ -341,6 +345,7 @@ void MediaPlayer::Engine::showRun(std::uint64_t run)
     while (true) {
         media::TimedFrame current;
         QSize wanted;
+        QRect wantedArea;
         {
             std::unique_lock lock(mutex);
             wake.wait(lock, [&] {
@@ -366,14 +371,24 @@ void MediaPlayer::Engine::showRun(std::uint64_t run)
                 continue;
             }
             wanted = pictureSize;
+            wantedArea = pictureArea;
         }
         const AffineTransform transform = media::displayTransform(current.decoder->stream());
-        const QSize size = convertedSize(*current.frame, wanted, transform);
-        QImage& converted = pictures.take(size.isEmpty() ? QSize(current.frame->width, current.frame->height) : size);
+        const QRect whole(0, 0, current.frame->width, current.frame->height);
+        // Only the part a zoomed view shows is converted, straight to the size it is drawn
+        // at; a turned video is converted whole.
+        const QRect area = transform == AffineTransform::identity() ? wantedArea & whole : QRect();
+        const QSize source = area.isEmpty() ? whole.size() : area.size();
+        const QSize size = convertedSize(source, wanted, transform);
+        QImage& converted = pictures.take(size.isEmpty() ? source : size);
         if (converted.isNull()) {
             throw MediaError("Out of memory for a video frame of \"" + current.decoder->path() + "\"");
         }
-        current.decoder->convertInto(*current.frame, converted);
+        if (area.isEmpty() || area == whole) {
+            current.decoder->convertInto(*current.frame, converted);
+        } else {
+            media::convertArea(*current.frame, area, converted.size(), areaScaler, converted);
+        }
         current.frame.reset();
         QImage image = applyDisplayTransform(converted, transform);
         {
@@ -391,6 +406,7 @@ void MediaPlayer::Engine::showRun(std::uint64_t run)
             }
             frameImage = std::move(image);
             frameTime = current.time;
+            frameArea = area == whole ? QRect() : area;
             ++statistics.framesPresented;
         }
         if (!pictureNoticePending.exchange(true)) {
@@ -546,6 +562,7 @@ void MediaPlayer::loaded(std::shared_ptr<Engine> engine)
     engine_ = std::move(engine);
     engine_->gain = muted_ ? 0.0f : volume_;
     engine_->pictureSize = pictureSize_;
+    engine_->pictureArea = pictureArea_;
     item_->markReady(engine_->composition);
     Engine& e = *engine_;
     e.decodingThread = std::thread([&e] { e.runDecoding(); });
@@ -870,29 +887,32 @@ MediaPlayer::VideoFrame MediaPlayer::currentVideoFrame() const
         return {};
     }
     std::lock_guard lock(engine_->mutex);
-    return {engine_->frameImage, engine_->frameTime};
+    return {engine_->frameImage, engine_->frameTime, engine_->frameArea};
 }
 
-void MediaPlayer::setPictureSize(QSize size)
+void MediaPlayer::setPictureSize(QSize size, QRect area)
 {
-    if (size == pictureSize_) {
+    if (size == pictureSize_ && area == pictureArea_) {
         return;
     }
     // An empty size is the video's own, larger than any other: going from it to a smaller
     // one needs no new picture.
     const bool larger = !pictureSize_.isEmpty() && (size.isEmpty() || size.width() > pictureSize_.width() ||
                                                     size.height() > pictureSize_.height());
+    const bool moved = area != pictureArea_;
     pictureSize_ = size;
+    pictureArea_ = area;
     if (!engine_) {
         return;
     }
     {
         std::lock_guard lock(engine_->mutex);
         engine_->pictureSize = size;
+        engine_->pictureArea = area;
     }
-    // Playing, the next pictures come at the new size anyway; paused, the one on screen
-    // would stay blurred.
-    if (larger && rate_ == 0 && engine_->hasVideo) {
+    // Playing, the next pictures come as asked anyway; paused, the one on screen would stay
+    // blurred or miss what is now shown.
+    if ((larger || moved) && rate_ == 0 && engine_->hasVideo) {
         seek(currentTime());
     }
 }

@@ -9,6 +9,7 @@
 #include "platform/media/PlayerItem.h"
 
 #include <QImage>
+#include <QRect>
 #include <QObject>
 #include <QPointer>
 
@@ -63,13 +64,16 @@ public:
     struct VideoFrame {
         QImage image;     // Format_ARGB32_Premultiplied, upright; null before the first frame
         double time = -1; // the frame's time on the item's time line
+        QRect area;       // the part of the video it shows (pixels of the upright video); empty: all
     };
     VideoFrame currentVideoFrame() const;
 
     // Pictures are converted to cover `size` (pixels, upright) and no larger than the video,
     // so a small view does not pay for converting full-size frames; an empty size keeps the
-    // video's own size. Paused, a larger size shows the current picture again at it.
-    void setPictureSize(QSize size);
+    // video's own size. With `area` (pixels of the upright video) only that part of the
+    // video is converted to cover `size`, as a zoomed view shows it. Paused, a larger size
+    // or another area shows the current picture again as asked.
+    void setPictureSize(QSize size, QRect area = {});
 
     struct Statistics {
         std::uint64_t framesPresented = 0;
@@ -117,6 +121,7 @@ private:
     float rate_ = 0;
     float runRate_ = 1;
     QSize pictureSize_;
+    QRect pictureArea_;
     float volume_ = 1;
     bool muted_ = false;
     double pendingTime_ = 0;

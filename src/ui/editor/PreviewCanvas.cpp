@@ -67,7 +67,8 @@ void PreviewCanvas::paintEvent(QPaintEvent*)
     // Composed in pixels, shown at the screen's ratio: sharp on HiDPI screens.
     frame_.setDevicePixelRatio(1);
     renderer_.render(frame_, QSizeF(size()));
-    viewModel_.setScreenPictureSize(renderer_.neededPictureSize(QSizeF(pixels)).value_or(QSize()));
+    const std::optional<PreviewRenderer::NeededPicture> needed = renderer_.neededPicture(QSizeF(pixels));
+    viewModel_.setScreenPictureSize(needed ? needed->size : QSize(), needed ? needed->area : QRect());
     frame_.setDevicePixelRatio(ratio);
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), frame_);

@@ -16,6 +16,10 @@ namespace {
 
 // The pointer counts as still once it is this close to where it glides (recorded points).
 constexpr double pointerAtRest = 0.01;
+// A zoomed picture shows this much more than the frame it was asked for, on every side, so
+// that the frames drawn while the next picture is made, with the pan moved on, still find
+// all they show in it.
+constexpr double panMargin = 0.125;
 
 QSizeF videoSizeOf(const EditorViewModel& viewModel)
 {
@@ -161,6 +165,8 @@ void PreviewRenderer::render(QImage& frame, QSizeF canvasSize)
     const ExportProject& edits = project();
     compositor_.setCanvas(QSizeF(frame.size()), videoSizeOf(viewModel_));
     const OutputFrameValues values = frameValues(canvasSize);
+    drawnZoom_ = values.zoomUsed;
+    drawnFocus_ = values.zoomFocus;
     const EditorPlayer::Picture screen = viewModel_.screenPicture();
     std::optional<QImage> camera;
     if (viewModel_.hasCameraRecording() && !edits.cameraSettings.isHidden) {
@@ -171,10 +177,11 @@ void PreviewRenderer::render(QImage& frame, QSizeF canvasSize)
     }
     frame.fill(Qt::black);
     drawOutputFrame(frame, compositor_, edits, values,
-                    screen.image.isNull() ? std::nullopt : std::optional<QImage>(screen.image), camera);
+                    screen.image.isNull() ? std::nullopt : std::optional<ScreenPicture>(ScreenPicture(screen.image, screen.area)),
+                    camera);
 }
 
-std::optional<QSize> PreviewRenderer::neededPictureSize(QSizeF canvasPixels) const
+std::optional<PreviewRenderer::NeededPicture> PreviewRenderer::neededPicture(QSizeF canvasPixels) const
 {
     const QSizeF natural = videoSizeOf(viewModel_);
     if (!(natural.width() > 0 && natural.height() > 0) || !project_) {
@@ -187,7 +194,34 @@ std::optional<QSize> PreviewRenderer::neededPictureSize(QSizeF canvasPixels) con
     if (!(scale > 0)) {
         return std::nullopt;
     }
-    return QSize(static_cast<int>(std::ceil(natural.width() * scale)), static_cast<int>(std::ceil(natural.height() * scale)));
+    const QSize whole = natural.toSize();
+    QRect area(QPoint(0, 0), whole);
+    const QRectF drawn = FrameCompositor::zoomedRect(video, drawnZoom_, drawnFocus_);
+    const double sx = drawn.width() / natural.width();
+    const double sy = drawn.height() / natural.height();
+    if (drawnZoom_ > 1 && sx > 0 && sy > 0) {
+        const QRectF visible((video.x() - drawn.x()) / sx, (video.y() - drawn.y()) / sy, video.width() / sx,
+                             video.height() / sy);
+        const QRectF shown = visible.adjusted(-visible.width() * panMargin, -visible.height() * panMargin,
+                                              visible.width() * panMargin, visible.height() * panMargin);
+        // Even sides, which the player's conversion shares out among threads, and moved inside
+        // the recording rather than cut at its edges: while the zoom holds, every picture has
+        // the same size and the player reuses its images.
+        const auto even = [](double length) {
+            const int covering = static_cast<int>(std::ceil(length));
+            return covering + (covering & 1);
+        };
+        const QSize size = QSize(even(shown.width()), even(shown.height())).boundedTo(whole);
+        area = QRect(QPoint(std::clamp(static_cast<int>(std::floor(shown.x())), 0, whole.width() - size.width()),
+                            std::clamp(static_cast<int>(std::floor(shown.y())), 0, whole.height() - size.height())),
+                     size);
+    }
+    NeededPicture needed;
+    needed.size = QSize(static_cast<int>(std::ceil(area.width() * scale)), static_cast<int>(std::ceil(area.height() * scale)));
+    if (area.size() != whole) {
+        needed.area = area;
+    }
+    return needed;
 }
 
 } // namespace tavren

@@ -51,9 +51,15 @@ public:
     // zoom is held for the canvas in points, so `canvasSize` is that size.
     void render(QImage& frame, QSizeF canvasSize);
 
-    // The screen picture size that draws the video without scaling: the video's rectangle
-    // in pixels, times the largest zoom while zoomed in; none before the video's size is known.
-    std::optional<QSize> neededPictureSize(QSizeF canvasPixels) const;
+    struct NeededPicture {
+        QSize size;
+        QRect area; // of the recording, in its pixels; empty: all of it
+    };
+    // The screen picture that draws the video without scaling: the video's rectangle in
+    // pixels, times the largest zoom while zoomed in, and then only the part of the recording
+    // the last frame drawn showed, with a margin for the pan that moves on while the next
+    // picture is made. None before the video's size is known.
+    std::optional<NeededPicture> neededPicture(QSizeF canvasPixels) const;
 
     const PreviewZoom& zoom() const { return zoom_; }
 
@@ -72,6 +78,9 @@ private:
     QSizeF zoomViewSize_;
     double pointerClock_ = 0;
     std::optional<double> lastTick_;
+    // The zoom the last frame was drawn with.
+    double drawnZoom_ = 1;
+    QPointF drawnFocus_{0.5, 0.5};
     // What the last step saw, to tell whether anything on screen moves.
     double lastPictureTime_ = -1;
     double lastRecordingTime_ = -1;

@@ -188,6 +188,8 @@ TEST_F(MediaPlayerTest, PicturesCoverTheAskedSizeWithTheVideosShapeAndNeverExcee
     struct Case {
         QSize asked;
         QSize shown;
+        QRect area;      // asked for
+        QRect shownArea; // told with the picture
     };
     const Case cases[] = {
         {QSize(160, 96), QSize(160, 96)},  // half the 320x192 video
@@ -196,15 +198,24 @@ TEST_F(MediaPlayerTest, PicturesCoverTheAskedSizeWithTheVideosShapeAndNeverExcee
         {QSize(101, 20), QSize(102, 62)},  // even sides, so that many threads share the work
         {QSize(640, 400), QSize(320, 192)}, // never larger than the video
         {QSize(), QSize(320, 192)},         // the video's own size
+        // A part, as a zoomed view shows it: converted straight to the size asked.
+        {QSize(80, 48), QSize(80, 48), QRect(160, 96, 160, 96), QRect(160, 96, 160, 96)},
+        {QSize(640, 400), QSize(100, 60), QRect(20, 10, 100, 60), QRect(20, 10, 100, 60)}, // never larger than the part
+        {QSize(), QSize(320, 192), QRect(0, 0, 320, 192), QRect()},          // a part that is all of it
+        {QSize(80, 48), QSize(80, 96), QRect(240, 96, 160, 96), QRect(240, 96, 80, 96)}, // cut at the edge
     };
     double time = 0;
     for (const Case& c : cases) {
-        player.setPictureSize(c.asked);
+        const std::string name = std::to_string(c.asked.width()) + "x" + std::to_string(c.asked.height()) + " of " +
+                                 std::to_string(c.area.x()) + "," + std::to_string(c.area.y()) + " " +
+                                 std::to_string(c.area.width()) + "x" + std::to_string(c.area.height());
+        player.setPictureSize(c.asked, c.area);
         time += 0.1;
         bool finished = false;
         player.seek(MediaTime::fromSeconds(time, 1'000'000'000), [&](bool done) { finished = done; });
-        ASSERT_TRUE(runUntil([&] { return finished; }, 10)) << c.asked.width() << "x" << c.asked.height();
-        EXPECT_EQ(player.currentVideoFrame().image.size(), c.shown) << c.asked.width() << "x" << c.asked.height();
+        ASSERT_TRUE(runUntil([&] { return finished; }, 10)) << name;
+        EXPECT_EQ(player.currentVideoFrame().image.size(), c.shown) << name;
+        EXPECT_EQ(player.currentVideoFrame().area, c.shownArea) << name;
     }
 
     // Paused, a larger size shows the same picture again, sharp, without a seek of the caller's.
@@ -215,6 +226,11 @@ TEST_F(MediaPlayerTest, PicturesCoverTheAskedSizeWithTheVideosShapeAndNeverExcee
     ASSERT_TRUE(runUntil([&] { return player.currentVideoFrame().image.size() == QSize(320, 192); }, 10));
     EXPECT_EQ(test::frameIndexOf(player.currentVideoFrame().image), 30);
     EXPECT_NEAR(player.currentTime().seconds(), 1.0, 1e-6);
+    // And another part of the video shows that picture again, cut as asked.
+    player.setPictureSize(QSize(160, 96), QRect(0, 96, 160, 96));
+    ASSERT_TRUE(runUntil([&] { return player.currentVideoFrame().area == QRect(0, 96, 160, 96); }, 10));
+    EXPECT_EQ(player.currentVideoFrame().image.size(), QSize(160, 96));
+    EXPECT_NEAR(player.currentVideoFrame().time, 1.0, 1e-6);
 }
 
 TEST_F(MediaPlayerTest, ABurstOfSeeksDecodesAHandfulOfPicturesAndEndsOnTheLast)
