@@ -2,6 +2,7 @@
 
 #include "export/ExportError.h"
 #include "export/ExportStaging.h"
+#include "export/FramesAhead.h"
 #include "export/OutputFrameAssembly.h"
 #include "export/StreamingGIFGenerator.h"
 #include "export/VideoCodecSettings.h"
@@ -373,8 +374,10 @@ void ExportService::writeGIF(const std::shared_ptr<Run>& self)
     // the partial file itself.
     StreamingGIFGenerator generator(run.stagedOutput, run.settings.gifSettings, work->rate, totalFrames, run.token());
     generator.begin();
+    // The next frames are drawn while this one is quantised and written.
+    FramesAhead frames(totalFrames, [work](std::int64_t index) { return work->draw(index); });
     for (std::int64_t index = 0; index < totalFrames; ++index) {
-        const std::optional<QImage> image = work->draw(index);
+        const std::optional<QImage> image = frames.next();
         if (!image) {
             continue; // no slice shows this index: nothing to add, nothing to count
         }
