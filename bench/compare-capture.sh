@@ -12,6 +12,7 @@ bench="$build/bench/screen_capture_bench"
 rounds=${ROUNDS:-3}
 work=$(mktemp -d /tmp/tavren-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/export-bench-common.sh" # median, ratio
 seconds=20
 rate=60
 expected=$((seconds * rate))
@@ -48,7 +49,6 @@ print(usage.ru_utime + usage.ru_stime)' ffmpeg -nostdin -hide_banner -v error -y
   echo "$frames $(echo "$cpu / $seconds" | bc -l) $(echo "$end - $start" | bc -l)"
 }
 
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 line() { printf '%-8s frames %5.0f of %d (%5.1f %%)   CPU %.2f s per recorded s%s\n' "$1" "$2" $expected \
   "$(echo "100 * $2 / $expected" | bc -l)" "$3" "$4"; }
 
@@ -63,6 +63,8 @@ for round in $(seq "$rounds"); do
 done
 
 echo "medians of $rounds rounds:"
-line ours "$(median "${ours_frames[@]}")" "$(median "${ours_cpu[@]}")" ""
-line ffmpeg "$(median "${ffmpeg_frames[@]}")" "$(median "${ffmpeg_cpu[@]}")" ""
-printf 'CPU ratio (ours / ffmpeg): %.2f\n' "$(echo "$(median "${ours_cpu[@]}") / $(median "${ffmpeg_cpu[@]}")" | bc -l)"
+ours_median_cpu=$(echo "${ours_cpu[*]}" | median)
+ffmpeg_median_cpu=$(echo "${ffmpeg_cpu[*]}" | median)
+line ours "$(echo "${ours_frames[*]}" | median)" "$ours_median_cpu" ""
+line ffmpeg "$(echo "${ffmpeg_frames[*]}" | median)" "$ffmpeg_median_cpu" ""
+printf 'CPU ratio (ours / ffmpeg): %.2f\n' "$(ratio "$ours_median_cpu" "$ffmpeg_median_cpu")"
