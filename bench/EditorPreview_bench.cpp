@@ -6,6 +6,7 @@
 //   shown_percent             the played stretch's pictures painted on time (aim: 99 %)
 //   late_percent              its pictures painted after their successor was due
 //   main_thread_ms_per_frame  the main thread's processor time per painted frame
+//   frames_per_picture        frames painted per picture of the played stretch
 // Run under scripts/test-env.sh so that sound goes to a sound server and windows to a display.
 #include "FineSoundClock.h"
 #include "RecorderMovie.h"
@@ -119,10 +120,13 @@ public:
         canvas.installEventFilter(this);
     }
 
-    void restart()
+    // Counts from here the pictures after the one at `from`: that one was on screen before
+    // playing and is not one of the played stretch's.
+    void restart(double from)
     {
         painted_.clear();
         late_ = 0;
+        from_ = from;
     }
     std::size_t onTime() const { return painted_.size() - late_; }
     std::size_t late() const { return late_; }
@@ -132,7 +136,7 @@ protected:
     {
         // The canvas paints the view model's picture as it is now.
         const double time = model_.screenPicture().time;
-        if (event->type() == QEvent::Paint && time >= 0 && painted_.insert(time).second &&
+        if (event->type() == QEvent::Paint && time > from_ + 0.5 / kFrameRate && painted_.insert(time).second &&
             media_.clock() >= time + 1.0 / kFrameRate) {
             ++late_;
         }
@@ -144,6 +148,7 @@ private:
     const WatchedMedia& media_;
     std::set<double> painted_;
     std::size_t late_ = 0;
+    double from_ = 0;
 };
 
 void preview(benchmark::State& state, bool withSound, float rate)
@@ -192,12 +197,13 @@ void preview(benchmark::State& state, bool withSound, float rate)
     double shownShare = 0;
     double lateShare = 0;
     double millisecondsPerFrame = 0;
+    double framesPerPicture = 0;
     for (auto _ : state) {
         model.pause();
         model.setPlaybackRate(rate);
         model.seek(kPlayedFrom);
         runEventsUntil([&] { return std::abs(model.screenPicture().time - kPlayedFrom) < 0.5 / kFrameRate; });
-        watch.restart();
+        watch.restart(kPlayedFrom);
         const std::uint64_t drawnBefore = canvas->framesDrawn();
         const double cpuBefore = threadSeconds();
         model.play();
@@ -209,10 +215,12 @@ void preview(benchmark::State& state, bool withSound, float rate)
         shownShare = static_cast<double>(watch.onTime()) / pictures;
         lateShare = static_cast<double>(watch.late()) / pictures;
         millisecondsPerFrame = drawn > 0 ? cpu * 1000 / drawn : 0;
+        framesPerPicture = drawn / pictures;
     }
     state.counters["shown_percent"] = shownShare * 100;
     state.counters["late_percent"] = lateShare * 100;
     state.counters["main_thread_ms_per_frame"] = millisecondsPerFrame;
+    state.counters["frames_per_picture"] = framesPerPicture;
     controller.closeEditorWindow();
 }
 

@@ -295,24 +295,30 @@ void EditorViewModel::setupMicrophonePlayer(const std::filesystem::path& microph
 
 void EditorViewModel::pauseFreeAsset(const AssetPtr& asset, std::vector<MediaKind> kinds, std::function<void(AssetPtr)> done)
 {
-    // Answers on a later step of the main thread, as a composition would.
-    const auto asItIs = [this, &asset, &done] {
-        postTo<EditorViewModel>(this, [asset, done = std::move(done)](EditorViewModel&) { done(asset); });
-    };
     const PauseTimeline pauses = pauseTimeline();
     if (pauses.pauses.empty() || !asset->file()) {
-        asItIs();
+        // Answers on a later step of the main thread, as a composition would.
+        postTo<EditorViewModel>(this, [asset, done = std::move(done)](EditorViewModel&) { done(asset); });
         return;
     }
-    double length = 0;
-    try {
-        length = probeMovie(*asset->file()).duration.seconds();
-    } catch (const MediaError&) {
-        asItIs();
-        return;
-    }
-    // Each recording is cut at its own end.
-    makeComposition(asset, std::move(kinds), pauses.activeRanges(length), std::move(done));
+    // Each recording is cut at its own end, which only the file can tell: it is read off the
+    // main thread, like every other look into the project's folder.
+    runOnOwnThread([file = *asset->file(), asset, kinds = std::move(kinds), pauses, done = std::move(done),
+                    self = QPointer(this)]() mutable {
+        std::optional<double> length;
+        try {
+            length = probeMovie(file).duration.seconds();
+        } catch (const MediaError&) {
+        }
+        postTo<EditorViewModel>(self, [asset, kinds = std::move(kinds), pauses, length,
+                                       done = std::move(done)](EditorViewModel& model) mutable {
+            if (!length) {
+                done(asset);
+                return;
+            }
+            model.makeComposition(asset, std::move(kinds), pauses.activeRanges(*length), std::move(done));
+        });
+    });
 }
 
 void runOnOwnThread(std::function<void()> work)

@@ -30,7 +30,7 @@ PreviewCanvas::PreviewCanvas(EditorViewModel& viewModel, QWidget* parent)
     connect(&viewModel_, &EditorViewModel::slicesChanged, this, edited);
     connect(&viewModel_, &EditorViewModel::zoomChanged, this, edited);
     connect(&viewModel_, &EditorViewModel::lookChanged, this, edited);
-    connect(&viewModel_, &EditorViewModel::picturesChanged, this, [this] { update(); });
+    connect(&viewModel_, &EditorViewModel::picturesChanged, this, &PreviewCanvas::pictureArrived);
     ImageFileCache& pictures = editorPictures(viewModel_);
     renderer_.usePictures(pictures);
     connect(&pictures, &ImageFileCache::updated, this, [this] {
@@ -49,7 +49,22 @@ void PreviewCanvas::step()
     if (!isVisible()) {
         return;
     }
-    if (renderer_.tick(QSizeF(size()))) {
+    const bool picturesKeepPace = viewModel_.isPlaying() && pictureSinceStep_;
+    pictureSinceStep_ = false;
+    // While pictures come at least as often as the steps, the glides' moves show with the
+    // next picture: a frame of their own would only double the drawing.
+    if (renderer_.tick(QSizeF(size())) && !picturesKeepPace) {
+        update();
+    }
+}
+
+void PreviewCanvas::pictureArrived()
+{
+    // A playing picture is due now and the next one follows within a few milliseconds at a
+    // high rate: drawn at once, not behind the events queued before it.
+    if (viewModel_.isPlaying() && isVisible()) {
+        repaint();
+    } else {
         update();
     }
 }
@@ -71,13 +86,18 @@ void PreviewCanvas::paintEvent(QPaintEvent*)
     viewModel_.setScreenPictureSize(needed ? needed->size : QSize(), needed ? needed->area : QRect());
     frame_.setDevicePixelRatio(ratio);
     QPainter painter(this);
+    // Copied, not blended: the frame covers the canvas, and a transparent pixel (no
+    // background could be made) shows black on the opaque canvas either way.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(QPointF(0, 0), frame_);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     paintCameraHighlight(painter);
     ++framesDrawn_;
     const double pictureTime = viewModel_.screenPicture().time;
     if (pictureTime != lastPictureTime_) {
         lastPictureTime_ = pictureTime;
         ++picturesShown_;
+        pictureSinceStep_ = true;
     }
 }
 

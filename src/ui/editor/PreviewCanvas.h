@@ -1,7 +1,8 @@
 #pragma once
 // The editor's live preview of one output frame, filling exactly the rectangle the preview
 // area fitted to the output's proportions. It steps its glides every 1/60 s (also while
-// paused, so a zoom eases in after a seek) and repaints only when something on it moved.
+// paused, so a zoom eases in after a seek) and repaints only when something on it moved;
+// while playing, each new picture is drawn as it comes, the glides with it.
 // The camera bubble on it can be dragged to a place of its own (one undo step, saved at
 // once); a click on it opens the camera settings.
 
@@ -45,6 +46,8 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // A new screen or camera picture is on hand.
+    void pictureArrived();
     bool isCameraShown() const;
     // The bubble of the edits, where it rests.
     std::optional<QRectF> restingCameraBubble() const;
@@ -58,6 +61,8 @@ private:
     std::uint64_t framesDrawn_ = 0;
     std::uint64_t picturesShown_ = 0;
     double lastPictureTime_ = -1;
+    // Whether a frame with a new screen picture was drawn since the last step.
+    bool pictureSinceStep_ = false;
     CameraOverlayDrag cameraDrag_;
     bool cameraHovered_ = false;
 };

@@ -175,7 +175,6 @@ void PreviewRenderer::render(QImage& frame, QSizeF canvasSize)
             camera = picture.image;
         }
     }
-    frame.fill(Qt::black);
     drawOutputFrame(frame, compositor_, edits, values,
                     screen.image.isNull() ? std::nullopt : std::optional<ScreenPicture>(ScreenPicture(screen.image, screen.area)),
                     camera);

@@ -47,8 +47,9 @@ public:
     // toward its target (rate-fold while playing). True when the picture would change.
     bool tick(QSizeF canvasSize);
 
-    // Draws the frame into `frame` (any size; lengths scale with its width). The preview's
-    // zoom is held for the canvas in points, so `canvasSize` is that size.
+    // Draws the frame into `frame` (any size; lengths scale with its width), every pixel of
+    // it: opaque over the background, transparent only where no background could be made.
+    // The preview's zoom is held for the canvas in points, so `canvasSize` is that size.
     void render(QImage& frame, QSizeF canvasSize);
 
     struct NeededPicture {
