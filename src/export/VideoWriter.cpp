@@ -22,9 +22,10 @@ constexpr Logger logger("ExportDebug");
 // converting this one; each more holds another canvas and gains nothing once drawing keeps up.
 constexpr std::size_t framesAhead = 1;
 // Converted frames waiting for the encoder. The encoder keeps its own look-ahead and this
-// thread waits while the input is busy instead of dropping frames, so one ready frame keeps
-// it fed; every one more is a whole picture of memory that gains nothing.
-constexpr int pendingFrames = 1;
+// thread waits while the input is busy instead of dropping frames. With one, the encoder sat
+// idle while the next frame was converted; with two, converting the next overlaps encoding
+// this one. Every one more is a whole picture of memory that gains nothing.
+constexpr int pendingFrames = 2;
 
 std::string orUnknown(const std::string& text, const char* fallback) { return text.empty() ? fallback : text; }
 
@@ -111,6 +112,7 @@ void VideoWriter::writeAllFrames(std::int64_t totalFrames, FrameProvider framePr
     // The frame thread keeps its own references: it may outlive the loop after a time-out.
     auto queue = std::make_shared<FrameQueue>();
     frameThread_ = std::thread([queue, provider = std::move(frameProvider), totalFrames] {
+        pthread_setname_np(pthread_self(), frameThreadName);
         for (std::int64_t index = 0; index < totalFrames; ++index) {
             {
                 std::unique_lock lock(queue->mutex);

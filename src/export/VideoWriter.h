@@ -61,8 +61,10 @@ public:
 
     using Limits = VideoWriterLimits;
 
-    // The name of the encoding thread (Linux keeps at most 15 characters).
+    // The names of the encoding and frame threads, as profiles show them (Linux keeps at
+    // most 15 characters).
     static constexpr const char* encodingThreadName = "VideoWriter.Enc";
+    static constexpr const char* frameThreadName = "VideoWriter.Frm";
 
     VideoWriter(std::filesystem::path outputURL, QSize outputSize, int frameRate, MediaFileType fileType,
                 VideoCodecSettings videoCodec, Limits limits = {}, std::stop_token cancellation = {});

@@ -1,6 +1,7 @@
 #include "platform/media/AssetWriter.h"
 
 #include "platform/Logger.h"
+#include "platform/media/BgraToYuv.h"
 #include "platform/media/FFmpegSupport.h"
 #include "platform/media/MediaError.h"
 
@@ -21,6 +22,8 @@ extern "C" {
 #include <thread>
 #include <unordered_map>
 #include <vector>
+
+#include <pthread.h>
 
 namespace tavren {
 namespace {
@@ -276,7 +279,11 @@ public:
             return false;
         }
         setStatus(Status::writing);
-        thread_ = std::thread([this] { run(); });
+        thread_ = std::thread([this] {
+            // Named so that a profile tells the encoder (and the threads it starts) apart.
+            pthread_setname_np(pthread_self(), "AssetWriter");
+            run();
+        });
         return true;
     }
 
@@ -331,10 +338,7 @@ public:
         }
         try {
             FramePtr converted = track.pictures.take(track.codec->pix_fmt, track.codec->width, track.codec->height);
-            const FramePtr source = wrapBgra(frame.pixels, frame.width, frame.height, frame.bytesPerRow);
-            check(track.scaler.scale(*source, *converted, track.video.width, track.video.height, AVCOL_SPC_BT709,
-                                     AVCOL_RANGE_MPEG),
-                  "Couldn't convert a video frame");
+            convert(track, frame, *converted);
             padOddEdges(*converted, track.video.width, track.video.height);
             converted->pts = pts;
             if (track.held) {
@@ -641,6 +645,24 @@ private:
     }
 
     // Repeats the last real column and row into the padding of an odd-sized picture.
+    // Frames of the track's own size (all of an export's and a recording's) only change
+    // form, which the direct conversion does for less than half of libswscale's cost;
+    // larger ones are scaled down by libswscale.
+    static void convert(Track& track, const BgraFrame& frame, AVFrame& converted)
+    {
+        if (frame.width == track.video.width && frame.height == track.video.height &&
+            converted.format == AV_PIX_FMT_YUV420P) {
+            bgraToYuv420(frame.pixels, frame.bytesPerRow, frame.width, frame.height,
+                         YuvPlanes{converted.data[0], converted.data[1], converted.data[2], converted.linesize[0],
+                                   converted.linesize[1], converted.linesize[2]});
+            return;
+        }
+        const FramePtr source = wrapBgra(frame.pixels, frame.width, frame.height, frame.bytesPerRow);
+        check(track.scaler.scale(*source, converted, track.video.width, track.video.height, AVCOL_SPC_BT709,
+                                 AVCOL_RANGE_MPEG),
+              "Couldn't convert a video frame");
+    }
+
     static void padOddEdges(AVFrame& frame, int width, int height)
     {
         if (width & 1) {

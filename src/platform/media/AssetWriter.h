@@ -1,7 +1,7 @@
 #pragma once
 // Writes one media file from BGRA frames and float audio with media time stamps:
-// converts (libswscale, libswresample), encodes (libx265, libx264, aac) and muxes
-// (libavformat). Made by makeAssetWriter(path, type).
+// converts (BGRA to YUV directly, libswscale where frames are scaled, libswresample),
+// encodes (libx265, libx264, aac) and muxes (libavformat). Made by makeAssetWriter(path, type).
 //
 // Calling order, as recorders and the export use it:
 //   auto writer = makeAssetWriter(path, MediaFileType::quickTimeMovie);   // throws MediaError

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <csignal>
@@ -180,8 +181,11 @@ TEST(MediaRobustness, MutatedFilesFailCleanly)
         SCOPED_TRACE(name);
         const auto path = dir / "mutated.mov";
         writeFile(path, content);
+        // How long the damaged file says it lasts, when it says.
+        double claimedSeconds = 0;
         try {
             const MovieInfo info = probeMovie(path);
+            claimedSeconds = info.duration.seconds();
             for (const auto& track : info.videoTracks) {
                 EXPECT_GT(track.width, 0);
             }
@@ -206,8 +210,10 @@ TEST(MediaRobustness, MutatedFilesFailCleanly)
             EXPECT_LE(readFirstAudioChannel(path).samples.size(), 48000u * 4);
         } catch (const MediaError&) {
         }
+        // The outline follows the sound's time stamps: a damaged one may claim a later time
+        // (a fragment's start time flipped), but never beyond what the file says it lasts.
         try {
-            EXPECT_LE(readAudioPeakEnvelope(path, {}, {1, 3}).sampleCount, 48000 * 4);
+            EXPECT_LE(readAudioPeakEnvelope(path, {}, {1, 3}).sampleCount, 48000 * std::max(4.0, claimedSeconds + 1));
         } catch (const MediaError&) {
         }
     }

@@ -1,0 +1,27 @@
+#pragma once
+// BGRA pictures to 8-bit 4:2:0 YUV with the BT.709 matrix in limited range, the form the
+// encoders take. libswscale's general path for this costs more than twice as much per
+// picture, because it runs every sample through its resampling filters even when nothing
+// is resized; an export or a recording converts every frame, so this one does only the
+// arithmetic. Chroma is the mean of each 2x2 block; an odd last column or row repeats
+// its pixels. Alpha is ignored: the pictures are opaque.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tavren::media {
+
+struct YuvPlanes {
+    std::uint8_t* y = nullptr;
+    std::uint8_t* u = nullptr;
+    std::uint8_t* v = nullptr;
+    std::ptrdiff_t yStride = 0;
+    std::ptrdiff_t uStride = 0;
+    std::ptrdiff_t vStride = 0;
+};
+
+// Converts `width` x `height` pixels of `bgra` (rows `bytesPerRow` apart) into `target`,
+// whose luma plane has room for them and chroma planes for half of each side, rounded up.
+void bgraToYuv420(const std::uint8_t* bgra, std::ptrdiff_t bytesPerRow, int width, int height, const YuvPlanes& target);
+
+} // namespace tavren::media

@@ -1,0 +1,158 @@
+#include "platform/media/BgraToYuv.h"
+#include "platform/media/FFmpegSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+using namespace tavren::media;
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+// A BGRA picture whose rows are padded with bytes that must never reach the output.
+struct Picture {
+    int width, height;
+    std::ptrdiff_t bytesPerRow;
+    std::vector<std::uint8_t> bytes;
+
+    Picture(int w, int h) : width(w), height(h), bytesPerRow(w * 4 + 12), bytes(bytesPerRow * h, 0xa5) {}
+    void set(int x, int y, Rgb c)
+    {
+        std::uint8_t* p = &bytes[y * bytesPerRow + 4 * x];
+        p[0] = static_cast<std::uint8_t>(c.b);
+        p[1] = static_cast<std::uint8_t>(c.g);
+        p[2] = static_cast<std::uint8_t>(c.r);
+        p[3] = 0xff;
+    }
+    void fill(Rgb c)
+    {
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                set(x, y, c);
+            }
+        }
+    }
+};
+
+struct Yuv420 {
+    int width, height, chromaWidth, chromaHeight;
+    std::vector<std::uint8_t> y, u, v;
+
+    explicit Yuv420(const Picture& picture)
+        : width(picture.width), height(picture.height), chromaWidth((width + 1) / 2), chromaHeight((height + 1) / 2),
+          y(width * height), u(chromaWidth * chromaHeight), v(chromaWidth * chromaHeight)
+    {
+        bgraToYuv420(picture.bytes.data(), picture.bytesPerRow, width, height,
+                     YuvPlanes{y.data(), u.data(), v.data(), width, chromaWidth, chromaWidth});
+    }
+    int luma(int x, int row) const { return y[row * width + x]; }
+    int blue(int x, int row) const { return u[row * chromaWidth + x]; }
+    int red(int x, int row) const { return v[row * chromaWidth + x]; }
+};
+
+struct ColourCase {
+    const char* name;
+    Rgb rgb;
+    int y, u, v;
+};
+
+} // namespace
+
+// The BT.709 limited-range values of the primaries and greys: a BT.601 matrix or full-range
+// output would give other numbers (BT.601 red has luma 81).
+TEST(BgraToYuv, FlatColoursGetTheirBt709LimitedRangeValues)
+{
+    const ColourCase cases[] = {
+        {"black", {0, 0, 0}, 16, 128, 128},       {"white", {255, 255, 255}, 235, 128, 128},
+        {"grey", {128, 128, 128}, 126, 128, 128}, {"red", {255, 0, 0}, 63, 102, 240},
+        {"green", {0, 255, 0}, 173, 42, 26},      {"blue", {0, 0, 255}, 32, 240, 118},
+    };
+    for (const ColourCase& c : cases) {
+        Picture picture(6, 4);
+        picture.fill(c.rgb);
+        const Yuv420 out(picture);
+        for (int row = 0; row < 4; ++row) {
+            for (int x = 0; x < 6; ++x) {
+                ASSERT_EQ(out.luma(x, row), c.y) << c.name << " at " << x << "," << row;
+            }
+        }
+        for (int row = 0; row < 2; ++row) {
+            for (int x = 0; x < 3; ++x) {
+                ASSERT_EQ(out.blue(x, row), c.u) << c.name;
+                ASSERT_EQ(out.red(x, row), c.v) << c.name;
+            }
+        }
+    }
+}
+
+// Each chroma sample is the mean of its 2x2 block, so that a picture decoded from 4:2:0
+// (every block one chroma) converts back to the chroma it came from; an odd last column or
+// row takes the pixels it has, not a neighbour's nor the row padding.
+TEST(BgraToYuv, ChromaIsTheMeanOfItsBlockAndOddEdgesUseTheirOwnPixels)
+{
+    const Rgb red{255, 0, 0};
+    const Rgb blue{0, 0, 255};
+    const Rgb purple{128, 0, 128}; // the mean of red and blue, rounded
+    Picture picture(5, 3);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            // Columns 0-3: red and blue alternating in both directions; column 4 and row 2: blue.
+            picture.set(x, y, x == 4 || y == 2 ? blue : ((x + y) % 2 ? red : blue));
+        }
+    }
+    const Yuv420 out(picture);
+    Picture flat(2, 2);
+    flat.fill(purple);
+    const Yuv420 mean(flat);
+    Picture allBlue(2, 2);
+    allBlue.fill(blue);
+    const Yuv420 edge(allBlue);
+    for (const int x : {0, 1}) {
+        EXPECT_NEAR(out.blue(x, 0), mean.blue(0, 0), 1) << x;
+        EXPECT_NEAR(out.red(x, 0), mean.red(0, 0), 1) << x;
+    }
+    EXPECT_EQ(out.blue(2, 0), edge.blue(0, 0));
+    EXPECT_EQ(out.red(2, 0), edge.red(0, 0));
+    for (const int x : {0, 1, 2}) {
+        EXPECT_EQ(out.blue(x, 1), edge.blue(0, 0)) << x;
+        EXPECT_EQ(out.red(x, 1), edge.red(0, 0)) << x;
+    }
+    EXPECT_EQ(out.luma(1, 0), 63);
+    EXPECT_EQ(out.luma(4, 2), 32);
+}
+
+// Luma agrees with libswscale's BT.709 conversion on every pixel of a picture with all
+// levels of each channel, to within its rounding.
+TEST(BgraToYuv, LumaMatchesLibswscale)
+{
+    constexpr int width = 256;
+    constexpr int height = 64;
+    Picture picture(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            picture.set(x, y, Rgb{x, (x * 7 + y * 13) % 256, (255 - x + y * 29) % 256});
+        }
+    }
+    const Yuv420 ours(picture);
+
+    SwsPtr context(sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, AV_PIX_FMT_YUV420P, SWS_BICUBIC,
+                                  nullptr, nullptr, nullptr));
+    ASSERT_TRUE(context);
+    const int* coefficients = sws_getCoefficients(SWS_CS_ITU709);
+    ASSERT_GE(sws_setColorspaceDetails(context.get(), coefficients, 1, coefficients, 0, 0, 1 << 16, 1 << 16), 0);
+    std::vector<std::uint8_t> y(width * height), u(width * height / 4), v(width * height / 4);
+    const std::uint8_t* source[] = {picture.bytes.data()};
+    const int sourceStride[] = {static_cast<int>(picture.bytesPerRow)};
+    std::uint8_t* target[] = {y.data(), u.data(), v.data()};
+    const int targetStride[] = {width, width / 2, width / 2};
+    ASSERT_EQ(sws_scale(context.get(), source, sourceStride, 0, height, target, targetStride), height);
+    for (int i = 0; i < width * height; ++i) {
+        ASSERT_LE(std::abs(ours.y[i] - y[i]), 1) << "pixel " << i % width << "," << i / width;
+    }
+}
