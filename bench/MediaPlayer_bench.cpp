@@ -49,6 +49,8 @@ protected:
             painter.fillRect(rect(), Qt::black);
             return;
         }
+        // Copied, not blended, as the editor's preview draws its frame: the picture is opaque.
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(QPoint(0, 0), frame.image);
         if (!painted_.insert(frame.time).second) {
             return;

@@ -21,9 +21,12 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <set>
+
+#include <sys/mman.h>
 
 namespace tavren {
 
@@ -37,8 +40,12 @@ constexpr std::size_t kSoundChunkFrames = 1024;
 // Longest sleep of the picture thread while it waits for a frame's time: short enough to
 // notice seeks and pauses at once.
 constexpr double kLongestWaitSeconds = 0.004;
-// Pictures decoded ahead of the one waiting for its moment.
+// Pictures decoded ahead of the one waiting for its moment, at rate 1. Faster, the queue
+// is deeper by the rate (up to kDeepestRateAhead times), so that it covers the same wall
+// time: at rate 2 a decoder that stalls for a moment (a key frame, a busy processor) is
+// otherwise drained in half the time.
 constexpr std::size_t kFramesAhead = 6;
+constexpr float kDeepestRateAhead = 2;
 // The speeds a player takes: the editor offers 0.5x to 24x per slice times 1x to 8x
 // overall. Beyond these the sound filter would need ever more stages for nothing audible.
 constexpr float kSlowestRate = 1.0F / 64;
@@ -109,9 +116,31 @@ QSize convertedSize(QSize source, QSize wanted, const AffineTransform& transform
     return QSize(side(source.width()), side(source.height()));
 }
 
+// Pixels for a picture, in memory the kernel maps in large pages where it can. Fresh memory
+// is mapped on first touch, page by page: for a 2560x1600 picture that is four thousand
+// faults, which on a virtual machine took longer than a frame lasts (over 100 ms); in large
+// pages eight. Null when memory runs out.
+QImage freshPicture(QSize size)
+{
+    constexpr std::size_t kLargePage = std::size_t{2} << 20;
+    const qsizetype bytesPerLine = qsizetype{size.width()} * 4;
+    const std::size_t bytes = static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(size.height());
+    const std::size_t reserved = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    void* pixels = std::aligned_alloc(kLargePage, reserved);
+    if (!pixels) {
+        return {};
+    }
+    madvise(pixels, reserved, MADV_HUGEPAGE); // only advice: small pages still work
+    return QImage(static_cast<uchar*>(pixels), size.width(), size.height(), bytesPerLine,
+                  QImage::Format_ARGB32_Premultiplied, [](void* owned) { std::free(owned); }, pixels);
+}
+
 // The images pictures are converted into, used again once no one holds them: a new
 // full-size picture for every frame would cost more in the kernel's page clearing than the
-// conversion itself. Used by the picture thread alone.
+// conversion itself. A new size gets the images playback keeps busy all at once, touched,
+// when the first picture of a run takes one (before the clock runs), rather than one by one
+// during playback, where mapping a fresh image makes its picture late. Used by the picture
+// thread alone.
 class PicturePool {
 public:
     // An image of `size` that no one else holds; null when memory runs out.
@@ -123,15 +152,31 @@ public:
             }
         }
         std::erase_if(images_, [&](const QImage& image) { return image.size() != size && image.isDetached(); });
+        const bool newSize = std::none_of(images_.begin(), images_.end(),
+                                          [&](const QImage& image) { return image.size() == size; });
+        const std::size_t wanted = newSize ? kBusy : 1;
         // Images still held after this many come back to no one: the holders free them.
-        if (images_.size() >= kKept) {
+        while (!images_.empty() && images_.size() + wanted > kKept) {
             images_.erase(images_.begin());
         }
-        return images_.emplace_back(size, QImage::Format_ARGB32_Premultiplied);
+        for (std::size_t added = 0; added < wanted; ++added) {
+            QImage image = freshPicture(size);
+            if (image.isNull()) {
+                break;
+            }
+            image.fill(Qt::transparent);
+            images_.push_back(std::move(image));
+        }
+        if (images_.empty() || images_.back().size() != size) {
+            images_.emplace_back();
+        }
+        return images_.back();
     }
 
 private:
-    // The picture on screen, the one painted before it, the one being converted, and spares.
+    // The picture on screen, the one the view paints from, and the one being converted.
+    static constexpr std::size_t kBusy = 3;
+    // Those and spares.
     static constexpr std::size_t kKept = 5;
     std::vector<QImage> images_;
 };
@@ -155,10 +200,9 @@ struct MediaPlayer::Engine {
     std::uint64_t soundGeneration = 0;
     MediaTime soundStart;
     double soundRate = 1;
-    // Without sound the decoding thread starts the clock, once the pictures after the one
+    // The decoding thread starts the clock (and the sound) once the pictures after the one
     // on screen are decoded: the decoder's threads take a moment to get going, and a clock
-    // started at once finds the next pictures late. (The sound server's start-up gives the
-    // same moment to a player with sound.)
+    // started at once finds the next pictures late, the more so the faster it runs.
     bool clockStartWanted = false;
     QSize pictureSize; // what the view asks for; empty for the video's own size
     QRect pictureArea; // the part of the video it shows; empty for all of it
@@ -175,6 +219,11 @@ struct MediaPlayer::Engine {
     std::deque<media::TimedFrame> decoded;
     std::uint64_t decodedRun = 0;
     bool decodedAll = false;
+    // Frames the picture thread is done with, freed by the decoding thread: freeing one can
+    // wait tens of milliseconds on the kernel while the decoder's threads map fresh memory,
+    // which the decoding thread, ahead by the queue, can afford and the picture thread, due
+    // to show a picture, cannot.
+    std::vector<media::FramePtr> spent;
     // Used by the decoding thread alone; the frames it hands over point at these decoders,
     // which last as long as the engine.
     std::map<std::filesystem::path, std::unique_ptr<media::VideoDecoder>> decoders;
@@ -201,7 +250,26 @@ struct MediaPlayer::Engine {
         if (clockStartWanted) {
             clockStartWanted = false;
             clock.resume();
+            if (output) {
+                output->setCorked(false);
+            }
         }
+    }
+
+    // Called with `mutex` held through `lock`, which it lets go of while freeing.
+    void freeSpent(std::unique_lock<std::mutex>& lock)
+    {
+        std::vector<media::FramePtr> freed = std::exchange(spent, {});
+        lock.unlock();
+        freed.clear();
+        lock.lock();
+    }
+
+    // Called with `mutex` held.
+    std::size_t framesAhead() const
+    {
+        const double rate = std::clamp(clock.rate(), 1.0, static_cast<double>(kDeepestRateAhead));
+        return static_cast<std::size_t>(std::ceil(kFramesAhead * rate));
     }
 
     void runDecoding();
@@ -247,10 +315,14 @@ void MediaPlayer::Engine::runDecoding()
             // A run whose pictures are all decoded has nothing left to wait for.
             wake.wait(lock, [&] {
                 startWantedClock();
-                return quit || videoRun != done;
+                return quit || videoRun != done || !spent.empty();
             });
             if (quit) {
                 return;
+            }
+            if (videoRun == done) {
+                freeSpent(lock);
+                continue;
             }
             run = done = videoRun;
             start = videoStart;
@@ -286,10 +358,10 @@ void MediaPlayer::Engine::decodeRun(std::uint64_t run, MediaTime start)
             // Paused, the picture after the one on screen is enough: decoding further ahead
             // would only cost a scrub that moves on.
             const auto room = [&] {
-                return decoded.size() < (clock.running() || clockStartWanted ? kFramesAhead : 1);
+                return decoded.size() < (clock.running() || clockStartWanted ? framesAhead() : 1);
             };
             wake.wait(lock, [&] {
-                if (quit || videoRun != run) {
+                if (quit || videoRun != run || !spent.empty()) {
                     return true;
                 }
                 if (room()) {
@@ -300,6 +372,11 @@ void MediaPlayer::Engine::decodeRun(std::uint64_t run, MediaTime start)
             });
             if (quit || videoRun != run) {
                 return;
+            }
+            const bool full = !room();
+            freeSpent(lock);
+            if (full) {
+                continue;
             }
         }
         std::optional<media::TimedFrame> frame = source.next();
@@ -368,6 +445,7 @@ void MediaPlayer::Engine::showRun(std::uint64_t run)
             wake.notify_all(); // room for the next frame
             if (passed) {
                 ++statistics.framesSkipped;
+                spent.push_back(std::move(current.frame));
                 continue;
             }
             wanted = pictureSize;
@@ -389,7 +467,6 @@ void MediaPlayer::Engine::showRun(std::uint64_t run)
         } else {
             media::convertArea(*current.frame, area, converted.size(), areaScaler, converted);
         }
-        current.frame.reset();
         QImage image = applyDisplayTransform(converted, transform);
         {
             std::unique_lock lock(mutex);
@@ -404,6 +481,7 @@ void MediaPlayer::Engine::showRun(std::uint64_t run)
             if (quit || videoRun != run) {
                 return;
             }
+            spent.push_back(std::move(current.frame));
             frameImage = std::move(image);
             frameTime = current.time;
             frameArea = area == whole ? QRect() : area;
@@ -620,16 +698,14 @@ void MediaPlayer::startVideoRun(MediaTime start)
 void MediaPlayer::startClock()
 {
     Engine& e = *engine_;
-    if (e.output) {
-        e.clock.resume();
-        e.output->setCorked(false);
-    } else if (!e.hasVideo) {
-        e.clock.resume();
-    } else {
+    {
         std::lock_guard lock(e.mutex);
         e.clockStartWanted = true;
+        if (!e.hasVideo) {
+            e.startWantedClock(); // no pictures to decode ahead
+        }
     }
-    // A running clock lets the decoding thread run ahead.
+    // A clock about to run lets the decoding thread run ahead.
     e.wake.notify_all();
 }
 

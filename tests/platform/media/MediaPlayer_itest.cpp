@@ -382,6 +382,33 @@ TEST_F(MediaPlayerTest, SoundlessMoviePlaysFromItsStartToItsEndAtEachRate)
     }
 }
 
+// The clock (and with it the sound) starts only once the pictures after the first are
+// decoded, as many more as the rate is faster: a large recording's decoder takes a while to
+// get going, and a clock that ran at once skipped the pictures it had not reached yet.
+TEST_F(MediaPlayerTest, ClockStartsOnceThePicturesAheadAreDecoded)
+{
+    test::TempDir dir;
+    constexpr int kRecordingFps = 60;
+    for (const bool sound : {true, false}) {
+        test::TestMovie movie = test::hevcMovie(1280, 800, kRecordingFps, kRecordingFps);
+        movie.audio = sound;
+        const auto file = dir.path() / (sound ? "sound.mov" : "silent.mov");
+        test::writeTestMovie(file, movie);
+        struct Case {
+            float rate;
+            std::uint64_t ahead; // pictures decoded after the first before the clock moves
+        };
+        for (const Case& c : {Case{1, 6}, Case{2, 12}}) {
+            SCOPED_TRACE(std::string(sound ? "with sound" : "without sound") + " at rate " + std::to_string(c.rate));
+            MediaPlayer player(std::make_shared<PlayerItem>(file));
+            ASSERT_TRUE(waitReady(player));
+            player.setRate(c.rate);
+            ASSERT_TRUE(runUntil([&] { return player.currentTime().seconds() > 0; }, 30));
+            EXPECT_GE(player.statistics().framesDecoded, 1 + c.ahead);
+        }
+    }
+}
+
 // A white picture and a tone burst start together half a second into every second (the
 // picture at time zero is on screen before playback starts, so it cannot be timed). The
 // burst is heard through the sound server's monitor; the picture is noted when the player
