@@ -20,6 +20,11 @@ constexpr double pointerAtRest = 0.01;
 // that the frames drawn while the next picture is made, with the pan moved on, still find
 // all they show in it.
 constexpr double panMargin = 0.125;
+// While the zoom eases, the part of the recording shown grows or shrinks with every frame;
+// the picture asked for then keeps one of a few sizes, a quarter octave apart, because
+// every new size costs the player a converter and images of their own, far more than the
+// pixels the larger size adds.
+constexpr double easingStepsPerOctave = 4;
 
 QSizeF videoSizeOf(const EditorViewModel& viewModel)
 {
@@ -127,6 +132,7 @@ bool PreviewRenderer::tick(QSizeF canvasSize)
     lastTick_ = now;
 
     const OutputFrameValues target = frameValues(canvasSize);
+    targetZoom_ = target.targetZoom;
     const QSizeF viewSize = videoRectIn(canvasSize).size();
     const QPointF pan = zoomPanTarget(target.targetZoom, target.focus);
     const QPointF targetOffset(-viewSize.width() * pan.x(), -viewSize.height() * pan.y());
@@ -201,8 +207,15 @@ std::optional<PreviewRenderer::NeededPicture> PreviewRenderer::neededPicture(QSi
     if (drawnZoom_ > 1 && sx > 0 && sy > 0) {
         const QRectF visible((video.x() - drawn.x()) / sx, (video.y() - drawn.y()) / sy, video.width() / sx,
                              video.height() / sy);
-        const QRectF shown = visible.adjusted(-visible.width() * panMargin, -visible.height() * panMargin,
-                                              visible.width() * panMargin, visible.height() * panMargin);
+        QRectF shown = visible.adjusted(-visible.width() * panMargin, -visible.height() * panMargin,
+                                        visible.width() * panMargin, visible.height() * panMargin);
+        if (zoom_.level != targetZoom_ && shown.width() < natural.width()) {
+            const double octaves = std::floor(std::log2(natural.width() / shown.width()) * easingStepsPerOctave) /
+                                   easingStepsPerOctave;
+            const QPointF centre = shown.center();
+            shown.setSize(natural / std::exp2(octaves));
+            shown.moveCenter(centre);
+        }
         // Even sides, which the player's conversion shares out among threads, and moved inside
         // the recording rather than cut at its edges: while the zoom holds, every picture has
         // the same size and the player reuses its images.

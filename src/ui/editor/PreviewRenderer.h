@@ -59,7 +59,8 @@ public:
     // The screen picture that draws the video without scaling: the video's rectangle in
     // pixels, times the largest zoom while zoomed in, and then only the part of the recording
     // the last frame drawn showed, with a margin for the pan that moves on while the next
-    // picture is made. None before the video's size is known.
+    // picture is made; while the zoom eases, that part on a coarse ladder of sizes. None
+    // before the video's size is known.
     std::optional<NeededPicture> neededPicture(QSizeF canvasPixels) const;
 
     const PreviewZoom& zoom() const { return zoom_; }
@@ -75,6 +76,8 @@ private:
     ImageFileCache* pictures_ = nullptr;
     std::optional<ExportProject> project_;
     PreviewZoom zoom_;
+    // The level the zoom eases toward, as of the last step.
+    double targetZoom_ = 1;
     bool zoomStarted_ = false;
     QSizeF zoomViewSize_;
     double pointerClock_ = 0;
