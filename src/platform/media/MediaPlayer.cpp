@@ -119,12 +119,16 @@ QSize convertedSize(QSize source, QSize wanted, const AffineTransform& transform
 // Pixels for a picture, in memory the kernel maps in large pages where it can. Fresh memory
 // is mapped on first touch, page by page: for a 2560x1600 picture that is four thousand
 // faults, which on a virtual machine took longer than a frame lasts (over 100 ms); in large
-// pages eight. Null when memory runs out.
+// pages eight. A picture smaller than a large page keeps small ones: a large page would
+// make it several times larger. Null when memory runs out.
 QImage freshPicture(QSize size)
 {
     constexpr std::size_t kLargePage = std::size_t{2} << 20;
     const qsizetype bytesPerLine = qsizetype{size.width()} * 4;
     const std::size_t bytes = static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(size.height());
+    if (bytes < kLargePage) {
+        return QImage(size, QImage::Format_ARGB32_Premultiplied);
+    }
     const std::size_t reserved = (bytes + kLargePage - 1) / kLargePage * kLargePage;
     void* pixels = std::aligned_alloc(kLargePage, reserved);
     if (!pixels) {
