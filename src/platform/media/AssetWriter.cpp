@@ -646,7 +646,7 @@ private:
 
     // Repeats the last real column and row into the padding of an odd-sized picture.
     // Frames of the track's own size (all of an export's and a recording's) only change
-    // form, which the direct conversion does for less than half of libswscale's cost;
+    // form, which the direct conversion does for about half of libswscale's cost;
     // larger ones are scaled down by libswscale.
     static void convert(Track& track, const BgraFrame& frame, AVFrame& converted)
     {

@@ -1,5 +1,7 @@
 #include "platform/media/BgraToYuv.h"
 
+#include <algorithm>
+
 namespace tavren::media {
 namespace {
 
@@ -25,31 +27,31 @@ void lumaRow(const std::uint8_t* pixels, int width, std::uint8_t* luma)
     }
 }
 
-// The chroma of one block from the sums of its four pixels.
+// The chroma of one sample from its weighted sums (weights adding up to sixteen).
 std::uint8_t chroma(int r, int g, int b, int cr, int cg, int cb)
 {
-    // Sums of four pixels: two more bits to drop.
-    constexpr int shift = kShift + 2;
+    constexpr int shift = kShift + 4;
     constexpr int offset = (128 << shift) + (1 << (shift - 1));
     return static_cast<std::uint8_t>((cr * r + cg * g + cb * b + offset) >> shift);
 }
 
-// The chroma of the blocks of rows `top` and `bottom` (the same row for an odd last one).
-void chromaRow(const std::uint8_t* top, const std::uint8_t* bottom, int width, std::uint8_t* u, std::uint8_t* v)
+// One row of chroma from the four rows around it (`rows`, edges already repeated), weighted
+// 1 3 3 1, and the two columns of each sample (the last one alone for an odd width).
+void chromaRow(const std::uint8_t* const rows[4], int width, std::uint8_t* u, std::uint8_t* v)
 {
-    const auto block = [&](int c, int left, int right) {
-        const int r = red(top, left) + red(top, right) + red(bottom, left) + red(bottom, right);
-        const int g = green(top, left) + green(top, right) + green(bottom, left) + green(bottom, right);
-        const int b = blue(top, left) + blue(top, right) + blue(bottom, left) + blue(bottom, right);
+    constexpr int weights[4] = {1, 3, 3, 1};
+    const int samples = (width + 1) / 2;
+    for (int c = 0; c < samples; ++c) {
+        const int left = 2 * c;
+        const int right = left + 1 < width ? left + 1 : left;
+        int r = 0, g = 0, b = 0;
+        for (int i = 0; i < 4; ++i) {
+            r += weights[i] * (red(rows[i], left) + red(rows[i], right));
+            g += weights[i] * (green(rows[i], left) + green(rows[i], right));
+            b += weights[i] * (blue(rows[i], left) + blue(rows[i], right));
+        }
         u[c] = chroma(r, g, b, kUr, kUg, kUb);
         v[c] = chroma(r, g, b, kVr, kVg, kVb);
-    };
-    const int whole = width / 2;
-    for (int c = 0; c < whole; ++c) {
-        block(c, 2 * c, 2 * c + 1);
-    }
-    if (width & 1) {
-        block(whole, width - 1, width - 1);
     }
 }
 
@@ -58,13 +60,15 @@ void chromaRow(const std::uint8_t* top, const std::uint8_t* bottom, int width, s
 void bgraToYuv420(const std::uint8_t* bgra, std::ptrdiff_t bytesPerRow, int width, int height, const YuvPlanes& target)
 {
     const auto row = [&](int y) { return bgra + y * bytesPerRow; };
+    const auto clamped = [&](int y) { return row(std::clamp(y, 0, height - 1)); };
     for (int y = 0; y < height; y += 2) {
         const int below = y + 1 < height ? y + 1 : y;
         lumaRow(row(y), width, target.y + y * target.yStride);
         if (below != y) {
             lumaRow(row(below), width, target.y + below * target.yStride);
         }
-        chromaRow(row(y), row(below), width, target.u + (y / 2) * target.uStride, target.v + (y / 2) * target.vStride);
+        const std::uint8_t* rows[4] = {clamped(y - 1), row(y), row(below), clamped(y + 2)};
+        chromaRow(rows, width, target.u + (y / 2) * target.uStride, target.v + (y / 2) * target.vStride);
     }
 }
 

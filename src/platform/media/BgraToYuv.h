@@ -1,10 +1,13 @@
 #pragma once
 // BGRA pictures to 8-bit 4:2:0 YUV with the BT.709 matrix in limited range, the form the
-// encoders take. libswscale's general path for this costs more than twice as much per
-// picture, because it runs every sample through its resampling filters even when nothing
-// is resized; an export or a recording converts every frame, so this one does only the
-// arithmetic. Chroma is the mean of each 2x2 block; an odd last column or row repeats
-// its pixels. Alpha is ignored: the pictures are opaque.
+// encoders take. libswscale's general path for this costs about twice as much per picture,
+// because it runs every sample through its resampling filters even when nothing is resized;
+// an export or a recording converts every frame, so this one does only the arithmetic and
+// one short filter. Each chroma sample is the mean of its two columns over four rows
+// weighted 1 3 3 1 (its own two and one either side): the usual filter for halving the
+// rows, which keeps vertical detail that the chroma cannot hold from aliasing (and from
+// costing the encoder bits it then takes from luma). Edges repeat their last column or
+// row. Alpha is ignored: the pictures are opaque.
 
 #include <cstddef>
 #include <cstdint>

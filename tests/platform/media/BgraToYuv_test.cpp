@@ -91,40 +91,53 @@ TEST(BgraToYuv, FlatColoursGetTheirBt709LimitedRangeValues)
     }
 }
 
-// Each chroma sample is the mean of its 2x2 block, so that a picture decoded from 4:2:0
-// (every block one chroma) converts back to the chroma it came from; an odd last column or
-// row takes the pixels it has, not a neighbour's nor the row padding.
-TEST(BgraToYuv, ChromaIsTheMeanOfItsBlockAndOddEdgesUseTheirOwnPixels)
+// Each chroma sample is the mean of its two columns over four rows weighted 1 3 3 1 (its own
+// two and one either side), with the edges repeated: a colour band reaches one row into the
+// neighbouring samples, and an odd last column takes only its own pixels.
+TEST(BgraToYuv, ChromaWeighsFourRowsAndTwoColumnsWithTheEdgesRepeated)
 {
     const Rgb red{255, 0, 0};
     const Rgb blue{0, 0, 255};
-    const Rgb purple{128, 0, 128}; // the mean of red and blue, rounded
-    Picture picture(5, 3);
+    Picture flatRed(2, 2);
+    flatRed.fill(red);
+    Picture flatBlue(2, 2);
+    flatBlue.fill(blue);
+    const Yuv420 r(flatRed);
+    const Yuv420 b(flatBlue);
+    // The chroma of `redEighths` red and the rest blue, as the weighted sums give it.
+    const auto expectMix = [&](const Yuv420& out, int x, int row, int redEighths) {
+        const auto mix = [&](int ofRed, int ofBlue) { return (redEighths * ofRed + (8 - redEighths) * ofBlue) / 8.0; };
+        EXPECT_NEAR(out.blue(x, row), mix(r.blue(0, 0), b.blue(0, 0)), 1) << x << "," << row;
+        EXPECT_NEAR(out.red(x, row), mix(r.red(0, 0), b.red(0, 0)), 1) << x << "," << row;
+    };
+
+    // Rows 0-3 red, 4-7 blue.
+    Picture bands(2, 8);
+    for (int y = 0; y < 8; ++y) {
+        bands.set(0, y, y < 4 ? red : blue);
+        bands.set(1, y, y < 4 ? red : blue);
+    }
+    const Yuv420 banded(bands);
+    const int bandRedEighths[] = {8, 7, 1, 0};
+    for (int row = 0; row < 4; ++row) {
+        expectMix(banded, 0, row, bandRedEighths[row]);
+    }
+
+    // Columns red, blue, red, blue, blue over three rows; the padding bytes of each row never count.
+    Picture columns(5, 3);
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 5; ++x) {
-            // Columns 0-3: red and blue alternating in both directions; column 4 and row 2: blue.
-            picture.set(x, y, x == 4 || y == 2 ? blue : ((x + y) % 2 ? red : blue));
+            columns.set(x, y, x % 2 == 0 && x < 4 ? red : blue);
         }
     }
-    const Yuv420 out(picture);
-    Picture flat(2, 2);
-    flat.fill(purple);
-    const Yuv420 mean(flat);
-    Picture allBlue(2, 2);
-    allBlue.fill(blue);
-    const Yuv420 edge(allBlue);
-    for (const int x : {0, 1}) {
-        EXPECT_NEAR(out.blue(x, 0), mean.blue(0, 0), 1) << x;
-        EXPECT_NEAR(out.red(x, 0), mean.red(0, 0), 1) << x;
+    const Yuv420 split(columns);
+    for (const int row : {0, 1}) {
+        expectMix(split, 0, row, 4);
+        expectMix(split, 1, row, 4);
+        expectMix(split, 2, row, 0);
     }
-    EXPECT_EQ(out.blue(2, 0), edge.blue(0, 0));
-    EXPECT_EQ(out.red(2, 0), edge.red(0, 0));
-    for (const int x : {0, 1, 2}) {
-        EXPECT_EQ(out.blue(x, 1), edge.blue(0, 0)) << x;
-        EXPECT_EQ(out.red(x, 1), edge.red(0, 0)) << x;
-    }
-    EXPECT_EQ(out.luma(1, 0), 63);
-    EXPECT_EQ(out.luma(4, 2), 32);
+    EXPECT_EQ(split.luma(0, 2), 63);
+    EXPECT_EQ(split.luma(4, 2), 32);
 }
 
 // Luma agrees with libswscale's BT.709 conversion on every pixel of a picture with all
