@@ -11,12 +11,19 @@ namespace tavren {
 
 namespace {
 constexpr Logger logger("SequentialFrameReader");
+
+// Callers take frames more slowly than four decoding threads make them (an export waits for
+// its encoder, face tracking for its detector): at 2560x1600, four decode about twice as
+// fast as an export takes. Each thread more would hold a picture and decoding state of its
+// own (about 7 MB at 1080p, 14 MB at 2560x1600), each waiting frame more a picture, and
+// gain nothing.
+constexpr ReadAhead kReadAhead{2, 4};
 } // namespace
 
 std::unique_ptr<SequentialFrameReader> SequentialFrameReader::create(const std::filesystem::path& path,
                                                                      std::optional<QSizeF> decodeSize)
 {
-    std::unique_ptr<MovieFrameReader> opened = MovieFrameReader::open(path);
+    std::unique_ptr<MovieFrameReader> opened = MovieFrameReader::open(path, kReadAhead);
     if (!opened) {
         return nullptr;
     }
@@ -149,7 +156,7 @@ void SequentialFrameReader::restartReader(MediaTime time)
     // Creating the run fails only when the file cannot be opened again; that fails the
     // request. Starting to read cannot fail apart from that: decoding errors surface as
     // a failed run, which the exact lookup then covers.
-    reader_ = std::make_unique<MovieFrameReader>(asset_, time, std::nullopt);
+    reader_ = std::make_unique<MovieFrameReader>(asset_, time, std::nullopt, kReadAhead);
 }
 
 QImage SequentialFrameReader::lookUp(MediaTime time, const std::optional<Cut>& cut)

@@ -5,6 +5,7 @@
 
 #include <QTransform>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -13,9 +14,6 @@
 namespace tavren {
 
 namespace {
-// Frames decoded ahead of the caller: enough to hide decoder jitter, little memory.
-constexpr std::size_t kQueueDepth = 3;
-
 // What a conversion's set-up depends on.
 struct ConversionKey {
     QSize frame;
@@ -70,6 +68,7 @@ void FrameConverter::convert(const RawFrame& frame, QRect area, QSize size, QIma
 
 struct MovieFrameReader::Run {
     std::unique_ptr<media::VideoDecoder> decoder;
+    std::size_t waitingFrames = 1;
     MediaTime start;
     std::optional<QSize> size;
     bool started = false; // owner thread
@@ -98,7 +97,7 @@ bool MovieFrameReader::Run::deliver(media::FramePtr frame)
                          av_frame_free(&owned);
                      })};
     std::unique_lock lock(mutex);
-    changed.wait(lock, [this] { return cancelled || frames.size() < kQueueDepth; });
+    changed.wait(lock, [this] { return cancelled || frames.size() < waitingFrames; });
     if (cancelled) {
         return false;
     }
@@ -161,22 +160,26 @@ void MovieFrameReader::Run::decodeAll()
     changed.notify_all();
 }
 
-std::unique_ptr<MovieFrameReader> MovieFrameReader::open(const std::filesystem::path& path)
+std::unique_ptr<MovieFrameReader> MovieFrameReader::open(const std::filesystem::path& path, ReadAhead readAhead)
 {
-    auto decoder = std::make_unique<media::VideoDecoder>(path.string());
+    auto decoder = std::make_unique<media::VideoDecoder>(path.string(), readAhead.decodingThreads);
     if (!decoder->hasVideo()) {
         return nullptr;
     }
-    return std::unique_ptr<MovieFrameReader>(new MovieFrameReader(std::move(decoder)));
+    return std::unique_ptr<MovieFrameReader>(new MovieFrameReader(std::move(decoder), readAhead.waitingFrames));
 }
 
-MovieFrameReader::MovieFrameReader(std::unique_ptr<media::VideoDecoder> decoder) : run_(std::make_unique<Run>())
+MovieFrameReader::MovieFrameReader(std::unique_ptr<media::VideoDecoder> decoder, std::size_t waitingFrames)
+    : run_(std::make_unique<Run>())
 {
     run_->decoder = std::move(decoder);
+    run_->waitingFrames = std::max<std::size_t>(waitingFrames, 1);
 }
 
-MovieFrameReader::MovieFrameReader(const std::filesystem::path& path, MediaTime start, std::optional<QSize> size)
-    : MovieFrameReader(std::make_unique<media::VideoDecoder>(path.string()))
+MovieFrameReader::MovieFrameReader(const std::filesystem::path& path, MediaTime start, std::optional<QSize> size,
+                                   ReadAhead readAhead)
+    : MovieFrameReader(std::make_unique<media::VideoDecoder>(path.string(), readAhead.decodingThreads),
+                       readAhead.waitingFrames)
 {
     if (!run_->decoder->hasVideo()) {
         throw MediaError("\"" + path.string() + "\" has no video track");

@@ -59,6 +59,16 @@ private:
     std::unique_ptr<Scalers> scalers_;
 };
 
+// How far a reader decodes ahead of its caller: the frames waiting to be taken, and one
+// in each of the decoder's threads, each holding a decoded picture. The defaults ride out
+// decoding jitter, as playback needs; a caller that takes frames more slowly than they
+// decode (an export waiting for its encoder) is served as well by fewer, and spares their
+// memory.
+struct ReadAhead {
+    std::size_t waitingFrames = 3;
+    int decodingThreads = 0; // 0: one per core and one more
+};
+
 class MovieFrameReader {
 public:
     enum class Status { reading, completed, failed, cancelled };
@@ -67,11 +77,12 @@ public:
     // before choosing where to start and at what size, without opening it twice. None when
     // the file has no video track. Throws MediaError when the file cannot be opened or its
     // video cannot be decoded.
-    static std::unique_ptr<MovieFrameReader> open(const std::filesystem::path& path);
+    static std::unique_ptr<MovieFrameReader> open(const std::filesystem::path& path, ReadAhead readAhead = {});
 
     // Opens and starts at once (see start()). Throws MediaError when the file cannot be
     // opened or has no decodable video track.
-    MovieFrameReader(const std::filesystem::path& path, MediaTime start, std::optional<QSize> size);
+    MovieFrameReader(const std::filesystem::path& path, MediaTime start, std::optional<QSize> size,
+                     ReadAhead readAhead = {});
     ~MovieFrameReader(); // cancels reading
     MovieFrameReader(const MovieFrameReader&) = delete;
     MovieFrameReader& operator=(const MovieFrameReader&) = delete;
@@ -99,7 +110,7 @@ public:
 
 private:
     struct Run;
-    explicit MovieFrameReader(std::unique_ptr<media::VideoDecoder> decoder);
+    MovieFrameReader(std::unique_ptr<media::VideoDecoder> decoder, std::size_t waitingFrames);
 
     std::unique_ptr<Run> run_;
 };

@@ -2,9 +2,15 @@
 
 #include "platform/media/MediaError.h"
 
+#include <algorithm>
+
+extern "C" {
+#include <libavutil/cpu.h>
+}
+
 namespace tavren::media {
 
-VideoDecoder::VideoDecoder(const std::string& path) : decoder_(path, "VideoDecoder")
+VideoDecoder::VideoDecoder(const std::string& path, int threads) : decoder_(path, "VideoDecoder")
 {
     if (decoder_.input().duration > 0) {
         fileDuration_ = {decoder_.input().duration, AV_TIME_BASE};
@@ -27,7 +33,7 @@ VideoDecoder::VideoDecoder(const std::string& path) : decoder_(path, "VideoDecod
         throw MediaError("Out of memory for a video decoder");
     }
     int result = avcodec_parameters_to_context(codec.get(), &p);
-    codec->thread_count = 0;
+    codec->thread_count = threads > 0 ? std::min(threads, av_cpu_count() + 1) : 0;
     codec->pkt_timebase = stream->time_base;
     if (result >= 0) {
         result = avcodec_open2(codec.get(), decoder, nullptr);

@@ -15,8 +15,10 @@ namespace tavren::media {
 class VideoDecoder {
 public:
     // Throws MediaError when the file cannot be opened or its video cannot be decoded.
-    // A file without a video track opens with hasVideo() false.
-    explicit VideoDecoder(const std::string& path);
+    // A file without a video track opens with hasVideo() false. `threads` caps the frames
+    // decoded at once, each in a picture of its own; 0 leaves the count to FFmpeg (one per
+    // core and one more).
+    explicit VideoDecoder(const std::string& path, int threads = 0);
 
     bool hasVideo() const { return decoder_.stream() != nullptr; }
     const AVStream& stream() const { return *decoder_.stream(); }
