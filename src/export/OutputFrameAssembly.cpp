@@ -8,6 +8,8 @@
 #include "rendering/ZoomFollow.h"
 #include "rendering/ZoomLevel.h"
 
+#include <QRegion>
+
 #include <algorithm>
 #include <cmath>
 
@@ -66,6 +68,18 @@ void drawScreen(QPainter& painter, const ScreenPicture& screen, const QRectF& vi
     painter.drawImage(QRectF(drawnRect.x() + area.x() * sx, drawnRect.y() + area.y() * sy, area.width() * sx,
                              area.height() * sy),
                       screen.image);
+}
+
+// The pixels that a screen picture cut for this very rectangle covers within the clip:
+// all of them are copied from the picture. Empty when the picture is drawn scaled.
+QRect coveredByScreen(const std::optional<ScreenPicture>& screen, const QRectF& videoRect,
+                      const BackdropRoundedClip* clip)
+{
+    if (!screen || !clip || !screen->placed || *screen->placed != FrameCompositor::screenRect(videoRect) ||
+        screen->image.size() != screen->placed->size()) {
+        return {};
+    }
+    return screen->placed->intersected(clip->bounds());
 }
 
 } // namespace
@@ -141,9 +155,15 @@ void drawOutputFrame(QImage& frame, FrameCompositor& compositor, const ExportPro
         QPainter painter(&frame);
         const std::optional<QImage> base = compositor.baseLayer(background, videoRect);
         if (base) {
-            // The base layer is opaque and covers the frame: copying beats blending.
+            // The base layer is opaque and covers the frame: copying beats blending. Where
+            // the screen picture will be copied over it, copying it first is wasted.
             painter.setCompositionMode(QPainter::CompositionMode_Source);
+            const QRect covered = coveredByScreen(screen, videoRect, compositor.videoClip());
+            if (!covered.isEmpty()) {
+                painter.setClipRegion(QRegion(frame.rect()).subtracted(covered));
+            }
             painter.drawImage(QPointF(0, 0), *base);
+            painter.setClipping(false);
             painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         } else {
             // A reused canvas still holds an older frame.

@@ -121,9 +121,11 @@ void BackgroundRenderer::drawWallpaper(QImage& canvas, const BackgroundSettings&
         }
         return;
     }
-    if (!cachedWallpaperId_ || *cachedWallpaperId_ != settings.selectedWallpaper || !cachedWallpaperImage_) {
-        cachedWallpaperImage_ = loadWallpaperImage(settings.selectedWallpaper);
+    if (!cachedWallpaperId_ || *cachedWallpaperId_ != settings.selectedWallpaper || !cachedWallpaperImage_ ||
+        cachedWallpaperCanvas_ != canvas.size()) {
+        cachedWallpaperImage_ = loadWallpaperImage(settings.selectedWallpaper, canvas.size());
         cachedWallpaperId_ = settings.selectedWallpaper;
+        cachedWallpaperCanvas_ = canvas.size();
     }
     if (!cachedWallpaperImage_) {
         drawLinearGradient({fallbackGradientLeft, fallbackGradientRight}, canvas);
@@ -226,7 +228,7 @@ std::optional<std::filesystem::path> BackgroundRenderer::wallpaperFile(const std
     return wallpaperFolder_ / (wallpaper->fileName + ".jpg");
 }
 
-std::optional<QImage> BackgroundRenderer::loadWallpaperImage(const std::string& id) const
+std::optional<QImage> BackgroundRenderer::loadWallpaperImage(const std::string& id, QSize canvas) const
 {
     const std::optional<std::filesystem::path> file = wallpaperFile(id);
     if (!file) {
@@ -234,7 +236,7 @@ std::optional<QImage> BackgroundRenderer::loadWallpaperImage(const std::string& 
         return std::nullopt;
     }
     try {
-        return readImageFile(*file, maxWallpaperBytes);
+        return readImageFile(*file, maxWallpaperBytes, canvas);
     } catch (const FileError& error) {
         logger.error("Couldn't load wallpaper " + id + ": " + error.what());
         return std::nullopt;

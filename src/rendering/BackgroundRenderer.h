@@ -72,9 +72,9 @@ public:
     // Colours evenly spaced from the left edge to the right one; nothing for fewer than two.
     static void drawLinearGradient(const std::vector<Color>& colours, QImage& canvas);
 
-    // The decoded image of the built-in wallpaper `id`; none for an unknown id or a missing
-    // or unreadable resource.
-    std::optional<QImage> loadWallpaperImage(const std::string& id) const;
+    // The decoded image of the built-in wallpaper `id`, no larger than it takes to cover
+    // `canvas`; none for an unknown id or a missing or unreadable resource.
+    std::optional<QImage> loadWallpaperImage(const std::string& id, QSize canvas) const;
 
     // The picture at `path`, read only when it is a regular file of at most
     // maxBackgroundImageBytes; none (and one log line) otherwise. Safe on any thread: a
@@ -90,6 +90,7 @@ private:
     PictureSource pictureSource_;
     std::optional<QImage> cachedWallpaperImage_;
     std::optional<std::string> cachedWallpaperId_;
+    QSize cachedWallpaperCanvas_; // the canvas size the wallpaper was decoded for
     std::optional<QImage> cachedCustomImage_;
     std::optional<std::string> cachedCustomImagePath_;
 };

@@ -3,6 +3,7 @@
 #include "export/ExportError.h"
 #include "export/ExportProjectFixtures.h"
 #include "platform/canvas/Canvas.h"
+#include "rendering/CanvasFit.h"
 #include "rendering/CursorStyleArtwork.h"
 #include "support/MediaFixtures.h"
 #include "support/TempDir.h"
@@ -152,6 +153,50 @@ TEST(ComposeFrame, ShowsTheBackgroundAroundTheRoundedVideoOfARealRecording)
     // The rounded corner lets the background through.
     EXPECT_EQ(frame.pixel(QPointF(video.left() + 2, video.top() + 2).toPoint()), navy);
     EXPECT_EQ(qAlpha(frame.pixel(320, 180)), 255);
+}
+
+// Canvases are reused, so a frame holds an older one until it is drawn over: every pixel
+// outside the video's clip must come out as the background, whichever frame the canvas held
+// (here one whose video filled it) and however the video's edges fall on the pixel grid (on
+// an odd canvas the screen picture, an even number of pixels wide, reaches past the clip).
+TEST(ComposeFrame, AReusedCanvasShowsTheBackgroundWhereverTheVideoIsNot)
+{
+    test::TempDir folder;
+    const std::filesystem::path movie = folder / "screen.mp4";
+    ASSERT_TRUE(test::runFfmpeg("-f lavfi -i color=c=0x00C000:s=320x180:d=1:r=30 -c:v libx264 -pix_fmt yuv420p '" +
+                                movie.string() + "'"));
+    const ExportTimelineCalculator timeline({slice(0, 1)}, {}, 30);
+    ExportProject filled = exportProject();
+    filled.videoURL = movie;
+    filled.backgroundSettings.padding = 0;
+    filled.backgroundSettings.cornerRadius = 0;
+    filled.keyboardSettings.showShortcuts = false; // labels may sit over the background
+
+    for (const QSize canvas : {QSize(640, 360), QSize(641, 361)}) {
+        FrameCompositor compositor;
+        compositor.prepare(movie, std::nullopt, canvas, 1);
+        ZoomSmoother smoother;
+        composeFrame(compositor, filled, *outputFrameValues(filled, timeline, smoother, 1));
+        for (const double padding : {7.0, 20.0}) {
+            SCOPED_TRACE(std::to_string(canvas.width()) + " pixels wide, padding " + std::to_string(padding));
+            ExportProject padded = filled;
+            padded.backgroundSettings.padding = padding;
+            padded.backgroundSettings.cornerRadius = 30;
+            const QImage frame = composeFrame(compositor, padded, *outputFrameValues(padded, timeline, smoother, 2));
+            const QRectF video = compositor.videoRect(canvasPadding(padding, canvas.width()));
+            const std::optional<QImage> base = compositor.baseLayer(padded.backgroundSettings, video);
+            ASSERT_TRUE(base && compositor.videoClip());
+            const QRect inside = compositor.videoClip()->bounds();
+            int wrong = 0;
+            for (int y = 0; y < frame.height(); ++y) {
+                for (int x = 0; x < frame.width(); ++x) {
+                    wrong += !inside.contains(x, y) && frame.pixel(x, y) != base->pixel(x, y);
+                }
+            }
+            EXPECT_EQ(wrong, 0);
+            EXPECT_TRUE(closeTo(frame.pixel(inside.center()), qRgb(0, 0xC0, 0)));
+        }
+    }
 }
 
 TEST(ComposeFrame, ZoomShowsThePartOfTheSourceAroundTheFocus)

@@ -125,10 +125,15 @@ TEST(BackgroundRenderer, TheBuiltInWallpapersAreLargeEnoughAndHaveThumbnails)
         EXPECT_TRUE(thumbnail.isValid()) << wallpaper.thumbnailFileName;
         EXPECT_LT(thumbnail.width(), full.width()) << wallpaper.thumbnailFileName;
     }
-    // The default one decodes through the renderer.
-    const auto image = BackgroundRenderer().loadWallpaperImage(BackgroundSettings().selectedWallpaper);
-    ASSERT_TRUE(image);
-    EXPECT_EQ(image->size(), QSize(3840, 2160));
+    // The default one decodes through the renderer, with no more pixels than the canvas it
+    // fills needs.
+    const std::pair<QSize, QSize> decodes[] = {
+        {{1920, 1080}, {1920, 1080}}, {{1280, 800}, {1423, 800}}, {{3840, 2160}, {3840, 2160}}, {{5000, 2000}, {3840, 2160}}};
+    for (const auto& [canvas, expected] : decodes) {
+        const auto image = BackgroundRenderer().loadWallpaperImage(BackgroundSettings().selectedWallpaper, canvas);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->size(), expected) << canvas.width() << "x" << canvas.height();
+    }
 }
 
 TEST(BackgroundRenderer, GradientsRunFromTheFirstColourAtTheLeftToTheLastAtTheRight)

@@ -10,7 +10,7 @@
 
 namespace tavren {
 
-QImage readImageFile(const std::filesystem::path& path, std::uint64_t maxBytes)
+QImage readImageFile(const std::filesystem::path& path, std::uint64_t maxBytes, QSize covering)
 {
     const std::string bytes = readFile(path, maxBytes);
     QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -18,12 +18,30 @@ QImage readImageFile(const std::filesystem::path& path, std::uint64_t maxBytes)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
+    // Stored sides: a picture turned upright by a quarter turn covers the other way round.
     const QSize size = reader.size();
+    if (reader.transformation().testFlag(QImageIOHandler::TransformationRotate90)) {
+        covering.transpose();
+    }
+    const auto scaled = [&](double scale, auto round) {
+        return QSize(std::max(1, static_cast<int>(round(size.width() * scale))),
+                     std::max(1, static_cast<int>(round(size.height() * scale))));
+    };
+    QSize decoded = size;
     const int longest = std::max(size.width(), size.height());
     if (longest > maxDecodedImageEdge) {
-        const double scale = static_cast<double>(maxDecodedImageEdge) / longest;
-        reader.setScaledSize(QSize(std::max(1, static_cast<int>(std::lround(size.width() * scale))),
-                                   std::max(1, static_cast<int>(std::lround(size.height() * scale)))));
+        decoded = scaled(static_cast<double>(maxDecodedImageEdge) / longest, [](double side) { return std::lround(side); });
+    }
+    if (!covering.isEmpty() && !size.isEmpty()) {
+        const QSize fitted = scaled(std::max(static_cast<double>(covering.width()) / size.width(),
+                                             static_cast<double>(covering.height()) / size.height()),
+                                    [](double side) { return std::ceil(side - 1e-6); });
+        if (fitted.width() < decoded.width()) {
+            decoded = fitted;
+        }
+    }
+    if (decoded != size) {
+        reader.setScaledSize(decoded);
     }
     QImage image = reader.read();
     if (image.isNull()) {

@@ -20,7 +20,10 @@ inline constexpr int maxDecodedImageEdge = 8192;
 
 // The image in the canvas format, turned upright as its orientation tag says. Throws
 // FileError when the file cannot be read (missing, not a regular file, larger than
-// `maxBytes`) or holds no image that can be decoded.
-QImage readImageFile(const std::filesystem::path& path, std::uint64_t maxBytes);
+// `maxBytes`) or holds no image that can be decoded. With `covering`, a larger picture is
+// decoded at the smallest size that still covers that size with its proportions kept: a
+// picture drawn to fill a canvas needs no more pixels, and a JPEG decodes a half or a
+// quarter of its size for a fraction of the cost.
+QImage readImageFile(const std::filesystem::path& path, std::uint64_t maxBytes, QSize covering = {});
 
 } // namespace tavren

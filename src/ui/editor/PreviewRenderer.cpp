@@ -20,11 +20,6 @@ constexpr double pointerAtRest = 0.01;
 // that the frames drawn while the next picture is made, with the pan moved on, still find
 // all they show in it.
 constexpr double panMargin = 0.125;
-// While the zoom eases, the part of the recording shown grows or shrinks with every frame;
-// the picture asked for then keeps one of a few sizes, a quarter octave apart, because
-// every new size costs the player a converter and images of their own, far more than the
-// pixels the larger size adds.
-constexpr double easingStepsPerOctave = 4;
 
 QSizeF videoSizeOf(const EditorViewModel& viewModel)
 {
@@ -204,18 +199,15 @@ std::optional<PreviewRenderer::NeededPicture> PreviewRenderer::neededPicture(QSi
     const QRectF drawn = FrameCompositor::zoomedRect(video, drawnZoom_, drawnFocus_);
     const double sx = drawn.width() / natural.width();
     const double sy = drawn.height() / natural.height();
-    if (drawnZoom_ > 1 && sx > 0 && sy > 0) {
+    // While the zoom eases, the part shown grows or shrinks with every frame, and every new
+    // size costs the player a converter and a set of fresh images, far more than converting
+    // all of the recording: the whole picture then, and only the part once the zoom rests.
+    const bool easing = zoom_.level != targetZoom_;
+    if (drawnZoom_ > 1 && !easing && sx > 0 && sy > 0) {
         const QRectF visible((video.x() - drawn.x()) / sx, (video.y() - drawn.y()) / sy, video.width() / sx,
                              video.height() / sy);
-        QRectF shown = visible.adjusted(-visible.width() * panMargin, -visible.height() * panMargin,
-                                        visible.width() * panMargin, visible.height() * panMargin);
-        if (zoom_.level != targetZoom_ && shown.width() < natural.width()) {
-            const double octaves = std::floor(std::log2(natural.width() / shown.width()) * easingStepsPerOctave) /
-                                   easingStepsPerOctave;
-            const QPointF centre = shown.center();
-            shown.setSize(natural / std::exp2(octaves));
-            shown.moveCenter(centre);
-        }
+        const QRectF shown = visible.adjusted(-visible.width() * panMargin, -visible.height() * panMargin,
+                                              visible.width() * panMargin, visible.height() * panMargin);
         // Even sides, which the player's conversion shares out among threads, and moved inside
         // the recording rather than cut at its edges: while the zoom holds, every picture has
         // the same size and the player reuses its images.

@@ -59,8 +59,8 @@ public:
     // The screen picture that draws the video without scaling: the video's rectangle in
     // pixels, times the largest zoom while zoomed in, and then only the part of the recording
     // the last frame drawn showed, with a margin for the pan that moves on while the next
-    // picture is made; while the zoom eases, that part on a coarse ladder of sizes. None
-    // before the video's size is known.
+    // picture is made; while the zoom eases, all of the recording. None before the video's
+    // size is known.
     std::optional<NeededPicture> neededPicture(QSizeF canvasPixels) const;
 
     const PreviewZoom& zoom() const { return zoom_; }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 
 namespace tavren::test {
@@ -25,10 +26,18 @@ TEST(PreviewPictureRequests, AnEasingZoomAsksForFewSizesEachHoldingAllTheFrameSh
     zoom.isEnabled = true;
     model.setZoomSettings(zoom);
     model.setZoomKeyframes({testing::zoomFrame(0.5, 1.5, 2.0)});
-    const QSizeF canvas(640, 360);
+    // Smaller than the recording, so that a picture for the zoomed frame is larger than one for
+    // the whole frame.
+    const QSizeF canvas(160, 90);
     QImage frame(canvas.toSize(), QImage::Format_ARGB32_Premultiplied);
     const QSize whole(OpenedProject::width, OpenedProject::height);
 
+    const auto bySides = [](const std::pair<QSize, QSize>& a, const std::pair<QSize, QSize>& b) {
+        const auto sides = [](const std::pair<QSize, QSize>& sizes) {
+            return std::make_tuple(sizes.first.width(), sizes.first.height(), sizes.second.width(), sizes.second.height());
+        };
+        return sides(a) < sides(b);
+    };
     struct Phase {
         double time;
         const char* name;
@@ -48,7 +57,7 @@ TEST(PreviewPictureRequests, AnEasingZoomAsksForFewSizesEachHoldingAllTheFrameSh
             SCOPED_TRACE(std::string(phase.name) + ", " + style.name);
             model.seek(phase.time);
             ASSERT_TRUE(spinUntil([&] { return std::abs(model.currentTime() - phase.time) < 1e-6; }));
-            std::set<std::pair<int, int>> sizes;
+            std::set<std::pair<QSize, QSize>, decltype(bySides)> sizes(bySides);
             int frames = 0;
             bool moving = true;
             while (moving && frames < 1000) {
@@ -62,13 +71,14 @@ TEST(PreviewPictureRequests, AnEasingZoomAsksForFewSizesEachHoldingAllTheFrameSh
                 const double level = renderer.zoom().level;
                 EXPECT_GE(area.width(), std::floor(whole.width() / level)) << "at level " << level;
                 EXPECT_GE(area.height(), std::floor(whole.height() / level)) << "at level " << level;
-                sizes.insert({area.width(), area.height()});
+                sizes.insert({area, needed->size});
                 ++frames;
             }
             EXPECT_FALSE(moving) << "the zoom never came to rest";
             std::printf("%s, %s: %zu sizes over %d frames\n", phase.name, style.name,
                         sizes.size(), frames);
-            EXPECT_LE(sizes.size(), 4U) << "over " << frames << " frames";
+            // At most the picture the zoom eases with and the one it rests with.
+            EXPECT_LE(sizes.size(), 2U) << "over " << frames << " frames";
         }
     }
 }
