@@ -6,6 +6,9 @@
 //   shown_percent             the played stretch's pictures painted on time (aim: 99 %)
 //   late_percent              its pictures painted after their successor was due
 //   main_thread_ms_per_frame  the main thread's processor time per painted frame
+//   main_thread_ms_per_picture  the same per picture of the played stretch: fewer frames
+//                             lower it, while they raise the per-frame figure, which also
+//                             holds the window's other views, painted as often either way
 //   frames_per_picture        frames painted per picture of the played stretch
 // Run under scripts/test-env.sh so that sound goes to a sound server and windows to a display.
 #include "FineSoundClock.h"
@@ -198,6 +201,7 @@ void preview(benchmark::State& state, bool withSound, float rate)
     double lateShare = 0;
     double millisecondsPerFrame = 0;
     double framesPerPicture = 0;
+    double millisecondsPerPicture = 0;
     for (auto _ : state) {
         model.pause();
         model.setPlaybackRate(rate);
@@ -216,11 +220,13 @@ void preview(benchmark::State& state, bool withSound, float rate)
         lateShare = static_cast<double>(watch.late()) / pictures;
         millisecondsPerFrame = drawn > 0 ? cpu * 1000 / drawn : 0;
         framesPerPicture = drawn / pictures;
+        millisecondsPerPicture = cpu * 1000 / pictures;
     }
     state.counters["shown_percent"] = shownShare * 100;
     state.counters["late_percent"] = lateShare * 100;
     state.counters["main_thread_ms_per_frame"] = millisecondsPerFrame;
     state.counters["frames_per_picture"] = framesPerPicture;
+    state.counters["main_thread_ms_per_picture"] = millisecondsPerPicture;
     controller.closeEditorWindow();
 }
 

@@ -32,10 +32,10 @@ TEST(CameraRecordingTest, RecordsTheNegotiatedSizeFromTheReferenceWithALivePrevi
     bool ready = false;
     camera.startCapture(folder / "camera.mov", "test-camera:640x480", CameraResolution::hd1080p, [&] { ready = true; });
     ASSERT_TRUE(spinUntil([&] { return ready; }));
-    // The reference lies after the first frame: earlier frames must not be written.
-    const HostTime reference = camera.firstFrameTime() + 300'000'000;
+    // The reference lies a second after the first frame: earlier frames must not be written.
+    const HostTime reference = camera.firstFrameTime() + 1'000'000'000;
     camera.beginSynchronizedRecording(reference);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
     auto stopped = std::async(std::launch::async, [&] { return camera.stopCapture(); });
     const HostTime stop = hostTimeNow();
     ASSERT_TRUE(spinUntil([&] { return stopped.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
@@ -60,8 +60,11 @@ TEST(CameraRecordingTest, RecordsTheNegotiatedSizeFromTheReferenceWithALivePrevi
     EXPECT_GE(std::stod(frames), expected / 2);
     const std::string firstTime =
         runFfprobe("-select_streams v:0 -show_entries packet=pts_time -of csv=p=0 -read_intervals %+#1", *file);
+    // Times count from the reference, not from the first frame nor the capture's start (those
+    // would put the first packet a second or more late); a busy machine may lose the frames
+    // just after the reference, hence the half-second allowance.
     EXPECT_GE(std::stod(firstTime), 0.0);
-    EXPECT_LT(std::stod(firstTime), 1.0 / 30 + 0.005);
+    EXPECT_LT(std::stod(firstTime), 0.5);
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <set>
@@ -116,65 +117,89 @@ QSize convertedSize(QSize source, QSize wanted, const AffineTransform& transform
     return QSize(side(source.width()), side(source.height()));
 }
 
-// Pixels for a picture, in memory the kernel maps in large pages where it can. Fresh memory
+// Pixels for pictures, in memory the kernel maps in large pages where it can. Fresh memory
 // is mapped on first touch, page by page: for a 2560x1600 picture that is four thousand
 // faults, which on a virtual machine took longer than a frame lasts (over 100 ms); in large
-// pages eight. A picture smaller than a large page keeps small ones: a large page would
-// make it several times larger. Null when memory runs out.
-QImage freshPicture(QSize size)
-{
-    constexpr std::size_t kLargePage = std::size_t{2} << 20;
-    const qsizetype bytesPerLine = qsizetype{size.width()} * 4;
-    const std::size_t bytes = static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(size.height());
-    if (bytes < kLargePage) {
-        return QImage(size, QImage::Format_ARGB32_Premultiplied);
+// pages eight. Pixels smaller than a large page keep small ones: a large page would make
+// them several times larger.
+class PictureBuffer {
+public:
+    explicit PictureBuffer(std::size_t bytes)
+    {
+        constexpr std::size_t kLargePage = std::size_t{2} << 20;
+        if (bytes < kLargePage) {
+            data_ = std::malloc(bytes);
+        } else {
+            bytes = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+            data_ = std::aligned_alloc(kLargePage, bytes);
+            if (data_) {
+                madvise(data_, bytes, MADV_HUGEPAGE); // only advice: small pages still work
+            }
+        }
+        size_ = data_ ? bytes : 0;
     }
-    const std::size_t reserved = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-    void* pixels = std::aligned_alloc(kLargePage, reserved);
-    if (!pixels) {
-        return {};
-    }
-    madvise(pixels, reserved, MADV_HUGEPAGE); // only advice: small pages still work
-    return QImage(static_cast<uchar*>(pixels), size.width(), size.height(), bytesPerLine,
-                  QImage::Format_ARGB32_Premultiplied, [](void* owned) { std::free(owned); }, pixels);
-}
+    ~PictureBuffer() { std::free(data_); }
+    PictureBuffer(const PictureBuffer&) = delete;
+    PictureBuffer& operator=(const PictureBuffer&) = delete;
 
-// The images pictures are converted into, used again once no one holds them: a new
+    uchar* data() const { return static_cast<uchar*>(data_); }
+    std::size_t size() const { return size_; } // 0 when memory ran out
+
+private:
+    void* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// The pixels pictures are converted into, used again once no image shows them: a new
 // full-size picture for every frame would cost more in the kernel's page clearing than the
-// conversion itself. A new size gets the images playback keeps busy all at once, touched,
-// when the first picture of a run takes one (before the clock runs), rather than one by one
-// during playback, where mapping a fresh image makes its picture late. Used by the picture
-// thread alone.
+// conversion itself. A picture takes the smallest free buffer that holds it, so a zoom that
+// changes the size every frame keeps converting into the same few. The first picture of a
+// run (before the clock runs) readies as many as playback keeps busy, touched, so that none
+// has to be mapped while pictures are due. Used by the picture thread alone.
 class PicturePool {
 public:
-    // An image of `size` that no one else holds; null when memory runs out.
-    QImage& take(QSize size)
+    // An image of `size` on pixels no other image uses; null when memory runs out.
+    QImage take(QSize size, bool ready)
     {
-        for (QImage& image : images_) {
-            if (image.size() == size && image.isDetached()) {
-                return image;
+        const qsizetype bytesPerLine = qsizetype{size.width()} * 4;
+        const auto bytes = static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(size.height());
+        const auto fits = [&](const std::shared_ptr<PictureBuffer>& buffer) {
+            return buffer.use_count() == 1 && buffer->size() >= bytes;
+        };
+        const std::size_t wanted = ready ? kBusy : 1;
+        std::size_t fitting = static_cast<std::size_t>(std::count_if(buffers_.begin(), buffers_.end(), fits));
+        if (fitting < wanted) {
+            // Free buffers too small for this size are of no more use.
+            std::erase_if(buffers_, [&](const auto& buffer) { return buffer.use_count() == 1 && !fits(buffer); });
+        }
+        for (; fitting < wanted; ++fitting) {
+            // Buffers still held beyond this many come back to no one: their images free them.
+            if (buffers_.size() >= kKept) {
+                const auto busy = std::find_if(buffers_.begin(), buffers_.end(), [&](const auto& buffer) { return !fits(buffer); });
+                buffers_.erase(busy != buffers_.end() ? busy : buffers_.begin());
+            }
+            auto buffer = std::make_shared<PictureBuffer>(bytes);
+            if (buffer->size() == 0) {
+                return {};
+            }
+            if (ready) {
+                std::memset(buffer->data(), 0, buffer->size());
+            }
+            buffers_.push_back(std::move(buffer));
+        }
+        std::shared_ptr<PictureBuffer>* chosen = nullptr;
+        for (auto& buffer : buffers_) {
+            if (fits(buffer) && (!chosen || buffer->size() < (*chosen)->size())) {
+                chosen = &buffer;
             }
         }
-        std::erase_if(images_, [&](const QImage& image) { return image.size() != size && image.isDetached(); });
-        const bool newSize = std::none_of(images_.begin(), images_.end(),
-                                          [&](const QImage& image) { return image.size() == size; });
-        const std::size_t wanted = newSize ? kBusy : 1;
-        // Images still held after this many come back to no one: the holders free them.
-        while (!images_.empty() && images_.size() + wanted > kKept) {
-            images_.erase(images_.begin());
-        }
-        for (std::size_t added = 0; added < wanted; ++added) {
-            QImage image = freshPicture(size);
-            if (image.isNull()) {
-                break;
-            }
-            image.fill(Qt::transparent);
-            images_.push_back(std::move(image));
-        }
-        if (images_.empty() || images_.back().size() != size) {
-            images_.emplace_back();
-        }
-        return images_.back();
+        // What the last image on these pixels did with them is done before they are written.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        // The image keeps its buffer busy for as long as it (or a copy of it) lives.
+        auto* holder = new std::shared_ptr<PictureBuffer>(*chosen);
+        return QImage((*chosen)->data(), size.width(), size.height(), bytesPerLine,
+                      QImage::Format_ARGB32_Premultiplied,
+                      [](void* held) { delete static_cast<std::shared_ptr<PictureBuffer>*>(held); }, holder);
     }
 
 private:
@@ -182,7 +207,7 @@ private:
     static constexpr std::size_t kBusy = 3;
     // Those and spares.
     static constexpr std::size_t kKept = 5;
-    std::vector<QImage> images_;
+    std::vector<std::shared_ptr<PictureBuffer>> buffers_;
 };
 
 } // namespace
@@ -462,7 +487,7 @@ void MediaPlayer::Engine::showRun(std::uint64_t run)
         const QRect area = transform == AffineTransform::identity() ? wantedArea & whole : QRect();
         const QSize source = area.isEmpty() ? whole.size() : area.size();
         const QSize size = convertedSize(source, wanted, transform);
-        QImage& converted = pictures.take(size.isEmpty() ? source : size);
+        QImage converted = pictures.take(size.isEmpty() ? source : size, first);
         if (converted.isNull()) {
             throw MediaError("Out of memory for a video frame of \"" + current.decoder->path() + "\"");
         }
