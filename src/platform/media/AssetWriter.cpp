@@ -644,7 +644,6 @@ private:
         }
     }
 
-    // Repeats the last real column and row into the padding of an odd-sized picture.
     // Frames of the track's own size (all of an export's and a recording's) only change
     // form, which the direct conversion does for about half of libswscale's cost;
     // larger ones are scaled down by libswscale.
@@ -663,6 +662,7 @@ private:
               "Couldn't convert a video frame");
     }
 
+    // Repeats the last real column and row into the padding of an odd-sized picture.
     static void padOddEdges(AVFrame& frame, int width, int height)
     {
         if (width & 1) {
