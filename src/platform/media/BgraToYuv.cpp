@@ -12,63 +12,94 @@ constexpr int kYr = 11966, kYg = 40254, kYb = 4064;
 constexpr int kUr = -6596, kUg = -22189, kUb = 28785;
 constexpr int kVr = 28785, kVg = -26145, kVb = -2639;
 
-// Bytes of pixel x: blue, green, red, alpha.
-constexpr int blue(const std::uint8_t* row, int x) { return row[4 * x]; }
-constexpr int green(const std::uint8_t* row, int x) { return row[4 * x + 1]; }
-constexpr int red(const std::uint8_t* row, int x) { return row[4 * x + 2]; }
+// Built for processors with and without 256-bit vectors, picked when the program starts:
+// with them the plain loops below run over twice the pixels per instruction, and the
+// conversion takes less than half the time.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TAVREN_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define TAVREN_WIDE_VECTORS
+#endif
+// The helpers are inlined into the function above, so they are built for its processor.
+#define TAVREN_INLINE [[gnu::always_inline]] inline
 
-// Plain loops that the compiler turns into vector code.
-void lumaRow(const std::uint8_t* pixels, int width, std::uint8_t* luma)
+// Pixels whose weighted rows one pass keeps on the stack: an even number, so that chroma
+// samples never straddle two passes.
+constexpr int kChunk = 512;
+
+// Plain loops that the compiler turns into vector code; pixels are blue, green, red, alpha.
+TAVREN_INLINE void lumaRow(const std::uint8_t* __restrict pixels, int width, std::uint8_t* __restrict luma)
 {
     constexpr int offset = (16 << kShift) + (1 << (kShift - 1));
     for (int x = 0; x < width; ++x) {
         luma[x] = static_cast<std::uint8_t>(
-            (kYr * red(pixels, x) + kYg * green(pixels, x) + kYb * blue(pixels, x) + offset) >> kShift);
+            (kYr * pixels[4 * x + 2] + kYg * pixels[4 * x + 1] + kYb * pixels[4 * x] + offset) >> kShift);
+    }
+}
+
+// Every byte of four rows weighted 1 3 3 1 (at most 8 x 255: no overflow).
+TAVREN_INLINE void weighRows(const std::uint8_t* const rows[4], int bytes, std::uint16_t* __restrict sums)
+{
+    const std::uint8_t* __restrict a = rows[0];
+    const std::uint8_t* __restrict b = rows[1];
+    const std::uint8_t* __restrict c = rows[2];
+    const std::uint8_t* __restrict d = rows[3];
+    for (int k = 0; k < bytes; ++k) {
+        sums[k] = static_cast<std::uint16_t>(a[k] + 3 * (b[k] + c[k]) + d[k]);
     }
 }
 
 // The chroma of one sample from its weighted sums (weights adding up to sixteen).
-std::uint8_t chroma(int r, int g, int b, int cr, int cg, int cb)
+TAVREN_INLINE std::uint8_t chroma(int r, int g, int b, int cr, int cg, int cb)
 {
     constexpr int shift = kShift + 4;
     constexpr int offset = (128 << shift) + (1 << (shift - 1));
     return static_cast<std::uint8_t>((cr * r + cg * g + cb * b + offset) >> shift);
 }
 
-// One row of chroma from the four rows around it (`rows`, edges already repeated), weighted
-// 1 3 3 1, and the two columns of each sample (the last one alone for an odd width).
-void chromaRow(const std::uint8_t* const rows[4], int width, std::uint8_t* u, std::uint8_t* v)
+// Chroma samples from the weighted rows of `width` pixels: each adds its two columns (the
+// last one twice for an odd width).
+TAVREN_INLINE void chromaRow(const std::uint16_t* __restrict sums, int width, std::uint8_t* __restrict u,
+                             std::uint8_t* __restrict v)
 {
-    constexpr int weights[4] = {1, 3, 3, 1};
-    const int samples = (width + 1) / 2;
-    for (int c = 0; c < samples; ++c) {
-        const int left = 2 * c;
-        const int right = left + 1 < width ? left + 1 : left;
-        int r = 0, g = 0, b = 0;
-        for (int i = 0; i < 4; ++i) {
-            r += weights[i] * (red(rows[i], left) + red(rows[i], right));
-            g += weights[i] * (green(rows[i], left) + green(rows[i], right));
-            b += weights[i] * (blue(rows[i], left) + blue(rows[i], right));
-        }
+    const int pairs = width / 2;
+    for (int c = 0; c < pairs; ++c) {
+        const std::uint16_t* s = sums + 8 * c;
+        const int b = s[0] + s[4], g = s[1] + s[5], r = s[2] + s[6];
         u[c] = chroma(r, g, b, kUr, kUg, kUb);
         v[c] = chroma(r, g, b, kVr, kVg, kVb);
+    }
+    if (width % 2 != 0) {
+        const std::uint16_t* s = sums + 4 * (width - 1);
+        const int b = 2 * s[0], g = 2 * s[1], r = 2 * s[2];
+        u[pairs] = chroma(r, g, b, kUr, kUg, kUb);
+        v[pairs] = chroma(r, g, b, kVr, kVg, kVb);
     }
 }
 
 } // namespace
 
+TAVREN_WIDE_VECTORS
 void bgraToYuv420(const std::uint8_t* bgra, std::ptrdiff_t bytesPerRow, int width, int height, const YuvPlanes& target)
 {
     const auto row = [&](int y) { return bgra + y * bytesPerRow; };
     const auto clamped = [&](int y) { return row(std::clamp(y, 0, height - 1)); };
+    std::uint16_t sums[4 * kChunk];
     for (int y = 0; y < height; y += 2) {
         const int below = y + 1 < height ? y + 1 : y;
         lumaRow(row(y), width, target.y + y * target.yStride);
         if (below != y) {
             lumaRow(row(below), width, target.y + below * target.yStride);
         }
-        const std::uint8_t* rows[4] = {clamped(y - 1), row(y), row(below), clamped(y + 2)};
-        chromaRow(rows, width, target.u + (y / 2) * target.uStride, target.v + (y / 2) * target.vStride);
+        std::uint8_t* u = target.u + (y / 2) * target.uStride;
+        std::uint8_t* v = target.v + (y / 2) * target.vStride;
+        for (int x = 0; x < width; x += kChunk) {
+            const int pixels = std::min(kChunk, width - x);
+            const std::uint8_t* rows[4] = {clamped(y - 1) + 4 * x, row(y) + 4 * x, row(below) + 4 * x,
+                                           clamped(y + 2) + 4 * x};
+            weighRows(rows, 4 * pixels, sums);
+            chromaRow(sums, pixels, u + x / 2, v + x / 2);
+        }
     }
 }
 

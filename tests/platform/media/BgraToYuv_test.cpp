@@ -169,3 +169,29 @@ TEST(BgraToYuv, LumaMatchesLibswscale)
         ASSERT_LE(std::abs(ours.y[i] - y[i]), 1) << "pixel " << i % width << "," << i / width;
     }
 }
+
+// A wide picture is converted in passes of some hundreds of pixels: every chroma sample still
+// takes its own two columns, wherever a pass ends, and an odd last column its own pixel.
+TEST(BgraToYuv, WidePicturesKeepEverySampleOnItsOwnColumns)
+{
+    const Rgb red{255, 0, 0};
+    const Rgb blue{0, 0, 255};
+    constexpr int width = 1101;
+    Picture picture(width, 4);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < width; ++x) {
+            picture.set(x, y, (x / 2) % 3 == 0 ? red : blue);
+        }
+    }
+    const Yuv420 out(picture);
+    for (int row = 0; row < 2; ++row) {
+        for (int c = 0; c < out.chromaWidth; ++c) {
+            const bool isRed = c % 3 == 0;
+            ASSERT_EQ(out.blue(c, row), isRed ? 102 : 240) << c << "," << row;
+            ASSERT_EQ(out.red(c, row), isRed ? 240 : 118) << c << "," << row;
+        }
+    }
+    for (int x = 0; x < width; ++x) {
+        ASSERT_EQ(out.luma(x, 3), (x / 2) % 3 == 0 ? 63 : 32) << x;
+    }
+}
