@@ -47,11 +47,16 @@ const QColor& cutMarkerColour()
 QFont textFont(int pixelSize, QFont::Weight weight) { return theme::font(pixelSize, weight); }
 QFont digitsFont(int pixelSize, QFont::Weight weight) { return theme::monospacedDigitFont(pixelSize, weight); }
 
+// Text of a known width in the painter's font, measured by `metrics`, centred on a point.
+void drawTextCentredOn(QPainter& painter, QPointF centre, const QString& text, const QFontMetricsF& metrics, double width)
+{
+    painter.drawText(QPointF(centre.x() - width / 2, centre.y() + (metrics.ascent() - metrics.descent()) / 2), text);
+}
+
 void drawCentredText(QPainter& painter, QPointF centre, const QString& text)
 {
     const QFontMetricsF metrics(painter.font());
-    const double width = metrics.horizontalAdvance(text);
-    painter.drawText(QPointF(centre.x() - width / 2, centre.y() + (metrics.ascent() - metrics.descent()) / 2), text);
+    drawTextCentredOn(painter, centre, text, metrics, metrics.horizontalAdvance(text));
 }
 
 // A bar's body: a top-down gradient with its gloss.
@@ -147,7 +152,36 @@ std::vector<PlayheadMark> playheadMarks(const TimelineController& controller, co
     return marks;
 }
 
-QFont playheadLabelFont() { return digitsFont(10, QFont::DemiBold); }
+// The playheads' time label is measured on every playhead step, for the strip it needs:
+// its font is looked up once, and its width again only when its text changes (each second).
+// Main thread only; kept for the life of the process.
+class PlayheadLabelFont {
+public:
+    static PlayheadLabelFont& shared()
+    {
+        static auto* label = new PlayheadLabelFont;
+        return *label;
+    }
+    const QFont& font() const { return font_; }
+    const QFontMetricsF& metrics() const { return metrics_; }
+    double width(const QString& text)
+    {
+        if (text != measured_) {
+            measured_ = text;
+            width_ = metrics_.horizontalAdvance(text);
+        }
+        return width_;
+    }
+
+private:
+    PlayheadLabelFont() : font_(digitsFont(10, QFont::DemiBold)), metrics_(font_) {}
+
+    QFont font_;
+    QFontMetricsF metrics_;
+    QString measured_;
+    double width_ = 0;
+};
+
 constexpr double playheadLabelCentreY = -8;
 constexpr double playheadRadius = TimelineController::playheadCircleSize / 2;
 
@@ -518,7 +552,8 @@ void paintTimelinePlayheads(QPainter& painter, const TimelineController& control
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setFont(playheadLabelFont());
+    PlayheadLabelFont& label = PlayheadLabelFont::shared();
+    painter.setFont(label.font());
     for (const PlayheadMark& mark : playheadMarks(controller, options)) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(mark.colour);
@@ -526,7 +561,7 @@ void paintTimelinePlayheads(QPainter& painter, const TimelineController& control
         painter.drawEllipse(QPointF(mark.x, playheadRadius), playheadRadius, playheadRadius);
         if (mark.label) {
             painter.setPen(mark.colour);
-            drawCentredText(painter, {mark.x, playheadLabelCentreY}, *mark.label);
+            drawTextCentredOn(painter, {mark.x, playheadLabelCentreY}, *mark.label, label.metrics(), label.width(*mark.label));
         }
     }
     painter.restore();
@@ -534,15 +569,16 @@ void paintTimelinePlayheads(QPainter& painter, const TimelineController& control
 
 std::vector<QRectF> timelinePlayheadBounds(const TimelineController& controller, const TimelinePaintOptions& options)
 {
-    const QFontMetricsF metrics(playheadLabelFont());
-    // Where drawCentredText puts the label's ink, with room for its antialiased edge.
+    PlayheadLabelFont& label = PlayheadLabelFont::shared();
+    const QFontMetricsF& metrics = label.metrics();
+    // Where drawTextCentredOn puts the label's ink.
     const double labelTop = playheadLabelCentreY + (metrics.ascent() - metrics.descent()) / 2 - metrics.ascent();
     std::vector<QRectF> bounds;
     for (const PlayheadMark& mark : playheadMarks(controller, options)) {
         double half = playheadRadius;
         double top = 0;
         if (mark.label) {
-            half = std::max(half, metrics.horizontalAdvance(*mark.label) / 2);
+            half = std::max(half, label.width(*mark.label) / 2);
             top = labelTop;
         }
         bounds.emplace_back(QPointF(mark.x - half, top), QPointF(mark.x + half, TimelineController::totalHeight));
