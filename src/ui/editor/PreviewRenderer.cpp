@@ -43,8 +43,8 @@ double playingRate(const EditorViewModel& viewModel)
 // copied pixel for pixel; none when it is to be drawn scaled. All of the recording, unzoomed,
 // is copied as the export copies it, made for the video's rectangle in whole pixels. A part
 // is copied centred on where it is drawn when it is that size give or take the player's
-// even sides, as long as it covers every pixel of the video that it shows: one whose part
-// ends at an edge of the recording may fall a pixel short there, and is scaled.
+// even sides, as long as it can cover every pixel of the video that it shows: one whose
+// part spans the recording from edge to edge may fall a pixel short, and is scaled.
 std::optional<QRect> placement(QSize picture, const QRect& area, QSizeF natural, const QRectF& video,
                                const QRectF& drawn)
 {
@@ -62,13 +62,22 @@ std::optional<QRect> placement(QSize picture, const QRect& area, QSizeF natural,
     if (!(std::abs(extraWidth) <= slack && std::abs(extraHeight) <= slack)) {
         return std::nullopt;
     }
-    const QRect placed(QPoint(static_cast<int>(std::lround(part.x() - extraWidth / 2)),
-                              static_cast<int>(std::lround(part.y() - extraHeight / 2))),
-                       picture);
-    if (!placed.contains(video.intersected(part).toAlignedRect())) {
+    // Centred, or moved by the pixel that rounding took from an edge of the video the part
+    // ends at (the pan held at an edge of the recording).
+    const QRect shown = video.intersected(part).toAlignedRect();
+    const auto start = [](double centred, int length, int from, int to) -> std::optional<int> {
+        const int earliest = to - length;
+        if (earliest > from) {
+            return std::nullopt;
+        }
+        return std::clamp(static_cast<int>(std::lround(centred)), earliest, from);
+    };
+    const std::optional<int> x = start(part.x() - extraWidth / 2, picture.width(), shown.left(), shown.right() + 1);
+    const std::optional<int> y = start(part.y() - extraHeight / 2, picture.height(), shown.top(), shown.bottom() + 1);
+    if (!x || !y) {
         return std::nullopt;
     }
-    return placed;
+    return QRect(QPoint(*x, *y), picture);
 }
 
 } // namespace
