@@ -166,13 +166,13 @@ void drawOutputFrame(QPainter& painter, FrameCompositor& compositor, const Expor
     if (base) {
         // The base layer is opaque and covers the frame: copying beats blending. Where
         // the screen picture will be copied over it, copying it first is wasted.
+        // Copied band by band around it rather than through a clip of that shape: Qt copies
+        // an image clipped to anything but a rectangle span by span, handing the spans to
+        // its thread pool and waiting for them, many times slower than a plain copy.
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        const QRect covered = coveredByScreen(screen, compositor.videoClip());
-        if (!covered.isEmpty()) {
-            painter.setClipRegion(QRegion(frameRect).subtracted(covered));
+        for (const QRect& band : QRegion(frameRect).subtracted(coveredByScreen(screen, compositor.videoClip()))) {
+            painter.drawImage(band.topLeft(), *base, band);
         }
-        painter.drawImage(QPointF(0, 0), *base);
-        painter.setClipping(false);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     } else {
         // A reused canvas still holds an older frame.
