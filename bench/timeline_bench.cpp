@@ -1,6 +1,7 @@
 // The editor timeline of a one-hour project cut into 200 slices at mixed speeds, with 100
 // zoom frames and the microphone waveform (12,000 levels, the most the editor makes):
-// one full paint, and one step of hover scrubbing (the hover handling, its preview seek
+// one full paint (a selection change each time, so the lanes are drawn anew rather than
+// copied from the last paint), and one step of hover scrubbing (the hover handling, its preview seek
 // request and the repaint it causes). Both must stay well under a 60 Hz frame (16.7 ms).
 // Painted at twice the point size, as on a HiDPI screen.
 
@@ -95,7 +96,11 @@ void BM_TimelinePaint(benchmark::State& state)
     if (state.range(0) > 0) {
         project.view->controller().handleScroll(-project.view->controller().contentWidth() / 2);
     }
+    const std::vector<VideoSegment>& slices = project.model.videoSegments();
+    std::size_t selected = 3;
     for (auto _ : state) {
+        selected = selected == 3 ? 4 : 3;
+        project.model.selectSegment(slices[selected].id);
         project.paint();
     }
 }

@@ -49,12 +49,16 @@ bool pointerHidden(const ExportProject& project, double recordingSeconds, bool s
     return project.cursorSettings.hideDelay <= idle;
 }
 
-// A picture cut and scaled for this very rectangle is copied pixel for pixel; any other is
-// scaled to where its part of the recording lies in `drawnRect`.
-void drawScreen(QPainter& painter, const ScreenPicture& screen, const QRectF& videoRect, const QRectF& drawnRect,
-                QSizeF videoSize)
+bool isPlaced(const ScreenPicture& screen)
 {
-    if (screen.placed && *screen.placed == FrameCompositor::screenRect(videoRect)) {
+    return screen.placed && screen.placed->size() == screen.image.size();
+}
+
+// A picture cut and scaled for the rectangle it is placed at is copied pixel for pixel; any
+// other is scaled to where its part of the recording lies in `drawnRect`.
+void drawScreen(QPainter& painter, const ScreenPicture& screen, const QRectF& drawnRect, QSizeF videoSize)
+{
+    if (isPlaced(screen)) {
         painter.drawImage(screen.placed->topLeft(), screen.image);
         return;
     }
@@ -70,13 +74,11 @@ void drawScreen(QPainter& painter, const ScreenPicture& screen, const QRectF& vi
                       screen.image);
 }
 
-// The pixels that a screen picture cut for this very rectangle covers within the clip:
-// all of them are copied from the picture. Empty when the picture is drawn scaled.
-QRect coveredByScreen(const std::optional<ScreenPicture>& screen, const QRectF& videoRect,
-                      const BackdropRoundedClip* clip)
+// The pixels that a placed screen picture covers within the clip: all of them are copied
+// from the picture. Empty when the picture is drawn scaled.
+QRect coveredByScreen(const std::optional<ScreenPicture>& screen, const BackdropRoundedClip* clip)
 {
-    if (!screen || !clip || !screen->placed || *screen->placed != FrameCompositor::screenRect(videoRect) ||
-        screen->image.size() != screen->placed->size()) {
+    if (!screen || !clip || !isPlaced(*screen)) {
         return {};
     }
     return screen->placed->intersected(clip->bounds());
@@ -161,7 +163,7 @@ void drawOutputFrame(QImage& frame, FrameCompositor& compositor, const ExportPro
             // The base layer is opaque and covers the frame: copying beats blending. Where
             // the screen picture will be copied over it, copying it first is wasted.
             painter.setCompositionMode(QPainter::CompositionMode_Source);
-            const QRect covered = coveredByScreen(screen, videoRect, compositor.videoClip());
+            const QRect covered = coveredByScreen(screen, compositor.videoClip());
             if (!covered.isEmpty()) {
                 painter.setClipRegion(QRegion(frame.rect()).subtracted(covered));
             }
@@ -181,8 +183,7 @@ void drawOutputFrame(QImage& frame, FrameCompositor& compositor, const ExportPro
                 setHighQualityHints(inside);
                 // Screen frames are opaque: copied, not blended.
                 inside.setCompositionMode(QPainter::CompositionMode_Source);
-                drawScreen(inside, *screen, videoRect,
-                           FrameCompositor::zoomedRect(videoRect, values.zoomUsed, values.zoomFocus),
+                drawScreen(inside, *screen, FrameCompositor::zoomedRect(videoRect, values.zoomUsed, values.zoomFocus),
                            compositor.videoSize());
                 inside.setCompositionMode(QPainter::CompositionMode_SourceOver);
                 if (project.cursorSettings.isVisible && !values.pointerHidden && project.cursorData) {

@@ -486,7 +486,11 @@ void MediaPlayer::Engine::showRun(std::uint64_t run)
         // at; a turned video is converted whole.
         const QRect area = transform == AffineTransform::identity() ? wantedArea & whole : QRect();
         const QSize source = area.isEmpty() ? whole.size() : area.size();
-        const QSize size = convertedSize(source, wanted, transform);
+        // A part that lies within the video is converted to the very size asked, whatever
+        // its shape: the view then copies it where it shows instead of scaling it again.
+        const bool exact = !area.isEmpty() && area == wantedArea && !wanted.isEmpty() &&
+                           wanted.width() <= area.width() && wanted.height() <= area.height();
+        const QSize size = exact ? wanted : convertedSize(source, wanted, transform);
         QImage converted = pictures.take(size.isEmpty() ? source : size, first);
         if (converted.isNull()) {
             throw MediaError("Out of memory for a video frame of \"" + current.decoder->path() + "\"");

@@ -71,8 +71,10 @@ public:
     // Pictures are converted to cover `size` (pixels, upright) and no larger than the video,
     // so a small view does not pay for converting full-size frames; an empty size keeps the
     // video's own size. With `area` (pixels of the upright video) only that part of the
-    // video is converted to cover `size`, as a zoomed view shows it. Paused, a larger size
-    // or another area shows the current picture again as asked.
+    // video is converted, as a zoomed view shows it: to exactly `size` when the part lies
+    // within the video and `size` is no larger than it (all of the video is such a part),
+    // else to cover `size`. Paused, a larger size or another area shows the current
+    // picture again as asked.
     void setPictureSize(QSize size, QRect area = {});
 
     struct Statistics {

@@ -37,6 +37,38 @@ double playingRate(const EditorViewModel& viewModel)
     return (slice ? speedMultiplier(slice->speed) : 1.0F) * viewModel.playbackRate();
 }
 
+// Where a picture of `area` of the recording (empty: all of it), drawn into `drawn`, is
+// copied pixel for pixel; none when it is to be drawn scaled. All of the recording, unzoomed,
+// is copied as the export copies it, made for the video's rectangle in whole pixels. A part
+// is copied centred on where it is drawn when it is that size give or take the player's
+// even sides, as long as it covers every pixel of the video that it shows: one whose part
+// ends at an edge of the recording may fall a pixel short there, and is scaled.
+std::optional<QRect> placement(QSize picture, const QRect& area, QSizeF natural, const QRectF& video,
+                               const QRectF& drawn)
+{
+    if (area.isEmpty()) {
+        const QRect target = FrameCompositor::screenRect(video);
+        return drawn == video && picture == target.size() ? std::optional<QRect>(target) : std::nullopt;
+    }
+    const double sx = drawn.width() / natural.width();
+    const double sy = drawn.height() / natural.height();
+    const QRectF part(drawn.x() + area.x() * sx, drawn.y() + area.y() * sy, area.width() * sx, area.height() * sy);
+    const double extraWidth = picture.width() - part.width();
+    const double extraHeight = picture.height() - part.height();
+    // Beyond that the picture was made for another zoom.
+    constexpr double slack = 1.5;
+    if (!(std::abs(extraWidth) <= slack && std::abs(extraHeight) <= slack)) {
+        return std::nullopt;
+    }
+    const QRect placed(QPoint(static_cast<int>(std::lround(part.x() - extraWidth / 2)),
+                              static_cast<int>(std::lround(part.y() - extraHeight / 2))),
+                       picture);
+    if (!placed.contains(video.intersected(part).toAlignedRect())) {
+        return std::nullopt;
+    }
+    return placed;
+}
+
 } // namespace
 
 PreviewRenderer::PreviewRenderer(EditorViewModel& viewModel, std::function<double()> hostSeconds)
@@ -176,9 +208,14 @@ void PreviewRenderer::render(QImage& frame, QSizeF canvasSize)
             camera = picture.image;
         }
     }
-    drawOutputFrame(frame, compositor_, edits, values,
-                    screen.image.isNull() ? std::nullopt : std::optional<ScreenPicture>(ScreenPicture(screen.image, screen.area)),
-                    camera);
+    std::optional<ScreenPicture> picture;
+    if (!screen.image.isNull()) {
+        picture.emplace(screen.image, screen.area);
+        const QRectF video = compositor_.videoRect(canvasPadding(edits.backgroundSettings.padding, frame.width()));
+        picture->placed = placement(screen.image.size(), screen.area, videoSizeOf(viewModel_), video,
+                                    FrameCompositor::zoomedRect(video, values.zoomUsed, values.zoomFocus));
+    }
+    drawOutputFrame(frame, compositor_, edits, values, picture, camera);
 }
 
 std::optional<PreviewRenderer::NeededPicture> PreviewRenderer::neededPicture(QSizeF canvasPixels) const
@@ -189,43 +226,51 @@ std::optional<PreviewRenderer::NeededPicture> PreviewRenderer::neededPicture(QSi
     }
     const QRectF video =
         fittedVideoRect(canvasPixels, canvasPadding(project_->backgroundSettings.padding, canvasPixels.width()), natural);
-    const double zoom = zoom_.level > 1 ? std::max(project_->maxZoomLevel, zoom_.level) : 1.0;
-    const double scale = std::min(1.0, video.width() * zoom / natural.width());
-    if (!(scale > 0)) {
-        return std::nullopt;
-    }
     const QSize whole = natural.toSize();
-    QRect area(QPoint(0, 0), whole);
+    // While the zoom eases, the part shown grows or shrinks with every frame, and every new
+    // size costs the player a converter and a set of fresh images, far more than converting
+    // all of the recording: the whole picture then, at the zoom's sharpness, drawn scaled.
+    if (zoom_.level != targetZoom_) {
+        const double zoom = zoom_.level > 1 ? std::max(project_->maxZoomLevel, zoom_.level) : 1.0;
+        const double scale = std::min(1.0, video.width() * zoom / natural.width());
+        if (!(scale > 0)) {
+            return std::nullopt;
+        }
+        return NeededPicture{QSize(static_cast<int>(std::ceil(whole.width() * scale)),
+                                   static_cast<int>(std::ceil(whole.height() * scale))),
+                             QRect()};
+    }
     const QRectF drawn = FrameCompositor::zoomedRect(video, drawnZoom_, drawnFocus_);
     const double sx = drawn.width() / natural.width();
     const double sy = drawn.height() / natural.height();
-    // While the zoom eases, the part shown grows or shrinks with every frame, and every new
-    // size costs the player a converter and a set of fresh images, far more than converting
-    // all of the recording: the whole picture then, and only the part once the zoom rests.
-    const bool easing = zoom_.level != targetZoom_;
-    if (drawnZoom_ > 1 && !easing && sx > 0 && sy > 0) {
+    if (!(sx > 0 && sy > 0)) {
+        return std::nullopt;
+    }
+    // Even sides, which the player's conversion shares out among threads.
+    const auto even = [](int length) { return length + (length & 1); };
+    QRect area(QPoint(0, 0), whole);
+    if (drawnZoom_ > 1) {
         const QRectF visible((video.x() - drawn.x()) / sx, (video.y() - drawn.y()) / sy, video.width() / sx,
                              video.height() / sy);
         const QRectF shown = visible.adjusted(-visible.width() * panMargin, -visible.height() * panMargin,
                                               visible.width() * panMargin, visible.height() * panMargin);
-        // Even sides, which the player's conversion shares out among threads, and moved inside
-        // the recording rather than cut at its edges: while the zoom holds, every picture has
-        // the same size and the player reuses its images.
-        const auto even = [](double length) {
-            const int covering = static_cast<int>(std::ceil(length));
-            return covering + (covering & 1);
-        };
-        const QSize size = QSize(even(shown.width()), even(shown.height())).boundedTo(whole);
+        // Moved inside the recording rather than cut at its edges: while the zoom holds,
+        // every picture has the same size and the player reuses its images.
+        const QSize size =
+            QSize(even(static_cast<int>(std::ceil(shown.width()))), even(static_cast<int>(std::ceil(shown.height()))))
+                .boundedTo(whole);
         area = QRect(QPoint(std::clamp(static_cast<int>(std::floor(shown.x())), 0, whole.width() - size.width()),
                             std::clamp(static_cast<int>(std::floor(shown.y())), 0, whole.height() - size.height())),
                      size);
     }
-    NeededPicture needed;
-    needed.size = QSize(static_cast<int>(std::ceil(area.width() * scale)), static_cast<int>(std::ceil(area.height() * scale)));
-    if (area.size() != whole) {
-        needed.area = area;
+    // At rest the part is converted to the size it is drawn at, so that the frame copies it
+    // (placement) instead of scaling it again; unzoomed, all of the recording as the export
+    // converts it.
+    if (drawnZoom_ <= 1) {
+        return NeededPicture{FrameCompositor::screenRect(video).size(), area};
     }
-    return needed;
+    const auto drawnLength = [&](double length) { return even(static_cast<int>(std::lround(length))); };
+    return NeededPicture{QSize(drawnLength(area.width() * sx), drawnLength(area.height() * sy)), area};
 }
 
 } // namespace tavren

@@ -203,6 +203,11 @@ TEST_F(MediaPlayerTest, PicturesCoverTheAskedSizeWithTheVideosShapeAndNeverExcee
         {QSize(640, 400), QSize(100, 60), QRect(20, 10, 100, 60), QRect(20, 10, 100, 60)}, // never larger than the part
         {QSize(), QSize(320, 192), QRect(0, 0, 320, 192), QRect()},          // a part that is all of it
         {QSize(80, 48), QSize(80, 96), QRect(240, 96, 160, 96), QRect(240, 96, 80, 96)}, // cut at the edge
+        // A part within the video comes at exactly the size asked, its shape or not, so that
+        // a view can copy it pixel for pixel: all of the video too.
+        {QSize(82, 46), QSize(82, 46), QRect(160, 96, 160, 96), QRect(160, 96, 160, 96)},
+        {QSize(202, 118), QSize(202, 118), QRect(0, 0, 320, 192), QRect()},
+        {QSize(100, 80), QSize(100, 80), QRect(0, 0, 320, 192), QRect()},
     };
     double time = 0;
     for (const Case& c : cases) {
@@ -210,7 +215,8 @@ TEST_F(MediaPlayerTest, PicturesCoverTheAskedSizeWithTheVideosShapeAndNeverExcee
                                  std::to_string(c.area.x()) + "," + std::to_string(c.area.y()) + " " +
                                  std::to_string(c.area.width()) + "x" + std::to_string(c.area.height());
         player.setPictureSize(c.asked, c.area);
-        time += 0.1;
+        // The last case ends at 1 s, where the rest of the test begins.
+        time += 1.0 / std::size(cases);
         bool finished = false;
         player.seek(MediaTime::fromSeconds(time, 1'000'000'000), [&](bool done) { finished = done; });
         ASSERT_TRUE(runUntil([&] { return finished; }, 10)) << name;

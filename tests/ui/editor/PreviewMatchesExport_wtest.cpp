@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace tavren::test {
 namespace {
@@ -109,7 +110,11 @@ void applyEdits(EditorViewModel& model)
     model.setZoomKeyframes({testing::zoomFrame(1.0, 5.0, 2.0)});
 }
 
-TEST(PreviewMatchesExport, PreviewFramesEqualExportedFramesAtFiveTimes)
+// The largest mean difference between the preview and the export at output frames
+// `indices` (increasing); each also checked against the bound. With `copied`, the preview
+// must show each frame with the picture it asked its player for: one it copies where it
+// shows instead of scaling it.
+double largestDifference(const std::vector<std::int64_t>& indices, bool copied)
 {
     TempDir folder;
     writeProject(folder);
@@ -119,8 +124,11 @@ TEST(PreviewMatchesExport, PreviewFramesEqualExportedFramesAtFiveTimes)
     EditorViewModel model(services);
     bool ended = false;
     model.loadProject(folder.path(), [&] { ended = true; });
-    ASSERT_TRUE(spinUntil([&] { return ended; }, std::chrono::seconds(60)));
-    ASSERT_TRUE(model.isLoaded()) << model.loadError().value_or("");
+    EXPECT_TRUE(spinUntil([&] { return ended; }, std::chrono::seconds(60)));
+    EXPECT_TRUE(model.isLoaded()) << model.loadError().value_or("");
+    if (!model.isLoaded()) {
+        return 0;
+    }
     applyEdits(model);
 
     // The export's frames, composed as an export composes them, one after another from
@@ -130,12 +138,11 @@ TEST(PreviewMatchesExport, PreviewFramesEqualExportedFramesAtFiveTimes)
     FrameCompositor compositor;
     compositor.prepare(*project.videoURL, std::nullopt, QSizeF(outputSize), project.maxZoomLevel);
     ZoomSmoother zoomSmoother;
-    const std::int64_t indices[] = {61, 65, 71, 91, 125};
     std::map<std::int64_t, QImage> exported;
-    for (std::int64_t index = 0; index <= indices[4]; ++index) {
+    for (std::int64_t index = 0; index <= indices.back(); ++index) {
         const std::optional<OutputFrameValues> values = outputFrameValues(project, timeline, zoomSmoother, index);
-        ASSERT_TRUE(values);
-        if (std::find(std::begin(indices), std::end(indices), index) != std::end(indices)) {
+        EXPECT_TRUE(values);
+        if (values && std::find(indices.begin(), indices.end(), index) != indices.end()) {
             exported[index] = composeFrame(compositor, project, *values);
         }
     }
@@ -144,21 +151,30 @@ TEST(PreviewMatchesExport, PreviewFramesEqualExportedFramesAtFiveTimes)
     canvas.setFixedSize(outputSize);
     canvas.show();
     // The wallpaper is read off the main thread after the first frame asks for it.
-    ASSERT_TRUE(spinUntil([&] { return canvas.framesDrawn() > 0 && !canvas.renderer().awaitsPictures(); }));
+    EXPECT_TRUE(spinUntil([&] { return canvas.framesDrawn() > 0 && !canvas.renderer().awaitsPictures(); }));
     double largest = 0;
     for (const std::int64_t index : indices) {
         const double time = static_cast<double>(index) / outputRate;
         model.seek(time);
         // A seek shows the picture on screen at that instant.
-        ASSERT_TRUE(spinUntil([&] { return std::abs(model.screenPicture().time - time) < 1e-6; }))
+        EXPECT_TRUE(spinUntil([&] { return std::abs(model.screenPicture().time - time) < 1e-6; }))
             << "the player shows the picture at " << time << " s, not " << model.screenPicture().time;
         // The zoom and the pointer glide on the preview's clock until they rest.
-        ASSERT_TRUE(spinUntil([&] {
+        EXPECT_TRUE(spinUntil([&] {
             canvas.step();
             return !canvas.renderer().tick(QSizeF(outputSize));
         })) << time;
+        if (copied) {
+            EXPECT_TRUE(spinUntil([&] {
+                canvas.repaint();
+                const std::optional<PreviewRenderer::NeededPicture> needed =
+                    canvas.renderer().neededPicture(QSizeF(outputSize));
+                return needed && model.screenPicture().image.size() == needed->size &&
+                       std::abs(model.screenPicture().time - time) < 1e-6;
+            })) << "the picture asked for at " << time << " s";
+        }
         const QImage preview = canvas.grab().toImage();
-        ASSERT_EQ(preview.size(), outputSize);
+        EXPECT_EQ(preview.size(), outputSize);
         const double difference = meanDifference(preview, exported[index]);
         largest = std::max(largest, difference);
         EXPECT_LT(difference, 2.0) << "at " << time << " s";
@@ -166,7 +182,23 @@ TEST(PreviewMatchesExport, PreviewFramesEqualExportedFramesAtFiveTimes)
             preview.save(QString::fromStdString((folder / ("preview-" + std::to_string(index) + ".png")).string()));
         }
     }
+    return largest;
+}
+
+TEST(PreviewMatchesExport, PreviewFramesEqualExportedFramesAtFiveTimes)
+{
+    const double largest = largestDifference({61, 65, 71, 91, 125}, false);
     std::printf("[ PreviewMatchesExport ] largest mean difference: %.3f levels of 255\n", largest);
+    RecordProperty("largestMeanDifference", std::to_string(largest));
+}
+
+// Before and after the zoom the preview copies the whole picture, made at the size the video
+// is drawn at, instead of scaling it: it must still cover the video to its edges and sit
+// where the export draws it.
+TEST(PreviewMatchesExport, UnzoomedPreviewFramesCopyingTheirPictureEqualExportedFrames)
+{
+    const double largest = largestDifference({12, 170}, true);
+    std::printf("[ PreviewMatchesExport ] unzoomed, largest mean difference: %.3f levels of 255\n", largest);
     RecordProperty("largestMeanDifference", std::to_string(largest));
 }
 

@@ -1,12 +1,12 @@
 #include "ui/editor/timeline/EditorTimelineView.h"
 
 #include "ui/editor/timeline/TimelineGlyphs.h"
-#include "ui/editor/timeline/TimelinePainter.h"
 #include "ui/kit/Theme.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QWheelEvent>
 
@@ -20,27 +20,8 @@ constexpr double magnificationPerNotch = 0.2;
 // A classic wheel notch is this many of the controller's wheel units (lines).
 constexpr double linesPerNotch = 3;
 
-bool redrawsFor(EditorViewModel::Field field)
-{
-    using Field = EditorViewModel::Field;
-    switch (field) {
-    case Field::videoSegments:
-    case Field::zoomKeyframes:
-    case Field::currentTime:
-    case Field::isPlaying:
-    case Field::selectedSegmentId:
-    case Field::selectedZoomKeyframeId:
-    case Field::isSliceModeEnabled:
-    case Field::audioWaveformSamples:
-    case Field::isMicrophoneMuted:
-    case Field::timelineVisibleSeconds:
-    case Field::duration:
-    case Field::metadata:
-        return true;
-    default:
-        return false;
-    }
-}
+// Antialiased edges reach a little past the playheads' boxes.
+constexpr int playheadEdge = 2;
 
 } // namespace
 
@@ -59,10 +40,10 @@ EditorTimelineView::EditorTimelineView(EditorViewModel& viewModel, QWidget* pare
                              &EditorViewModel::playheadChanged}) {
         connect(&viewModel_, group, this, &EditorTimelineView::viewModelChanged);
     }
-    connect(&controller_, &TimelineController::changed, this, qOverload<>(&QWidget::update));
+    connect(&controller_, &TimelineController::changed, this, &EditorTimelineView::repaintEverything);
     connect(&controller_, &TimelineController::pointerChanged, this, &EditorTimelineView::showPointer);
     bobTimer_.setInterval(bobIntervalMs);
-    connect(&bobTimer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    connect(&bobTimer_, &QTimer::timeout, this, &EditorTimelineView::repaintEverything);
     updateBobbing();
 }
 
@@ -88,9 +69,68 @@ void EditorTimelineView::viewModelChanged(EditorViewModel::Field field)
     if (field == EditorViewModel::Field::isSliceModeEnabled) {
         updateBobbing();
     }
-    if (redrawsFor(field)) {
-        update();
+    repaintFor(TimelineRepaint::scopeFor(field));
+}
+
+void EditorTimelineView::repaintFor(TimelineRepaint::Scope scope)
+{
+    const QRegion area = repaint_.change(scope, playheadArea(), size());
+    if (!area.isEmpty()) {
+        update(area);
     }
+}
+
+void EditorTimelineView::repaintEverything() { repaintFor(TimelineRepaint::Scope::everything); }
+
+QRect EditorTimelineView::contentClip() const
+{
+    const double viewport = controller_.viewportWidth();
+    const double scroll = controller_.clampedScrollX();
+    // The lanes bleed into the side padding only at the ends of the content.
+    const double bleedLeft = scroll <= 0 ? horizontalPadding : 0;
+    const double bleedRight = scroll >= controller_.contentWidth() - viewport ? horizontalPadding : 0;
+    return QRectF(horizontalPadding - bleedLeft, 0, viewport + bleedLeft + bleedRight, height()).toAlignedRect();
+}
+
+TimelinePaintOptions EditorTimelineView::paintOptions() const
+{
+    const double scroll = controller_.clampedScrollX();
+    TimelinePaintOptions options;
+    options.visibleLeft = scroll;
+    options.visibleRight = scroll + controller_.viewportWidth();
+    options.accent = theme::accent();
+    options.bobOffset = viewModel_.isSliceModeEnabled() ? sliceBobOffset(sliceBobClockSeconds()) : 0;
+    return options;
+}
+
+QRegion EditorTimelineView::playheadArea() const
+{
+    QRegion area;
+    for (const QRectF& bounds : timelinePlayheadBounds(controller_, paintOptions())) {
+        const QRectF placed(widgetPoint({bounds.left(), bounds.top()}), widgetPoint({bounds.right(), bounds.bottom()}));
+        area |= placed.toAlignedRect().adjusted(-playheadEdge, -playheadEdge, playheadEdge, playheadEdge);
+    }
+    return area & contentClip();
+}
+
+void EditorTimelineView::placeContent(QPainter& painter) const
+{
+    painter.setClipRect(contentClip());
+    painter.translate(horizontalPadding - controller_.clampedScrollX(), topPadding);
+}
+
+void EditorTimelineView::drawLanes(double pixelRatio)
+{
+    const QSize pixels = (QSizeF(size()) * pixelRatio).toSize();
+    if (lanes_.size() != pixels) {
+        lanes_ = QPixmap(pixels);
+    }
+    lanes_.setDevicePixelRatio(pixelRatio);
+    lanes_.fill(Qt::black);
+    QPainter painter(&lanes_);
+    placeContent(painter);
+    paintTimelineLanes(painter, controller_, paintOptions());
+    repaint_.lanesDrawn(size(), pixelRatio);
 }
 
 void EditorTimelineView::updateBobbing()
@@ -136,6 +176,11 @@ bool EditorTimelineView::event(QEvent* event)
         }
         break;
     }
+    case QEvent::FontChange:
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+        repaintEverything();
+        break;
     case QEvent::Show:
     case QEvent::Hide: {
         const bool result = QWidget::event(event);
@@ -148,25 +193,22 @@ bool EditorTimelineView::event(QEvent* event)
     return QWidget::event(event);
 }
 
-void EditorTimelineView::paintEvent(QPaintEvent*)
+void EditorTimelineView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
-    const double viewport = controller_.viewportWidth();
-    const double scroll = controller_.clampedScrollX();
-    const double contentWidth = controller_.contentWidth();
-    // The lanes bleed into the side padding only at the ends of the content.
-    const double bleedLeft = scroll <= 0 ? horizontalPadding : 0;
-    const double bleedRight = scroll >= contentWidth - viewport ? horizontalPadding : 0;
-    painter.setClipRect(QRectF(horizontalPadding - bleedLeft, 0, viewport + bleedLeft + bleedRight, height()));
-    painter.translate(horizontalPadding - scroll, topPadding);
-
-    TimelinePaintOptions options;
-    options.visibleLeft = scroll;
-    options.visibleRight = scroll + viewport;
-    options.accent = theme::accent();
-    options.bobOffset = viewModel_.isSliceModeEnabled() ? sliceBobOffset(sliceBobClockSeconds()) : 0;
-    paintTimelineContent(painter, controller_, options);
+    // The ratio of what is painted on: the screen's, or a picture's when the view is rendered.
+    const double pixelRatio = painter.paintEngine()->paintDevice()->devicePixelRatio();
+    if (repaint_.needsLanes(size(), pixelRatio)) {
+        drawLanes(pixelRatio);
+    }
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& area : event->region()) {
+        painter.drawPixmap(area, lanes_, QRectF(QPointF(area.topLeft()) * pixelRatio, QSizeF(area.size()) * pixelRatio));
+    }
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    placeContent(painter);
+    paintTimelinePlayheads(painter, controller_, paintOptions());
+    repaint_.playheadsPainted(playheadArea());
 }
 
 void EditorTimelineView::resizeEvent(QResizeEvent* event)

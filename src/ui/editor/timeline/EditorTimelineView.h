@@ -6,6 +6,10 @@
 // redo and playback show at once.
 
 #include "ui/editor/timeline/TimelineController.h"
+#include "ui/editor/timeline/TimelinePainter.h"
+#include "ui/editor/timeline/TimelineRepaint.h"
+
+#include <QPixmap>
 
 #include <QTimer>
 #include <QWidget>
@@ -51,6 +55,16 @@ protected:
 
 private:
     void viewModelChanged(EditorViewModel::Field field);
+    void repaintFor(TimelineRepaint::Scope scope);
+    void repaintEverything();
+    // The lanes' clip on the widget: the viewport, and the side padding at the content's ends.
+    QRect contentClip() const;
+    TimelinePaintOptions paintOptions() const;
+    // Where the playheads stand on the widget, with their antialiased edges.
+    QRegion playheadArea() const;
+    // Clips to the lanes and moves the origin to the content's.
+    void placeContent(QPainter& painter) const;
+    void drawLanes(double pixelRatio);
     void showPointer(TimelinePointer pointer);
     void updateBobbing();
     // Hover for a point on the widget: inside the visible content, or leaving it.
@@ -61,6 +75,9 @@ private:
     std::optional<TimelineDrag> drag_;
     // Repaints the bobbing lanes while slice mode is on; stopped otherwise.
     QTimer bobTimer_;
+    TimelineRepaint repaint_;
+    // Everything but the playheads, at the pixel ratio last painted on.
+    QPixmap lanes_;
 };
 
 } // namespace tavren

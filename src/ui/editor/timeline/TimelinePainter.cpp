@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace tavren {
 namespace {
@@ -46,11 +47,16 @@ const QColor& cutMarkerColour()
 QFont textFont(int pixelSize, QFont::Weight weight) { return theme::font(pixelSize, weight); }
 QFont digitsFont(int pixelSize, QFont::Weight weight) { return theme::monospacedDigitFont(pixelSize, weight); }
 
+// Text of a known width in the painter's font, measured by `metrics`, centred on a point.
+void drawTextCentredOn(QPainter& painter, QPointF centre, const QString& text, const QFontMetricsF& metrics, double width)
+{
+    painter.drawText(QPointF(centre.x() - width / 2, centre.y() + (metrics.ascent() - metrics.descent()) / 2), text);
+}
+
 void drawCentredText(QPainter& painter, QPointF centre, const QString& text)
 {
     const QFontMetricsF metrics(painter.font());
-    const double width = metrics.horizontalAdvance(text);
-    painter.drawText(QPointF(centre.x() - width / 2, centre.y() + (metrics.ascent() - metrics.descent()) / 2), text);
+    drawTextCentredOn(painter, centre, text, metrics, metrics.horizontalAdvance(text));
 }
 
 // A bar's body: a top-down gradient with its gloss.
@@ -117,10 +123,72 @@ void paintPill(QPainter& painter, double centreX, double centreY, double width, 
     painter.drawRoundedRect(rect, width / 2, width / 2);
 }
 
+
+// A playhead as drawn: its line and knob at `x`, the time label above the ruler when shown.
+struct PlayheadMark {
+    double x = 0;
+    QColor colour;
+    std::optional<QString> label;
+};
+
+// The hover playhead (paused and hovering only) under the main one.
+std::vector<PlayheadMark> playheadMarks(const TimelineController& controller, const TimelinePaintOptions& options)
+{
+    const EditorViewModel& model = controller.viewModel();
+    const TimelineInteractionState& state = controller.interaction();
+    const double duration = controller.effectiveOutputDuration();
+    const double width = controller.contentWidth();
+    auto mark = [&](double keptTime, const QColor& colour, bool label) {
+        const double time = outputTimeForKeptTime(model.videoSegments(), keptTime);
+        return PlayheadMark{duration > 0 ? time / duration * width : 0, colour,
+                            label ? std::optional(QString::fromStdString(formatPlayheadTime(time))) : std::nullopt};
+    };
+    const bool playing = model.isPlaying();
+    std::vector<PlayheadMark> marks;
+    if (!playing && state.isHovering && state.hoverTime) {
+        marks.push_back(mark(*state.hoverTime, white(0.5), true));
+    }
+    marks.push_back(mark(controller.playheadKeptTime(), options.accent, !state.isHovering || playing));
+    return marks;
+}
+
+// The playheads' time label is measured on every playhead step, for the strip it needs:
+// its font is looked up once, and its width again only when its text changes (each second).
+// Main thread only; kept for the life of the process.
+class PlayheadLabelFont {
+public:
+    static PlayheadLabelFont& shared()
+    {
+        static auto* label = new PlayheadLabelFont;
+        return *label;
+    }
+    const QFont& font() const { return font_; }
+    const QFontMetricsF& metrics() const { return metrics_; }
+    double width(const QString& text)
+    {
+        if (text != measured_) {
+            measured_ = text;
+            width_ = metrics_.horizontalAdvance(text);
+        }
+        return width_;
+    }
+
+private:
+    PlayheadLabelFont() : font_(digitsFont(10, QFont::DemiBold)), metrics_(font_) {}
+
+    QFont font_;
+    QFontMetricsF metrics_;
+    QString measured_;
+    double width_ = 0;
+};
+
+constexpr double playheadLabelCentreY = -8;
+constexpr double playheadRadius = TimelineController::playheadCircleSize / 2;
+
 class ContentPainter {
 public:
     ContentPainter(QPainter& painter, const TimelineController& controller, const TimelinePaintOptions& options)
-        : painter_(painter), controller_(controller), model_(controller.viewModel()), options_(options),
+        : painter_(painter), model_(controller.viewModel()), options_(options),
           state_(controller.interaction()), width_(controller.contentWidth()),
           duration_(controller.effectiveOutputDuration()), segments_(model_.videoSegments()),
           sorted_(sortByStartTime(segments_)), frames_(model_.zoomKeyframes()),
@@ -139,7 +207,6 @@ public:
         paintCutMarkers();
         paintSliceMarks();
         paintZoomMarks();
-        paintPlayheads();
     }
 
 private:
@@ -457,34 +524,7 @@ private:
         painter_.drawPath(plusGlyph(16).translated(rect.center()));
     }
 
-    void paintPlayhead(double keptTime, const QColor& colour, bool label)
-    {
-        const double time = outputTimeForKeptTime(segments_, keptTime);
-        const double x = duration_ > 0 ? time / duration_ * width_ : 0;
-        const double r = TimelineController::playheadCircleSize / 2;
-        const double bottom = TimelineController::totalHeight;
-        painter_.setPen(Qt::NoPen);
-        painter_.setBrush(colour);
-        painter_.drawRect(QRectF(x - 1, r, 2, bottom - r));
-        painter_.drawEllipse(QPointF(x, r), r, r);
-        if (label) {
-            painter_.setFont(digitsFont(10, QFont::DemiBold));
-            painter_.setPen(colour);
-            drawCentredText(painter_, {x, -8}, QString::fromStdString(formatPlayheadTime(time)));
-        }
-    }
-
-    void paintPlayheads()
-    {
-        const bool playing = model_.isPlaying();
-        if (!playing && state_.isHovering && state_.hoverTime) {
-            paintPlayhead(*state_.hoverTime, white(0.5), true);
-        }
-        paintPlayhead(controller_.playheadKeptTime(), options_.accent, !state_.isHovering || playing);
-    }
-
     QPainter& painter_;
-    const TimelineController& controller_;
     const EditorViewModel& model_;
     const TimelinePaintOptions& options_;
     const TimelineInteractionState& state_;
@@ -498,13 +538,52 @@ private:
 
 } // namespace
 
-void paintTimelineContent(QPainter& painter, const TimelineController& controller, const TimelinePaintOptions& options)
+void paintTimelineLanes(QPainter& painter, const TimelineController& controller, const TimelinePaintOptions& options)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     ContentPainter(painter, controller, options).paint();
     painter.restore();
+}
+
+void paintTimelinePlayheads(QPainter& painter, const TimelineController& controller, const TimelinePaintOptions& options)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    PlayheadLabelFont& label = PlayheadLabelFont::shared();
+    painter.setFont(label.font());
+    for (const PlayheadMark& mark : playheadMarks(controller, options)) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(mark.colour);
+        painter.drawRect(QRectF(mark.x - 1, playheadRadius, 2, TimelineController::totalHeight - playheadRadius));
+        painter.drawEllipse(QPointF(mark.x, playheadRadius), playheadRadius, playheadRadius);
+        if (mark.label) {
+            painter.setPen(mark.colour);
+            drawTextCentredOn(painter, {mark.x, playheadLabelCentreY}, *mark.label, label.metrics(), label.width(*mark.label));
+        }
+    }
+    painter.restore();
+}
+
+std::vector<QRectF> timelinePlayheadBounds(const TimelineController& controller, const TimelinePaintOptions& options)
+{
+    PlayheadLabelFont& label = PlayheadLabelFont::shared();
+    const QFontMetricsF& metrics = label.metrics();
+    // Where drawTextCentredOn puts the label's ink.
+    const double labelTop = playheadLabelCentreY + (metrics.ascent() - metrics.descent()) / 2 - metrics.ascent();
+    std::vector<QRectF> bounds;
+    for (const PlayheadMark& mark : playheadMarks(controller, options)) {
+        double half = playheadRadius;
+        double top = 0;
+        if (mark.label) {
+            half = std::max(half, label.width(*mark.label) / 2);
+            top = labelTop;
+        }
+        bounds.emplace_back(QPointF(mark.x - half, top), QPointF(mark.x + half, TimelineController::totalHeight));
+    }
+    return bounds;
 }
 
 } // namespace tavren

@@ -6,7 +6,9 @@
 #include "ui/kit/Theme.h"
 
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -17,9 +19,14 @@ namespace {
 
 struct PaintCounter : QObject {
     int paints = 0;
+    // What the last paint covered.
+    QRegion painted;
     bool eventFilter(QObject*, QEvent* event) override
     {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            painted = static_cast<QPaintEvent*>(event)->region();
+        }
         return false;
     }
 };
@@ -61,6 +68,42 @@ struct PaintedTimeline : Editor {
     {
         const QPointF point = view->widgetPoint({x, y});
         return picture.pixelColor(static_cast<int>(point.x()), static_cast<int>(point.y()));
+    }
+};
+
+// The shown timeline, repainted only where its changes ask, beside what a new view of
+// the same model and scroll paints from nothing.
+struct ShownTimeline : PaintedTimeline {
+    PaintCounter counter;
+
+    ShownTimeline()
+    {
+        view->installEventFilter(&counter);
+        view->show();
+        EXPECT_TRUE(spinUntil([&] { return counter.paints > 0; }));
+    }
+
+    bool repaints(const std::function<void()>& change)
+    {
+        const int before = counter.paints;
+        change();
+        return spinUntil([&] { return counter.paints > before; }, std::chrono::seconds(30));
+    }
+    QImage onScreen() const
+    {
+        return view->screen()->grabWindow(view->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    QImage freshPicture()
+    {
+        EditorTimelineView fresh(model);
+        fresh.resize(view->size());
+        fresh.controller().setViewportWidth(view->controller().viewportWidth());
+        fresh.controller().handleScroll(-view->controller().clampedScrollX());
+        return fresh.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    int widgetX(double seconds) const
+    {
+        return static_cast<int>(view->widgetPoint({view->controller().contentWidth() * seconds / 14, 0}).x());
     }
 };
 
@@ -109,6 +152,85 @@ TEST(EditorTimelineViewPaint, UndoAndPlaybackRedrawTheTimeline)
     const QImage restored = t.image();
     EXPECT_NE(deleted, restored);
     EXPECT_TRUE(amber(t.at(restored, 800, 40)));
+}
+
+TEST(EditorTimelineViewPaint, PlayingRepaintsOnlyTheStripsThePlayheadLeavesAndEnters)
+{
+    ShownTimeline t;
+    ASSERT_TRUE(t.repaints([&] { t.model.setIsPlaying(true); }));
+    const struct {
+        double from;
+        double to;
+    } steps[] = {{0, 1}, {1, 7}, {7, 2}}; // inside the first slice, where kept time is output time
+    for (const auto& step : steps) {
+        ASSERT_TRUE(t.repaints([&] { t.model.setCurrentTime(step.to); })) << step.to;
+        const QRegion& painted = t.counter.painted;
+        const int y = EditorTimelineView::topPadding + 60;
+        EXPECT_TRUE(painted.contains(QPoint(t.widgetX(step.from), y))) << "the strip left at " << step.from;
+        EXPECT_TRUE(painted.contains(QPoint(t.widgetX(step.to), y))) << "the strip entered at " << step.to;
+        EXPECT_TRUE(painted.contains(QPoint(t.widgetX(step.to), 2))) << "the time label over " << step.to;
+        const int between = (t.widgetX(step.from) + t.widgetX(step.to)) / 2;
+        EXPECT_FALSE(painted.contains(QPoint(between, y)) || painted.contains(QPoint(t.widgetX(13.5), y)))
+            << "lanes away from the playhead stay as painted, step to " << step.to;
+    }
+}
+
+TEST(EditorTimelineViewPaint, TheScreenMatchesANewPaintAfterEveryChange)
+{
+    ShownTimeline t;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"playing, several steps to one paint",
+         [&] {
+             t.model.setIsPlaying(true);
+             t.model.setCurrentTime(2);
+             t.model.setCurrentTime(2.3);
+             t.model.setCurrentTime(5);
+         }},
+        {"a step of a few pixels", [&] { t.model.setCurrentTime(5.05); }},
+        {"paused", [&] { t.model.setIsPlaying(false); }},
+        {"the other slice selected", [&] { t.model.selectSegment(t.second.id); }},
+        {"the microphone muted", [&] { t.model.setIsMicrophoneMuted(true); }},
+        {"a zoom frame removed", [&] { t.model.setZoomKeyframes({}); }},
+        {"the hover playhead shown and gone",
+         [&] {
+             t.view->controller().handleHover(TimelinePoint{700, 55}, t.view->controller().contentWidth());
+             t.view->controller().handleHover(std::nullopt, t.view->controller().contentWidth());
+         }},
+        {"zoomed in on the timeline", [&] { t.model.setTimelineVisibleSeconds(4); }},
+        {"scrolled", [&] { t.view->controller().handleScroll(-150); }},
+        {"playing on past the view's end",
+         [&] {
+             t.model.setIsPlaying(true);
+             t.model.setCurrentTime(9);
+         }},
+        {"resized", [&] { t.view->resize(t.view->width() - 200, t.view->height()); }},
+    };
+    for (const auto& c : changes) {
+        ASSERT_TRUE(t.repaints(c.change)) << c.what;
+        EXPECT_EQ(t.onScreen(), t.freshPicture()) << c.what;
+    }
+}
+
+TEST(EditorTimelineViewPaint, RenderedAtTwiceTheRatioItPaintsEveryPixel)
+{
+    PaintedTimeline t;
+    const QImage single = t.image();
+    auto rendered = [](EditorTimelineView& view) {
+        QImage picture(view.size() * 2, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(2);
+        view.render(&picture);
+        return picture;
+    };
+    const QImage twice = rendered(*t.view);
+    EditorTimelineView fresh(t.model);
+    fresh.resize(t.view->size());
+    EXPECT_EQ(twice, rendered(fresh)) << "lanes painted at one ratio are not reused at another";
+    EXPECT_NE(twice.convertToFormat(QImage::Format_RGB32),
+              single.scaled(single.size() * 2).convertToFormat(QImage::Format_RGB32))
+        << "sharp, not the single-ratio picture enlarged";
 }
 
 } // namespace
