@@ -149,71 +149,77 @@ void drawOutputFrame(QImage& frame, FrameCompositor& compositor, const ExportPro
                      const OutputFrameValues& values, const std::optional<ScreenPicture>& screen,
                      const std::optional<QImage>& camera)
 {
+    QPainter painter(&frame);
+    drawOutputFrame(painter, compositor, project, values, screen, camera);
+}
+
+void drawOutputFrame(QPainter& painter, FrameCompositor& compositor, const ExportProject& project,
+                     const OutputFrameValues& values, const std::optional<ScreenPicture>& screen,
+                     const std::optional<QImage>& camera)
+{
     const QSizeF outputSize = compositor.outputSize();
+    const QRect frameRect(QPoint(0, 0), outputSize.toSize());
     const BackgroundSettings& background = project.backgroundSettings;
     const double scale = outputSize.width() / referenceWidth;
     const QRectF videoRect = compositor.videoRect(canvasPadding(background.padding, outputSize.width()));
-    {
-        QPainter painter(&frame);
-        const std::optional<QImage> base = compositor.baseLayer(background, videoRect);
-        if (base) {
-            // The base layer is opaque and covers the frame: copying beats blending. Where
-            // the screen picture will be copied over it, copying it first is wasted.
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            const QRect covered = coveredByScreen(screen, compositor.videoClip());
-            if (!covered.isEmpty()) {
-                painter.setClipRegion(QRegion(frame.rect()).subtracted(covered));
-            }
-            painter.drawImage(QPointF(0, 0), *base);
-            painter.setClipping(false);
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        } else {
-            // A reused canvas still holds an older frame.
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.fillRect(frame.rect(), Qt::transparent);
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const std::optional<QImage> base = compositor.baseLayer(background, videoRect);
+    if (base) {
+        // The base layer is opaque and covers the frame: copying beats blending. Where
+        // the screen picture will be copied over it, copying it first is wasted.
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        const QRect covered = coveredByScreen(screen, compositor.videoClip());
+        if (!covered.isEmpty()) {
+            painter.setClipRegion(QRegion(frameRect).subtracted(covered));
         }
+        painter.drawImage(QPointF(0, 0), *base);
+        painter.setClipping(false);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    } else {
+        // A reused canvas still holds an older frame.
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(frameRect, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
 
-        if (screen) {
-            // The screen and the pointer share one rounded clip: the pointer never leaves the video.
-            const auto drawInside = [&](QPainter& inside) {
-                setHighQualityHints(inside);
-                // Screen frames are opaque: copied, not blended.
-                inside.setCompositionMode(QPainter::CompositionMode_Source);
-                drawScreen(inside, *screen, FrameCompositor::zoomedRect(videoRect, values.zoomUsed, values.zoomFocus),
-                           compositor.videoSize());
-                inside.setCompositionMode(QPainter::CompositionMode_SourceOver);
-                if (project.cursorSettings.isVisible && !values.pointerHidden && project.cursorData) {
-                    drawPointerLayer(inside, compositor, project, values, videoRect);
-                } else {
-                    // The next pointer shown starts where it really is instead of gliding there.
-                    compositor.cursorSmoother.reset();
-                }
-            };
-            const BackdropRoundedClip* clip = base ? compositor.videoClip() : nullptr;
-            if (clip) {
-                painter.save();
-                painter.setClipRect(clip->bounds());
-                drawInside(painter);
-                painter.restore();
-                clip->restoreOutside(painter);
+    if (screen) {
+        // The screen and the pointer share one rounded clip: the pointer never leaves the video.
+        const auto drawInside = [&](QPainter& inside) {
+            setHighQualityHints(inside);
+            // Screen frames are opaque: copied, not blended.
+            inside.setCompositionMode(QPainter::CompositionMode_Source);
+            drawScreen(inside, *screen, FrameCompositor::zoomedRect(videoRect, values.zoomUsed, values.zoomFocus),
+                       compositor.videoSize());
+            inside.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            if (project.cursorSettings.isVisible && !values.pointerHidden && project.cursorData) {
+                drawPointerLayer(inside, compositor, project, values, videoRect);
             } else {
-                RoundedClipLayer layer(painter, videoRect, background.cornerRadius * scale);
-                drawInside(layer.painter());
+                // The next pointer shown starts where it really is instead of gliding there.
+                compositor.cursorSmoother.reset();
             }
+        };
+        const BackdropRoundedClip* clip = base ? compositor.videoClip() : nullptr;
+        if (clip) {
+            painter.save();
+            painter.setClipRect(clip->bounds());
+            drawInside(painter);
+            painter.restore();
+            clip->restoreOutside(painter);
+        } else {
+            RoundedClipLayer layer(painter, videoRect, background.cornerRadius * scale);
+            drawInside(layer.painter());
         }
+    }
 
-        if (camera && !project.cameraSettings.isHidden) {
-            compositor.cameraRenderer.draw(painter, *camera, project.cameraSettings, background.shadow, outputSize,
-                                           values.facePoint);
-        }
+    if (camera && !project.cameraSettings.isHidden) {
+        compositor.cameraRenderer.draw(painter, *camera, project.cameraSettings, background.shadow, outputSize,
+                                       values.facePoint);
     }
 
     if (project.keyboardSettings.showShortcuts && project.keyboardData) {
         const std::vector<KeyboardEvent> events = compositor.keyboardRenderer.activeEvents(
             &*project.keyboardData, project.keyboardSettings.showSingleKeys, values.t());
         if (!events.empty()) {
-            KeyboardRenderer::drawLabel(frame, events.back(), project.keyboardSettings.labelScale);
+            KeyboardRenderer::drawLabel(painter, outputSize, events.back(), project.keyboardSettings.labelScale);
         }
     }
 }

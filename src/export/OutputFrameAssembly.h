@@ -69,6 +69,11 @@ std::optional<OutputFrameValues> outputFrameValues(const ExportProject& project,
 void drawOutputFrame(QImage& frame, FrameCompositor& compositor, const ExportProject& project,
                      const OutputFrameValues& values, const std::optional<ScreenPicture>& screen,
                      const std::optional<QImage>& camera);
+// The same through `painter`, onto a device it draws on in the compositor's output pixels
+// (the editor's preview draws straight into its window), keeping to the painter's clip.
+void drawOutputFrame(QPainter& painter, FrameCompositor& compositor, const ExportProject& project,
+                     const OutputFrameValues& values, const std::optional<ScreenPicture>& screen,
+                     const std::optional<QImage>& camera);
 
 // Reads the pictures and draws the frame at the compositor's output size, on a canvas of the
 // compositor's that is reused once the frame returned is let go. Throws ExportError: failedToCompositeFrame

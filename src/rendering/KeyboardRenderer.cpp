@@ -18,11 +18,21 @@ void KeyboardRenderer::drawLabel(QImage& canvas, const KeyboardEvent& event, dou
     if (canvas.isNull()) {
         return;
     }
+    QPainter painter(&canvas);
+    drawLabel(painter, QSizeF(canvas.size()), event, labelScale);
+}
+
+void KeyboardRenderer::drawLabel(QPainter& painter, QSizeF canvas, const KeyboardEvent& event, double labelScale)
+{
+    QPaintDevice* device = painter.device();
+    if (device == nullptr || canvas.isEmpty()) {
+        return;
+    }
     const double width = canvas.width();
     const double height = canvas.height();
     const ShortcutLabelStyle style = shortcutLabelStyle(labelScale, width / 1280.0);
-    const QFont font = shortcutLabelFont(style.fontSize, canvas.logicalDpiY());
-    const QFontMetricsF metrics(font, &canvas);
+    const QFont font = shortcutLabelFont(style.fontSize, device->logicalDpiY());
+    const QFontMetricsF metrics(font, device);
 
     std::vector<QString> texts;
     double rowWidth = 0;
@@ -36,7 +46,7 @@ void KeyboardRenderer::drawLabel(QImage& canvas, const KeyboardEvent& event, dou
     const double pillBottom = height - style.bottomMargin * height;
     const QRectF pillRect((width - pill.width()) / 2, pillBottom - pill.height(), pill.width(), pill.height());
 
-    QPainter painter(&canvas);
+    painter.save();
     setHighQualityHints(painter);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QPainterPath shape = roundedRectPath(pillRect, style.cornerRadius);
@@ -51,6 +61,7 @@ void KeyboardRenderer::drawLabel(QImage& canvas, const KeyboardEvent& event, dou
         painter.drawText(QPointF(x, baseline), text);
         x += metrics.horizontalAdvance(text) + style.spacing;
     }
+    painter.restore();
 }
 
 } // namespace tavren

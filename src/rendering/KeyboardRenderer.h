@@ -6,6 +6,8 @@
 #include "rendering/ShortcutLabel.h"
 
 #include <QImage>
+#include <QPainter>
+#include <QSizeF>
 
 #include <vector>
 
@@ -20,6 +22,9 @@ public:
 
     // Draws the label of `event` onto `canvas` (the whole output frame).
     static void drawLabel(QImage& canvas, const KeyboardEvent& event, double labelScale);
+    // The same through `painter`, onto a frame of `canvas` size in its coordinates, measured
+    // at its device's resolution.
+    static void drawLabel(QPainter& painter, QSizeF canvas, const KeyboardEvent& event, double labelScale);
 };
 
 } // namespace tavren

@@ -76,21 +76,28 @@ void PreviewCanvas::paintEvent(QPaintEvent*)
     if (pixels.isEmpty()) {
         return;
     }
-    if (frame_.size() != pixels) {
-        frame_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(this);
+    if (ratio == 1) {
+        // A point is a pixel: the frame is drawn straight into the window's pixels, with
+        // no frame of its own to copy there afterwards.
+        frame_ = QImage();
+        renderer_.render(painter, pixels, QSizeF(size()));
+    } else {
+        // Composed in pixels, shown at the screen's ratio: sharp on HiDPI screens.
+        if (frame_.size() != pixels) {
+            frame_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        }
+        frame_.setDevicePixelRatio(1);
+        renderer_.render(frame_, QSizeF(size()));
+        frame_.setDevicePixelRatio(ratio);
+        // Copied, not blended: the frame covers the canvas, and a transparent pixel (no
+        // background could be made) shows black on the opaque canvas either way.
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPointF(0, 0), frame_);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
-    // Composed in pixels, shown at the screen's ratio: sharp on HiDPI screens.
-    frame_.setDevicePixelRatio(1);
-    renderer_.render(frame_, QSizeF(size()));
     const std::optional<PreviewRenderer::NeededPicture> needed = renderer_.neededPicture(QSizeF(pixels));
     viewModel_.setScreenPictureSize(needed ? needed->size : QSize(), needed ? needed->area : QRect());
-    frame_.setDevicePixelRatio(ratio);
-    QPainter painter(this);
-    // Copied, not blended: the frame covers the canvas, and a transparent pixel (no
-    // background could be made) shows black on the opaque canvas either way.
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QPointF(0, 0), frame_);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     paintCameraHighlight(painter);
     ++framesDrawn_;
     const double pictureTime = viewModel_.screenPicture().time;

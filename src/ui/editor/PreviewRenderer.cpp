@@ -8,6 +8,8 @@
 #include "rendering/ImageFileCache.h"
 #include "rendering/ZoomFollow.h"
 
+#include <QPainter>
+
 #include <algorithm>
 #include <cmath>
 
@@ -195,8 +197,14 @@ bool PreviewRenderer::tick(QSizeF canvasSize)
 
 void PreviewRenderer::render(QImage& frame, QSizeF canvasSize)
 {
+    QPainter painter(&frame);
+    render(painter, frame.size(), canvasSize);
+}
+
+void PreviewRenderer::render(QPainter& painter, QSize pixels, QSizeF canvasSize)
+{
     const ExportProject& edits = project();
-    compositor_.setCanvas(QSizeF(frame.size()), videoSizeOf(viewModel_));
+    compositor_.setCanvas(QSizeF(pixels), videoSizeOf(viewModel_));
     const OutputFrameValues values = frameValues(canvasSize);
     drawnZoom_ = values.zoomUsed;
     drawnFocus_ = values.zoomFocus;
@@ -211,11 +219,11 @@ void PreviewRenderer::render(QImage& frame, QSizeF canvasSize)
     std::optional<ScreenPicture> picture;
     if (!screen.image.isNull()) {
         picture.emplace(screen.image, screen.area);
-        const QRectF video = compositor_.videoRect(canvasPadding(edits.backgroundSettings.padding, frame.width()));
+        const QRectF video = compositor_.videoRect(canvasPadding(edits.backgroundSettings.padding, pixels.width()));
         picture->placed = placement(screen.image.size(), screen.area, videoSizeOf(viewModel_), video,
                                     FrameCompositor::zoomedRect(video, values.zoomUsed, values.zoomFocus));
     }
-    drawOutputFrame(frame, compositor_, edits, values, picture, camera);
+    drawOutputFrame(painter, compositor_, edits, values, picture, camera);
 }
 
 std::optional<PreviewRenderer::NeededPicture> PreviewRenderer::neededPicture(QSizeF canvasPixels) const

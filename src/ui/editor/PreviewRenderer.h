@@ -51,6 +51,9 @@ public:
     // it: opaque over the background, transparent only where no background could be made.
     // The preview's zoom is held for the canvas in points, so `canvasSize` is that size.
     void render(QImage& frame, QSizeF canvasSize);
+    // The same through `painter`, which draws in the frame's `pixels`, onto whatever it
+    // paints on, within its clip.
+    void render(QPainter& painter, QSize pixels, QSizeF canvasSize);
 
     struct NeededPicture {
         QSize size;

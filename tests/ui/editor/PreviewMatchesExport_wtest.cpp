@@ -19,6 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -110,6 +114,29 @@ void applyEdits(EditorViewModel& model)
     model.setZoomKeyframes({testing::zoomFrame(1.0, 5.0, 2.0)});
 }
 
+EditorServices mediaServices()
+{
+    EditorServices services;
+    services.media = std::make_shared<FFmpegEditorMedia>();
+    return services;
+}
+
+// Writes the project into `folder`, opens it in `model` and edits it; false (and a failure
+// noted) when it does not open.
+bool openEditedProject(EditorViewModel& model, const TempDir& folder)
+{
+    writeProject(folder);
+    bool ended = false;
+    model.loadProject(folder.path(), [&] { ended = true; });
+    EXPECT_TRUE(spinUntil([&] { return ended; }, std::chrono::seconds(60)));
+    EXPECT_TRUE(model.isLoaded()) << model.loadError().value_or("");
+    if (!model.isLoaded()) {
+        return false;
+    }
+    applyEdits(model);
+    return true;
+}
+
 // The largest mean difference between the preview and the export at output frames
 // `indices` (increasing); each also checked against the bound. With `copied`, the preview
 // must show each frame with the picture it asked its player for: one it copies where it
@@ -117,19 +144,10 @@ void applyEdits(EditorViewModel& model)
 double largestDifference(const std::vector<std::int64_t>& indices, bool copied)
 {
     TempDir folder;
-    writeProject(folder);
-
-    EditorServices services;
-    services.media = std::make_shared<FFmpegEditorMedia>();
-    EditorViewModel model(services);
-    bool ended = false;
-    model.loadProject(folder.path(), [&] { ended = true; });
-    EXPECT_TRUE(spinUntil([&] { return ended; }, std::chrono::seconds(60)));
-    EXPECT_TRUE(model.isLoaded()) << model.loadError().value_or("");
-    if (!model.isLoaded()) {
+    EditorViewModel model(mediaServices());
+    if (!openEditedProject(model, folder)) {
         return 0;
     }
-    applyEdits(model);
 
     // The export's frames, composed as an export composes them, one after another from
     // the start so that the zoom glides as it does in a file.
@@ -200,6 +218,62 @@ TEST(PreviewMatchesExport, UnzoomedPreviewFramesCopyingTheirPictureEqualExported
     const double largest = largestDifference({12, 170}, true);
     std::printf("[ PreviewMatchesExport ] unzoomed, largest mean difference: %.3f levels of 255\n", largest);
     RecordProperty("largestMeanDifference", std::to_string(largest));
+}
+
+// The canvas draws straight into its window's pixels: the X server must show the same frame
+// where the canvas sits in the window, and a widget laid over it must stay on top.
+TEST(PreviewMatchesExport, TheWindowShowsTheCanvasFrameWhereTheCanvasSitsUnderWhatCoversIt)
+{
+    TempDir folder;
+    EditorViewModel model(mediaServices());
+    ASSERT_TRUE(openEditedProject(model, folder));
+
+    QWidget window;
+    window.resize(outputSize + QSize(60, 50));
+    PreviewCanvas canvas(model);
+    canvas.setParent(&window);
+    canvas.setGeometry(QRect(QPoint(40, 30), outputSize));
+    QWidget cover(&window);
+    cover.setAutoFillBackground(true);
+    QPalette red = cover.palette();
+    red.setColor(QPalette::Window, Qt::red);
+    cover.setPalette(red);
+    const QRect covered(QPoint(300, 200), QSize(160, 120)); // in the canvas
+    cover.setGeometry(covered.translated(canvas.pos()));
+    cover.raise();
+    window.show();
+    ASSERT_TRUE(spinUntil([&] { return canvas.framesDrawn() > 0 && !canvas.renderer().awaitsPictures(); }));
+    const double time = 170.0 / outputRate;
+    model.seek(time);
+    ASSERT_TRUE(spinUntil([&] { return std::abs(model.screenPicture().time - time) < 1e-6; }));
+    ASSERT_TRUE(spinUntil([&] {
+        canvas.step();
+        return !canvas.renderer().tick(QSizeF(outputSize));
+    }));
+
+    const auto shown = [&] {
+        const QPoint origin = canvas.mapToGlobal(QPoint(0, 0));
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, origin.x(), origin.y(), canvas.width(), canvas.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    // Drawn off screen, the frame without the cover.
+    QImage expected;
+    QImage seen;
+    const auto coverRed = [&] {
+        expected = canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QPainter painter(&expected);
+        painter.fillRect(covered, Qt::red);
+        painter.end();
+        canvas.repaint();
+        seen = shown();
+        return seen.size() == expected.size() && meanDifference(seen, expected) < 0.5;
+    };
+    // The server shows what was flushed last; the next flush shows the frame.
+    EXPECT_TRUE(spinUntil(coverRed)) << "mean difference " << meanDifference(seen, expected);
+    EXPECT_EQ(seen.pixel(covered.center()), QColor(Qt::red).rgb());
+    EXPECT_NE(seen.pixel(covered.topLeft() - QPoint(2, 2)), QColor(Qt::red).rgb());
 }
 
 } // namespace
