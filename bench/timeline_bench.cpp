@@ -3,7 +3,9 @@
 // one full paint (a selection change each time, so the lanes are drawn anew rather than
 // copied from the last paint), and one step of hover scrubbing (the hover handling, its preview seek
 // request and the repaint it causes). Both must stay well under a 60 Hz frame (16.7 ms).
-// Painted at twice the point size, as on a HiDPI screen.
+// Painted at twice the point size, as on a HiDPI screen. And one playback step of the shown
+// timeline: the playhead moves a sixtieth of a second and the view repaints what it asks to;
+// painted_pixels_per_step tells how much of the view that is.
 
 #include "editor/EditorViewModel.h"
 #include "ui/editor/timeline/EditorTimelineView.h"
@@ -12,6 +14,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPaintEvent>
 
 #include <benchmark/benchmark.h>
 
@@ -123,6 +126,41 @@ void BM_TimelineScrubStep(benchmark::State& state)
     state.counters["seeks_per_step"] = static_cast<double>(project.seeks - seeksBefore) / std::max(steps, 1);
 }
 BENCHMARK(BM_TimelineScrubStep)->Arg(0)->Arg(30)->Unit(benchmark::kMillisecond);
+
+// Adds up the area of the view's paints.
+struct PaintedArea : QObject {
+    double pixels = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            for (const QRect& rect : static_cast<QPaintEvent*>(event)->region()) {
+                pixels += static_cast<double>(rect.width()) * rect.height();
+            }
+        }
+        return false;
+    }
+};
+
+void BM_TimelinePlaybackStep(benchmark::State& state)
+{
+    HourProject project(state.range(0) > 0 ? std::optional(static_cast<double>(state.range(0))) : std::nullopt);
+    project.view->show();
+    QCoreApplication::processEvents();
+    project.model.setIsPlaying(true);
+    QCoreApplication::processEvents();
+    PaintedArea painted;
+    project.view->installEventFilter(&painted);
+    double time = 60;
+    int steps = 0;
+    for (auto _ : state) {
+        time += 1.0 / 60;
+        project.model.setCurrentTime(time);
+        QCoreApplication::processEvents();
+        ++steps;
+    }
+    state.counters["painted_pixels_per_step"] = painted.pixels / std::max(steps, 1);
+}
+BENCHMARK(BM_TimelinePlaybackStep)->Arg(0)->Arg(30)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
