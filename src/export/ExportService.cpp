@@ -305,6 +305,9 @@ std::shared_ptr<ExportService::FrameWork> ExportService::prepareFrames(const std
     throwIfCancelled(run.token());
     run.compositor->prepare(*project.videoURL, project.cameraURL, QSizeF(outputSize), project.maxZoomLevel,
                             run.token());
+    if (const std::optional<ExportTimelineCalculator::SourceTime> first = work->timeline.sourceTime(0)) {
+        run.compositor->startReading(first->mediaTime);
+    }
     throwIfCancelled(run.token());
     return work;
 }

@@ -31,6 +31,7 @@ public:
         std::optional<QImage> image = reader_->frame(time, area, size);
         return image ? std::optional<ScreenPicture>(ScreenPicture(std::move(*image), area)) : std::nullopt;
     }
+    void startAt(MediaTime time) override { reader_->startAt(time); }
 
 private:
     std::unique_ptr<SequentialFrameReader> reader_;
@@ -116,6 +117,17 @@ void FrameCompositor::prepare(const std::filesystem::path& videoURL, const std::
         throw ExportError::noVideoSource();
     }
     cameraReader_ = cameraURL ? opener_.open(*cameraURL, std::nullopt) : nullptr;
+}
+
+void FrameCompositor::startReading(MediaTime firstFrame)
+{
+    const media::ReadInterruptScope interrupt(cancellation_);
+    if (videoReader_) {
+        videoReader_->startAt(firstFrame);
+    }
+    if (cameraReader_) {
+        cameraReader_->startAt(firstFrame);
+    }
 }
 
 void FrameCompositor::reset()

@@ -71,6 +71,9 @@ public:
         std::optional<QImage> image = frame(time);
         return image ? std::optional<ScreenPicture>(std::move(*image)) : std::nullopt;
     }
+    // Begins decoding at `time` before the first request, which will ask for it; a reader
+    // that cannot start early waits for that request.
+    virtual void startAt(MediaTime /*time*/) {}
 };
 
 // How the compositor opens recordings: the movie files in the application, fakes in tests.
@@ -104,6 +107,11 @@ public:
     // stop of `cancellation`.
     void prepare(const std::filesystem::path& videoURL, const std::optional<std::filesystem::path>& cameraURL,
                  QSizeF outputSize, double maxZoom, std::stop_token cancellation = {});
+
+    // Starts decoding both recordings at the recording time of the first frame, so that the
+    // decoders warm up while the caller sets up its encoder. Blocking only while the runs
+    // start; call it after prepare.
+    void startReading(MediaTime firstFrame);
 
     // Asks for the caches to be dropped between exports (wallpaper and picture, base layer,
     // pointer artwork, pointer smoothing). Safe on any thread; takes effect before the next

@@ -137,6 +137,9 @@ QImage composeFrame(FrameCompositor& compositor, const ExportProject& project, c
     }
     const QRectF videoRect =
         compositor.videoRect(canvasPadding(project.backgroundSettings.padding, compositor.outputSize().width()));
+    // A new base layer (the first frame's) is drawn while the decoder works towards the
+    // screen picture; drawOutputFrame then finds it made.
+    compositor.baseLayer(project.backgroundSettings, videoRect);
     const std::optional<ScreenPicture> screen = compositor.videoPicture(
         values.sourceTime, videoRect, FrameCompositor::zoomedRect(videoRect, values.zoomUsed, values.zoomFocus));
     const std::optional<QImage> camera =

@@ -63,10 +63,20 @@ std::optional<QImage> SequentialFrameReader::frame(MediaTime time, QRect area, Q
     return picture(time, Cut{area, size});
 }
 
+void SequentialFrameReader::startAt(MediaTime time)
+{
+    if (!opened_) {
+        return;
+    }
+    restartReader(time);
+    lastRequestedTime_ = time.seconds();
+}
+
 std::optional<QImage> SequentialFrameReader::picture(MediaTime time, const std::optional<Cut>& cut)
 {
     const double t = time.seconds();
-    const bool sequential = current_ && lastRequestedTime_ <= t && t - lastRequestedTime_ <= 1.0;
+    // A run goes on from the last request, or from where startAt() began it.
+    const bool sequential = (current_ || reader_) && lastRequestedTime_ <= t && t - lastRequestedTime_ <= 1.0;
     if (!sequential) {
         restartReader(time);
     }

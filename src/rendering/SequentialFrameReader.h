@@ -47,6 +47,11 @@ public:
     // has let it go. Throws as frame() does.
     std::optional<QImage> frame(MediaTime time, QRect area, QSize size);
 
+    // Starts decoding at `time` now, before the first request: a caller that knows where it
+    // will begin lets the decoder's warm-up overlap its own set-up. A first request at or up
+    // to a second after `time` then continues this run. Once only, before any request.
+    void startAt(MediaTime time);
+
     MediaTime duration() const { return duration_; }
     const std::optional<QSizeF>& decodeSize() const { return decodeSize_; }
     // The natural size turned as the picture is shown: the space of frame()'s `area`.

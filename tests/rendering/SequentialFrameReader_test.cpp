@@ -77,6 +77,25 @@ TEST_F(SequentialFrameReaderTest, StepsOfUpToOneSecondDecodeForwardsOthersRestar
     EXPECT_THROW(another->frame(MediaTime{15001, 10000}), MediaError);
 }
 
+// A run started ahead of the first request is the one that request reads from: with the
+// file gone, requests at and up to a second after the start still decode, while one before
+// the start must restart and cannot.
+TEST_F(SequentialFrameReaderTest, AStartAheadOfTheFirstRequestIsContinuedByIt)
+{
+    auto reader = SequentialFrameReader::create(path);
+    reader->startAt(MediaTime::fromSeconds(1.2));
+    std::filesystem::remove(path);
+    EXPECT_EQ(indexAt(*reader, 1.25), 12);
+    EXPECT_EQ(indexAt(*reader, 2.2), 22);
+    EXPECT_THROW(reader->frame(MediaTime::fromSeconds(0.5)), MediaError);
+
+    writeTestMovie(path, movie());
+    auto early = SequentialFrameReader::create(path);
+    early->startAt(MediaTime::fromSeconds(1.2));
+    std::filesystem::remove(path);
+    EXPECT_THROW(early->frame(MediaTime::fromSeconds(1.1)), MediaError);
+}
+
 TEST_F(SequentialFrameReaderTest, AfterTheLastFrameKeepsReturningIt)
 {
     auto reader = SequentialFrameReader::create(path);
