@@ -74,52 +74,49 @@ void EditorTimelineView::viewModelChanged(EditorViewModel::Field field)
 
 void EditorTimelineView::repaintFor(TimelineRepaint::Scope scope)
 {
-    const QRegion area = repaint_.change(scope, playheadArea(), size());
-    if (!area.isEmpty()) {
-        update(area);
+    using Scope = TimelineRepaint::Scope;
+    if (scope == Scope::nothing) {
+        return;
     }
+    const QRegion playheads = scope == Scope::playheads ? playheadArea(placement()) : QRegion();
+    update(repaint_.change(scope, playheads, size()));
 }
 
 void EditorTimelineView::repaintEverything() { repaintFor(TimelineRepaint::Scope::everything); }
 
-QRect EditorTimelineView::contentClip() const
+EditorTimelineView::Placement EditorTimelineView::placement() const
 {
     const double viewport = controller_.viewportWidth();
-    const double scroll = controller_.clampedScrollX();
+    Placement place;
+    place.scroll = controller_.clampedScrollX();
     // The lanes bleed into the side padding only at the ends of the content.
-    const double bleedLeft = scroll <= 0 ? horizontalPadding : 0;
-    const double bleedRight = scroll >= controller_.contentWidth() - viewport ? horizontalPadding : 0;
-    return QRectF(horizontalPadding - bleedLeft, 0, viewport + bleedLeft + bleedRight, height()).toAlignedRect();
+    const double bleedLeft = place.scroll <= 0 ? horizontalPadding : 0;
+    const double bleedRight = place.scroll >= controller_.contentWidth() - viewport ? horizontalPadding : 0;
+    place.clip = QRectF(horizontalPadding - bleedLeft, 0, viewport + bleedLeft + bleedRight, height()).toAlignedRect();
+    place.options.visibleLeft = place.scroll;
+    place.options.visibleRight = place.scroll + viewport;
+    place.options.accent = theme::accent();
+    place.options.bobOffset = viewModel_.isSliceModeEnabled() ? sliceBobOffset(sliceBobClockSeconds()) : 0;
+    return place;
 }
 
-TimelinePaintOptions EditorTimelineView::paintOptions() const
+QRegion EditorTimelineView::playheadArea(const Placement& place) const
 {
-    const double scroll = controller_.clampedScrollX();
-    TimelinePaintOptions options;
-    options.visibleLeft = scroll;
-    options.visibleRight = scroll + controller_.viewportWidth();
-    options.accent = theme::accent();
-    options.bobOffset = viewModel_.isSliceModeEnabled() ? sliceBobOffset(sliceBobClockSeconds()) : 0;
-    return options;
-}
-
-QRegion EditorTimelineView::playheadArea() const
-{
+    const QPointF origin(horizontalPadding - place.scroll, topPadding);
     QRegion area;
-    for (const QRectF& bounds : timelinePlayheadBounds(controller_, paintOptions())) {
-        const QRectF placed(widgetPoint({bounds.left(), bounds.top()}), widgetPoint({bounds.right(), bounds.bottom()}));
-        area |= placed.toAlignedRect().adjusted(-playheadEdge, -playheadEdge, playheadEdge, playheadEdge);
+    for (const QRectF& bounds : timelinePlayheadBounds(controller_, place.options)) {
+        area |= bounds.translated(origin).toAlignedRect().adjusted(-playheadEdge, -playheadEdge, playheadEdge, playheadEdge);
     }
-    return area & contentClip();
+    return area & place.clip;
 }
 
-void EditorTimelineView::placeContent(QPainter& painter) const
+void EditorTimelineView::placeContent(QPainter& painter, const Placement& place) const
 {
-    painter.setClipRect(contentClip());
-    painter.translate(horizontalPadding - controller_.clampedScrollX(), topPadding);
+    painter.setClipRect(place.clip);
+    painter.translate(horizontalPadding - place.scroll, topPadding);
 }
 
-void EditorTimelineView::drawLanes(double pixelRatio)
+void EditorTimelineView::drawLanes(double pixelRatio, const Placement& place)
 {
     const QSize pixels = (QSizeF(size()) * pixelRatio).toSize();
     if (lanes_.size() != pixels) {
@@ -128,8 +125,8 @@ void EditorTimelineView::drawLanes(double pixelRatio)
     lanes_.setDevicePixelRatio(pixelRatio);
     lanes_.fill(Qt::black);
     QPainter painter(&lanes_);
-    placeContent(painter);
-    paintTimelineLanes(painter, controller_, paintOptions());
+    placeContent(painter, place);
+    paintTimelineLanes(painter, controller_, place.options);
     repaint_.lanesDrawn(size(), pixelRatio);
 }
 
@@ -195,20 +192,21 @@ bool EditorTimelineView::event(QEvent* event)
 
 void EditorTimelineView::paintEvent(QPaintEvent* event)
 {
+    const Placement place = placement();
     QPainter painter(this);
     // The ratio of what is painted on: the screen's, or a picture's when the view is rendered.
     const double pixelRatio = painter.paintEngine()->paintDevice()->devicePixelRatio();
     if (repaint_.needsLanes(size(), pixelRatio)) {
-        drawLanes(pixelRatio);
+        drawLanes(pixelRatio, place);
     }
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     for (const QRect& area : event->region()) {
         painter.drawPixmap(area, lanes_, QRectF(QPointF(area.topLeft()) * pixelRatio, QSizeF(area.size()) * pixelRatio));
     }
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    placeContent(painter);
-    paintTimelinePlayheads(painter, controller_, paintOptions());
-    repaint_.playheadsPainted(playheadArea());
+    placeContent(painter, place);
+    paintTimelinePlayheads(painter, controller_, place.options);
+    repaint_.playheadsPainted(playheadArea(place));
 }
 
 void EditorTimelineView::resizeEvent(QResizeEvent* event)

@@ -57,14 +57,20 @@ private:
     void viewModelChanged(EditorViewModel::Field field);
     void repaintFor(TimelineRepaint::Scope scope);
     void repaintEverything();
-    // The lanes' clip on the widget: the viewport, and the side padding at the content's ends.
-    QRect contentClip() const;
-    TimelinePaintOptions paintOptions() const;
+    // Where the content stands on the widget, read once for a paint or a change: each read
+    // of the axis goes through all the slices.
+    struct Placement {
+        double scroll = 0;
+        // The lanes' clip: the viewport, and the side padding at the content's ends.
+        QRect clip;
+        TimelinePaintOptions options;
+    };
+    Placement placement() const;
     // Where the playheads stand on the widget, with their antialiased edges.
-    QRegion playheadArea() const;
+    QRegion playheadArea(const Placement& place) const;
     // Clips to the lanes and moves the origin to the content's.
-    void placeContent(QPainter& painter) const;
-    void drawLanes(double pixelRatio);
+    void placeContent(QPainter& painter, const Placement& place) const;
+    void drawLanes(double pixelRatio, const Placement& place);
     void showPointer(TimelinePointer pointer);
     void updateBobbing();
     // Hover for a point on the widget: inside the visible content, or leaving it.
