@@ -245,17 +245,13 @@ std::optional<PreviewRenderer::NeededPicture> PreviewRenderer::neededPicture(QSi
         fittedVideoRect(canvasPixels, canvasPadding(project_->backgroundSettings.padding, canvasPixels.width()), natural);
     const QSize whole = natural.toSize();
     // While the zoom eases, the part shown grows or shrinks with every frame, and every new
-    // size costs the player a converter and a set of fresh images, far more than converting
-    // all of the recording: the whole picture then, at the zoom's sharpness, drawn scaled.
+    // size costs the player a converter and fresh images, far more than converting all of
+    // the recording: the whole picture then, drawn scaled, asked for as when unzoomed. A
+    // sharper one (at the zoom's sharpness) would be a new size as the zoom sets off, and
+    // four times the pixels to convert and draw for every picture of the ease, which at a
+    // high rate the player and the window cannot keep up with; the ease is over in a moment.
     if (zoom_.level != targetZoom_) {
-        const double zoom = zoom_.level > 1 ? std::max(project_->maxZoomLevel, zoom_.level) : 1.0;
-        const double scale = std::min(1.0, video.width() * zoom / natural.width());
-        if (!(scale > 0)) {
-            return std::nullopt;
-        }
-        return NeededPicture{QSize(static_cast<int>(std::ceil(whole.width() * scale)),
-                                   static_cast<int>(std::ceil(whole.height() * scale))),
-                             QRect()};
+        return NeededPicture{FrameCompositor::screenRect(video).size(), QRect(QPoint(0, 0), whole)};
     }
     const QRectF drawn = FrameCompositor::zoomedRect(video, drawnZoom_, drawnFocus_);
     const double sx = drawn.width() / natural.width();

@@ -62,8 +62,8 @@ public:
     // The screen picture the frame copies where it shows, without scaling it: the part of
     // the recording the last frame drawn showed (all of it unless zoomed in, else with a
     // margin for the pan that moves on while the next picture is made), at the size it is
-    // drawn at. While the zoom eases, all of the recording at the largest zoom's
-    // sharpness, drawn scaled. None before the video's size is known.
+    // drawn at. While the zoom eases, all of the recording as unzoomed, drawn scaled.
+    // None before the video's size is known.
     std::optional<NeededPicture> neededPicture(QSizeF canvasPixels) const;
 
     const PreviewZoom& zoom() const { return zoom_; }
