@@ -503,7 +503,10 @@ void MediaPlayer::Engine::showRun(std::uint64_t run)
         QImage image = applyDisplayTransform(converted, transform);
         {
             std::unique_lock lock(mutex);
-            while (!quit && videoRun == run) {
+            // A run's first picture is what its seek shows and is shown at once: the clock
+            // stands still until then, and a seek waiting behind this run has already moved it
+            // to its own time, which can lie before this picture's.
+            while (!first && !quit && videoRun == run) {
                 const double now = clock.now();
                 if (now >= current.time) {
                     break;

@@ -179,6 +179,29 @@ TEST_F(MediaPlayerTest, SeekLandsOnTheExactFrame)
     EXPECT_EQ(test::frameIndexOf(player.currentVideoFrame().image), 20);
 }
 
+TEST_F(MediaPlayerTest, ASeekWaitingBehindAnotherLandsWhicheverWayItGoes)
+{
+    test::TempDir dir;
+    const auto file = indexedMovie(dir, "screen.mov", 90, VideoCodec::hevc, 30);
+    MediaPlayer player(std::make_shared<PlayerItem>(file));
+    ASSERT_TRUE(waitReady(player));
+    // Paused, the second seek of each pair comes while the first is still finding its
+    // picture, as when a scrub moves on or a zoomed view asks for a new picture size (which
+    // shows the current time again) just before a seek.
+    struct Case {
+        int first;
+        int second;
+    };
+    const Case cases[] = {{10, 20}, {39, 30}, {75, 5}, {44, 44}, {62, 49}};
+    for (const Case& c : cases) {
+        bool finished = false;
+        player.seek(MediaTime{c.first, kFps});
+        player.seek(MediaTime{c.second, kFps}, [&](bool done) { finished = done; });
+        ASSERT_TRUE(runUntil([&] { return finished; }, 10)) << c.first << " then " << c.second;
+        EXPECT_EQ(test::frameIndexOf(player.currentVideoFrame().image), c.second) << c.first << " then " << c.second;
+    }
+}
+
 TEST_F(MediaPlayerTest, PicturesCoverTheAskedSizeWithTheVideosShapeAndNeverExceedIt)
 {
     test::TempDir dir;
