@@ -170,35 +170,22 @@ TEST_F(MediaPlayerTest, SeekLandsOnTheExactFrame)
         EXPECT_NEAR(player.currentTime().seconds(), c.time, 1e-6);
     }
 
-    // A seek overtaken by the next one reports that it did not finish.
-    std::vector<bool> outcomes;
-    player.seek(MediaTime{10, kFps}, [&](bool done) { outcomes.push_back(done); });
-    player.seek(MediaTime{20, kFps}, [&](bool done) { outcomes.push_back(done); });
-    ASSERT_TRUE(runUntil([&] { return outcomes.size() == 2; }, 10));
-    EXPECT_EQ(outcomes, (std::vector<bool>{false, true}));
-    EXPECT_EQ(test::frameIndexOf(player.currentVideoFrame().image), 20);
-}
-
-TEST_F(MediaPlayerTest, ASeekWaitingBehindAnotherLandsWhicheverWayItGoes)
-{
-    test::TempDir dir;
-    const auto file = indexedMovie(dir, "screen.mov", 90, VideoCodec::hevc, 30);
-    MediaPlayer player(std::make_shared<PlayerItem>(file));
-    ASSERT_TRUE(waitReady(player));
-    // Paused, the second seek of each pair comes while the first is still finding its
+    // A seek overtaken by the next one reports that it did not finish, and the next one
+    // lands whichever way it goes: paused, it comes while the first is still finding its
     // picture, as when a scrub moves on or a zoomed view asks for a new picture size (which
     // shows the current time again) just before a seek.
-    struct Case {
+    struct Pair {
         int first;
         int second;
     };
-    const Case cases[] = {{10, 20}, {39, 30}, {75, 5}, {44, 44}, {62, 49}};
-    for (const Case& c : cases) {
-        bool finished = false;
-        player.seek(MediaTime{c.first, kFps});
-        player.seek(MediaTime{c.second, kFps}, [&](bool done) { finished = done; });
-        ASSERT_TRUE(runUntil([&] { return finished; }, 10)) << c.first << " then " << c.second;
-        EXPECT_EQ(test::frameIndexOf(player.currentVideoFrame().image), c.second) << c.first << " then " << c.second;
+    const Pair pairs[] = {{10, 20}, {39, 30}, {75, 5}, {44, 44}, {62, 49}};
+    for (const Pair& p : pairs) {
+        std::vector<bool> outcomes;
+        player.seek(MediaTime{p.first, kFps}, [&](bool done) { outcomes.push_back(done); });
+        player.seek(MediaTime{p.second, kFps}, [&](bool done) { outcomes.push_back(done); });
+        ASSERT_TRUE(runUntil([&] { return outcomes.size() == 2; }, 10)) << p.first << " then " << p.second;
+        EXPECT_EQ(outcomes, (std::vector<bool>{false, true})) << p.first << " then " << p.second;
+        EXPECT_EQ(test::frameIndexOf(player.currentVideoFrame().image), p.second) << p.first << " then " << p.second;
     }
 }
 
