@@ -82,6 +82,9 @@ bool EditorWindowController::openProject(const std::filesystem::path& chosen, st
         }
         return false;
     }
+    if (services_.appState->currentProjectURL() != folder && !settleRunningExport()) {
+        return false;
+    }
     services_.appState->setCurrentProjectURL(folder);
     showEditorWindow();
     if (source && services_.analytics) {
@@ -150,6 +153,30 @@ void EditorWindowController::closeEditorWindow()
 
 EditorToolbar* EditorWindowController::toolbar() const { return toolbar_; }
 
+int EditorWindowController::ask(const QString& title, const QString& message, const QStringList& buttons)
+{
+    return services_.ask ? services_.ask(title, message, buttons, window_)
+                         : dialogs_.ask(title, message, buttons, window_);
+}
+
+bool EditorWindowController::settleRunningExport()
+{
+    ExportSheetView* sheet = toolbar_ ? toolbar_->exportSheet() : nullptr;
+    if (!sheet || !sheet->isExporting()) {
+        return true;
+    }
+    // The export has its own copy of the project and needs nothing of the editor, so it
+    // may outlive the project on screen; only the user may stop it.
+    const int answer = ask(QStringLiteral("Open another project while exporting?"),
+                           QStringLiteral("The export goes on and its file is saved. If you stop it, its file "
+                                          "won't be saved."),
+                           {QStringLiteral("Keep Exporting"), QStringLiteral("Stop Exporting"), QStringLiteral("Cancel")});
+    if (answer == 1 && sheet == (toolbar_ ? toolbar_->exportSheet() : nullptr) && sheet->isExporting()) {
+        sheet->cancelExport();
+    }
+    return answer == 0 || answer == 1;
+}
+
 void EditorWindowController::requestExport()
 {
     if (toolbar_) {
@@ -171,6 +198,7 @@ EditorToolbarServices EditorWindowController::toolbarServices()
     toolbar.showOpenProjectPanel = [this] { showOpenProjectPanel(); };
     toolbar.closeEditorWindow = [this] { closeEditorWindow(); };
     toolbar.showControlBar = services_.showControlBar;
+    toolbar.exportOptions = services_.exportOptions;
     return toolbar;
 }
 

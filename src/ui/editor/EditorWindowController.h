@@ -6,6 +6,7 @@
 // Main thread only.
 
 #include "editor/EditorViewModel.h"
+#include "export/ExportService.h"
 #include "ui/kit/Dialogs.h"
 
 #include <QObject>
@@ -52,8 +53,11 @@ struct EditorWindowServices {
     std::function<void(EditorWindow&)> windowCreated;
     // Where exports go (the export sheet); null: the kit's save dialog.
     SavePanel* savePanel = nullptr;
-    // The toolbar's questions (deleting a project); null: the kit's message box.
+    // The toolbar's and the window's questions (deleting a project, opening another one
+    // while exporting); null: the kit's message box.
     std::function<int(const QString& title, const QString& message, const QStringList& buttons, QWidget* window)> ask;
+    // What the export sheet's exports are built with; tests replace parts of it.
+    ExportServiceOptions exportOptions;
 };
 
 class EditorWindowController final : public QObject {
@@ -69,7 +73,8 @@ public:
     // The last project when its folder still exists, else the open panel ("menu").
     void openLastProject();
     // Opens a folder that holds "screen.mov"; shows "Invalid Project" for one that does
-    // not, beeps while recording. True when the folder opened.
+    // not, beeps while recording. While the project on screen exports, another folder opens
+    // only once the user has said whether the export goes on. True when the folder opened.
     bool openProject(const std::filesystem::path& folder, std::optional<std::string> source = std::nullopt);
     // Folders the desktop hands over: only the first, and only with the ".tavren" extension.
     void openHandedOver(const std::vector<std::filesystem::path>& items);
@@ -91,6 +96,9 @@ signals:
 
 private:
     void windowClosing();
+    int ask(const QString& title, const QString& message, const QStringList& buttons);
+    // False when the user would rather stay with the project whose export runs.
+    bool settleRunningExport();
     EditorToolbarServices toolbarServices();
 
     EditorWindowServices services_;

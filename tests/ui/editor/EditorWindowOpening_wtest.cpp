@@ -1,13 +1,16 @@
 // Bringing projects into the editor window: the open panel (answered by the test), the
 // last project, a folder without a screen recording, folders handed over by the desktop,
-// the busy refusal, and what closing the window saves.
+// the busy refusal, the question while the project on screen exports, and what closing
+// the window saves.
 
 #include "editor/FFmpegEditorMedia.h"
+#include "export/AudioMerger.h"
 #include "models/AppState.h"
 #include "platform/Alerts.h"
 #include "platform/AnalyticsClient.h"
 #include "platform/OpenPanel.h"
 #include "platform/PreferencesStore.h"
+#include "platform/SavePanel.h"
 #include "support/MediaFixtures.h"
 #include "support/SpinUntil.h"
 #include "support/TempDir.h"
@@ -18,9 +21,17 @@
 #include "ui/editor/PreviewArea.h"
 #include "ui/editor/PreviewCanvas.h"
 #include "ui/editor/ProjectEditor.h"
+#include "ui/editor/export/ExportSheetView.h"
+#include "ui/editor/toolbar/EditorToolbar.h"
 #include "ui/kit/HoverButton.h"
 
+#include <QLabel>
+
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
 
 namespace tavren::test {
 namespace {
@@ -55,6 +66,83 @@ void writeScreen(const std::filesystem::path& folder)
     writeTestMovie(folder / "screen.mov", hevcMovie(320, 180, 10, 20));
 }
 
+struct AnsweringSavePanel final : SavePanel {
+    std::vector<std::filesystem::path> answers;
+    std::optional<std::filesystem::path> run(const SavePanelOptions&) override
+    {
+        if (answers.empty()) {
+            return std::nullopt;
+        }
+        std::filesystem::path answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
+};
+
+// The window's questions, answered by button name in turn.
+struct ScriptedQuestions {
+    struct Asked {
+        QString title, message;
+        QStringList buttons;
+    };
+    std::vector<Asked> asked;
+    std::vector<QString> answers;
+    int ask(const QString& title, const QString& message, const QStringList& buttons)
+    {
+        asked.push_back({title, message, buttons});
+        const QString answer = answers.empty() ? buttons.back() : answers.front();
+        if (!answers.empty()) {
+            answers.erase(answers.begin());
+        }
+        return int(buttons.indexOf(answer));
+    }
+};
+
+// Holds each export in its sound step until the test lets it go, so that it certainly runs
+// when another project arrives; then merges as the application does. A cancelled export
+// leaves the hold at once.
+struct SoundStepHold {
+    std::mutex mutex;
+    std::condition_variable_any changed;
+    bool released = false;
+    int reached = 0;
+
+    void release()
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    void hold()
+    {
+        std::lock_guard lock(mutex);
+        released = false;
+    }
+    int reachedCount()
+    {
+        std::lock_guard lock(mutex);
+        return reached;
+    }
+};
+
+struct HeldSoundStep final : AudioMergeStep {
+    std::shared_ptr<SoundStepHold> hold;
+    explicit HeldSoundStep(std::shared_ptr<SoundStepHold> held) : hold(std::move(held)) {}
+    std::filesystem::path mergeAudio(const std::filesystem::path& video, const std::filesystem::path& systemAudio,
+                                     const std::optional<std::filesystem::path>& microphone,
+                                     const std::optional<ClickSound>& clickSound,
+                                     const ExportTimelineCalculator& timeline, const std::filesystem::path& output,
+                                     std::stop_token cancellation) override
+    {
+        {
+            std::unique_lock lock(hold->mutex);
+            ++hold->reached;
+            hold->changed.wait(lock, cancellation, [this] { return hold->released; });
+        }
+        return AudioMerger().mergeAudio(video, systemAudio, microphone, clickSound, timeline, output, cancellation);
+    }
+};
+
 struct Shell {
     TempDir home;
     InMemoryPreferencesStore preferences;
@@ -62,6 +150,9 @@ struct Shell {
     AnsweringPanel panel;
     NotedAlerts alerts;
     NotedSignals usage;
+    AnsweringSavePanel savePanel;
+    ScriptedQuestions questions;
+    std::shared_ptr<SoundStepHold> soundStep = std::make_shared<SoundStepHold>();
     bool busy = false;
     int beeps = 0;
     int recordingInterfaceHidden = 0;
@@ -73,7 +164,11 @@ struct Shell {
             return services;
         },
         [this] { return home / "Tavren Projects"; }, [this] { return busy; },
-        [this] { ++recordingInterfaceHidden; }, [this] { ++beeps; }, {}, {}, nullptr, {}}};
+        [this] { ++recordingInterfaceHidden; }, [this] { ++beeps; }, {}, {}, &savePanel,
+        [this](const QString& title, const QString& message, const QStringList& buttons, QWidget*) {
+            return questions.ask(title, message, buttons);
+        },
+        ExportServiceOptions{.audioMerger = [held = soundStep] { return std::make_unique<HeldSoundStep>(held); }}}};
 
     ProjectEditor* projectEditor() const
     {
@@ -209,6 +304,87 @@ TEST(EditorWindowOpening, HandedOverFoldersOpenOnlyTheFirstAndOnlyWithTheExtensi
     EXPECT_EQ(shell.controller.editorWindow(), window);
     EXPECT_TRUE(firstModel.expired()) << "the first project's editor is gone with its view model";
     EXPECT_EQ(shell.controller.editorViewModel(), shell.projectEditor()->viewModel().get());
+}
+
+TEST(EditorWindowOpening, AnotherProjectWhileExportingAsksAndTheExportGoesOnUnlessStopped)
+{
+    Shell shell;
+    const std::filesystem::path first = shell.home / "First.tavren";
+    const std::filesystem::path second = shell.home / "Second.tavren";
+    writeScreen(first);
+    writeScreen(second);
+    const std::filesystem::path kept = shell.home / "kept.mp4";
+    const std::filesystem::path stopped = shell.home / "stopped.mp4";
+    shell.savePanel.answers = {kept, stopped};
+    const auto startExport = [&](const std::filesystem::path& folder) -> QPointer<ExportSheetView> {
+        EXPECT_TRUE(spinUntil([&] { return shell.loadedFolder(folder); }));
+        shell.controller.requestExport();
+        QPointer<ExportSheetView> sheet = shell.controller.toolbar()->exportSheet();
+        if (!sheet) {
+            return sheet;
+        }
+        const int reached = shell.soundStep->reachedCount();
+        sheet->chooseDestinationAndExport();
+        EXPECT_TRUE(spinUntil([&] { return shell.soundStep->reachedCount() > reached; }, std::chrono::seconds(120)))
+            << "the export reaches its sound step";
+        return sheet;
+    };
+
+    shell.controller.openHandedOver({first});
+    QPointer<ExportSheetView> sheet = startExport(first);
+    ASSERT_TRUE(sheet && sheet->isExporting());
+
+    // Cancel: the project on screen and its export stay.
+    shell.questions.answers = {"Cancel"};
+    shell.controller.openHandedOver({second});
+    ASSERT_TRUE(spinUntil([&] { return shell.questions.asked.size() == 1; }));
+    const ScriptedQuestions::Asked& question = shell.questions.asked[0];
+    EXPECT_EQ(question.title, "Open another project while exporting?");
+    EXPECT_EQ(question.message, "The export goes on and its file is saved. If you stop it, its file won't be saved.");
+    EXPECT_EQ(question.buttons, (QStringList{"Keep Exporting", "Stop Exporting", "Cancel"}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shell.appState.currentProjectURL(), first);
+    EXPECT_TRUE(sheet && sheet->isExporting());
+
+    // Keep Exporting: the other project opens while the export runs on to a playable file.
+    shell.questions.answers = {"Keep Exporting"};
+    shell.controller.openHandedOver({second});
+    ASSERT_TRUE(spinUntil([&] { return shell.loadedFolder(second); }));
+    EXPECT_EQ(shell.questions.asked.size(), 2U);
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isExporting());
+    EXPECT_TRUE(sheet->exportService().isRunning());
+    shell.soundStep->release();
+    ASSERT_TRUE(spinUntil([&] { return sheet && sheet->face() == ExportSheetFace::completion; },
+                          std::chrono::seconds(120)))
+        << (sheet ? sheet->messageLabel()->text().toStdString() : "the sheet went");
+    // The whole two seconds decode.
+    const std::string decoded = runFfprobe("-v error -select_streams v:0 -count_frames -show_entries "
+                                           "stream=nb_read_frames,r_frame_rate -of csv=p=0",
+                                           kept);
+    int frames = 0, rate = 0;
+    ASSERT_EQ(std::sscanf(decoded.c_str(), "%d/1,%d", &rate, &frames), 2) << decoded;
+    EXPECT_EQ(frames, 2 * rate) << decoded;
+    sheet->dismiss();
+    ASSERT_TRUE(spinUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return sheet.isNull();
+    }));
+
+    // Stop Exporting, on the open panel's road: the export ends without a file.
+    shell.soundStep->hold();
+    sheet = startExport(second);
+    ASSERT_TRUE(sheet && sheet->isExporting());
+    shell.questions.answers = {"Stop Exporting"};
+    shell.panel.answer = first;
+    shell.controller.showOpenProjectPanel();
+    EXPECT_EQ(shell.questions.asked.size(), 3U);
+    ASSERT_TRUE(spinUntil([&] { return shell.loadedFolder(first); }));
+    ASSERT_TRUE(spinUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return sheet.isNull();
+    })) << "the stopped export's sheet goes once its road has ended";
+    EXPECT_FALSE(std::filesystem::exists(stopped));
 }
 
 TEST(EditorWindowOpening, NothingOpensWhileARecordingIsBusy)

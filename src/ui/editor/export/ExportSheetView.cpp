@@ -205,8 +205,9 @@ ExportSheetView::ExportSheetView(EditorViewModel& viewModel, ExportSheetServices
     connect(&viewModel, &EditorViewModel::lookChanged, this, edited);
     connect(&viewModel, &EditorViewModel::playbackChanged, this, edited);
     connect(&viewModel, &QObject::destroyed, this, [this] {
-        cancelExport();
-        dismiss();
+        if (!isExporting()) {
+            dismiss();
+        }
     });
 
     refreshForm();
@@ -570,6 +571,11 @@ void ExportSheetView::cancelExport()
 
 void ExportSheetView::tryAgain()
 {
+    // Without its project the form has nothing left to export.
+    if (!viewModel_) {
+        dismiss();
+        return;
+    }
     service_.reset();
 }
 

@@ -5,7 +5,10 @@
 // Every change of a choice is stored at once; the folder of the chosen file is stored too.
 //
 // Dismissing hides the sheet at once; the sheet deletes itself once its export's road has
-// ended, so closing never waits for a writer on the main thread.
+// ended, so closing never waits for a writer on the main thread. The export works on its
+// own copy of the project: when the project goes away meanwhile (another one opens), the
+// export runs on to its end under the sheet; whoever replaces the project asks the user
+// first and cancels it when told to.
 
 #include "export/ExportService.h"
 #include "export/ExportSettings.h"
@@ -48,6 +51,8 @@ public:
     ExportSheetView(EditorViewModel& viewModel, ExportSheetServices services, QWidget* window);
 
     ExportSheetFace face() const { return face_; }
+    // An export runs under the progress face and the user has not asked to stop it.
+    bool isExporting() const { return face_ == ExportSheetFace::progress && !isDismissed_; }
     const ExportSettings& settings() const { return settings_; }
     ExportService& exportService() { return service_; }
 
