@@ -41,10 +41,11 @@ CursorData::CursorData(std::int64_t version, Date recordingStartTime, double rec
 {
 }
 
-CursorData CursorData::fromJson(const Json& document)
+namespace {
+
+// The log of the document's members around its events, read already.
+CursorData withMembersOf(const Json& document, std::vector<CursorEvent> events)
 {
-    json::toObject(document, "the pointer log");
-    std::vector<CursorEvent> events = json::requireList<CursorEvent>(document, "events", "event");
     return CursorData(json::requireInt64(document, "version"),
                       Date{json::requireDouble(document, "recordingStartTime")},
                       json::requireDouble(document, "recordedAreaOriginX"),
@@ -55,7 +56,74 @@ CursorData CursorData::fromJson(const Json& document)
                       std::move(events));
 }
 
-CursorData CursorData::parse(std::string_view text) { return fromJson(json::parse(text)); }
+} // namespace
+
+CursorData CursorData::fromJson(const Json& document)
+{
+    json::toObject(document, "the pointer log");
+    std::vector<CursorEvent> events = json::requireList<CursorEvent>(document, "events", "event");
+    return withMembersOf(document, std::move(events));
+}
+
+CursorData CursorData::parse(std::string_view text)
+{
+    // Each event becomes a record as soon as the parser has read it and leaves the document
+    // at once: the tree of a long log's events would take about ten times the file's size
+    // in memory, and building and freeing it most of the time of reading the log. The
+    // checks and messages are those of fromJson.
+    std::vector<CursorEvent> events;
+    std::string memberName;
+    bool inEvents = false;
+    const auto take = [&events](const Json& element) {
+        try {
+            events.push_back(CursorEvent::fromJson(element));
+        } catch (const FormatError& error) {
+            throw FormatError("event " + std::to_string(events.size() + 1) + ": " + error.what());
+        }
+    };
+    using Event = Json::parse_event_t;
+    const Json::parser_callback_t meet = [&](int depth, Event event, Json& parsed) {
+        switch (event) {
+        case Event::key:
+            if (depth == 1) {
+                memberName = parsed.get<std::string>();
+            }
+            return true;
+        case Event::array_start:
+            if (depth == 1 && memberName == "events") {
+                inEvents = true;
+                events.clear(); // a later member of the same name replaces an earlier one
+            }
+            return true;
+        case Event::array_end:
+            if (depth == 1) {
+                inEvents = false;
+                return true;
+            }
+            break;
+        case Event::object_end:
+        case Event::value:
+            break;
+        case Event::object_start:
+            return true;
+        }
+        if (inEvents && depth == 2) {
+            take(parsed);
+            return false;
+        }
+        return true;
+    };
+    Json document;
+    try {
+        document = Json::parse(text.begin(), text.end(), meet);
+    } catch (const Json::exception& error) {
+        // As json::parse says it.
+        throw FormatError(std::string("the document is not valid JSON: ") + error.what());
+    }
+    json::toObject(document, "the pointer log");
+    json::toArray(json::require(document, "events"), "events");
+    return withMembersOf(document, std::move(events));
+}
 
 CursorData CursorData::read(const std::filesystem::path& file)
 {
