@@ -2,6 +2,7 @@
 
 #include "models/PauseTimeline.h"
 
+#include <cmath>
 #include <limits>
 
 namespace tavren {
@@ -76,6 +77,51 @@ double keptTimeForSourceTime(const std::vector<TimeRange>& ranges, double conten
     return ranges.empty() ? contentTime : before;
 }
 
+KeptAxis::KeptAxis(std::vector<TimeRange> ranges) : ranges_(std::move(ranges))
+{
+    double before = 0;
+    before_.reserve(ranges_.size());
+    for (const TimeRange& range : ranges_) {
+        before += range.duration();
+        before_.push_back(before);
+    }
+}
+
+double KeptAxis::contentTime(double keptTime) const
+{
+    if (ranges_.empty()) {
+        return keptTime;
+    }
+    const std::size_t index = rangeEndingAfter(keptTime);
+    if (index == ranges_.size()) {
+        return ranges_.back().end;
+    }
+    return ranges_[index].start + std::max(keptTime - before(index), 0.0);
+}
+
+std::size_t KeptAxis::rangeEndingAfter(double keptTime) const
+{
+    return static_cast<std::size_t>(std::upper_bound(before_.begin(), before_.end(), keptTime) - before_.begin());
+}
+
+double KeptAxis::keptTime(double contentTime) const
+{
+    if (ranges_.empty()) {
+        return contentTime;
+    }
+    if (std::isnan(contentTime)) {
+        return length();
+    }
+    // The first range that ends at or after the time; the time lies in it or before it.
+    const auto reaching = std::lower_bound(ranges_.begin(), ranges_.end(), contentTime,
+                                           [](const TimeRange& range, double t) { return range.end < t; });
+    if (reaching == ranges_.end()) {
+        return length();
+    }
+    const double kept = before(static_cast<std::size_t>(reaching - ranges_.begin()));
+    return reaching->start > contentTime ? kept : kept + (contentTime - reaching->start);
+}
+
 double outputTimeForKeptTime(const std::vector<VideoSegment>& slices, double keptTime)
 {
     return OutputClock(slices).outputTime(keptTime);
@@ -126,30 +172,43 @@ std::vector<ZoomKeyframe> retimedZoomKeyframes(const std::vector<ZoomKeyframe>& 
                                                const std::vector<VideoSegment>& oldSlices,
                                                const std::vector<VideoSegment>& newSlices)
 {
-    const std::vector<TimeRange> oldRanges = keptSourceRanges(oldSlices);
-    const std::vector<TimeRange> newRanges = keptSourceRanges(newSlices);
+    return retimedZoomKeyframes(frames, keptSourceRanges(oldSlices), keptSourceRanges(newSlices));
+}
+
+std::vector<ZoomKeyframe> retimedZoomKeyframes(const std::vector<ZoomKeyframe>& frames,
+                                               const std::vector<TimeRange>& oldRanges,
+                                               const std::vector<TimeRange>& newRanges)
+{
     if (oldRanges == newRanges) {
         return frames;
     }
+    const KeptAxis oldAxis(oldRanges);
+    const KeptAxis newAxis(newRanges);
     constexpr double shortestFrame = 0.1;
     std::vector<ZoomKeyframe> result;
     for (const ZoomKeyframe& frame : frames) {
-        // The frame's content, piece by piece through the old ranges, located in the new ones.
+        // The frame's content, piece by piece through the old ranges it covers, located in
+        // the new ones it meets. The ranges are found by halving: a project may have a
+        // hundred thousand of them.
         double lo = std::numeric_limits<double>::infinity();
         double hi = -std::numeric_limits<double>::infinity();
-        double before = 0;
-        for (const TimeRange& old : oldRanges) {
+        // The first old range whose kept end lies past the frame's start.
+        std::size_t i = oldAxis.rangeEndingAfter(frame.startTime);
+        for (; i < oldRanges.size() && oldAxis.before(i) < frame.endTime; ++i) {
+            const TimeRange& old = oldRanges[i];
+            const double before = oldAxis.before(i);
             const double pieceStart = old.start + std::max(frame.startTime - before, 0.0);
             const double pieceEnd = old.start + std::min(frame.endTime - before, old.duration());
-            for (const TimeRange& kept : newRanges) {
-                const double overlapStart = std::max(kept.start, pieceStart);
-                const double overlapEnd = std::min(kept.end, pieceEnd);
+            auto kept = std::upper_bound(newRanges.begin(), newRanges.end(), pieceStart,
+                                         [](double t, const TimeRange& range) { return t < range.end; });
+            for (; kept != newRanges.end() && kept->start < pieceEnd; ++kept) {
+                const double overlapStart = std::max(kept->start, pieceStart);
+                const double overlapEnd = std::min(kept->end, pieceEnd);
                 if (overlapEnd > overlapStart) {
-                    lo = std::min(lo, keptTimeForSourceTime(newRanges, overlapStart));
-                    hi = std::max(hi, keptTimeForSourceTime(newRanges, overlapEnd));
+                    lo = std::min(lo, newAxis.keptTime(overlapStart));
+                    hi = std::max(hi, newAxis.keptTime(overlapEnd));
                 }
             }
-            before += old.duration();
         }
         if (hi - lo >= shortestFrame) {
             ZoomKeyframe moved = frame;

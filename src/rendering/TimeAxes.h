@@ -38,6 +38,29 @@ std::vector<TimeRange> keptSourceRanges(const std::vector<VideoSegment>& slices)
 std::vector<VideoSegment> playedSlices(const std::vector<VideoSegment>& slices);
 double keptLength(const std::vector<TimeRange>& ranges);
 
+// The kept ranges with their running lengths, for conversions by halving rather than by
+// walking the ranges: the same answers as the two functions below.
+class KeptAxis {
+public:
+    KeptAxis() = default;
+    // Ranges as keptSourceRanges gives them: sorted, neither overlapping nor touching.
+    explicit KeptAxis(std::vector<TimeRange> ranges);
+    const std::vector<TimeRange>& ranges() const { return ranges_; }
+    // keptLength of the ranges.
+    double length() const { return before_.empty() ? 0 : before_.back(); }
+    // The kept length before range i.
+    double before(std::size_t i) const { return i == 0 ? 0 : before_[i - 1]; }
+    // The index of the first range whose kept end lies past the kept time; the number of
+    // ranges when none does.
+    std::size_t rangeEndingAfter(double keptTime) const;
+    double contentTime(double keptTime) const;
+    double keptTime(double contentTime) const;
+
+private:
+    std::vector<TimeRange> ranges_;
+    std::vector<double> before_; // kept length up to the end of each range
+};
+
 // A kept time on the boundary between two ranges maps to the start of the later one;
 // times before the first range or past the kept length stay on the first range's start
 // or the last range's end. Without ranges the time is returned unchanged.
@@ -64,6 +87,10 @@ double keptTimeForOutputTime(const std::vector<VideoSegment>& slices, double out
 std::vector<ZoomKeyframe> retimedZoomKeyframes(const std::vector<ZoomKeyframe>& frames,
                                                const std::vector<VideoSegment>& oldSlices,
                                                const std::vector<VideoSegment>& newSlices);
+// The same from the kept ranges of the old and the new slices.
+std::vector<ZoomKeyframe> retimedZoomKeyframes(const std::vector<ZoomKeyframe>& frames,
+                                               const std::vector<TimeRange>& oldRanges,
+                                               const std::vector<TimeRange>& newRanges);
 
 // The recording time `amount` kept seconds before the end of the kept content, where the
 // pointer stops moving; plus infinity when it never stops (no amount or nothing kept).
