@@ -105,8 +105,25 @@ EditorViewModel::~EditorViewModel()
 
 void EditorViewModel::setVideoSegments(std::vector<VideoSegment> value)
 {
-    assign(videoSegments_, std::move(value), Field::videoSegments);
+    if (changeValue(videoSegments_, std::move(value))) {
+        forgetSliceDerivations();
+        announce(Field::videoSegments);
+    }
     segmentsDidChange();
+}
+
+void EditorViewModel::forgetSliceDerivations()
+{
+    sliceTimeline_.reset();
+    sharedSegments_.reset();
+}
+
+const SliceTimeline& EditorViewModel::sliceTimeline() const
+{
+    if (!sliceTimeline_) {
+        sliceTimeline_ = std::make_shared<const SliceTimeline>(videoSegments_);
+    }
+    return *sliceTimeline_;
 }
 
 void EditorViewModel::setZoomKeyframes(std::vector<ZoomKeyframe> value)
@@ -150,6 +167,7 @@ void EditorViewModel::setFaceTrackTask(std::shared_ptr<FaceTrackTask> task)
 void EditorViewModel::editSegment(std::size_t index, const std::function<void(VideoSegment&)>& edit)
 {
     edit(videoSegments_[index]);
+    forgetSliceDerivations();
     announce(Field::videoSegments);
     segmentsDidChange();
 }
@@ -177,7 +195,7 @@ std::optional<std::size_t> firstIndexWithId(const std::vector<Item>& items, cons
 
 std::optional<std::size_t> EditorViewModel::segmentIndex(const Uuid& id) const
 {
-    return firstIndexWithId(videoSegments_, id);
+    return sliceTimeline().indexOf(id);
 }
 
 std::optional<std::size_t> EditorViewModel::zoomKeyframeIndex(const Uuid& id) const
@@ -223,31 +241,28 @@ Size EditorViewModel::aspectDimensions() const
 
 double EditorViewModel::displayDuration() const
 {
-    double length = 0;
-    for (const VideoSegment& slice : playedSlices(videoSegments_)) {
-        length += slice.endTime - slice.startTime;
-    }
-    return length;
+    return sliceTimeline().playedLength();
 }
 
 std::vector<TimeRange> EditorViewModel::cutRanges() const
 {
     constexpr double tolerance = 0.01;
-    const std::vector<VideoSegment> sorted = sortByStartTime(videoSegments_);
+    const std::vector<std::size_t>& sorted = sliceTimeline().byStart();
     if (sorted.empty()) {
         return {};
     }
+    const auto at = [this, &sorted](std::size_t i) -> const VideoSegment& { return videoSegments_[sorted[i]]; };
     std::vector<TimeRange> cuts;
-    if (sorted.front().startTime > tolerance) {
-        cuts.push_back({0, sorted.front().startTime});
+    if (at(0).startTime > tolerance) {
+        cuts.push_back({0, at(0).startTime});
     }
     // The furthest end so far, so a slice inside an earlier, longer one opens no cut.
-    double reached = sorted.front().endTime;
+    double reached = at(0).endTime;
     for (std::size_t i = 1; i < sorted.size(); ++i) {
-        if (sorted[i].startTime > reached + tolerance) {
-            cuts.push_back({reached, sorted[i].startTime});
+        if (at(i).startTime > reached + tolerance) {
+            cuts.push_back({reached, at(i).startTime});
         }
-        reached = std::max(reached, sorted[i].endTime);
+        reached = std::max(reached, at(i).endTime);
     }
     const double length = sourceDuration();
     if (reached < length - tolerance) {
@@ -258,11 +273,9 @@ std::vector<TimeRange> EditorViewModel::cutRanges() const
 
 std::optional<VideoSegment> EditorViewModel::segmentAtCurrentTime() const
 {
-    const double t = playerRanges_ ? sourceTimeForKeptTime(*playerRanges_, currentTime_) : currentTime_;
-    for (const VideoSegment& piece : playedSlices(videoSegments_)) {
-        if (piece.startTime <= t && t < piece.endTime) {
-            return videoSegments_[*segmentIndex(piece.id)];
-        }
+    const double t = contentTimeOfPlayer(currentTime_);
+    if (const VideoSegment* piece = sliceTimeline().playedAt(t)) {
+        return videoSegments_[*segmentIndex(piece->id)];
     }
     return std::nullopt;
 }

@@ -25,6 +25,8 @@
 
 #include "editor/ClickEffect.h"
 #include "editor/EditorPlayer.h"
+#include "editor/EditorStateFile.h"
+#include "editor/EditorStateWriter.h"
 #include "editor/EditorWarning.h"
 #include "editor/SoundLibrary.h"
 #include "models/BackgroundSettings.h"
@@ -46,6 +48,7 @@
 #include "platform/media/MovieProbe.h"
 #include "rendering/FaceDetector.h"
 #include "rendering/FaceTrack.h"
+#include "rendering/SliceTimeline.h"
 
 #include <QObject>
 #include <QSize>
@@ -58,6 +61,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -88,6 +92,14 @@ struct EditorServices {
     // to wait for it: it owns what it uses, stops within a frame when asked and hands its
     // result back through postTo.
     std::function<void(std::function<void()>)> runWaveformReading = runOnOwnThread;
+    // Where opening reads and parses the project's files, off the main thread; the work
+    // owns what it uses and hands its result back through postTo.
+    std::function<void(std::function<void()>)> readProjectFolder = [](std::function<void()> work) {
+        std::thread(std::move(work)).detach();
+    };
+    // The edit document that every edit, undo and redo saves is written on a thread of the
+    // view model's own when set, else before the edit returns.
+    bool savesInBackground = true;
 };
 
 class EditorViewModel final : public QObject {
@@ -213,6 +225,9 @@ public:
     void setKeyboardSettings(KeyboardSettings value) { assign(keyboardSettings_, value, Field::keyboardSettings); }
 
     // ---- Derived values ------------------------------------------------------------------
+    // What the slices make of the timeline, worked out once per change of the slices; the
+    // queries below read it rather than sort the slices on every call.
+    const SliceTimeline& sliceTimeline() const;
     // The output frame's shape as a ratio (callers scale it).
     Size aspectDimensions() const;
     // The kept content's length at normal speed: the kept end of the zoom frames.
@@ -256,13 +271,18 @@ public:
     void generateWaveform(const std::filesystem::path& microphoneFile);
 
     // ---- Edit document and undo ----------------------------------------------------------
-    // Writes editor-state.json atomically with the undo history; failures are logged, and
-    // the first one in this editor is also shown to the user.
+    // Writes editor-state.json atomically with the undo history (as many steps as fit in
+    // storedHistoryBytes); failures are logged, and the first one in this editor is also
+    // shown to the user. Returns once written; the saves of edits, undo and redo are
+    // written on a thread of their own (EditorServices::savesInBackground), and one still
+    // under way when the view model goes is finished first.
     void saveEditorState();
     // Applies the edit document, or starts the undo history on the defaults. An unreadable
     // document is backed up and the user is told; when the backup fails it is kept in
-    // place until the user's next edit.
+    // place until the user's next edit. Reads the document here; opening reads it away
+    // from the main thread and applies what it read.
     void loadEditorState();
+    void applyEditorState(EditorStateFile file);
     EditorStateSnapshot makeSnapshot() const;
     void applySnapshot(const EditorStateSnapshot& snapshot);
     void afterUndoRedo();
@@ -421,15 +441,23 @@ private:
     void openProjectFiles(const std::filesystem::path& folder, const std::filesystem::path& screen,
                           ProjectFiles files, std::function<void()> ended);
     // Loading's optional recordings: build the player when the file is there and readable,
-    // then run `done`.
-    void loadCameraRecording(const std::filesystem::path& folder, std::function<void()> done);
-    void loadMicrophoneRecording(const std::filesystem::path& folder, std::function<void()> done);
-    void finishLoading(const std::function<void()>& ended);
+    // then run `done`. A camera file that holds no playable video is left out with a warning.
+    void loadCameraRecording(const ProjectFiles& files, std::function<void()> done);
+    void loadMicrophoneRecording(const std::filesystem::path& folder,
+                                 const std::optional<std::filesystem::path>& microphone, std::function<void()> done);
+    void finishLoading(EditorStateFile editorState, const std::function<void()>& ended);
     // The waveform's outline: read off the main thread, then drawn over the kept ranges.
     void readWaveformOutline(const std::filesystem::path& microphoneFile);
     void stopWaveformReading();
     void drawWaveform();
     void restoreHistoryStep(const std::optional<EditorStateSnapshot>& snapshot);
+    void setPlayerRanges(std::optional<std::vector<TimeRange>> ranges);
+    void writeEditorState(bool inBackground);
+    // The slices changed: what was worked out from them goes.
+    void forgetSliceDerivations();
+    // Content time of a player time and back, through playerRanges_.
+    double contentTimeOfPlayer(double playerTime) const;
+    double playerTimeOfContent(double contentTime) const;
     void reportSaveFailure(const std::string& reason);
 
     // The first slice (zoom frame) with the id, by list position.
@@ -453,6 +481,8 @@ private:
 
     EditorServices services_;
     UndoRedoManager undoRedoManager_;
+    // Writes the saves of edits away from the main thread; made by the first one.
+    std::unique_ptr<EditorStateWriter> stateWriter_;
     // An unreadable edit document that could not be backed up: saved over only by an edit.
     bool keepsUnreadableEditorState_ = false;
     bool reportedSaveFailure_ = false;
@@ -469,6 +499,11 @@ private:
     float playbackRate_ = 1.0F;
     std::optional<double> timelineVisibleSeconds_;
     std::vector<VideoSegment> videoSegments_;
+    // Worked out from videoSegments_ when first asked after a change; none meanwhile.
+    mutable std::shared_ptr<const SliceTimeline> sliceTimeline_;
+    // videoSegments_ as snapshots hold them, made by the first snapshot after a change: the
+    // undo steps that leave the slices alone share one list.
+    mutable std::optional<SharedList<VideoSegment>> sharedSegments_;
     std::optional<Uuid> selectedSegmentId_;
     std::vector<TimeRange> deletedTimeRanges_;
     bool isSliceModeEnabled_ = false;
@@ -503,6 +538,7 @@ private:
     bool isRebuildingPlayers_ = false;
     bool needsPlayerSync_ = false;
     std::optional<std::vector<TimeRange>> playerRanges_;
+    KeptAxis playerAxis_; // over playerRanges_, for conversions by halving
     std::shared_ptr<EditorPlayer> cameraPlayer_;
     bool hasCameraRecording_ = false;
     std::shared_ptr<EditorPlayer> microphonePlayer_;

@@ -4,10 +4,15 @@
 
 #include "editor/EditorViewModel.h"
 
+#include "editor/EditorStateFile.h"
+#include "editor/EditorStateWriter.h"
 #include "editor/ProjectFolderFile.h"
 #include "models/EditorProjectData.h"
 #include "platform/Logger.h"
+#include "platform/MainThread.h"
 #include "rendering/AutoZoom.h"
+
+#include <QPointer>
 
 #include <exception>
 #include <string>
@@ -28,8 +33,11 @@ float offeredPlaybackRate(float rate)
 
 EditorStateSnapshot EditorViewModel::makeSnapshot() const
 {
+    if (!sharedSegments_) {
+        sharedSegments_ = SharedList<VideoSegment>(videoSegments_);
+    }
     return {cursorSettings_, cameraSettings_, backgroundSettings_, animationSettings_, zoomSettings_,
-            keyboardSettings_, zoomKeyframes_, videoSegments_, outputAspectRatio_, playbackRate_, isMicrophoneMuted_};
+            keyboardSettings_, zoomKeyframes_, *sharedSegments_, outputAspectRatio_, playbackRate_, isMicrophoneMuted_};
 }
 
 void EditorViewModel::applySnapshot(const EditorStateSnapshot& snapshot)
@@ -42,6 +50,7 @@ void EditorViewModel::applySnapshot(const EditorStateSnapshot& snapshot)
     setKeyboardSettings(snapshot.keyboardSettings);
     setZoomKeyframes(snapshot.zoomKeyframes);
     setVideoSegments(snapshot.videoSegments);
+    sharedSegments_ = snapshot.videoSegments; // the same slices: the next snapshot shares them
     setOutputAspectRatio(snapshot.outputAspectRatio);
     setPlaybackRate(offeredPlaybackRate(snapshot.playbackRate));
     setIsMicrophoneMuted(snapshot.isMicrophoneMuted);
@@ -58,7 +67,7 @@ void EditorViewModel::commitEditorChange()
 {
     undoRedoManager_.recordState(makeSnapshot());
     keepsUnreadableEditorState_ = false; // the user's edit may replace it now
-    saveEditorState();
+    writeEditorState(services_.savesInBackground);
 }
 
 void EditorViewModel::undo()
@@ -79,10 +88,15 @@ void EditorViewModel::restoreHistoryStep(const std::optional<EditorStateSnapshot
     applySnapshot(*snapshot);
     afterUndoRedo();
     keepsUnreadableEditorState_ = false;
-    saveEditorState();
+    writeEditorState(services_.savesInBackground);
 }
 
 void EditorViewModel::saveEditorState()
+{
+    writeEditorState(false);
+}
+
+void EditorViewModel::writeEditorState(bool inBackground)
 {
     if (!isLoaded_ || !projectURL_) {
         logger.info("Cannot save editor state: project not loaded");
@@ -102,11 +116,24 @@ void EditorViewModel::saveEditorState()
     document.zoomSettings = zoomSettings_;
     document.keyboardSettings = keyboardSettings_;
     document.zoomKeyframes = zoomKeyframes_;
-    document.videoSegments = videoSegments_;
+    document.videoSegments = makeSnapshot().videoSegments; // shared, not copied
     document.outputAspectRatio = outputAspectRatio_;
     document.playbackRate = playbackRate_;
     document.isMicrophoneMuted = isMicrophoneMuted_;
-    document.undoRedoData = undoRedoManager_.exportData();
+    document.undoRedoData = undoRedoManager_.exportData().newestWithin(storedHistoryBytes);
+    if (inBackground) {
+        if (!stateWriter_) {
+            stateWriter_ = std::make_unique<EditorStateWriter>([self = QPointer(this)](const std::string& reason) {
+                postTo<EditorViewModel>(self, [reason](EditorViewModel& model) { model.reportSaveFailure(reason); });
+            });
+        }
+        stateWriter_->write(target, std::move(document));
+        return;
+    }
+    // This save is the last word: one still being written lands before it.
+    if (stateWriter_) {
+        stateWriter_->waitUntilWritten();
+    }
     try {
         document.save(target);
     } catch (const std::exception& error) {
@@ -129,50 +156,72 @@ void EditorViewModel::reportSaveFailure(const std::string& reason)
                             "). They stay open in the editor, and each further edit tries to save them again."});
 }
 
+EditorStateFile readEditorStateFile(const std::filesystem::path& folder)
+{
+    EditorStateFile file;
+    if (!isPresentInProject(folder, EditorViewModel::editorStateFileName)) {
+        return file;
+    }
+    std::optional<std::filesystem::path> readable;
+    try {
+        readable = checkedProjectFile(folder, EditorViewModel::editorStateFileName);
+        file.document = EditorProjectData::load(*readable);
+        file.state = EditorStateFile::State::read;
+    } catch (const std::exception& error) {
+        file.state = EditorStateFile::State::unreadable;
+        file.failure = error.what();
+        // A file elsewhere that the document's name leads to is not copied into the project.
+        if (readable) {
+            file.backup = EditorProjectData::backup(folder / EditorViewModel::editorStateFileName);
+        }
+    }
+    return file;
+}
+
 void EditorViewModel::loadEditorState()
+{
+    if (projectURL_) {
+        applyEditorState(readEditorStateFile(*projectURL_));
+    }
+}
+
+void EditorViewModel::applyEditorState(EditorStateFile file)
 {
     if (!projectURL_) {
         return;
     }
     const std::filesystem::path source = *projectURL_ / editorStateFileName;
-    if (!isPresentInProject(*projectURL_, editorStateFileName)) {
+    if (file.state == EditorStateFile::State::missing) {
         logger.info("No editor state file found, using defaults");
         undoRedoManager_.setCurrentState(makeSnapshot());
         return;
     }
-    EditorProjectData document;
-    std::optional<std::filesystem::path> readable;
-    try {
-        readable = checkedProjectFile(*projectURL_, editorStateFileName);
-        document = EditorProjectData::load(*readable);
-    } catch (const std::exception& error) {
-        logger.info(std::string("Failed to load editor state: ") + error.what());
+    if (file.state == EditorStateFile::State::unreadable) {
+        logger.info("Failed to load editor state: " + file.failure);
         undoRedoManager_.setCurrentState(makeSnapshot());
-        // A file elsewhere that the document's name leads to is not copied into the project.
-        const std::optional<std::filesystem::path> backup =
-            readable ? EditorProjectData::backup(source) : std::nullopt;
-        keepsUnreadableEditorState_ = !backup;
+        keepsUnreadableEditorState_ = !file.backup;
         emit warningRaised(
             {EditorWarning::Kind::editsNotLoaded, "Your Edits Couldn't Be Loaded",
-             backup ? "This project opened with default settings. The unreadable edits were kept in " +
-                          backup->filename().string() + " inside the project."
-                    : "This project opened with default settings, and the unreadable edits couldn't be backed "
-                      "up. Your next edit will replace them."});
+             file.backup ? "This project opened with default settings. The unreadable edits were kept in " +
+                               file.backup->filename().string() + " inside the project."
+                         : "This project opened with default settings, and the unreadable edits couldn't be backed "
+                           "up. Your next edit will replace them."});
         return;
     }
-    setCursorSettings(document.cursorSettings);
-    setCameraSettings(document.cameraSettings);
-    setBackgroundSettings(document.backgroundSettings);
+    EditorProjectData& document = file.document;
+    setCursorSettings(std::move(document.cursorSettings));
+    setCameraSettings(std::move(document.cameraSettings));
+    setBackgroundSettings(std::move(document.backgroundSettings));
     setAnimationSettings(document.animationSettings);
-    setZoomSettings(document.zoomSettings);
+    setZoomSettings(std::move(document.zoomSettings));
     setKeyboardSettings(document.keyboardSettings.value_or(KeyboardSettings{}));
-    setZoomKeyframes(document.zoomKeyframes);
-    setVideoSegments(document.videoSegments);
+    setZoomKeyframes(std::move(document.zoomKeyframes).release());
+    setVideoSegments(std::move(document.videoSegments).release());
     setOutputAspectRatio(document.outputAspectRatio);
     setPlaybackRate(offeredPlaybackRate(document.playbackRate));
     setIsMicrophoneMuted(document.isMicrophoneMuted.value_or(false));
     if (document.undoRedoData) {
-        undoRedoManager_.restore(*document.undoRedoData);
+        undoRedoManager_.restore(std::move(*document.undoRedoData));
     } else {
         undoRedoManager_.setCurrentState(makeSnapshot());
     }
@@ -194,7 +243,7 @@ void EditorViewModel::createZoomsAutomatically()
     undoRedoManager_.setCurrentState(makeSnapshot());
     setZoomKeyframes(std::move(frames));
     undoRedoManager_.recordState(makeSnapshot());
-    saveEditorState();
+    writeEditorState(services_.savesInBackground);
 }
 
 } // namespace tavren

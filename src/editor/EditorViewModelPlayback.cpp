@@ -250,8 +250,8 @@ void EditorViewModel::play()
 {
     const double length = videoSegments_.empty() ? sourceDuration() : displayDuration();
     if (currentKeptTime() >= length - kRestartMargin) {
-        const double content = sourceTimeForKeptTime(keptSourceRanges(videoSegments_), 0);
-        seek(playerRanges_ ? keptTimeForSourceTime(*playerRanges_, content) : content);
+        const double content = sliceTimeline().contentTimeForKeptTime(0);
+        seek(playerTimeOfContent(content));
     }
     setIsPlaying(true);
     lastDriftCheckTime_ = services_.hostSeconds ? services_.hostSeconds() : hostTimeToSeconds(hostTimeNow());
@@ -283,8 +283,8 @@ void EditorViewModel::stepForward(int frames)
     const double rate = metadata_ && metadata_->frameRate > 0 ? static_cast<double>(metadata_->frameRate) : 60.0;
     const double length = videoSegments_.empty() ? sourceDuration() : displayDuration();
     const double kept = std::min(currentKeptTime() + frames / rate, length);
-    const double content = sourceTimeForKeptTime(keptSourceRanges(videoSegments_), kept);
-    seek(playerRanges_ ? keptTimeForSourceTime(*playerRanges_, content) : content);
+    const double content = sliceTimeline().contentTimeForKeptTime(kept);
+    seek(playerTimeOfContent(content));
 }
 
 void EditorViewModel::stepBackward(int frames)
@@ -341,6 +341,22 @@ void EditorViewModel::correctPlayerDrift(double screenTime)
     }
 }
 
+void EditorViewModel::setPlayerRanges(std::optional<std::vector<TimeRange>> ranges)
+{
+    playerAxis_ = ranges ? KeptAxis(*ranges) : KeptAxis();
+    playerRanges_ = std::move(ranges);
+}
+
+double EditorViewModel::contentTimeOfPlayer(double playerTime) const
+{
+    return playerRanges_ ? playerAxis_.contentTime(playerTime) : playerTime;
+}
+
+double EditorViewModel::playerTimeOfContent(double contentTime) const
+{
+    return playerRanges_ ? playerAxis_.keptTime(contentTime) : contentTime;
+}
+
 void EditorViewModel::makeComposition(const AssetPtr& asset, std::vector<MediaKind> kinds, std::vector<TimeRange> ranges,
                                       std::function<void(AssetPtr)> done)
 {
@@ -356,7 +372,7 @@ void EditorViewModel::rebuildPlayers()
     }
     std::optional<std::vector<TimeRange>> ranges;
     if (!cutRanges().empty()) {
-        ranges = keptSourceRanges(videoSegments_);
+        ranges = sliceTimeline().keptRanges();
     }
     if (ranges == playerRanges_) {
         return;
@@ -366,7 +382,7 @@ void EditorViewModel::rebuildPlayers()
         rebuildStarted_();
     }
     const bool wasPlaying = isPlaying_;
-    const double content = playerRanges_ ? sourceTimeForKeptTime(*playerRanges_, currentTime_) : currentTime_;
+    const double content = contentTimeOfPlayer(currentTime_);
     if (wasPlaying) {
         pause();
     }
@@ -415,7 +431,7 @@ void EditorViewModel::rebuildPlayers()
         if (rebuild->microphone) {
             model.setMicrophonePlayer(model.makeMicrophonePlayer(rebuild->microphone));
         }
-        model.playerRanges_ = rebuild->ranges;
+        model.setPlayerRanges(rebuild->ranges);
         model.seek(rebuild->ranges ? keptTimeForSourceTime(*rebuild->ranges, rebuild->content) : rebuild->content);
         if (rebuild->wasPlaying || model.isPlaying_) {
             model.play();

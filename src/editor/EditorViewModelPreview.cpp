@@ -35,19 +35,25 @@ double limitedFraction(double value)
 
 double EditorViewModel::cursorStopTime() const
 {
-    return recordingTimeBeforeKeptEnd(videoSegments_, pauseTimeline().pauses, cursorSettings_.stopBeforeEnd);
+    // recordingTimeBeforeKeptEnd over the slices' timeline.
+    const SliceTimeline& timeline = sliceTimeline();
+    const double amount = cursorSettings_.stopBeforeEnd;
+    if (!(amount > 0) || timeline.keptRanges().empty()) {
+        return std::numeric_limits<double>::infinity();
+    }
+    return pauseTimeline().recordingTime(timeline.contentTimeForKeptTime(std::max(timeline.keptLength() - amount, 0.0)));
 }
 
 double EditorViewModel::sourceTime(double playerTime) const
 {
-    const double content = playerRanges_ ? sourceTimeForKeptTime(*playerRanges_, playerTime) : playerTime;
+    const double content = contentTimeOfPlayer(playerTime);
     return pauseTimeline().recordingTime(content);
 }
 
 double EditorViewModel::currentKeptTime() const
 {
-    const double content = playerRanges_ ? sourceTimeForKeptTime(*playerRanges_, currentTime_) : currentTime_;
-    return keptTimeForSourceTime(keptSourceRanges(videoSegments_), content);
+    const double content = contentTimeOfPlayer(currentTime_);
+    return sliceTimeline().keptTimeForContentTime(content);
 }
 
 double EditorViewModel::outputDuration() const
@@ -55,17 +61,13 @@ double EditorViewModel::outputDuration() const
     if (videoSegments_.empty()) {
         return sourceDuration();
     }
-    double length = 0;
-    for (const VideoSegment& slice : playedSlices(videoSegments_)) {
-        length += (slice.endTime - slice.startTime) / static_cast<double>(speedMultiplier(slice.speed));
-    }
-    return length;
+    return sliceTimeline().outputLength();
 }
 
 std::vector<VideoSegment> EditorViewModel::effectiveSegments() const
 {
     if (!videoSegments_.empty()) {
-        return playedSlices(videoSegments_);
+        return sliceTimeline().played();
     }
     return {wholeContentSegment()};
 }

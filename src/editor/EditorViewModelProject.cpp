@@ -3,6 +3,7 @@
 
 #include "editor/EditorViewModel.h"
 
+#include "editor/EditorStateFile.h"
 #include "editor/MicrophoneWaveform.h"
 #include "editor/ProjectFolderFile.h"
 #include "platform/DebugLog.h"
@@ -101,26 +102,64 @@ void applyLog(LogFile<Log> file, std::string_view what, Apply apply)
 
 } // namespace
 
-// What opening reads of a folder before it builds the players, read away from the main
-// thread: the three logs and the screen recording's facts, or why they cannot be read.
+// What opening reads of a folder, read away from the main thread: the three logs, the
+// screen recording's facts, which optional recordings there are, and the edit document.
 struct EditorViewModel::ProjectFiles {
     LogFile<CursorData> cursor;
     LogFile<KeyboardData> keyboard;
     LogFile<RecordingMetadata> metadata;
     ScreenProbe screen;
+    std::optional<std::filesystem::path> camera;
+    // Why camera.mov, though there, is left out: it holds no movie to play.
+    std::optional<std::string> cameraUnreadable;
+    std::optional<std::filesystem::path> microphone;
+    EditorStateFile editorState;
 };
 
 namespace {
 
+using ScreenProbe = EditorViewModel::ScreenProbe;
+
+ScreenProbe probeRecording(const std::filesystem::path& file)
+{
+    try {
+        return probeMovie(file);
+    } catch (const std::exception& error) {
+        return std::string(error.what());
+    }
+}
+
+// Why the movie cannot be shown, or none when it can.
+std::optional<std::string> unplayableVideo(const ScreenProbe& probe)
+{
+    if (const std::string* error = std::get_if<std::string>(&probe)) {
+        return *error;
+    }
+    const MovieInfo& info = std::get<MovieInfo>(probe);
+    if (info.videoTracks.empty()) {
+        return "it holds no video";
+    }
+    if (!(info.duration > MediaTime::zero())) {
+        return "it holds no complete part";
+    }
+    return std::nullopt;
+}
+
 EditorViewModel::ProjectFiles readProjectFiles(const std::filesystem::path& folder, const std::filesystem::path& screen)
 {
     EditorViewModel::ProjectFiles files{readLogFile<CursorData>(folder), readLogFile<KeyboardData>(folder),
-                                        readLogFile<RecordingMetadata>(folder), std::string()};
-    try {
-        files.screen = probeMovie(screen);
-    } catch (const std::exception& error) {
-        files.screen = std::string(error.what());
+                                        readLogFile<RecordingMetadata>(folder), probeRecording(screen)};
+    files.camera = optionalRecording(folder, cameraFileName, "camera");
+    if (files.camera) {
+        // A camera file every export would fail on is better left out at once, so that the
+        // rest of the project plays and exports.
+        files.cameraUnreadable = unplayableVideo(probeRecording(*files.camera));
+        if (files.cameraUnreadable) {
+            files.camera.reset();
+        }
     }
+    files.microphone = optionalRecording(folder, microphoneFileName, "microphone");
+    files.editorState = readEditorStateFile(folder);
     return files;
 }
 
@@ -149,14 +188,15 @@ void EditorViewModel::loadProject(const std::filesystem::path& folder, std::func
     }
     setVideoURL(folder / screenFileName);
 
-    // The logs of a long recording take seconds to parse: they are read, and the screen
-    // recording probed, on a thread of their own while the editor shows that it loads.
-    std::thread([self = QPointer(this), folder, screen, ended = std::move(ended)]() mutable {
+    // The logs and the edit document of a long recording take seconds to parse: they are
+    // read, and the recordings probed, away from the main thread while the editor shows
+    // that it loads.
+    services_.readProjectFolder([self = QPointer(this), folder, screen, ended = std::move(ended)]() mutable {
         auto files = std::make_shared<ProjectFiles>(readProjectFiles(folder, screen));
         postTo<EditorViewModel>(std::move(self), [folder, screen, files, ended](EditorViewModel& model) {
             model.openProjectFiles(folder, screen, std::move(*files), ended);
         });
-    }).detach();
+    });
 }
 
 void EditorViewModel::openProjectFiles(const std::filesystem::path& folder, const std::filesystem::path& screen,
@@ -181,10 +221,13 @@ void EditorViewModel::openProjectFiles(const std::filesystem::path& folder, cons
         logger.info("Loaded metadata: duration=" + formatNumber(length) + "s");
     });
 
+    const auto read = std::make_shared<ProjectFiles>(std::move(files));
     const auto ends = std::make_shared<std::function<void()>>(std::move(ended));
-    const bool readable = loadVideoAssetInfo(screen, files.screen, [this, folder, ends] {
-        loadCameraRecording(folder, [this, folder, ends] {
-            loadMicrophoneRecording(folder, [this, ends] { finishLoading(*ends); });
+    const bool readable = loadVideoAssetInfo(screen, read->screen, [this, folder, read, ends] {
+        loadCameraRecording(*read, [this, folder, read, ends] {
+            loadMicrophoneRecording(folder, read->microphone, [this, read, ends] {
+                finishLoading(std::move(read->editorState), *ends);
+            });
         });
     });
     if (!readable && *ends) {
@@ -192,24 +235,30 @@ void EditorViewModel::openProjectFiles(const std::filesystem::path& folder, cons
     }
 }
 
-void EditorViewModel::loadCameraRecording(const std::filesystem::path& folder, std::function<void()> done)
+void EditorViewModel::loadCameraRecording(const ProjectFiles& files, std::function<void()> done)
 {
-    const std::optional<std::filesystem::path> camera = optionalRecording(folder, cameraFileName, "camera");
-    if (!camera) {
+    if (files.cameraUnreadable) {
+        logger.info("Failed to load camera recording: " + *files.cameraUnreadable);
+        emit warningRaised({EditorWarning::Kind::cameraNotLoaded, "The Camera Recording Couldn't Be Loaded",
+                            "This project opened without its camera recording: camera.mov holds no video "
+                            "Tavren can play (" + *files.cameraUnreadable +
+                                "). The rest of the project plays and exports as usual."});
+    }
+    if (!files.camera) {
         done();
         return;
     }
-    setupCameraPlayer(*camera, [this, done = std::move(done)] {
+    setupCameraPlayer(*files.camera, [this, done = std::move(done)] {
         setHasCameraRecording(true);
         logger.info("Loaded camera recording");
         done();
     });
 }
 
-void EditorViewModel::loadMicrophoneRecording(const std::filesystem::path& folder, std::function<void()> done)
+void EditorViewModel::loadMicrophoneRecording(const std::filesystem::path& folder,
+                                              const std::optional<std::filesystem::path>& microphone,
+                                              std::function<void()> done)
 {
-    const std::optional<std::filesystem::path> microphone =
-        optionalRecording(folder, microphoneFileName, "microphone");
     if (!microphone) {
         done();
         return;
@@ -223,9 +272,9 @@ void EditorViewModel::loadMicrophoneRecording(const std::filesystem::path& folde
     });
 }
 
-void EditorViewModel::finishLoading(const std::function<void()>& ended)
+void EditorViewModel::finishLoading(EditorStateFile editorState, const std::function<void()>& ended)
 {
-    loadEditorState();
+    applyEditorState(std::move(editorState));
     setIsLoaded(true);
     logger.info("Project loaded successfully");
     if (ended) {
@@ -243,16 +292,10 @@ bool EditorViewModel::loadVideoAssetInfo(const std::filesystem::path& screenFile
         setLoadError(std::string(screenUnreadableMessage));
         return false;
     };
-    if (const std::string* error = std::get_if<std::string>(&probe)) {
-        return unreadable(*error);
+    if (const std::optional<std::string> reason = unplayableVideo(probe)) {
+        return unreadable(*reason);
     }
     const MovieInfo& info = std::get<MovieInfo>(probe);
-    if (info.videoTracks.empty()) {
-        return unreadable("it holds no video");
-    }
-    if (!(info.duration > MediaTime::zero())) {
-        return unreadable("it holds no complete part");
-    }
     setDuration(info.duration.seconds());
     logger.info("Video duration: " + formatNumber(duration_) + "s");
     const VideoTrackInfo& track = info.videoTracks.front();
@@ -381,7 +424,7 @@ void EditorViewModel::drawWaveform()
     std::vector<TimeRange> kept;
     if (playerRanges_ && !videoSegments_.empty()) {
         // Overlapping slices play each moment once, so they draw it once.
-        for (const VideoSegment& slice : playedSlices(videoSegments_)) {
+        for (const VideoSegment& slice : sliceTimeline().played()) {
             const std::vector<TimeRange> pieces = pauses.recordingRanges(slice.startTime, slice.endTime).ranges;
             kept.insert(kept.end(), pieces.begin(), pieces.end());
         }

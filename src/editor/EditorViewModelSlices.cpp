@@ -69,7 +69,8 @@ void EditorViewModel::deleteSegment(const Uuid& id)
         return;
     }
     const VideoSegment deleted = videoSegments_[*index];
-    const std::vector<VideoSegment> before = videoSegments_;
+    sliceTimeline();
+    const std::shared_ptr<const SliceTimeline> before = sliceTimeline_; // kept while the slices change
 
     deletedTimeRanges_.push_back({deleted.startTime, deleted.endTime});
     announce(Field::deletedTimeRanges);
@@ -83,7 +84,7 @@ void EditorViewModel::deleteSegment(const Uuid& id)
     if (selectedSegmentId_ == id) {
         setSelectedSegmentId(std::nullopt);
     }
-    setZoomKeyframes(retimedZoomKeyframes(zoomKeyframes_, before, videoSegments_));
+    setZoomKeyframes(retimedZoomKeyframes(zoomKeyframes_, before->keptRanges(), sliceTimeline().keptRanges()));
     rebuildPlayers();
     signal(AnalyticsEvent::segmentDeleted);
 }
@@ -109,10 +110,8 @@ void EditorViewModel::setSegmentStart(const Uuid& id, double contentTime)
             start = std::max(start, deleted.end);
         }
     }
-    const std::vector<VideoSegment> sorted = sortByStartTime(videoSegments_);
-    const auto position = std::find_if(sorted.begin(), sorted.end(), [&](const VideoSegment& s) { return s.id == id; });
-    if (position != sorted.begin()) {
-        start = std::max(start, std::prev(position)->endTime);
+    if (const std::optional<std::size_t> previous = sliceTimeline().previousByStart(id)) {
+        start = std::max(start, videoSegments_[*previous].endTime);
     }
     // The minimum length wins over every other bound, so neighbours may overlap; the
     // overlap plays once (playedSlices).
@@ -134,10 +133,8 @@ void EditorViewModel::setSegmentEnd(const Uuid& id, double contentTime)
             end = std::min(end, deleted.start);
         }
     }
-    const std::vector<VideoSegment> sorted = sortByStartTime(videoSegments_);
-    const auto position = std::find_if(sorted.begin(), sorted.end(), [&](const VideoSegment& s) { return s.id == id; });
-    if (std::next(position) != sorted.end()) {
-        end = std::min(end, std::next(position)->startTime);
+    if (const std::optional<std::size_t> next = sliceTimeline().nextByStart(id)) {
+        end = std::min(end, videoSegments_[*next].startTime);
     }
     editSegment(*index, [&](VideoSegment& s) { s.endTime = std::max(end, s.startTime + minSegmentDuration); });
 }
@@ -175,7 +172,8 @@ void EditorViewModel::cancelSegmentResize()
 void EditorViewModel::commitSegmentResize()
 {
     if (segmentsBeforeResize_) {
-        setZoomKeyframes(retimedZoomKeyframes(zoomKeyframes_, *segmentsBeforeResize_, videoSegments_));
+        setZoomKeyframes(retimedZoomKeyframes(zoomKeyframes_, SliceTimeline(*segmentsBeforeResize_).keptRanges(),
+                                              sliceTimeline().keptRanges()));
         setSegmentsBeforeResize(std::nullopt);
     }
     rebuildPlayers();

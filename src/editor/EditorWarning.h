@@ -11,6 +11,7 @@ struct EditorWarning {
     enum class Kind {
         editsNotLoaded, // the edit document was unreadable; the project opened with defaults
         editsNotSaved,  // the edit document could not be written; the edits stay open
+        cameraNotLoaded, // camera.mov holds no playable video; the project opened without it
     };
     Kind kind;
     std::string title;

@@ -57,7 +57,7 @@ std::optional<std::filesystem::path> EditorProjectData::backup(const std::filesy
     std::filesystem::path location = file;
     location += ".bak";
     try {
-        copyFileAtomically(file, location);
+        copyFileAtomically(file, location, maxDocumentBytes);
     } catch (const FileError& error) {
         logger.info("Failed to back up " + file.filename().string() + ": " + error.what());
         return std::nullopt;

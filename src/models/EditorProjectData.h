@@ -5,6 +5,7 @@
 #include "models/BackgroundSettings.h"
 #include "models/EditorSettings.h"
 #include "models/OutputAspectRatio.h"
+#include "models/SharedList.h"
 #include "models/UndoRedoData.h"
 #include "models/VideoSegment.h"
 #include "models/ZoomKeyframe.h"
@@ -20,6 +21,11 @@ namespace tavren {
 
 inline constexpr std::string_view editorStateFileName = "editor-state.json";
 
+// About how much of the document its undo history may take (UndoRedoData::newestWithin):
+// the document of a big project then stays quick to write after every edit and far below
+// what its reader accepts.
+inline constexpr std::uint64_t storedHistoryBytes = 64ULL * 1024 * 1024;
+
 struct EditorProjectData {
     std::int64_t version = 1; // kept as read; nothing acts on it
     CursorSettings cursorSettings;
@@ -28,8 +34,8 @@ struct EditorProjectData {
     AnimationSettings animationSettings;
     ZoomSettings zoomSettings;
     std::optional<KeyboardSettings> keyboardSettings; // absent only in documents that lack it
-    std::vector<ZoomKeyframe> zoomKeyframes;
-    std::vector<VideoSegment> videoSegments;
+    SharedList<ZoomKeyframe> zoomKeyframes;
+    SharedList<VideoSegment> videoSegments;
     OutputAspectRatio outputAspectRatio = OutputAspectRatio::automatic;
     float playbackRate = 1.0F;
     std::optional<bool> isMicrophoneMuted; // absent only in documents that lack it

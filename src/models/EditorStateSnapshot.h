@@ -1,12 +1,14 @@
 #pragma once
 // Everything one undo step puts back: the settings records, the zoom frames, the slices,
 // the aspect ratio, the playback speed and the global microphone mute. An independent
-// value: nothing in it is shared with the editor, so a snapshot taken before an edit
-// still describes the state before it. Selection, playhead and players are not part of it.
+// value: what it shares with the editor or other snapshots is copied before anyone
+// writes it, so a snapshot taken before an edit still describes the state before it.
+// Selection, playhead and players are not part of it.
 
 #include "models/BackgroundSettings.h"
 #include "models/EditorSettings.h"
 #include "models/OutputAspectRatio.h"
+#include "models/SharedList.h"
 #include "models/VideoSegment.h"
 #include "models/ZoomKeyframe.h"
 #include "platform/StrictJson.h"
@@ -22,8 +24,9 @@ struct EditorStateSnapshot {
     AnimationSettings animationSettings;
     ZoomSettings zoomSettings;
     KeyboardSettings keyboardSettings;
-    std::vector<ZoomKeyframe> zoomKeyframes; // list order, not time order
-    std::vector<VideoSegment> videoSegments;
+    // Shared with the editor and the other snapshots until written.
+    SharedList<ZoomKeyframe> zoomKeyframes; // list order, not time order
+    SharedList<VideoSegment> videoSegments;
     OutputAspectRatio outputAspectRatio = OutputAspectRatio::automatic;
     float playbackRate = 1.0F; // the preview's playback speed
     bool isMicrophoneMuted = false;

@@ -13,6 +13,7 @@
 // record. Values are taken as they stand, never clamped. Equality is the records'
 // defaulted operator==, which compares exactly the declared fields.
 
+#include "models/SharedList.h"
 #include "platform/StrictJson.h"
 
 #include <concepts>
@@ -49,6 +50,8 @@ template <typename T>
 struct IsList : std::false_type {};
 template <typename T>
 struct IsList<std::vector<T>> : std::true_type {};
+template <typename T>
+struct IsList<SharedList<T>> : std::true_type {};
 
 template <typename T>
 concept NestedRecord = requires(const Json& value, const T& record) {
@@ -75,7 +78,7 @@ void read(const Json& value, std::string_view key, T& target)
         read(value, key, target.emplace());
     } else if constexpr (IsList<T>::value) {
         // One bad element fails the whole list.
-        T elements;
+        std::vector<typename T::value_type> elements;
         for (const Json& element : json::toArray(value, key)) {
             read(element, key, elements.emplace_back());
         }

@@ -2,6 +2,8 @@
 
 #include "models/RecordFields.h"
 
+#include <algorithm>
+
 namespace tavren {
 namespace {
 
@@ -23,5 +25,38 @@ UndoRedoData UndoRedoData::fromJson(const Json& value)
 }
 
 Json UndoRedoData::toJson() const { return writeRecord(*this, undoRedoFields); }
+
+namespace {
+
+// About what a snapshot takes in the document as it is written (pretty, indented).
+std::uint64_t estimatedBytes(const EditorStateSnapshot& snapshot)
+{
+    constexpr std::uint64_t perSnapshot = 4096;
+    constexpr std::uint64_t perListItem = 320;
+    return perSnapshot + perListItem * (snapshot.videoSegments.size() + snapshot.zoomKeyframes.size());
+}
+
+} // namespace
+
+UndoRedoData UndoRedoData::newestWithin(std::uint64_t bytes) const
+{
+    UndoRedoData kept;
+    kept.currentState = currentState;
+    std::uint64_t used = currentState ? estimatedBytes(*currentState) : 0;
+    // Newest first, then put back in stack order.
+    const auto keep = [&](const std::vector<EditorStateSnapshot>& stack, std::vector<EditorStateSnapshot>& into) {
+        for (auto step = stack.rbegin(); step != stack.rend(); ++step) {
+            used += estimatedBytes(*step);
+            if (used > bytes) {
+                break;
+            }
+            into.push_back(*step);
+        }
+        std::reverse(into.begin(), into.end());
+    };
+    keep(undoStack, kept.undoStack);
+    keep(redoStack, kept.redoStack);
+    return kept;
+}
 
 } // namespace tavren

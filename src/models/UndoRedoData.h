@@ -5,6 +5,7 @@
 #include "models/EditorStateSnapshot.h"
 #include "platform/StrictJson.h"
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -19,6 +20,12 @@ struct UndoRedoData {
     // for any snapshot inside that fails.
     static UndoRedoData fromJson(const Json& value);
     Json toJson() const;
+
+    // The history with as many steps as fit in about `bytes` of the edit document: the
+    // current state always, then the undo steps and then the redo steps, each from the one
+    // nearest the current state on. A project of a hundred thousand slices has snapshots of
+    // tens of megabytes; its document keeps few steps rather than outgrow its reader.
+    UndoRedoData newestWithin(std::uint64_t bytes) const;
 
     bool operator==(const UndoRedoData&) const = default;
 };

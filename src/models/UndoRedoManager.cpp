@@ -8,10 +8,11 @@
 namespace tavren {
 namespace {
 
-std::vector<EditorStateSnapshot> newestSteps(const std::vector<EditorStateSnapshot>& stack)
+std::vector<EditorStateSnapshot> newestSteps(std::vector<EditorStateSnapshot> stack)
 {
-    const std::size_t kept = std::min(stack.size(), UndoRedoManager::maxUndoSteps);
-    return {stack.end() - static_cast<std::ptrdiff_t>(kept), stack.end()};
+    const std::size_t dropped = stack.size() - std::min(stack.size(), UndoRedoManager::maxUndoSteps);
+    stack.erase(stack.begin(), stack.begin() + static_cast<std::ptrdiff_t>(dropped));
+    return stack;
 }
 
 } // namespace
@@ -91,11 +92,11 @@ void UndoRedoManager::pushUndo(const EditorStateSnapshot& snapshot)
 
 UndoRedoData UndoRedoManager::exportData() const { return {undoStack_, redoStack_, currentState_}; }
 
-void UndoRedoManager::restore(const UndoRedoData& data)
+void UndoRedoManager::restore(UndoRedoData data)
 {
-    setUndoStack(newestSteps(data.undoStack));
-    setRedoStack(newestSteps(data.redoStack));
-    setCurrentState(data.currentState);
+    setUndoStack(newestSteps(std::move(data.undoStack)));
+    setRedoStack(newestSteps(std::move(data.redoStack)));
+    setCurrentState(std::move(data.currentState));
 }
 
 } // namespace tavren

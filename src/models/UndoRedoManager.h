@@ -49,7 +49,7 @@ public:
 
     UndoRedoData exportData() const;
     // Replaces all three properties, keeping the newest steps of each stack up to the limit.
-    void restore(const UndoRedoData& data);
+    void restore(UndoRedoData data);
 
 signals:
     void undoStackChanged();

@@ -255,13 +255,26 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     replaceAtomically(path, [&](int fd) { writeAll(fd, bytes, path); });
 }
 
-void copyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target)
+void copyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target,
+                        std::uint64_t maxBytes)
 {
     struct stat info {};
     const Descriptor from = openRegularFile(source, info);
+    const auto tooLarge = [&] {
+        return FileError("Couldn't read \"" + source.string() + "\": the file is larger than " + std::to_string(maxBytes)
+                         + " bytes");
+    };
+    if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+        throw tooLarge();
+    }
     replaceAtomically(target, [&](int fd) {
         char buffer[64 * 1024];
+        std::uint64_t copied = 0;
         while (const std::size_t got = readSome(from.get(), buffer, sizeof buffer, source)) {
+            copied += got;
+            if (copied > maxBytes) {
+                throw tooLarge();
+            }
             writeAll(fd, std::string_view(buffer, got), target);
         }
     });

@@ -31,8 +31,10 @@ void appendToFile(const std::filesystem::path& path, std::string_view bytes);
 void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 // Copies the regular file `source` the same way: `target` is replaced only by a whole
-// copy and stays as it was when reading or writing fails.
-void copyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target);
+// copy and stays as it was when reading or writing fails. A source larger than `maxBytes`
+// (also one that grows past it while copied) is refused as readFile refuses it.
+void copyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target,
+                        std::uint64_t maxBytes = UINT64_MAX);
 
 // Regular file (not following a final symbolic link to something else) that exists.
 bool isRegularFile(const std::filesystem::path& path);

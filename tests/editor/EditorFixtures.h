@@ -39,7 +39,7 @@ struct EditorViewModelProbe {
     const std::shared_ptr<EditorPlayer>& microphonePlayer() const { return model.microphonePlayer_; }
     void setMicrophonePlayer(std::shared_ptr<EditorPlayer> value) const { model.setMicrophonePlayer(std::move(value)); }
     std::optional<Uuid> lastSegmentId() const { return model.lastSegmentId_; }
-    void setPlayerRanges(std::optional<std::vector<TimeRange>> value) const { model.playerRanges_ = std::move(value); }
+    void setPlayerRanges(std::optional<std::vector<TimeRange>> value) const { model.setPlayerRanges(std::move(value)); }
     bool isRebuildingPlayers() const { return model.isRebuildingPlayers_; }
     void setIsRebuildingPlayers(bool value) const { model.isRebuildingPlayers_ = value; }
     bool needsPlayerSync() const { return model.needsPlayerSync_; }
@@ -270,7 +270,7 @@ using Field = EditorViewModel::Field;
 // Where the view model's waveform readings run: each on a thread of the test's, all joined
 // when the editor goes; or, while `hold` is set, kept unstarted until the test lets them go.
 // Used on the main thread only.
-struct WaveformReadings {
+struct HeldReadings {
     bool hold = false;
     int started = 0;
     std::vector<std::function<void()>> held;
@@ -301,7 +301,7 @@ struct WaveformReadings {
         }
         running.clear();
     }
-    ~WaveformReadings() { join(); }
+    ~HeldReadings() { join(); }
 };
 
 struct Editor {
@@ -312,7 +312,9 @@ struct Editor {
     std::shared_ptr<FakeMedia> media = std::make_shared<FakeMedia>();
     // The host clock the drift check reads, in seconds.
     std::shared_ptr<double> clock = std::make_shared<double>(1000);
-    std::shared_ptr<WaveformReadings> readings = std::make_shared<WaveformReadings>();
+    std::shared_ptr<HeldReadings> readings = std::make_shared<HeldReadings>();
+    // The reading of the project folder when it opens, which a test may hold as well.
+    std::shared_ptr<HeldReadings> folderReadings = std::make_shared<HeldReadings>();
     EditorViewModel model;
     std::map<Field, int> announced;
     std::vector<std::optional<std::vector<TimeRange>>> rebuilds;
@@ -327,7 +329,10 @@ struct Editor {
                                    return FaceDetector(std::make_unique<FakeFaceRectangles>(faces));
                                },
                                media, [clock = clock] { return *clock; },
-                               [readings = readings](std::function<void()> reading) { readings->run(std::move(reading)); }})
+                               [readings = readings](std::function<void()> reading) { readings->run(std::move(reading)); },
+                               [folder = folderReadings](std::function<void()> reading) { folder->run(std::move(reading)); },
+                               // Saved before the edit returns, so that a test reads what it did.
+                               /* savesInBackground */ false})
     {
         const auto count = [this](Field field) { ++announced[field]; };
         for (const auto signal : {&EditorViewModel::projectChanged, &EditorViewModel::slicesChanged,
@@ -351,7 +356,7 @@ struct Editor {
         }
     }
     // Lets the running waveform readings end and hand their results to the view model.
-    void finishWaveformReadings()
+    void finishHeldReadings()
     {
         readings->join();
         bool reached = false;

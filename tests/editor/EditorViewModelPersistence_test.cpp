@@ -258,6 +258,85 @@ TEST(EditorViewModelPersistence, AFailedSaveIsToldOnceAndRetriedOnTheNextCommit)
     EXPECT_EQ(editor.model.undoRedoManager().undoStack().size(), 2U); // no edit was lost
 }
 
+TEST(EditorViewModelPersistence, EditsAreWrittenOnAThreadOfTheirOwnAndTheLastOneLands)
+{
+    FixtureProject project;
+    std::vector<EditorWarning> shown;
+    const auto openPlain = [&](EditorViewModel& model) {
+        QObject::connect(&model, &EditorViewModel::warningRaised,
+                         [&shown](const EditorWarning& warning) { shown.push_back(warning); });
+        model.setProjectURL(project.path());
+        model.setDuration(10);
+        model.loadEditorState();
+        model.setIsLoaded(true);
+    };
+    EditorStateSnapshot last;
+    {
+        EditorViewModel model; // saves in the background, as in the application
+        openPlain(model);
+        model.ensureDefaultSegment();
+        for (int i = 1; i <= 30; ++i) {
+            model.splitSegment(i * 0.3);
+            model.commitEditorChange();
+        }
+        model.undo();
+        last = model.makeSnapshot();
+    } // the view model goes: what is still waiting or being written lands first
+    const EditorProjectData saved = EditorProjectData::load(project / "editor-state.json");
+    EXPECT_EQ(saved.videoSegments, last.videoSegments);
+    ASSERT_TRUE(saved.undoRedoData);
+    EXPECT_EQ(saved.undoRedoData->currentState, last);
+    EXPECT_EQ(saved.undoRedoData->undoStack.size(), 29U);
+    EXPECT_EQ(saved.undoRedoData->redoStack.size(), 1U);
+    EXPECT_TRUE(shown.empty());
+
+    // A failed write is told on the main thread, once.
+    std::filesystem::remove(project / "editor-state.json");
+    std::filesystem::create_directories(project / "editor-state.json" / "taken");
+    EditorViewModel model;
+    openPlain(model);
+    shown.clear();
+    model.setPlaybackRate(2.0F);
+    model.commitEditorChange();
+    model.setPlaybackRate(3.0F);
+    model.commitEditorChange();
+    ASSERT_TRUE(spinUntil([&shown] { return !shown.empty(); }));
+    model.saveEditorState(); // returns once the writes before it have ended
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shown.size(), 1U);
+    EXPECT_EQ(shown[0].title, "Your Edits Couldn't Be Saved");
+}
+
+TEST(EditorViewModelPersistence, UndoStepsThatLeaveTheSlicesAloneShareThem)
+{
+    FixtureProject project;
+    ProjectEditor editor;
+    open(editor, project);
+    EditorViewModel& model = editor.model;
+    model.ensureDefaultSegment();
+    model.splitSegment(5);
+    model.commitEditorChange();
+    model.setPlaybackRate(2.0F);
+    model.commitEditorChange();
+    model.setOutputAspectRatio(OutputAspectRatio::square1x1);
+    model.commitEditorChange();
+    const UndoRedoManager& history = model.undoRedoManager();
+    ASSERT_EQ(history.undoStack().size(), 3U);
+    EXPECT_TRUE(history.undoStack()[1].videoSegments.shares(history.undoStack()[2].videoSegments));
+    EXPECT_TRUE(history.undoStack()[2].videoSegments.shares(history.currentState()->videoSegments));
+    EXPECT_FALSE(history.undoStack()[0].videoSegments.shares(history.undoStack()[1].videoSegments));
+
+    // An edit of a slice leaves the steps before it as they were.
+    model.setSegmentSpeed(model.videoSegments()[0].id, SegmentSpeed::x2);
+    model.commitEditorChange();
+    EXPECT_EQ(history.undoStack()[3].videoSegments[0].speed, SegmentSpeed::x1);
+    EXPECT_EQ(history.currentState()->videoSegments[0].speed, SegmentSpeed::x2);
+    model.undo();
+    EXPECT_EQ(model.videoSegments()[0].speed, SegmentSpeed::x1);
+    EXPECT_TRUE(model.makeSnapshot().videoSegments.shares(history.currentState()->videoSegments))
+        << "the slices put back are the step's own";
+}
+
 TEST(EditorViewModelPersistence, AutomaticZoomsAreOneUndoStep)
 {
     FixtureProject project;

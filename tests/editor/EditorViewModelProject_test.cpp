@@ -2,7 +2,9 @@
 
 #include "ProjectFixtures.h"
 #include "platform/DebugLog.h"
+#include "editor/EditorExportProject.h"
 #include "editor/MicrophoneWaveform.h"
+#include "models/EditorProjectData.h"
 #include "platform/media/AudioFileReader.h"
 #include "platform/media/MovieProbe.h"
 #include "rendering/TimeAxes.h"
@@ -35,7 +37,7 @@ TEST(EditorViewModelProject, AWholeRecordingOpensWithItsPausesLeftOut)
     ProjectEditor editor;
     const DebugLogCapture log;
     editor.load(project.path());
-    editor.finishWaveformReadings();
+    editor.finishHeldReadings();
 
     const EditorViewModel& model = editor.model;
     EXPECT_TRUE(model.isLoaded());
@@ -169,6 +171,9 @@ TEST(EditorViewModelProject, OptionalFilesThatCannotBeReadAreLoggedAndLeftOut)
         const char* name;
         std::function<void(const FixtureProject&)> spoil;
         const char* logged;
+        // A camera file that holds no playable video is told, so that the user knows why
+        // the export goes without it.
+        bool cameraTold = false;
     };
     const TempDir elsewhere;
     const Case cases[] = {
@@ -198,6 +203,17 @@ TEST(EditorViewModelProject, OptionalFilesThatCannotBeReadAreLoggedAndLeftOut)
              ASSERT_EQ(::mkfifo((p / "camera.mov").c_str(), 0600), 0);
          },
          "[EditorViewModel] Failed to load camera recording: camera.mov is not a regular file"},
+        {"camera recording that is text", [](const FixtureProject& p) { p.writeText("camera.mov", "not a movie"); },
+         "[EditorViewModel] Failed to load camera recording: ", true},
+        {"camera recording that is empty", [](const FixtureProject& p) { p.writeText("camera.mov", ""); },
+         "[EditorViewModel] Failed to load camera recording: ", true},
+        {"camera recording cut before its first fragment",
+         [](const FixtureProject& p) { std::filesystem::resize_file(p / "camera.mov", 600); },
+         "[EditorViewModel] Failed to load camera recording: ", true},
+        {"camera recording of sound only",
+         [](const FixtureProject& p) { std::filesystem::copy_file(p / "microphone.m4a", p / "camera.mov",
+                                                                  std::filesystem::copy_options::overwrite_existing); },
+         "[EditorViewModel] Failed to load camera recording: it holds no video", true},
         {"microphone recording that is a dangling link",
          [](const FixtureProject& p) {
              std::filesystem::remove(p / "microphone.m4a");
@@ -232,6 +248,21 @@ TEST(EditorViewModelProject, OptionalFilesThatCannotBeReadAreLoggedAndLeftOut)
         EXPECT_EQ(editor.model.hasMicrophoneRecording(), what.find("microphone") == std::string::npos) << c.name;
         if (!editor.model.cursorData()) {
             EXPECT_EQ(editor.model.displayScaleFactor(), 1.0) << c.name;
+        }
+        ASSERT_EQ(editor.alerts->shown.size(), c.cameraTold ? 1U : 0U) << c.name;
+        if (c.cameraTold) {
+            const EditorWarning& warning = editor.alerts->shown[0];
+            EXPECT_EQ(warning.kind, EditorWarning::Kind::cameraNotLoaded);
+            EXPECT_EQ(warning.title, "The Camera Recording Couldn't Be Loaded");
+            EXPECT_TRUE(warning.message.starts_with("This project opened without its camera recording: camera.mov "
+                                                    "holds no video Tavren can play ("))
+                << warning.message;
+            EXPECT_TRUE(warning.message.ends_with("). The rest of the project plays and exports as usual."))
+                << warning.message;
+            // The export is made without it, rather than failing on it.
+            const ExportProject exported = makeExportProject(editor.model);
+            EXPECT_FALSE(exported.cameraURL) << c.name;
+            EXPECT_TRUE(exported.microphoneURL) << c.name;
         }
     }
 }
@@ -352,6 +383,64 @@ TEST(EditorViewModelProject, AScreenFileThatIsNoPlayableMovieIsALoadError)
     }
 }
 
+TEST(EditorViewModelProject, EveryFileIsReadAndDecodedAwayFromTheMainThread)
+{
+    // The folder's reading is held, then let go and joined: whatever opening applies must come
+    // from that reading, since every file is spoiled before the main thread takes its result.
+    struct Case {
+        const char* name;
+        std::function<void(const FixtureProject&)> writeDocument;
+        bool backedUp;
+    };
+    const Case cases[] = {
+        {"a readable document",
+         [](const FixtureProject& p) {
+             EditorProjectData edits;
+             edits.playbackRate = 2.0F;
+             edits.outputAspectRatio = OutputAspectRatio::square1x1;
+             edits.save(p / "editor-state.json");
+         },
+         false},
+        {"an unreadable document", [](const FixtureProject& p) { p.writeText("editor-state.json", "{\"playback"); },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixtureProject project;
+        project.writeScreen(2);
+        project.writePointerLog(clicksAndMoves());
+        project.writeShortcutLog(2);
+        project.writeMetadata(2);
+        c.writeDocument(project);
+        ProjectEditor editor;
+        editor.folderReadings->hold = true;
+        bool ended = false;
+        editor.model.loadProject(project.path(), [&ended] { ended = true; });
+        ASSERT_EQ(editor.folderReadings->started, 1);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(editor.model.cursorData()) << "nothing is read while the reading is held";
+
+        editor.folderReadings->release();
+        editor.folderReadings->join();
+        // The backup is made by the reading too.
+        EXPECT_EQ(std::filesystem::exists(project / "editor-state.json.bak"), c.backedUp);
+        for (const char* name : {"cursor.json", "keyboard.json", "metadata.json", "editor-state.json"}) {
+            project.writeText(name, "spoiled after the reading");
+        }
+        ASSERT_TRUE(spinUntil([&ended] { return ended; }));
+        editor.settle();
+
+        EXPECT_TRUE(editor.model.isLoaded());
+        EXPECT_TRUE(editor.model.cursorData());
+        EXPECT_TRUE(editor.model.hasKeyboardData());
+        EXPECT_TRUE(editor.model.metadata());
+        EXPECT_EQ(editor.model.playbackRate(), c.backedUp ? 1.0F : 2.0F);
+        EXPECT_EQ(editor.model.outputAspectRatio(),
+                  c.backedUp ? OutputAspectRatio::automatic : OutputAspectRatio::square1x1);
+        EXPECT_EQ(editor.alerts->shown.size(), c.backedUp ? 1U : 0U);
+    }
+}
+
 TEST(EditorViewModelProject, AppliedEditsThatFollowTheFaceStartFaceTracking)
 {
     FixtureProject project;
@@ -403,7 +492,7 @@ TEST(EditorViewModelProject, TheWaveformDrawsWhatPlays)
             probe(model).setPlayerRanges(keptSourceRanges(c.slices));
         }
         model.generateWaveform(project / "microphone.m4a");
-        editor.finishWaveformReadings();
+        editor.finishHeldReadings();
         const std::vector<float>& values = model.audioWaveformSamples();
         // The decoded length is not a whole number of runs: a few values more than 500.
         EXPECT_GE(values.size(), 500U) << c.name;
@@ -443,7 +532,7 @@ TEST(EditorViewModelProject, TheEditorOpensAndIsCutWhileItsWaveformIsRead)
 
     // It arrives drawn for the cut: the kept tone only.
     editor.readings->release();
-    editor.finishWaveformReadings();
+    editor.finishHeldReadings();
     const std::vector<float>& values = model.audioWaveformSamples();
     EXPECT_GE(values.size(), 500U);
     EXPECT_LE(std::count_if(values.begin(), values.end(), [](float v) { return v < 0.1F; }), 2);
@@ -478,14 +567,14 @@ TEST(EditorViewModelProject, OnlyTheLatestReadingOfALiveEditorDrawsTheWaveform)
         editor.model.generateWaveform(thirty / "microphone.m4a");
         editor.model.generateWaveform(four / "microphone.m4a");
         editor.readings->release();
-        editor.finishWaveformReadings();
+        editor.finishHeldReadings();
         EXPECT_EQ(editor.readings->started, 2);
         EXPECT_LE(editor.model.audioWaveformSamples().size(), 503U);
         EXPECT_GE(editor.model.audioWaveformSamples().size(), 500U);
     }
     {
         // The editor closes before its reading ends: nothing reaches it (and nothing is logged).
-        auto readings = std::make_shared<WaveformReadings>();
+        auto readings = std::make_shared<HeldReadings>();
         readings->hold = true;
         EditorServices services;
         services.runWaveformReading = [readings](std::function<void()> reading) { readings->run(std::move(reading)); };
@@ -514,7 +603,7 @@ TEST(EditorViewModelProject, AMicrophoneFileThatCannotBeReadLeavesTheWaveformAlo
         editor.model.setAudioWaveformSamples({0.5F, 1.0F});
         const DebugLogCapture log;
         editor.model.generateWaveform(project / name);
-        editor.finishWaveformReadings();
+        editor.finishHeldReadings();
         EXPECT_EQ(editor.model.audioWaveformSamples(), (std::vector<float>{0.5F, 1.0F})) << name;
         EXPECT_TRUE(log.contains("[EditorViewModel] Failed to generate waveform: ")) << name;
         // The next redraw tries again.

@@ -252,6 +252,16 @@ TEST(EditorProjectData, BackupReplacesTheOlderBackupOnlyWithAWholeCopy)
     EXPECT_EQ(readFile(backupFile, 1024), "current, unreadable");
     EXPECT_EQ(entriesIn(project.dir.path()), 2U);
 
+    // A document too large to read again is not copied either (a sparse file: no disk used).
+    std::filesystem::resize_file(project.document, 257ULL * 1024 * 1024);
+    {
+        DebugLogCapture log;
+        EXPECT_EQ(EditorProjectData::backup(project.document), std::nullopt);
+        EXPECT_TRUE(log.contains("the file is larger than 268435456 bytes")) << log.lines().size();
+    }
+    EXPECT_EQ(readFile(backupFile, 1024), "current, unreadable");
+    EXPECT_EQ(entriesIn(project.dir.path()), 2U);
+
     // Nothing to copy: the line names the file and ends with the system's description.
     std::filesystem::remove(project.document);
     DebugLogCapture log;

@@ -1,5 +1,6 @@
 #include "models/UndoRedoManager.h"
 #include "models/EditSamples.h"
+#include "models/EditorProjectData.h"
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,40 @@ TEST(UndoRedoManager, RestoreKeepsTheNewestHundredOfEachStack)
     EXPECT_EQ(manager.undo(), data.undoStack.back());
     manager.redo();
     EXPECT_EQ(manager.redo(), data.redoStack.back());
+}
+
+TEST(UndoRedoManager, TheStoredHistoryKeepsTheStepsNearestTheCurrentStateThatFit)
+{
+    const UndoRedoData data{samples(0, 10), samples(100, 10), sampleSnapshot(50)};
+    // What the document is taken to need for one sample snapshot (two slices, two frames).
+    const std::uint64_t step = 4096 + 320 * 4;
+    struct Case {
+        std::uint64_t bytes;
+        std::vector<int> undo, redo;
+    };
+    const Case cases[] = {
+        {0, {}, {}},
+        {step * 4, {7, 8, 9}, {}},
+        {step * 13, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {108, 109}},
+        {UINT64_MAX / 2, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {100, 101, 102, 103, 104, 105, 106, 107, 108, 109}},
+    };
+    for (const Case& c : cases) {
+        const UndoRedoData kept = data.newestWithin(c.bytes);
+        EXPECT_EQ(kept.currentState, data.currentState) << c.bytes;
+        EXPECT_EQ(numbers(kept.undoStack), c.undo) << c.bytes;
+        EXPECT_EQ(numbers(kept.redoStack), c.redo) << c.bytes;
+    }
+    // A hundred thousand slices a snapshot: the current state and one step fit in the
+    // document's share, and the lists are shared, not copied.
+    UndoRedoData big{samples(0, 3), {}, sampleSnapshot(9)};
+    std::vector<VideoSegment> slices(100000, sampleSnapshot(1).videoSegments[0]);
+    for (EditorStateSnapshot& snapshot : big.undoStack) {
+        snapshot.videoSegments = slices;
+    }
+    big.currentState->videoSegments = slices;
+    const UndoRedoData stored = big.newestWithin(storedHistoryBytes);
+    EXPECT_EQ(numbers(stored.undoStack), std::vector<int>{2});
+    EXPECT_TRUE(stored.undoStack[0].videoSegments.shares(big.undoStack[2].videoSegments));
 }
 
 } // namespace

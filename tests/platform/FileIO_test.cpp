@@ -64,6 +64,8 @@ TEST(FileIO, AtomicCopyReplacesTheTargetOnlyWithAWholeCopy)
     }
     EXPECT_THROW(copyFileAtomically(dir / "missing", target), FileError);
     EXPECT_THROW(copyFileAtomically(dir.path(), target), FileError);
+    // A source over the cap is refused as the reader refuses it.
+    EXPECT_THROW(copyFileAtomically(source, target, 100 * 1024), FileError);
     EXPECT_EQ(readFile(target, 1024), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 2);
 }

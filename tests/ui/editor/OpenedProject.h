@@ -33,6 +33,8 @@ inline EditorWindowServices plainEditorWindowServices(AppState& appState, Prefer
     services.editorServices = [] {
         EditorServices editing;
         editing.media = std::make_shared<FFmpegEditorMedia>();
+        // Saved before the edit returns, so that a test reads what it did.
+        editing.savesInBackground = false;
         return editing;
     };
     return services;
