@@ -185,6 +185,24 @@ TEST(X11ShareableContent, WindowManagerStackingListWinsWhenPresent)
     EXPECT_EQ(windows[0].windowID, managed.id());
 }
 
+TEST(X11ShareableContent, DecorationsComeFromTheFrameExtents)
+{
+    TestWindow framed({.x = 300, .y = 200, .width = 400, .height = 300, .title = "Framed"});
+    TestWindow bare({.x = 50, .y = 60, .width = 70, .height = 80, .title = "Bare"});
+    XConnection x;
+    // Left, right, top and bottom, as a window manager sets them.
+    const uint32_t extents[] = {4, 5, 24, 6};
+    xcb_change_property(x.get(), XCB_PROP_MODE_REPLACE, framed.id(), x.atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL,
+                        32, 4, extents);
+    const auto windows = listWindows(x, true);
+    const auto find = [&](xcb_window_t id) {
+        return *std::find_if(windows.begin(), windows.end(), [&](const ShareableWindow& w) { return w.windowID == id; });
+    };
+    EXPECT_EQ(find(framed.id()).frame, (PixelRect{300, 200, 400, 300}));
+    EXPECT_EQ(find(framed.id()).decoratedFrame, (PixelRect{296, 176, 409, 330}));
+    EXPECT_EQ(find(bare.id()).decoratedFrame, (PixelRect{50, 60, 70, 80}));
+}
+
 TEST(X11ScreenStream, AreaFramesCarryTheScreenAtTheRequestedSizeAndRate)
 {
     const ShareableDisplay display = firstDisplay();
