@@ -9,6 +9,7 @@
 #include "ui/kit/Dialogs.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/Theme.h"
+#include "ui/kit/X11WindowHints.h"
 #include "ui/editor/EditorWindow.h"
 #include "ui/editor/EditorWindowController.h"
 #include "ui/shell/AppDelegate.h"
@@ -21,6 +22,23 @@
 #include <QTimer>
 
 #include <cstdio>
+
+namespace {
+
+// The taskbar stands where the other platform has a dock icon: the application's ordinary
+// windows on screen leave it while recording and come back after. The floating panels are
+// never in it.
+void setWindowsShownInTaskbar(bool shown)
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = window->windowType();
+        if (window->isVisible() && (type == Qt::Window || type == Qt::Dialog)) {
+            tavren::x11hints::setShownInTaskbar(*window, shown);
+        }
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -69,7 +87,7 @@ int main(int argc, char** argv)
         [&shell](EditorWindow& window) { window.layout()->setMenuBar(shell->makeMenuBar(&window)); },
         /* savePanel: the kit's save dialog */ nullptr, /* ask: the kit's message box */ {}});
     RecordingFlow flow({appState, manager, services.preferences(), dialogs, &services.input(),
-                        [&editor] { editor.showEditorWindow(); }, [](bool) {}});
+                        [&editor] { editor.showEditorWindow(); }, setWindowsShownInTaskbar});
     recording = &flow;
     QObject::connect(&manager, &RecordingManager::captureInterrupted, &flow,
                      [&flow](std::exception_ptr error) { flow.stopRecording(error); });
