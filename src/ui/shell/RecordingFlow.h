@@ -9,6 +9,7 @@
 #include "platform/Geometry.h"
 #include "models/AppState.h"
 #include "ui/kit/FloatingPanel.h"
+#include "ui/recording/CountdownSchedule.h"
 #include "ui/recording/DeviceMenuModel.h"
 #include "ui/recording/RecordingBusyGate.h"
 #include "ui/recording/RecordingControlsView.h"
@@ -211,7 +212,8 @@ private:
     QPointer<RecordingDimmingView> dimmingView_;
 
     bool isCountingDown_ = false;
-    long long countdownRemaining_ = 0;
+    CountdownSchedule countdownSchedule_;
+    // Single shot, set anew for each number from the schedule.
     QTimer* countdownTimer_ = nullptr;
     QPointer<FloatingPanel> countdown_;
     CountdownView* countdownView_ = nullptr;

@@ -7,7 +7,9 @@
 #include "platform/Alerts.h"
 #include "recording/RecordingFakes.h"
 #include "support/SpinUntil.h"
+#include "platform/HostClock.h"
 #include "ui/kit/FloatingPanel.h"
+#include "ui/recording/CountdownView.h"
 #include "ui/recording/RecordingDimmingView.h"
 #include "ui/recording/RecordingPreferences.h"
 #include "ui/recording/ScreenChoice.h"
@@ -199,6 +201,35 @@ TEST_F(RecordingFlowTest, BusyGateAndCountdown)
     flow->applyDeviceMenuAction(DeviceMenuAction::selectSystemAudioMode, std::string("none"));
     EXPECT_FALSE(appState.isMicrophoneEnabled());
     EXPECT_EQ(appState.systemAudioMode(), AppState::SystemAudioMode::all);
+}
+
+TEST_F(RecordingFlowTest, TheCountdownGivesEveryNumberAWholeSecond)
+{
+    // Times are taken before what they stand for happens, and changes are seen after they
+    // happen: every span measured here is at least the real one, so a busy machine can only
+    // make the countdown look longer.
+    preferences.set(recordingCountdownKey, std::int64_t{2});
+    flow->showControlBar();
+    appState.setSelectedSource(AppState::RecordingSource::display);
+    const HostTime chosen = hostTimeNow();
+    flow->displaySelected(1);
+    ASSERT_TRUE(spinUntil([&] { return flow->isCountingDown() && flow->countdownWindow(); }));
+    const auto shownNumber = [&] {
+        const auto* view = flow->countdownWindow() ? qobject_cast<CountdownView*>(flow->countdownWindow()->content())
+                                                   : nullptr;
+        return view ? view->value() : 0;
+    };
+    EXPECT_EQ(shownNumber(), 2);
+    ASSERT_TRUE(spinUntil([&] { return shownNumber() != 2; }));
+    const HostTime second = hostTimeNow();
+    EXPECT_EQ(shownNumber(), 1);
+    ASSERT_TRUE(spinUntil([&] { return !flow->isCountingDown(); }));
+    const HostTime started = hostTimeNow();
+    EXPECT_GE(hostSecondsBetween(chosen, second), 1.0) << "the 2 showed for less than a second";
+    EXPECT_GE(hostSecondsBetween(chosen, started), 2.0) << "two numbers took less than two seconds";
+    ASSERT_TRUE(spinUntil([&] { return flow->isRecordingControlsVisible() && appState.isRecording(); }));
+    flow->stopRecording();
+    waitUntilIdle();
 }
 
 TEST_F(RecordingFlowTest, AFailedStartRestoresTheControlBarAndSaysWhy)
