@@ -111,10 +111,6 @@ public:
     void handleRecordingWarningChanged();
     // The editor window is coming: the bar and the panel go, and the level meter stops.
     void hideRecordingInterfaceForEditor();
-    // The application hides: the pickers close, the control bar and the camera bubble go out
-    // of sight (camera and level meter run on, and showing the bar brings both back). A
-    // recording keeps its panel, bubble and veil: the panel is the way to stop it.
-    void hideWithApplication();
 
     // The veil around a window or area recording. `rect` is in the screen's own points from
     // its bottom-left corner; the screen is the display's, else the main one.

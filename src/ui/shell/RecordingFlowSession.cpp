@@ -279,15 +279,6 @@ void RecordingFlow::hideRecordingInterfaceForEditor()
     services_.manager.stopMicrophoneMonitoring();
 }
 
-void RecordingFlow::hideWithApplication()
-{
-    handleSelectionEscape();
-    hideControlBar();
-    if (!isRecordingBusy() && cameraPreview_) {
-        cameraPreview_->hide();
-    }
-}
-
 // --- stop, restart, delete -------------------------------------------------------------
 
 void RecordingFlow::setStopping(bool stopping)

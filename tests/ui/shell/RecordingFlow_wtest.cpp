@@ -31,6 +31,10 @@ public:
     {
         shown.emplace_back(title, message);
     }
+    void showInformation(const std::string& title, const std::string& message) override
+    {
+        shown.emplace_back(title, message);
+    }
     std::vector<std::pair<std::string, std::string>> shown;
 };
 
@@ -435,32 +439,4 @@ TEST_F(RecordingFlowTest, TheDeviceMenusAccessItemsAskForTheirDevice)
     flow->applyDeviceMenuAction(DeviceMenuAction::allowMicrophoneAccess, std::nullopt);
     flow->applyDeviceMenuAction(DeviceMenuAction::none, std::nullopt);
     EXPECT_EQ(asked, (std::vector<PermissionKind>{PermissionKind::camera, PermissionKind::microphone}));
-}
-
-TEST_F(RecordingFlowTest, HidingTheApplicationPutsTheBarAwayButLeavesARecordingItsPanel)
-{
-    appState.setHasCameraPermission(true);
-    appState.setIsCameraEnabled(true);
-    flow->showControlBar();
-    ASSERT_TRUE(spinUntil([&] { return flow->isCameraPreviewVisible(); }));
-    appState.setSelectedSource(AppState::RecordingSource::display);
-    flow->showDisplayOverlay();
-
-    flow->hideWithApplication();
-    EXPECT_FALSE(flow->isDisplayOverlayVisible());
-    EXPECT_FALSE(appState.selectedSource());
-    EXPECT_FALSE(flow->isControlBarShown());
-    EXPECT_FALSE(flow->cameraPreviewWindow()->isVisible());
-    EXPECT_EQ(camera->previewStops, 0) << "out of sight, the camera runs on";
-    // The bar shown again brings its bubble with it.
-    flow->showControlBar();
-    EXPECT_TRUE(flow->isControlBarShown());
-    EXPECT_TRUE(flow->cameraPreviewWindow()->isVisible());
-
-    recordTheDisplay();
-    flow->hideWithApplication();
-    EXPECT_TRUE(flow->recordingControlsWindow()->isVisible());
-    EXPECT_TRUE(flow->cameraPreviewWindow()->isVisible());
-    flow->stopRecording();
-    waitUntilIdle();
 }
