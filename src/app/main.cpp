@@ -2,6 +2,8 @@
 // hands its arguments to the running one and ends.
 #include "app/RealServices.h"
 
+#include "export/ExportService.h"
+
 #include "models/AppState.h"
 #include "platform/LoginItem.h"
 #include "platform/TerminationSignals.h"
@@ -20,11 +22,27 @@
 #include <QMenuBar>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
+
+namespace {
+
+// Declared first in main() so that it goes last: an export whose window has closed may still
+// be tearing down its encoder on its own thread, and the process must not unload the
+// libraries under it.
+struct ExportRoadsEndFirst {
+    ExportRoadsEndFirst() = default;
+    ExportRoadsEndFirst(const ExportRoadsEndFirst&) = delete;
+    ExportRoadsEndFirst& operator=(const ExportRoadsEndFirst&) = delete;
+    ~ExportRoadsEndFirst() { tavren::ExportService::waitForEveryRoad(std::chrono::seconds(10)); }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     using namespace tavren;
+    const ExportRoadsEndFirst exportRoads;
     // The window class of every window follows this name; the screen capture leaves
     // windows of this class out of recordings.
     QApplication::setApplicationName("Tavren");

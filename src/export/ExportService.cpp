@@ -22,6 +22,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <system_error>
 
@@ -169,6 +170,30 @@ ExportService::~ExportService()
 
 const std::set<std::filesystem::path>& ExportService::runningOutputs() { return runningOutputSet(); }
 
+namespace {
+
+// Roads of this process that have not yet ended, whether or not their service is still there.
+struct LiveRoads {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int count = 0; // guarded by mutex
+};
+
+LiveRoads& liveRoads()
+{
+    static auto* roads = new LiveRoads; // never destroyed: a road may end during exit
+    return *roads;
+}
+
+} // namespace
+
+bool ExportService::waitForEveryRoad(std::chrono::milliseconds limit)
+{
+    LiveRoads& roads = liveRoads();
+    std::unique_lock lock(roads.mutex);
+    return roads.ended.wait_for(lock, limit, [&] { return roads.count == 0; });
+}
+
 void ExportService::exportProject(ExportProject project, ExportSettings settings, std::filesystem::path destination,
                                   Completion completion)
 {
@@ -195,9 +220,18 @@ void ExportService::exportProject(ExportProject project, ExportSettings settings
                             framesPerSecond(run->settings.frameRateInEffect()));
 
     run_ = run;
-    road_ = std::thread([run] {
+    {
+        const std::lock_guard lock(liveRoads().mutex);
+        ++liveRoads().count;
+    }
+    road_ = std::thread([run]() mutable {
         pthread_setname_np(pthread_self(), "ExportRoad");
         runRoad(run);
+        run.reset(); // the last owner tears the export down here, before the road counts as ended
+        LiveRoads& roads = liveRoads();
+        const std::lock_guard lock(roads.mutex);
+        --roads.count;
+        roads.ended.notify_all();
     });
 }
 
