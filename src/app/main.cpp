@@ -3,9 +3,10 @@
 #include "app/RealServices.h"
 
 #include "export/ExportService.h"
-
+#include "export/ExportWorkFolder.h"
 #include "models/AppState.h"
 #include "platform/LoginItem.h"
+#include "platform/StandardFolders.h"
 #include "platform/TerminationSignals.h"
 #include "recording/RecordingManager.h"
 #include "ui/kit/Dialogs.h"
@@ -65,6 +66,10 @@ int main(int argc, char** argv)
                      qPrintable(SingleInstance::socketPath()));
         return 1;
     }
+
+    // What exports of an earlier run that died left unfinished; exports running in another
+    // session's instance keep theirs.
+    ExportWorkFolder::removeAbandoned(temporaryFolder());
 
     application.setQuitOnLastWindowClosed(false);
     theme::applyToApplication(application);
