@@ -50,11 +50,8 @@ QColor mixed(const QColor& color, const QColor& toward, qreal amount)
                   mix(color.blue(), toward.blue()), color.alpha());
 }
 
-void applyToApplication(QApplication& application)
+QPalette palette()
 {
-    if (QStyle* fusion = QStyleFactory::create("Fusion")) {
-        application.setStyle(fusion);
-    }
     QPalette palette;
     palette.setColor(QPalette::Window, windowBackground());
     palette.setColor(QPalette::WindowText, text());
@@ -71,10 +68,24 @@ void applyToApplication(QApplication& application)
     palette.setColor(QPalette::HighlightedText, Qt::white);
     palette.setColor(QPalette::Link, accent());
     palette.setColor(QPalette::Mid, separator());
+    // The bevels of frames, splitters and item views: shades of the dark window, not the
+    // light defaults that would draw pale frames around dark lists (the file dialogs).
+    palette.setColor(QPalette::Light, mixed(controlBackground(), Qt::white, 0.12));
+    palette.setColor(QPalette::Midlight, mixed(controlBackground(), Qt::white, 0.06));
+    palette.setColor(QPalette::Dark, mixed(windowBackground(), Qt::black, 0.35));
+    palette.setColor(QPalette::Shadow, mixed(windowBackground(), Qt::black, 0.6));
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
         palette.setColor(QPalette::Disabled, role, tertiaryText());
     }
-    application.setPalette(palette);
+    return palette;
+}
+
+void applyToApplication(QApplication& application)
+{
+    if (QStyle* fusion = QStyleFactory::create("Fusion")) {
+        application.setStyle(fusion);
+    }
+    application.setPalette(palette());
     QFont base = application.font();
     base.setPixelSize(13);
     application.setFont(base);
