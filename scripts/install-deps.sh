@@ -26,7 +26,7 @@ packages=(
   python3-numpy python3-pil
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils pulseaudio pulseaudio-utils trayer python-matplotlib-data
+  xvfb xauth xdotool x11-utils x11-xserver-utils pulseaudio pulseaudio-utils trayer python-matplotlib-data
   # window manager and compositor for the window tests
   openbox xcompmgr
   # benchmark comparison scripts

@@ -69,7 +69,8 @@ int main(int argc, char** argv)
         [&shell](EditorWindow& window) { window.layout()->setMenuBar(shell->makeMenuBar(&window)); },
         /* savePanel: the kit's save dialog */ nullptr, /* ask: the kit's message box */ {}});
     RecordingFlow flow({appState, manager, services.preferences(), dialogs, &services.input(),
-                        [&editor] { editor.showEditorWindow(); }, [](bool) {}});
+                        [&editor] { editor.showEditorWindow(); }, [](bool) {}, [&editor] { editor.stepAside(); },
+                        [&editor] { editor.comeBack(); }});
     recording = &flow;
     QObject::connect(&manager, &RecordingManager::captureInterrupted, &flow,
                      [&flow](std::exception_ptr error) { flow.stopRecording(error); });

@@ -409,6 +409,80 @@ TEST_F(RecordingInterfaceRoad, ADrawnAreaIsRecordedAtItsSizeWithWhatLiesThereEve
 
 namespace {
 
+// The editor's window, titled "Tavren" or with its project's name before.
+const QString editorTitle = "(.+ — )?Tavren";
+
+QPoint middleOf(const QRect& rect)
+{
+    return rect.topLeft() + QPoint(rect.width() / 2, rect.height() / 2);
+}
+
+} // namespace
+
+TEST_F(RecordingInterfaceRoad, TheEditorStandsAsideWhileAWindowIsPickedAndRecorded)
+{
+    // A project open in the editor, which hides a window of another application.
+    waitForWindow("Tavren Control Bar");
+    const fs::path project = scratch_.path() / "Demo.tavren";
+    fs::create_directories(project);
+    ASSERT_TRUE(runFfmpeg("-f lavfi -i testsrc2=size=640x360:rate=30 -t 2 -pix_fmt yuv420p -c:v libx264 '"
+                          + (project / "screen.mov").string() + "'"));
+    AppProcess handOver({.arguments = {QString::fromStdString(project.string())}, .sessionOf = &app_});
+    handOver.start();
+    ASSERT_EQ(handOver.waitForExit(), 0);
+    const QRect editor = waitForWindow(editorTitle);
+    ASSERT_FALSE(editor.isEmpty());
+    TestWindow target({.width = 400, .height = 300, .rgb = targetColour, .title = "Target", .application = "Target"});
+    target.sync();
+    ASSERT_TRUE(xdotool({"windowmove", "--sync", QString::number(target.id()),
+                         QString::number(middleOf(editor).x() - 200), QString::number(middleOf(editor).y() - 150)}));
+    std::optional<QRect> targetFrame;
+    ASSERT_TRUE(waitUntil([&] { return (targetFrame = windowGeometry(target.id())).has_value(); }, windowWait));
+    ASSERT_TRUE(xdotool({"search", "--sync", "--onlyvisible", "--name", "^" + editorTitle + "$", "windowactivate",
+                         "--sync"}));
+    const QRect middle(middleOf(*targetFrame) - QPoint(20, 20), QSize(40, 40));
+    ASSERT_TRUE(waitUntil([&] { return pixelsUnlike(grab(middle), QRect(0, 0, 40, 40), targetColour) > 0; },
+                          windowWait));
+
+    // The window shortcut: while the window is chosen, the editor is off the screen and the
+    // window under the pointer is the one the user sees there.
+    ASSERT_TRUE(xdotool({"key", "super+alt+2"}));
+    waitForWindow("Tavren Window Selection");
+    EXPECT_TRUE(waitUntil([] { return !visibleWindow(editorTitle).has_value(); }, windowWait));
+    ASSERT_TRUE(xdotool({"mousemove", QString::number(middleOf(*targetFrame).x()),
+                         QString::number(middleOf(*targetFrame).y())}));
+    clickAt(waitForRecordButtonIn(*targetFrame));
+    const QRect panel = waitForRecordingControls();
+    ASSERT_FALSE(panel.isEmpty());
+    ASSERT_TRUE(xdotool({"mousemove", "1800", "40"}));
+    // Recording, the window shows in full and the editor stays away.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const QRect clear = targetFrame->adjusted(10, 10, -10, -10);
+            return pixelsUnlike(grab(clear), QRect(QPoint(), clear.size()), targetColour) == 0;
+        },
+        windowWait));
+    waitForChange(panel, controls_.time, "the clock advances");
+    EXPECT_FALSE(visibleWindow(editorTitle).has_value());
+    clickAt(centreOf(controls_.stop, panel.topLeft()));
+    // The editor comes back on the new recording.
+    waitForWindow(editorTitle);
+    EXPECT_EQ(sessionFolders(projects_).size(), 1u);
+
+    // A choice given up: the editor steps aside and comes back as it was.
+    ASSERT_TRUE(xdotool({"key", "super+alt+2"}));
+    waitForWindow("Tavren Window Selection");
+    EXPECT_TRUE(waitUntil([] { return !visibleWindow(editorTitle).has_value(); }, windowWait));
+    ASSERT_TRUE(xdotool({"key", "Escape"}));
+    ASSERT_TRUE(waitUntil([] { return !visibleWindow("Tavren Window Selection").has_value(); }, windowWait));
+    const QRect bar = waitForWindow("Tavren Control Bar");
+    clickAt(centreOf(controlBarLayout(16, 0).close, bar.topLeft()));
+    waitForWindow(editorTitle);
+    EXPECT_TRUE(waitUntil([] { return !visibleWindow("Tavren Control Bar").has_value(); }, windowWait));
+}
+
+namespace {
+
 // A countdown long enough to be cancelled at leisure.
 class EscapeRoad : public RecordingInterfaceRoad {
 protected:

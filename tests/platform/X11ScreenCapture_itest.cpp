@@ -3,10 +3,23 @@
 #include "platform/SerialQueue.h"
 #include "platform/x11/X11ScreenCapture.h"
 #include "platform/x11/X11ShareableContent.h"
+#include "platform/x11/XConnection.h"
 #include "support/TestWindow.h"
 #include "support/TonePlayer.h"
+#include "support/WindowProbe.h"
+#include "support/XdoTool.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
 
 #include <algorithm>
 #include <chrono>
@@ -172,6 +185,24 @@ TEST(X11ShareableContent, WindowManagerStackingListWinsWhenPresent)
     EXPECT_EQ(windows[0].windowID, managed.id());
 }
 
+TEST(X11ShareableContent, DecorationsComeFromTheFrameExtents)
+{
+    TestWindow framed({.x = 300, .y = 200, .width = 400, .height = 300, .title = "Framed"});
+    TestWindow bare({.x = 50, .y = 60, .width = 70, .height = 80, .title = "Bare"});
+    XConnection x;
+    // Left, right, top and bottom, as a window manager sets them.
+    const uint32_t extents[] = {4, 5, 24, 6};
+    xcb_change_property(x.get(), XCB_PROP_MODE_REPLACE, framed.id(), x.atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL,
+                        32, 4, extents);
+    const auto windows = listWindows(x, true);
+    const auto find = [&](xcb_window_t id) {
+        return *std::find_if(windows.begin(), windows.end(), [&](const ShareableWindow& w) { return w.windowID == id; });
+    };
+    EXPECT_EQ(find(framed.id()).frame, (PixelRect{300, 200, 400, 300}));
+    EXPECT_EQ(find(framed.id()).decoratedFrame, (PixelRect{296, 176, 409, 330}));
+    EXPECT_EQ(find(bare.id()).decoratedFrame, (PixelRect{50, 60, 70, 80}));
+}
+
 TEST(X11ScreenStream, AreaFramesCarryTheScreenAtTheRequestedSizeAndRate)
 {
     const ShareableDisplay display = firstDisplay();
@@ -241,6 +272,156 @@ TEST(X11ScreenStream, WindowsOfExcludedApplicationsAreLeftOut)
     frame = settledFrame(probe, later);
     EXPECT_EQ(colourAt(frame, 475, 125), 0u);
     EXPECT_FALSE(log.contains("may show"));
+}
+
+namespace {
+
+// The desktop behind the windows as a user sets it up: the root's background by xsetroot,
+// pixmaps published on the root, a compositor. The bare black root comes back at the end.
+class DesktopBackground {
+public:
+    ~DesktopBackground()
+    {
+        spark_.reset();
+        if (compositor_.state() != QProcess::NotRunning) {
+            compositor_.terminate();
+            compositor_.waitForFinished(20000);
+        }
+        for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID", "_XSETROOT_ID"}) {
+            xcb_delete_property(x_.get(), x_.root(), x_.atom(name));
+        }
+        xsetroot({"-solid", "black"});
+    }
+
+    static void xsetroot(const QStringList& arguments) { EXPECT_TRUE(runTool("xsetroot", arguments)); }
+
+    // A pixmap of the screen's size in one colour, named on the root as `property`.
+    void publish(const char* property, std::uint32_t rgb)
+    {
+        xcb_connection_t* c = x_.get();
+        const xcb_screen_t* screen = x_.screen();
+        const xcb_pixmap_t pixmap = xcb_generate_id(c);
+        xcb_create_pixmap(c, screen->root_depth, pixmap, screen->root, screen->width_in_pixels,
+                          screen->height_in_pixels);
+        const xcb_gcontext_t gc = xcb_generate_id(c);
+        xcb_create_gc(c, gc, pixmap, XCB_GC_FOREGROUND, &rgb);
+        const xcb_rectangle_t whole{0, 0, screen->width_in_pixels, screen->height_in_pixels};
+        xcb_poly_fill_rectangle(c, pixmap, gc, 1, &whole);
+        xcb_free_gc(c, gc);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, x_.atom(property), XCB_ATOM_PIXMAP, 32, 1, &pixmap);
+        sync();
+    }
+
+    // The root shows `property`'s pixmap as its own background, as wallpaper setters do.
+    void useAsBackground(const char* property)
+    {
+        const auto pixmap = x_.cardinalProperty(x_.root(), x_.atom(property), XCB_ATOM_PIXMAP);
+        ASSERT_TRUE(pixmap && pixmap->size() == 1);
+        xcb_change_window_attributes(x_.get(), x_.root(), XCB_CW_BACK_PIXMAP, pixmap->data());
+        xcb_clear_area(x_.get(), 0, x_.root(), 0, 0, 0, 0);
+        sync();
+    }
+
+    // xcompmgr, which paints its first picture when a window comes.
+    void startCompositor()
+    {
+        compositor_.start("xcompmgr", {});
+        ASSERT_TRUE(compositor_.waitForStarted(20000));
+        spark_ = std::make_unique<TestWindow>(TestWindow::Options{.x = 1900, .y = 1060, .width = 4, .height = 4});
+    }
+
+private:
+    void sync() { std::free(xcb_get_input_focus_reply(x_.get(), xcb_get_input_focus(x_.get()), nullptr)); }
+
+    XConnection x_;
+    QProcess compositor_;
+    std::unique_ptr<TestWindow> spark_;
+};
+
+QImage screenArea(const QRect& rect)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height()).toImage();
+}
+
+int framePixelsUnlike(const VideoSample& frame, const QRect& rect, const QImage& expected)
+{
+    int unlike = 0;
+    for (int y = 0; y < rect.height(); ++y) {
+        for (int x = 0; x < rect.width(); ++x) {
+            unlike += colourAt(frame, rect.x() + x, rect.y() + y) != (expected.pixel(x, y) & 0xffffff);
+        }
+    }
+    return unlike;
+}
+
+} // namespace
+
+// Where a left-out window lies, the recording shows the desktop the user sees there:
+// the root's own colour or tile, a published wallpaper, or what a compositor paints.
+TEST(X11ScreenStream, LeftOutWindowsShowTheDesktopBehindThem)
+{
+    const ShareableDisplay display = firstDisplay();
+    constexpr std::uint32_t rootColour = 0x3366cc;
+    constexpr std::uint32_t paintedColour = 0x8855aa;
+    struct Case {
+        const char* desktop;
+        std::function<void(DesktopBackground&)> setUp;
+        // The window is on screen before the recording starts, else it comes during it.
+        bool windowFirst;
+        // The colour the screen shows once the desktop is painted, where it has one.
+        std::optional<std::uint32_t> settled;
+    };
+    const Case cases[] = {
+        {"a colour set with xsetroot", [](DesktopBackground&) { DesktopBackground::xsetroot({"-solid", "#3366cc"}); },
+         true, rootColour},
+        {"a tile set with xsetroot",
+         [](DesktopBackground&) { DesktopBackground::xsetroot({"-mod", "5", "3", "-fg", "#cc3322", "-bg", "#3366cc"}); },
+         true, std::nullopt},
+        {"a published wallpaper",
+         [](DesktopBackground& desktop) {
+             desktop.publish("_XROOTPMAP_ID", paintedColour);
+             desktop.useAsBackground("_XROOTPMAP_ID");
+         },
+         true, paintedColour},
+        // xcompmgr paints the pixmap named in _XSETROOT_ID over the root's own colour.
+        {"a compositor that paints its own desktop",
+         [](DesktopBackground& desktop) {
+             DesktopBackground::xsetroot({"-solid", "#3366cc"});
+             desktop.publish("_XSETROOT_ID", paintedColour);
+             desktop.startCompositor();
+         },
+         false, paintedColour},
+    };
+    const QRect place(200, 150, 300, 200);
+    const QRect inside = place.adjusted(2, 2, -2, -2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desktop);
+        DesktopBackground desktop;
+        c.setUp(desktop);
+        // What the screen shows there without the window, once the desktop is painted.
+        QImage shown;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                shown = screenArea(inside);
+                return !c.settled || (shown.pixel(0, 0) & 0xffffff) == *c.settled;
+            },
+            20000));
+        TestWindow ours({.x = place.x(), .y = place.y(), .width = place.width(), .height = place.height(),
+                         .rgb = 0x00ff00, .application = "Tavren", .mapped = c.windowFirst});
+        ScreenStreamConfiguration configuration{.width = 800, .height = 600, .frameRate = 30};
+        configuration.sourceRect = SourceRect{0, 0, 800, 600};
+        StreamProbe probe({.displayID = display.displayID, .excludedApplications = {"Tavren"}}, configuration);
+        probe.stream().start();
+        ASSERT_TRUE(probe.waitFor([](const auto& frames, const auto&, const auto&) { return frames.size() >= 2; }));
+        if (!c.windowFirst) {
+            ours.map();
+        }
+        // The window is on screen, and left out of the recording.
+        ASSERT_TRUE(waitUntil([&] { return (screenArea(inside).pixel(0, 0) & 0xffffff) == 0x00ff00; }, 20000));
+        const VideoSample frame = settledFrame(probe, ours);
+        ASSERT_TRUE(frame.image);
+        EXPECT_EQ(framePixelsUnlike(frame, inside, shown), 0);
+    }
 }
 
 TEST(X11ScreenStream, OneWindowIsScaledToFitEvenWhenCovered)

@@ -75,20 +75,25 @@ public:
                                                      CameraStreamOutputs outputs, SerialQueue& queue) = 0;
 };
 
-// An opaque BGRA image that owns its pixels.
+// An opaque BGRA image that owns its pixels, laid out with the row alignment and tail room
+// that libswscale needs to convert into and out of it (see media/PaddedImage.h).
 class BgraImage final : public CapturedImage {
 public:
-    BgraImage(int width, int height);
+    BgraImage(int width, int height); // throws std::bad_alloc
     int width() const override { return width_; }
     int height() const override { return height_; }
-    std::size_t bytesPerRow() const override { return static_cast<std::size_t>(width_) * 4; }
-    const std::uint8_t* pixels() const override { return pixels_.data(); }
-    std::uint8_t* mutablePixels() { return pixels_.data(); }
+    std::size_t bytesPerRow() const override { return bytesPerRow_; }
+    const std::uint8_t* pixels() const override { return pixels_.get(); }
+    std::uint8_t* mutablePixels() { return pixels_.get(); }
 
 private:
+    struct Free {
+        void operator()(std::uint8_t* pixels) const;
+    };
     int width_;
     int height_;
-    std::vector<std::uint8_t> pixels_;
+    std::size_t bytesPerRow_;
+    std::unique_ptr<std::uint8_t, Free> pixels_;
 };
 
 } // namespace tavren

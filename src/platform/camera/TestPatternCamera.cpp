@@ -120,7 +120,7 @@ private:
             for (int row = 0; row < size_.height; ++row) {
                 std::memcpy(image->mutablePixels() + row * image->bytesPerRow(),
                             frame->data[0] + static_cast<std::ptrdiff_t>(row) * frame->linesize[0],
-                            image->bytesPerRow());
+                            static_cast<std::size_t>(size_.width) * 4);
             }
             av_frame_unref(frame);
             const VideoSample sample{std::move(image), hostTimeNow()};

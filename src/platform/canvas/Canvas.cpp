@@ -1,5 +1,8 @@
 #include "platform/canvas/Canvas.h"
 
+#include "platform/media/PaddedImage.h"
+
+#include <cstdlib>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -22,10 +25,15 @@ QImage makeCanvas(QSize size)
 }
 
 struct CanvasPool::State {
+    struct FreePixels {
+        void operator()(uchar* pixels) const { std::free(pixels); }
+    };
+    using Pixels = std::unique_ptr<uchar, FreePixels>;
+
     std::mutex mutex;
     std::size_t keep = 0;
     QSize size;
-    std::vector<std::unique_ptr<uchar[]>> idle;
+    std::vector<Pixels> idle;
 
     // Owned by one image's pixels; comes back when that image's last copy is destroyed.
     struct Lease {
@@ -37,7 +45,7 @@ struct CanvasPool::State {
     static void giveBack(void* info)
     {
         std::unique_ptr<Lease> lease(static_cast<Lease*>(info));
-        std::unique_ptr<uchar[]> pixels(lease->pixels);
+        Pixels pixels(lease->pixels);
         State& state = *lease->state;
         std::lock_guard lock(state.mutex);
         if (lease->size == state.size && state.idle.size() < state.keep) {
@@ -58,8 +66,10 @@ QImage CanvasPool::take(QSize size)
     if (!isDrawableCanvasSize(size)) {
         return {};
     }
-    const qsizetype bytesPerLine = qsizetype{size.width()} * 4;
-    std::unique_ptr<uchar[]> pixels;
+    // Laid out as the writer's converters need their pictures (media/PaddedImage.h).
+    const std::size_t alignment = media::kPaddedRowAlignment;
+    const std::size_t bytes = (media::paddedPictureBytes(size) + alignment - 1) / alignment * alignment;
+    State::Pixels pixels;
     {
         std::lock_guard lock(state_->mutex);
         if (state_->size != size) {
@@ -73,13 +83,18 @@ QImage CanvasPool::take(QSize size)
     }
     const bool fresh = !pixels;
     if (fresh) {
-        pixels.reset(new (std::nothrow) uchar[static_cast<std::size_t>(bytesPerLine) * size.height()]);
+        pixels.reset(static_cast<uchar*>(std::aligned_alloc(alignment, bytes)));
         if (!pixels) {
             return {};
         }
     }
     auto* lease = new State::Lease{state_, size, pixels.get()};
-    QImage canvas(pixels.release(), size.width(), size.height(), bytesPerLine, canvasFormat, &State::giveBack, lease);
+    QImage canvas = media::paddedImageOver(pixels.get(), bytes, size, canvasFormat, &State::giveBack, lease);
+    if (canvas.isNull()) {
+        delete lease;
+        return {};
+    }
+    pixels.release();
     if (fresh) {
         canvas.fill(Qt::transparent);
     }

@@ -4,6 +4,7 @@
 #include "platform/media/BgraToYuv.h"
 #include "platform/media/FFmpegSupport.h"
 #include "platform/media/MediaError.h"
+#include "platform/media/PaddedImage.h"
 
 #include <QImage>
 
@@ -82,7 +83,8 @@ public:
         }
         if (!pool_ || format != format_ || width != width_ || height != height_) {
             av_buffer_pool_uninit(&pool_);
-            pool_ = av_buffer_pool_init(static_cast<std::size_t>(size), nullptr);
+            // The encoders' and libswscale's vector code may load or store past the last row.
+            pool_ = av_buffer_pool_init(static_cast<std::size_t>(size) + kPaddedTailBytes, nullptr);
             format_ = format;
             width_ = width;
             height_ = height;

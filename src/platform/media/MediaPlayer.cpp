@@ -10,6 +10,7 @@
 #include "platform/media/MediaError.h"
 #include "platform/media/MovieFrameReader.h"
 #include "platform/media/MovieProbe.h"
+#include "platform/media/PaddedImage.h"
 #include "platform/media/PlaybackClock.h"
 #include "platform/media/TempoFilter.h"
 #include "platform/MainThread.h"
@@ -128,7 +129,8 @@ public:
     {
         constexpr std::size_t kLargePage = std::size_t{2} << 20;
         if (bytes < kLargePage) {
-            data_ = std::malloc(bytes);
+            bytes = (bytes + media::kPaddedRowAlignment - 1) / media::kPaddedRowAlignment * media::kPaddedRowAlignment;
+            data_ = std::aligned_alloc(media::kPaddedRowAlignment, bytes);
         } else {
             bytes = (bytes + kLargePage - 1) / kLargePage * kLargePage;
             data_ = std::aligned_alloc(kLargePage, bytes);
@@ -158,11 +160,11 @@ private:
 // has to be mapped while pictures are due. Used by the picture thread alone.
 class PicturePool {
 public:
-    // An image of `size` on pixels no other image uses; null when memory runs out.
+    // A padded image of `size` (PaddedImage.h) on pixels no other image uses; null when
+    // memory runs out.
     QImage take(QSize size, bool ready)
     {
-        const qsizetype bytesPerLine = qsizetype{size.width()} * 4;
-        const auto bytes = static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(size.height());
+        const std::size_t bytes = media::paddedPictureBytes(size);
         const auto fits = [&](const std::shared_ptr<PictureBuffer>& buffer) {
             return buffer.use_count() == 1 && buffer->size() >= bytes;
         };
@@ -197,9 +199,13 @@ public:
         std::atomic_thread_fence(std::memory_order_acquire);
         // The image keeps its buffer busy for as long as it (or a copy of it) lives.
         auto* holder = new std::shared_ptr<PictureBuffer>(*chosen);
-        return QImage((*chosen)->data(), size.width(), size.height(), bytesPerLine,
-                      QImage::Format_ARGB32_Premultiplied,
-                      [](void* held) { delete static_cast<std::shared_ptr<PictureBuffer>*>(held); }, holder);
+        QImage image = media::paddedImageOver(
+            (*chosen)->data(), (*chosen)->size(), size, QImage::Format_ARGB32_Premultiplied,
+            [](void* held) { delete static_cast<std::shared_ptr<PictureBuffer>*>(held); }, holder);
+        if (image.isNull()) {
+            delete holder;
+        }
+        return image;
     }
 
 private:

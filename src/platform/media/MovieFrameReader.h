@@ -50,8 +50,9 @@ public:
     FrameConverter& operator=(const FrameConverter&) = delete;
 
     // `area` (pixels of the stored picture; the whole picture when empty) scaled to `size`
-    // into `image`, which is written in place when it has that size and format and shares
-    // its pixels with no other image, and replaced otherwise. Throws MediaError.
+    // into `image`, which is written in place when it is a padded picture (PaddedImage.h) of
+    // that size and format that shares its pixels with no other image, and replaced
+    // otherwise. Throws MediaError.
     void convert(const RawFrame& frame, QRect area, QSize size, QImage& image);
 
 private:

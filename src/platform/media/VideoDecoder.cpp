@@ -1,6 +1,7 @@
 #include "platform/media/VideoDecoder.h"
 
 #include "platform/media/MediaError.h"
+#include "platform/media/PaddedImage.h"
 
 #include <algorithm>
 
@@ -82,9 +83,13 @@ AVColorSpace colorSpaceOf(const AVFrame& frame)
     return space;
 }
 
-// `of` names the file in the error, when known.
+// `of` names the file in the error, when known. An image without room for libswscale's
+// stores past its last pixel is replaced by one that has it, at the same size.
 void convertWith(const AVFrame& frame, FrameScaler& scaler, QImage& image, const std::string& of = {})
 {
+    if (!preparePaddedImage(image, image.size())) {
+        throw MediaError("Out of memory for a video frame" + of);
+    }
     FramePtr target = wrapBgra(image.bits(), image.width(), image.height(), static_cast<int>(image.bytesPerLine()));
     const int result =
         scaler.scale(frame, *target, image.width(), image.height(), colorSpaceOf(frame), frame.color_range);
@@ -100,7 +105,7 @@ QImage VideoDecoder::toImage(const AVFrame& frame, QSize size)
     if (size.isEmpty()) {
         size = QSize(frame.width, frame.height);
     }
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QImage image = makePaddedImage(size);
     if (image.isNull()) {
         throw MediaError("Out of memory for a video frame of \"" + path() + "\"");
     }
@@ -116,11 +121,8 @@ void VideoDecoder::convertInto(const AVFrame& frame, QImage& image)
 
 void convertArea(const AVFrame& frame, QRect area, QSize size, FrameScaler& scaler, QImage& image)
 {
-    if (image.size() != size || image.format() != QImage::Format_ARGB32_Premultiplied || !image.isDetached()) {
-        image = QImage(size, QImage::Format_ARGB32_Premultiplied);
-        if (image.isNull()) {
-            throw MediaError("Out of memory for a video frame");
-        }
+    if (!preparePaddedImage(image, size)) {
+        throw MediaError("Out of memory for a video frame");
     }
     area &= QRect(0, 0, frame.width, frame.height);
     if (area.isEmpty()) {

@@ -42,7 +42,8 @@ public:
     // Format_ARGB32_Premultiplied, which is BGRA in memory and opaque.
     QImage toImage(const AVFrame& frame, QSize size);
     // The frame converted into `image` (Format_ARGB32_Premultiplied) at the image's size:
-    // a caller that keeps its images converts without allocating a new one each time.
+    // a caller that keeps its images converts without allocating a new one each time. An
+    // image that is not a padded picture of its own (see PaddedImage.h) is replaced by one.
     void convertInto(const AVFrame& frame, QImage& image);
 
 private:
@@ -57,8 +58,9 @@ private:
 };
 
 // `area` of `frame` (pixels of the stored picture) scaled to `size`, as in
-// VideoDecoder::toImage, into `image`. `image` is written in place when it already has that
-// size and format and shares its pixels with no other image; otherwise it is replaced.
+// VideoDecoder::toImage, into `image`. `image` is written in place when it already is a
+// padded picture (PaddedImage.h) of that size and format that shares its pixels with no
+// other image; otherwise it is replaced.
 // Throws MediaError.
 void convertArea(const AVFrame& frame, QRect area, QSize size, FrameScaler& scaler, QImage& image);
 

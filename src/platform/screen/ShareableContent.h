@@ -36,6 +36,9 @@ struct ShareableWindow {
     std::optional<std::int32_t> processID;
     PixelRect frame;
     bool isOnScreen = false;
+    // The frame with the window manager's decorations around it (title bar, borders);
+    // empty when the lister knows none.
+    PixelRect decoratedFrame{};
 
     bool operator==(const ShareableWindow&) const = default;
 };

@@ -1,5 +1,7 @@
 #include "platform/x11/ShmFramePool.h"
 
+#include "platform/media/PaddedImage.h"
+
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -28,7 +30,8 @@ ShmFramePool::~ShmFramePool()
 
 ShmFramePool::Segment* ShmFramePool::makeSegment()
 {
-    const std::size_t size = static_cast<std::size_t>(width_) * height_ * 4;
+    // Room past the last row for the converters' vector loads (media/PaddedImage.h).
+    const std::size_t size = static_cast<std::size_t>(width_) * height_ * 4 + media::kPaddedTailBytes;
     const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
     if (id < 0) {
         return nullptr;

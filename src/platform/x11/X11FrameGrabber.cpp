@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 namespace tavren {
 namespace {
@@ -33,16 +34,32 @@ PixelRect intersection(const PixelRect& a, const PixelRect& b)
     return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
 }
 
-struct TopLevel {
+// A compositor may draw a shadow this far around a window; around our own windows that
+// shadow is not the desktop's.
+constexpr int shadowMargin = 32;
+
+// The SHAPE extension's input kind, for XFixes' shape requests.
+constexpr std::uint8_t inputShape = 2;
+
+xcb_rectangle_t toRectangle(const PixelRect& r)
+{
+    const auto clamp16 = [](int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); };
+    const auto clampU16 = [](int v) { return static_cast<uint16_t>(std::clamp(v, 0, 65535)); };
+    return {clamp16(r.x), clamp16(r.y), clampU16(r.width), clampU16(r.height)};
+}
+
+} // namespace
+
+struct X11FrameGrabber::TopLevel {
     xcb_window_t id = 0;
     xcb_visualid_t visual = 0;
     PixelRect frame;
     bool viewable = false;
 };
 
-std::vector<TopLevel> describeTopLevels(XConnection& x, const std::vector<xcb_window_t>& windows)
+std::vector<X11FrameGrabber::TopLevel> X11FrameGrabber::describeTopLevels(const std::vector<xcb_window_t>& windows)
 {
-    xcb_connection_t* c = x.get();
+    xcb_connection_t* c = x_.get();
     std::vector<xcb_get_window_attributes_cookie_t> attributeCookies;
     std::vector<xcb_get_geometry_cookie_t> geometryCookies;
     for (xcb_window_t window : windows) {
@@ -64,6 +81,8 @@ std::vector<TopLevel> describeTopLevels(XConnection& x, const std::vector<xcb_wi
     return result;
 }
 
+namespace {
+
 } // namespace
 
 X11FrameGrabber::X11FrameGrabber(XConnection& x, const ContentFilter& filter,
@@ -77,6 +96,7 @@ X11FrameGrabber::X11FrameGrabber(XConnection& x, const ContentFilter& filter,
     }
     XReply fixes(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 4, 0), nullptr));
     hasCursorImages_ = static_cast<bool>(fixes);
+    hasRegions_ = fixes && fixes->major_version >= 2;
 
     if (filter.windowID) {
         XReply geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, *filter.windowID), nullptr));
@@ -130,6 +150,13 @@ X11FrameGrabber::~X11FrameGrabber()
     for (const auto& [window, picture] : windowPictures_) {
         xcb_render_free_picture(c, picture);
     }
+    if (desktop_) {
+        xcb_render_free_picture(c, desktopPicture_);
+        xcb_render_free_picture(c, plainRootPicture_);
+        xcb_free_pixmap(c, desktop_);
+        xcb_xfixes_destroy_region(c, uncovered_);
+        xcb_xfixes_destroy_region(c, covered_);
+    }
     if (renderReady_) {
         xcb_render_free_picture(c, canvasPicture_);
         xcb_render_free_picture(c, rootPicture_);
@@ -156,17 +183,30 @@ void X11FrameGrabber::setUpRender()
     if (!composite || !formats_) {
         throw XError("The X server's RENDER extension does not answer");
     }
-    const xcb_render_pictformat_t rootFormat = formatForVisual(x_.screen()->root_visual);
-    canvas_ = xcb_generate_id(c);
-    xcb_create_pixmap(c, x_.screen()->root_depth, canvas_, x_.root(), static_cast<uint16_t>(configuration_.width),
-                      static_cast<uint16_t>(configuration_.height));
-    canvasPicture_ = xcb_generate_id(c);
-    xcb_render_create_picture(c, canvasPicture_, canvas_, rootFormat, 0, nullptr);
-    rootPicture_ = xcb_generate_id(c);
-    const uint32_t includeInferiors = XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS;
-    xcb_render_create_picture(c, rootPicture_, x_.root(), rootFormat, XCB_RENDER_CP_SUBWINDOW_MODE,
-                              &includeInferiors);
+    std::tie(canvas_, canvasPicture_) = makePixmapPicture(configuration_.width, configuration_.height);
+    rootPicture_ = makeRootPicture();
     renderReady_ = true;
+}
+
+std::pair<xcb_pixmap_t, xcb_render_picture_t> X11FrameGrabber::makePixmapPicture(int width, int height)
+{
+    xcb_connection_t* c = x_.get();
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    xcb_create_pixmap(c, x_.screen()->root_depth, pixmap, x_.root(), static_cast<uint16_t>(width),
+                      static_cast<uint16_t>(height));
+    const xcb_render_picture_t picture = xcb_generate_id(c);
+    xcb_render_create_picture(c, picture, pixmap, formatForVisual(x_.screen()->root_visual), 0, nullptr);
+    return {pixmap, picture};
+}
+
+xcb_render_picture_t X11FrameGrabber::makeRootPicture()
+{
+    xcb_connection_t* c = x_.get();
+    const xcb_render_picture_t picture = xcb_generate_id(c);
+    const uint32_t includeInferiors = XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS;
+    xcb_render_create_picture(c, picture, x_.root(), formatForVisual(x_.screen()->root_visual),
+                              XCB_RENDER_CP_SUBWINDOW_MODE, &includeInferiors);
+    return picture;
 }
 
 void X11FrameGrabber::setUpExclusions()
@@ -180,6 +220,108 @@ void X11FrameGrabber::setUpExclusions()
         return;
     }
     composeExclusions_ = true;
+    setUpDesktop();
+}
+
+void X11FrameGrabber::setUpDesktop()
+{
+    if (!hasRegions_) {
+        return;
+    }
+    xcb_connection_t* c = x_.get();
+    std::tie(desktop_, desktopPicture_) = makePixmapPicture(region_.width, region_.height);
+    const xcb_rectangle_t whole = toRectangle({0, 0, region_.width, region_.height});
+    xcb_render_fill_rectangles(c, XCB_RENDER_PICT_OP_SRC, desktopPicture_, {0, 0, 0, 0xffff}, 1, &whole);
+    plainRootPicture_ = makeRootPicture();
+    uncovered_ = xcb_generate_id(c);
+    xcb_xfixes_create_region(c, uncovered_, 0, nullptr);
+    covered_ = xcb_generate_id(c);
+    xcb_xfixes_create_region(c, covered_, 0, nullptr);
+    copyRootBackground();
+}
+
+// The root window's own background (a colour or a tile that xsetroot set, say) is what a
+// desktop without a compositor shows behind the windows, and no request reads it back:
+// a window whose background is its parent's is mapped into an off-screen pixmap of its
+// own and copied from. Nothing of it reaches the screen: the window is redirected by
+// hand and takes no input. A compositor that redirects every window itself refuses the
+// redirection; it paints a desktop of its own, which the frames learn from the screen.
+void X11FrameGrabber::copyRootBackground()
+{
+    xcb_connection_t* c = x_.get();
+    const xcb_window_t window = xcb_generate_id(c);
+    const uint32_t values[] = {XCB_BACK_PIXMAP_PARENT_RELATIVE, 1};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, x_.root(), static_cast<int16_t>(region_.x),
+                      static_cast<int16_t>(region_.y), static_cast<uint16_t>(region_.width),
+                      static_cast<uint16_t>(region_.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                      XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT, values);
+    XReply<xcb_generic_error_t> refused(xcb_request_check(
+        c, xcb_composite_redirect_window_checked(c, window, XCB_COMPOSITE_REDIRECT_MANUAL)));
+    if (!refused) {
+        const xcb_xfixes_region_t nothing = xcb_generate_id(c);
+        xcb_xfixes_create_region(c, nothing, 0, nullptr);
+        xcb_xfixes_set_window_shape_region(c, window, inputShape, 0, 0, nothing);
+        xcb_xfixes_destroy_region(c, nothing);
+        xcb_map_window(c, window);
+        const xcb_render_picture_t picture = xcb_generate_id(c);
+        xcb_render_create_picture(c, picture, window, formatForVisual(x_.screen()->root_visual), 0, nullptr);
+        xcb_render_composite(c, XCB_RENDER_PICT_OP_SRC, picture, XCB_NONE, desktopPicture_, 0, 0, 0, 0, 0, 0,
+                             static_cast<uint16_t>(region_.width), static_cast<uint16_t>(region_.height));
+        xcb_render_free_picture(c, picture);
+    }
+    xcb_destroy_window(c, window);
+    xcb_flush(c);
+}
+
+void X11FrameGrabber::rememberDesktop(const std::vector<TopLevel>& topLevels)
+{
+    if (!desktop_) {
+        return;
+    }
+    xcb_connection_t* c = x_.get();
+    // A wallpaper the desktop publishes is what it shows, also where windows lie.
+    xcb_pixmap_t wallpaper = 0;
+    for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"}) {
+        if (auto published = x_.cardinalProperty(x_.root(), x_.atom(name), XCB_ATOM_PIXMAP);
+            !wallpaper && published && !published->empty()) {
+            wallpaper = (*published)[0];
+        }
+    }
+    if (wallpaper && wallpaper != publishedWallpaper_) {
+        const xcb_render_picture_t picture = xcb_generate_id(c);
+        const uint32_t repeat = XCB_RENDER_REPEAT_NORMAL;
+        xcb_render_create_picture(c, picture, wallpaper, formatForVisual(x_.screen()->root_visual),
+                                  XCB_RENDER_CP_REPEAT, &repeat);
+        xcb_render_composite(c, XCB_RENDER_PICT_OP_SRC, picture, XCB_NONE, desktopPicture_,
+                             static_cast<int16_t>(region_.x), static_cast<int16_t>(region_.y), 0, 0, 0, 0,
+                             static_cast<uint16_t>(region_.width), static_cast<uint16_t>(region_.height));
+        xcb_render_free_picture(c, picture);
+    }
+    publishedWallpaper_ = wallpaper;
+
+    // Wherever no window lies, the screen shows the desktop, whoever paints it.
+    std::vector<xcb_rectangle_t> windows;
+    for (const TopLevel& window : topLevels) {
+        if (!window.viewable) {
+            continue;
+        }
+        PixelRect frame = window.frame;
+        if (isExcluded(applications_[window.id])) {
+            frame = {frame.x - shadowMargin, frame.y - shadowMargin, frame.width + 2 * shadowMargin,
+                     frame.height + 2 * shadowMargin};
+        }
+        windows.push_back(toRectangle(frame));
+    }
+    const xcb_rectangle_t region = toRectangle(region_);
+    xcb_xfixes_set_region(c, covered_, static_cast<uint32_t>(windows.size()), windows.data());
+    xcb_xfixes_set_region(c, uncovered_, 1, &region);
+    xcb_xfixes_subtract_region(c, uncovered_, covered_, uncovered_);
+    xcb_xfixes_set_picture_clip_region(c, desktopPicture_, uncovered_, static_cast<int16_t>(-region_.x),
+                                       static_cast<int16_t>(-region_.y));
+    xcb_render_composite(c, XCB_RENDER_PICT_OP_SRC, plainRootPicture_, XCB_NONE, desktopPicture_,
+                         static_cast<int16_t>(region_.x), static_cast<int16_t>(region_.y), 0, 0, 0, 0,
+                         static_cast<uint16_t>(region_.width), static_cast<uint16_t>(region_.height));
+    xcb_xfixes_set_picture_clip_region(c, desktopPicture_, XCB_NONE, 0, 0);
 }
 
 xcb_render_pictformat_t X11FrameGrabber::formatForVisual(xcb_visualid_t visual) const
@@ -265,7 +407,7 @@ void X11FrameGrabber::paint(xcb_render_picture_t picture, const PixelRect& frame
                          0, clamp16(dstX), clamp16(dstY), clampU16(width), clampU16(height));
 }
 
-void X11FrameGrabber::composeDisplay(const std::vector<xcb_window_t>& topLevels, bool leaveOut)
+void X11FrameGrabber::composeDisplay(const std::vector<TopLevel>& topLevels, bool leaveOut)
 {
     xcb_connection_t* c = x_.get();
     const xcb_rectangle_t whole{0, 0, static_cast<uint16_t>(configuration_.width),
@@ -276,15 +418,10 @@ void X11FrameGrabber::composeDisplay(const std::vector<xcb_window_t>& topLevels,
         paint(rootPicture_, screen, placement_);
         return;
     }
-    // The desktop's own background is the wallpaper pixmap a desktop publishes, else black.
-    if (auto wallpaper = x_.cardinalProperty(x_.root(), x_.atom("_XROOTPMAP_ID"), XCB_ATOM_PIXMAP);
-        wallpaper && !wallpaper->empty()) {
-        const xcb_render_picture_t picture = xcb_generate_id(c);
-        xcb_render_create_picture(c, picture, (*wallpaper)[0], formatForVisual(x_.screen()->root_visual), 0, nullptr);
-        paint(picture, screen, placement_);
-        xcb_render_free_picture(c, picture);
+    if (desktop_) {
+        paint(desktopPicture_, region_, placement_);
     }
-    for (const TopLevel& window : describeTopLevels(x_, topLevels)) {
+    for (const TopLevel& window : topLevels) {
         if (!window.viewable || isExcluded(applications_[window.id])) {
             continue;
         }
@@ -294,7 +431,7 @@ void X11FrameGrabber::composeDisplay(const std::vector<xcb_window_t>& topLevels,
     }
 }
 
-bool X11FrameGrabber::excludedWindowVisible(const std::vector<xcb_window_t>& topLevels)
+void X11FrameGrabber::followTopLevels(const std::vector<xcb_window_t>& topLevels)
 {
     // Forget windows that are gone, and their pictures, so reused ids start afresh.
     for (auto it = applications_.begin(); it != applications_.end();) {
@@ -308,20 +445,21 @@ bool X11FrameGrabber::excludedWindowVisible(const std::vector<xcb_window_t>& top
             ++it;
         }
     }
-    std::vector<xcb_window_t> excluded;
     for (xcb_window_t window : topLevels) {
-        auto known = applications_.find(window);
-        if (known == applications_.end()) {
-            known = applications_.emplace(window, windowApplication(x_, window)).first;
-        }
-        if (isExcluded(known->second)) {
-            excluded.push_back(window);
+        if (!applications_.contains(window)) {
+            applications_.emplace(window, windowApplication(x_, window));
         }
     }
-    for (const TopLevel& window : describeTopLevels(x_, excluded)) {
-        if (window.viewable && intersection(window.frame, region_).width > 0
-            && intersection(window.frame, region_).height > 0) {
-            return true;
+}
+
+bool X11FrameGrabber::excludedWindowVisible(const std::vector<TopLevel>& topLevels)
+{
+    for (const TopLevel& window : topLevels) {
+        if (window.viewable && isExcluded(applications_[window.id])) {
+            const PixelRect shown = intersection(window.frame, region_);
+            if (shown.width > 0 && shown.height > 0) {
+                return true;
+            }
         }
     }
     return false;
@@ -395,8 +533,15 @@ CapturedImageRef X11FrameGrabber::grab()
         composeWindow();
     } else {
         const bool scaled = region_.width != configuration_.width || region_.height != configuration_.height;
-        const auto topLevels = composeExclusions_ ? topLevelWindows(x_) : std::vector<xcb_window_t>{};
-        const bool leaveOut = composeExclusions_ && excludedWindowVisible(topLevels);
+        std::vector<TopLevel> topLevels;
+        bool leaveOut = false;
+        if (composeExclusions_) {
+            const std::vector<xcb_window_t> windows = topLevelWindows(x_);
+            followTopLevels(windows);
+            topLevels = describeTopLevels(windows);
+            rememberDesktop(topLevels);
+            leaveOut = excludedWindowVisible(topLevels);
+        }
         if (scaled || leaveOut) {
             composeDisplay(topLevels, leaveOut);
         } else {

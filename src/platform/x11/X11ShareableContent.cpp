@@ -57,6 +57,16 @@ std::optional<ShareableWindow> describeWindow(XConnection& x, xcb_window_t windo
     }
     result.frame = {translated->dst_x, translated->dst_y, geometry->width, geometry->height};
     result.isOnScreen = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    // Left, right, top and bottom, as the window manager draws them around the window.
+    result.decoratedFrame = result.frame;
+    if (auto extents = x.cardinalProperty(window, x.atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
+        extents && extents->size() == 4) {
+        const auto& e = *extents;
+        result.decoratedFrame = {result.frame.x - static_cast<std::int32_t>(e[0]),
+                                 result.frame.y - static_cast<std::int32_t>(e[2]),
+                                 result.frame.width + static_cast<std::int32_t>(e[0] + e[1]),
+                                 result.frame.height + static_cast<std::int32_t>(e[2] + e[3])};
+    }
     return result;
 }
 

@@ -102,8 +102,34 @@ void EditorWindowController::openHandedOver(const std::vector<std::filesystem::p
         this, [this, folder] { openProject(folder, "file"); }, Qt::QueuedConnection);
 }
 
+void EditorWindowController::stepAside()
+{
+    if (!window_ || !window_->isVisible()) {
+        return;
+    }
+    if (EditorViewModel* project = editorViewModel()) {
+        project->pause();
+    }
+    window_->hide();
+    aside_ = true;
+}
+
+void EditorWindowController::comeBack()
+{
+    if (!aside_) {
+        return;
+    }
+    aside_ = false;
+    if (window_) {
+        window_->show();
+        window_->raise();
+        window_->activateWindow();
+    }
+}
+
 void EditorWindowController::showEditorWindow()
 {
+    aside_ = false;
     if (services_.hideRecordingInterface) {
         services_.hideRecordingInterface();
     }
@@ -146,6 +172,7 @@ void EditorWindowController::closeEditorWindow()
         window_->close();
     }
     window_ = nullptr;
+    aside_ = false;
     services_.appState->setIsEditorVisible(false);
 }
 

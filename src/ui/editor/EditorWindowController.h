@@ -75,6 +75,12 @@ public:
     void openHandedOver(const std::vector<std::filesystem::path>& items);
     void showEditorWindow();
     void closeEditorWindow();
+    // While the recording interface is up the window leaves the screen (its playback
+    // paused), so that it hides nothing that is picked or recorded; it comes back as it
+    // was when the interface goes without a recording. Showing it ends the absence too.
+    void stepAside();
+    void comeBack();
+    bool isAside() const { return aside_; }
     // The Export command of the menus: opens the export sheet over the project on screen,
     // as the toolbar's Export does; nothing on the welcome face or without a window.
     void requestExport();
@@ -97,6 +103,7 @@ private:
     Dialogs dialogs_; // stands in for the services' save panel and questions when none is given
     QPointer<EditorWindow> window_;
     QPointer<EditorToolbar> toolbar_;
+    bool aside_ = false;
 };
 
 } // namespace tavren

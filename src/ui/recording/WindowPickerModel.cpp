@@ -32,9 +32,27 @@ std::vector<WindowInfo> pickableWindows(const std::vector<ShareableWindow>& wind
         info.appBundleID = window.application;
         info.cgFrame = {static_cast<double>(window.frame.x), static_cast<double>(window.frame.y),
                         static_cast<double>(window.frame.width), static_cast<double>(window.frame.height)};
+        const PixelRect& decorated = window.decoratedFrame;
+        info.decoratedFrame = decorated.width > 0 && decorated.height > 0
+                                  ? Rect{static_cast<double>(decorated.x), static_cast<double>(decorated.y),
+                                         static_cast<double>(decorated.width), static_cast<double>(decorated.height)}
+                                  : info.cgFrame;
         result.push_back(std::move(info));
     }
     return result;
+}
+
+void addCovers(std::vector<WindowInfo>& windows, const std::vector<Rect>& covers)
+{
+    std::vector<WindowInfo> front;
+    for (const Rect& cover : covers) {
+        WindowInfo info;
+        info.cgFrame = cover;
+        info.decoratedFrame = cover;
+        info.pickable = false;
+        front.push_back(std::move(info));
+    }
+    windows.insert(windows.begin(), front.begin(), front.end());
 }
 
 Rect pickerRect(const Rect& global, Point origin)
@@ -50,10 +68,13 @@ bool rectContains(const Rect& rect, Point point)
 std::optional<WindowInfo> windowAt(const std::vector<WindowInfo>& windows, Point origin, Point point)
 {
     for (const WindowInfo& window : windows) {
-        const Rect frame = pickerRect(window.cgFrame, origin);
-        if (rectContains(frame, point)) {
+        const bool decorated = window.decoratedFrame.width > 0 && window.decoratedFrame.height > 0;
+        if (rectContains(pickerRect(decorated ? window.decoratedFrame : window.cgFrame, origin), point)) {
+            if (!window.pickable) {
+                return std::nullopt;
+            }
             WindowInfo hovered = window;
-            hovered.frame = frame;
+            hovered.frame = pickerRect(window.cgFrame, origin);
             return hovered;
         }
     }

@@ -21,6 +21,11 @@ struct WindowInfo {
     std::optional<std::string> appBundleID;
     Rect frame;                   // picker space; set on the hovered copy only
     Rect cgFrame;                 // top-left global points
+    // cgFrame with the window manager's decorations (empty: none known): the pointer over
+    // a title bar points at that window, whatever lies under it.
+    Rect decoratedFrame;
+    // False for a window of ours that only hides what lies under it.
+    bool pickable = true;
 
     bool operator==(const WindowInfo&) const = default;
 };
@@ -29,13 +34,18 @@ struct WindowInfo {
 // comes front to back, our own already left out; windows off screen are left out here.
 std::vector<WindowInfo> pickableWindows(const std::vector<ShareableWindow>& windows);
 
+// Our own windows on screen (top-left global points), which float above all others: over
+// them the picker offers nothing, as the user sees them and not what lies beneath.
+void addCovers(std::vector<WindowInfo>& windows, const std::vector<Rect>& covers);
+
 // A global rectangle in the space of the picker whose screen's top-left corner is `origin`.
 Rect pickerRect(const Rect& global, Point origin);
 
 // Left and top edges belong to the rectangle, right and bottom edges do not.
 bool rectContains(const Rect& rect, Point point);
 
-// The topmost window under `point` (picker space), with its picker-space frame set.
+// The window the user sees under `point` (picker space), with its picker-space frame set:
+// the topmost one whose decorated frame holds the point, unless that one is a cover.
 std::optional<WindowInfo> windowAt(const std::vector<WindowInfo>& windows, Point origin, Point point);
 
 // The texts and sizes of the card over the hovered window.

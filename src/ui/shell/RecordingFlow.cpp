@@ -164,6 +164,9 @@ void RecordingFlow::showControlBar()
     if (!accepts(activity(), RecordingRequest::showControlBar)) {
         return;
     }
+    if (services_.editorStepsAside) {
+        services_.editorStepsAside();
+    }
     positionControlBar();
     controlBar_->fadeIn();
     controlBar_->activateWindow();
@@ -205,6 +208,9 @@ void RecordingFlow::closeControlBar()
     hideCameraPreview();
     services_.state.setSelectedSource(std::nullopt);
     hideControlBar();
+    if (!isRecordingBusy() && services_.editorComesBack) {
+        services_.editorComesBack();
+    }
 }
 
 void RecordingFlow::pressSource(AppState::RecordingSource source)

@@ -56,6 +56,11 @@ public:
         std::function<void()> showEditorWindow;
         // Whether the application shows in the task bar (hidden while recording).
         std::function<void(bool)> setDockIconVisible;
+        // The recording interface comes up: an open editor leaves the screen, so that it
+        // covers nothing that is picked or recorded.
+        std::function<void()> editorStepsAside{};
+        // The interface went without a new recording: the editor comes back as it was.
+        std::function<void()> editorComesBack{};
     };
 
     explicit RecordingFlow(Services services, QObject* parent = nullptr);

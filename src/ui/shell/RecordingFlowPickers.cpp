@@ -136,7 +136,16 @@ void RecordingFlow::showWindowSelection()
         std::vector<WindowInfo> windows = pickableWindows(self->services_.manager.availableWindows());
         for (WindowInfo& window : windows) {
             window.cgFrame = inPoints(window.cgFrame);
+            window.decoratedFrame = inPoints(window.decoratedFrame);
         }
+        std::vector<Rect> covers;
+        for (const QWidget* ours : {static_cast<const QWidget*>(self->controlBar_),
+                                    static_cast<const QWidget*>(self->cameraPreview_.data())}) {
+            if (ours && ours->isVisible()) {
+                covers.push_back(toRect(ours->frameGeometry()));
+            }
+        }
+        addCovers(windows, covers);
         for (const auto& window : self->windowSelections_) {
             if (window) {
                 static_cast<WindowSelectionView*>(window->content())->setWindows(windows);

@@ -96,6 +96,39 @@ TEST(WindowPicker, HitTestFindsTheTopmostWindowUnderThePointer)
     }
 }
 
+TEST(WindowPicker, OffersWhatTheUserSeesUnderThePointer)
+{
+    // A framed window whose title bar lies over the client of the one behind it, and one of
+    // our own windows floating over both.
+    ShareableWindow front = window(1, "Front", "App", {300, 200, 400, 300});
+    front.decoratedFrame = {296, 176, 408, 328};
+    ShareableWindow back = window(2, "Back", "App", {100, 100, 800, 600});
+    back.decoratedFrame = {96, 76, 808, 628};
+    std::vector<WindowInfo> windows = pickableWindows({front, back});
+    addCovers(windows, {Rect{600, 400, 200, 80}});
+    struct Case {
+        const char* name;
+        Point pointer;
+        std::optional<std::uint32_t> expected;
+    };
+    const Case cases[] = {
+        {"the front window's title bar over the back window", {400, 185}, 1},
+        {"the back window's own title bar", {400, 80}, 2},
+        {"the front window's client", {400, 300}, 1},
+        {"our window over the front one", {650, 450}, std::nullopt},
+        {"our window over the back one", {750, 470}, std::nullopt},
+        {"beside our window", {850, 450}, 2},
+    };
+    for (const Case& c : cases) {
+        const auto hit = windowAt(windows, {0, 0}, c.pointer);
+        ASSERT_EQ(hit ? std::optional(hit->windowID) : std::nullopt, c.expected) << c.name;
+        if (hit) {
+            // The highlight outlines the window's content, as it is recorded.
+            EXPECT_EQ(hit->frame, hit->cgFrame) << c.name;
+        }
+    }
+}
+
 TEST(WindowPicker, CardShowsTheTitleOnlyWhenItSaysMore)
 {
     WindowInfo info;
