@@ -409,9 +409,6 @@ TEST_F(RecordingInterfaceRoad, ADrawnAreaIsRecordedAtItsSizeWithWhatLiesThereEve
 
 namespace {
 
-// The editor's window, titled "Tavren" or with its project's name before.
-const QString editorTitle = "(.+ — )?Tavren";
-
 QPoint middleOf(const QRect& rect)
 {
     return rect.topLeft() + QPoint(rect.width() / 2, rect.height() / 2);
@@ -476,7 +473,7 @@ TEST_F(RecordingInterfaceRoad, TheEditorStandsAsideWhileAWindowIsPickedAndRecord
     ASSERT_TRUE(xdotool({"key", "Escape"}));
     ASSERT_TRUE(waitUntil([] { return !visibleWindow("Tavren Window Selection").has_value(); }, windowWait));
     const QRect bar = waitForWindow("Tavren Control Bar");
-    clickAt(centreOf(controlBarLayout(16, 0).close, bar.topLeft()));
+    clickAt(centreOf(controlBarLayout(16, {}).close, bar.topLeft()));
     waitForWindow(editorTitle);
     EXPECT_TRUE(waitUntil([] { return !visibleWindow("Tavren Control Bar").has_value(); }, windowWait));
 }

@@ -592,6 +592,14 @@ public:
             textLook_ = look;
             textTiles_ = tiles;
             column->addWidget(tiles);
+        } else if (row.look == ChoiceLook::cursorStyle) {
+            // Squares in one line, shrunk to it by placeSquares, without a layout.
+            for (std::size_t i = 0; i < row.choices.size(); ++i) {
+                addTile(row, i, tiles);
+            }
+            squares_ = tiles;
+            squares_->installEventFilter(this);
+            column->addWidget(tiles);
         } else {
             auto* layout = new QHBoxLayout(tiles);
             layout->setContentsMargins(0, row.look == ChoiceLook::cursorStyle ? 4 : 0, 0,
@@ -608,11 +616,7 @@ public:
             } else {
                 layout->addStretch(1);
                 tiles->adjustSize();
-                auto* strip = new SidewaysStrip(tiles, this);
-                column->addWidget(strip);
-                if (row.look == ChoiceLook::cursorStyle) {
-                    squares_ = strip;
-                }
+                column->addWidget(new SidewaysStrip(tiles, this));
             }
         }
     }
@@ -634,6 +638,14 @@ protected:
         ItemWidget::resizeEvent(event);
         fitTilesToWidth();
     }
+    // The squares follow the width their own line gets.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == squares_ && event->type() == QEvent::Resize) {
+            fitTilesToWidth();
+        }
+        return ItemWidget::eventFilter(watched, event);
+    }
 
 private:
     void fitTilesToWidth()
@@ -641,16 +653,16 @@ private:
         if (textTiles_ != nullptr) {
             placeTextTiles();
         } else if (squares_ != nullptr) {
-            // The styles' squares shrink a little rather than run past the card's edge.
-            const int side = squareTileSide(static_cast<int>(tiles_.size()), width(), 8, 48, 36);
-            for (SidebarButton* tile : tiles_) {
-                if (tile->hint.width() != side) {
-                    tile->hint = QSize(side, side);
-                    tile->updateGeometry();
-                }
+            // The styles' squares shrink a little, and wrap where even that is too wide,
+            // rather than run past the card's edge.
+            const int count = static_cast<int>(tiles_.size());
+            const int side = squareTileSide(count, squares_->width(), 8, 48, 36);
+            const int columns = std::clamp((squares_->width() + 8) / (side + 8), 1, std::max(count, 1));
+            for (int i = 0; i < count; ++i) {
+                tiles_[static_cast<std::size_t>(i)]->setGeometry((i % columns) * (side + 8), 4 + (i / columns) * (side + 8),
+                                                                 side, side);
             }
-            squares_->widget()->adjustSize();
-            squares_->setFixedHeight(squares_->widget()->sizeHint().height());
+            squares_->setFixedHeight((count + columns - 1) / columns * (side + 8));
         }
     }
 
@@ -713,8 +725,8 @@ private:
     // Set for rows of text tiles: their look and the widget they are placed on.
     std::optional<TextTileLook> textLook_;
     QWidget* textTiles_ = nullptr;
-    // The strip of the cursor styles' square tiles.
-    QScrollArea* squares_ = nullptr;
+    // The cursor styles' square tiles, placed without a layout.
+    QWidget* squares_ = nullptr;
 };
 
 // ---- Buttons --------------------------------------------------------------------------------

@@ -270,9 +270,8 @@ TEST(EditorSidebarView, EveryControlStaysInsideTheCardAndEveryChoiceShows)
             const std::string name = control->metaObject()->className() + std::string(" ") +
                                      control->accessibleName().toStdString();
             EXPECT_GE(shown.left(), left) << name;
-            EXPECT_LE(shown.right() + 1, right) << name << " parent " << control->parentWidget()->width() << " grand "
-                                                << control->parentWidget()->parentWidget()->width() << " size "
-                                                << control->width();
+            EXPECT_LE(shown.right() + 1, right) << name << " in a row " << control->parentWidget()->width()
+                                                << " wide";
         }
     }
 }
