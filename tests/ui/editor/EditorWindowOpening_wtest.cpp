@@ -52,7 +52,7 @@ struct NotedSignals final : AnalyticsClient {
 void writeScreen(const std::filesystem::path& folder)
 {
     std::filesystem::create_directories(folder);
-    writeTestMovie(folder / "screen.mov", hevcMovie(320, 180, 10, 20));
+    writeTestMovie(folder / "screen.mov", recordingMovie(320, 180, 10, 20));
 }
 
 struct Shell {
