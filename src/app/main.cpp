@@ -2,8 +2,11 @@
 // hands its arguments to the running one and ends.
 #include "app/RealServices.h"
 
+#include "export/ExportService.h"
+#include "export/ExportWorkFolder.h"
 #include "models/AppState.h"
 #include "platform/LoginItem.h"
+#include "platform/StandardFolders.h"
 #include "platform/TerminationSignals.h"
 #include "recording/RecordingManager.h"
 #include "ui/kit/Dialogs.h"
@@ -20,11 +23,27 @@
 #include <QMenuBar>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
+
+namespace {
+
+// Declared first in main() so that it goes last: an export whose window has closed may still
+// be tearing down its encoder on its own thread, and the process must not unload the
+// libraries under it.
+struct ExportRoadsEndFirst {
+    ExportRoadsEndFirst() = default;
+    ExportRoadsEndFirst(const ExportRoadsEndFirst&) = delete;
+    ExportRoadsEndFirst& operator=(const ExportRoadsEndFirst&) = delete;
+    ~ExportRoadsEndFirst() { tavren::ExportService::waitForEveryRoad(std::chrono::seconds(10)); }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     using namespace tavren;
+    const ExportRoadsEndFirst exportRoads;
     // The window class of every window follows this name; the screen capture leaves
     // windows of this class out of recordings.
     QApplication::setApplicationName("Tavren");
@@ -47,6 +66,10 @@ int main(int argc, char** argv)
                      qPrintable(SingleInstance::socketPath()));
         return 1;
     }
+
+    // What exports of an earlier run that died left unfinished; exports running in another
+    // session's instance keep theirs.
+    ExportWorkFolder::removeAbandoned(temporaryFolder());
 
     application.setQuitOnLastWindowClosed(false);
     theme::applyToApplication(application);
