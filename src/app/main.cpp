@@ -12,6 +12,7 @@
 #include "ui/kit/Dialogs.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/Theme.h"
+#include "ui/kit/X11WindowHints.h"
 #include "ui/editor/EditorWindow.h"
 #include "ui/editor/EditorWindowController.h"
 #include "ui/shell/AppDelegate.h"
@@ -27,6 +28,19 @@
 #include <cstdio>
 
 namespace {
+
+// The taskbar stands where the other platform has a dock icon: the application's ordinary
+// windows on screen leave it while recording and come back after. The floating panels are
+// never in it.
+void setWindowsShownInTaskbar(bool shown)
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = window->windowType();
+        if (window->isVisible() && (type == Qt::Window || type == Qt::Dialog)) {
+            tavren::x11hints::setShownInTaskbar(*window, shown);
+        }
+    }
+}
 
 // Declared first in main() so that it goes last: an export whose window has closed may still
 // be tearing down its encoder on its own thread, and the process must not unload the
@@ -92,8 +106,8 @@ int main(int argc, char** argv)
         [&shell](EditorWindow& window) { window.layout()->setMenuBar(shell->makeMenuBar(&window)); },
         /* savePanel: the kit's save dialog */ nullptr, /* ask: the kit's message box */ {}});
     RecordingFlow flow({appState, manager, services.preferences(), dialogs, &services.input(),
-                        [&editor] { editor.showEditorWindow(); }, [](bool) {}, [&editor] { editor.stepAside(); },
-                        [&editor] { editor.comeBack(); }});
+                        [&editor] { editor.showEditorWindow(); }, setWindowsShownInTaskbar,
+                        [&editor] { editor.stepAside(); }, [&editor] { editor.comeBack(); }});
     recording = &flow;
     QObject::connect(&manager, &RecordingManager::captureInterrupted, &flow,
                      [&flow](std::exception_ptr error) { flow.stopRecording(error); });

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyleFactory>
 
 namespace tavren::theme {
@@ -50,11 +51,34 @@ QColor mixed(const QColor& color, const QColor& toward, qreal amount)
                   mix(color.blue(), toward.blue()), color.alpha());
 }
 
-void applyToApplication(QApplication& application)
-{
-    if (QStyle* fusion = QStyleFactory::create("Fusion")) {
-        application.setStyle(fusion);
+namespace {
+
+// Fusion, without its engraved look for disabled text: on a dark palette the engraving is
+// a light copy of the text beside it, which makes a disabled item read bolder than an
+// enabled one.
+class FlatDisabledStyle final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override
+    {
+        if (hint == SH_EtchDisabledText || hint == SH_DitherDisabledText) {
+            return 0;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returned);
     }
+};
+
+} // namespace
+
+QStyle* makeStyle()
+{
+    return new FlatDisabledStyle(QStyleFactory::create("Fusion"));
+}
+
+QPalette palette()
+{
     QPalette palette;
     palette.setColor(QPalette::Window, windowBackground());
     palette.setColor(QPalette::WindowText, text());
@@ -74,7 +98,13 @@ void applyToApplication(QApplication& application)
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
         palette.setColor(QPalette::Disabled, role, tertiaryText());
     }
-    application.setPalette(palette);
+    return palette;
+}
+
+void applyToApplication(QApplication& application)
+{
+    application.setStyle(makeStyle());
+    application.setPalette(palette());
     QFont base = application.font();
     base.setPixelSize(13);
     application.setFont(base);

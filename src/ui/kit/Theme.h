@@ -7,6 +7,8 @@
 #include <QFont>
 
 class QApplication;
+class QPalette;
+class QStyle;
 
 namespace tavren::theme {
 
@@ -49,7 +51,12 @@ QFont monospacedDigitFont(int pixelSize, QFont::Weight weight = QFont::Normal);
 // A colour lighter (factor > 1) or darker by mixing toward white or black; alpha kept.
 QColor mixed(const QColor& color, const QColor& toward, qreal amount);
 
-// Gives the application the dark palette, the Fusion style and the interface font.
+// The style of every widget (Fusion, with disabled text drawn flat), new for the caller to own.
+QStyle* makeStyle();
+// The dark palette of the ordinary windows and menus.
+QPalette palette();
+
+// Gives the application the dark palette, the style and the interface font.
 void applyToApplication(QApplication& application);
 
 } // namespace tavren::theme

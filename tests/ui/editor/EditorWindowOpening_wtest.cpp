@@ -38,6 +38,10 @@ struct AnsweringPanel final : OpenPanel {
 struct NotedAlerts final : Alerts {
     std::vector<std::pair<std::string, std::string>> shown;
     void showWarning(const std::string& title, const std::string& message) override { shown.emplace_back(title, message); }
+    void showInformation(const std::string& title, const std::string& message) override
+    {
+        shown.emplace_back(title, message);
+    }
 };
 
 struct NotedSignals final : AnalyticsClient {
