@@ -45,6 +45,9 @@ TEST(EditorWindowFrame, ANewWindowKeepsItsTitleBarAndItsBottomOnAShortScreen)
         << "frame " << window->frameGeometry().top() << ".." << window->frameGeometry().bottom() << " in "
         << available.top() << ".." << available.bottom();
     controller.closeEditorWindow();
+    // The closed window goes before the state it was given: a load still under way must not
+    // report into it once this test's locals are gone.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
