@@ -27,6 +27,8 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils pulseaudio pulseaudio-utils trayer python-matplotlib-data
+  # the memory checker run of the media roads (tests/memcheck)
+  valgrind
   # window manager and compositor for the window tests
   openbox xcompmgr
   # benchmark comparison scripts

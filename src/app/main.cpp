@@ -2,13 +2,17 @@
 // hands its arguments to the running one and ends.
 #include "app/RealServices.h"
 
+#include "export/ExportService.h"
+#include "export/ExportWorkFolder.h"
 #include "models/AppState.h"
 #include "platform/LoginItem.h"
+#include "platform/StandardFolders.h"
 #include "platform/TerminationSignals.h"
 #include "recording/RecordingManager.h"
 #include "ui/kit/Dialogs.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/Theme.h"
+#include "ui/kit/X11WindowHints.h"
 #include "ui/editor/EditorWindow.h"
 #include "ui/editor/EditorWindowController.h"
 #include "ui/shell/AppDelegate.h"
@@ -20,11 +24,40 @@
 #include <QMenuBar>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
+
+namespace {
+
+// The taskbar stands where the other platform has a dock icon: the application's ordinary
+// windows on screen leave it while recording and come back after. The floating panels are
+// never in it.
+void setWindowsShownInTaskbar(bool shown)
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = window->windowType();
+        if (window->isVisible() && (type == Qt::Window || type == Qt::Dialog)) {
+            tavren::x11hints::setShownInTaskbar(*window, shown);
+        }
+    }
+}
+
+// Declared first in main() so that it goes last: an export whose window has closed may still
+// be tearing down its encoder on its own thread, and the process must not unload the
+// libraries under it.
+struct ExportRoadsEndFirst {
+    ExportRoadsEndFirst() = default;
+    ExportRoadsEndFirst(const ExportRoadsEndFirst&) = delete;
+    ExportRoadsEndFirst& operator=(const ExportRoadsEndFirst&) = delete;
+    ~ExportRoadsEndFirst() { tavren::ExportService::waitForEveryRoad(std::chrono::seconds(10)); }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     using namespace tavren;
+    const ExportRoadsEndFirst exportRoads;
     // The window class of every window follows this name; the screen capture leaves
     // windows of this class out of recordings.
     QApplication::setApplicationName("Tavren");
@@ -48,6 +81,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // What exports of an earlier run that died left unfinished; exports running in another
+    // session's instance keep theirs.
+    ExportWorkFolder::removeAbandoned(temporaryFolder());
+
     application.setQuitOnLastWindowClosed(false);
     theme::applyToApplication(application);
     application.setWindowIcon(icons::applicationIcon());
@@ -69,8 +106,8 @@ int main(int argc, char** argv)
         [&shell](EditorWindow& window) { window.layout()->setMenuBar(shell->makeMenuBar(&window)); },
         /* savePanel: the kit's save dialog */ nullptr, /* ask: the kit's message box */ {}});
     RecordingFlow flow({appState, manager, services.preferences(), dialogs, &services.input(),
-                        [&editor] { editor.showEditorWindow(); }, [](bool) {}, [&editor] { editor.stepAside(); },
-                        [&editor] { editor.comeBack(); }});
+                        [&editor] { editor.showEditorWindow(); }, setWindowsShownInTaskbar,
+                        [&editor] { editor.stepAside(); }, [&editor] { editor.comeBack(); }});
     recording = &flow;
     QObject::connect(&manager, &RecordingManager::captureInterrupted, &flow,
                      [&flow](std::exception_ptr error) { flow.stopRecording(error); });

@@ -52,7 +52,7 @@ public:
     virtual ~CaptureWriter() = default;
 
     virtual void setMovieFragmentInterval(OutputTime interval) = 0;
-    // HEVC video; false when the writer refuses the input.
+    // The video track; false when the writer refuses the input.
     virtual bool addVideoInput(const CaptureVideoSettings& settings) = 0;
     // AAC audio; false when the writer refuses the input.
     virtual bool addAudioInput(const CaptureAudioSettings& settings) = 0;

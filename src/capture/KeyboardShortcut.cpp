@@ -17,19 +17,19 @@ constexpr KeyNameEntry keyNames[] = {
     {8, "C"},   {9, "V"},   {11, "B"},  {12, "Q"},  {13, "W"},  {14, "E"},  {15, "R"},  {16, "Y"},
     {17, "T"},  {18, "1"},  {19, "2"},  {20, "3"},  {21, "4"},  {22, "6"},  {23, "5"},  {24, "="},
     {25, "9"},  {26, "7"},  {27, "-"},  {28, "8"},  {29, "0"},  {30, "]"},  {31, "O"},  {32, "U"},
-    {33, "["},  {34, "I"},  {35, "P"},  {36, "\u21A9"}, {37, "L"}, {38, "J"}, {39, "'"}, {40, "K"},
-    {41, ";"},  {42, "\\"}, {43, ","},  {44, "/"},  {45, "N"},  {46, "M"},  {47, "."},  {48, "\u21E5"},
-    {49, "Space"}, {50, "`"}, {51, "\u232B"}, {53, "\u238B"}, {96, "F5"}, {97, "F6"}, {98, "F7"}, {99, "F3"},
+    {33, "["},  {34, "I"},  {35, "P"},  {36, "Enter"}, {37, "L"}, {38, "J"}, {39, "'"}, {40, "K"},
+    {41, ";"},  {42, "\\"}, {43, ","},  {44, "/"},  {45, "N"},  {46, "M"},  {47, "."},  {48, "Tab"},
+    {49, "Space"}, {50, "`"}, {51, "Backspace"}, {53, "Esc"}, {96, "F5"}, {97, "F6"}, {98, "F7"}, {99, "F3"},
     {100, "F8"}, {101, "F9"}, {103, "F11"}, {109, "F10"}, {111, "F12"}, {118, "F4"}, {120, "F2"},
     {122, "F1"}, {123, "\u2190"}, {124, "\u2192"}, {125, "\u2193"}, {126, "\u2191"},
 };
 
-// Display order of the modifier symbols.
-constexpr std::pair<std::uint32_t, std::string_view> modifierSymbols[] = {
-    {ModifierFlag::control, "\u2303"},
-    {ModifierFlag::option, "\u2325"},
-    {ModifierFlag::shift, "\u21E7"},
-    {ModifierFlag::command, "\u2318"},
+// The modifiers by the names on a PC keyboard, in the order desktops write them.
+constexpr std::pair<std::uint32_t, std::string_view> modifierNames[] = {
+    {ModifierFlag::control, "Ctrl"},
+    {ModifierFlag::option, "Alt"},
+    {ModifierFlag::shift, "Shift"},
+    {ModifierFlag::command, "Super"},
 };
 
 } // namespace
@@ -85,13 +85,13 @@ std::string KeyboardShortcut::displayString() const
     std::string text;
     const auto append = [&text](std::string_view part) {
         if (!text.empty()) {
-            text += ' ';
+            text += '+';
         }
         text += part;
     };
-    for (const auto& [flag, symbol] : modifierSymbols) {
+    for (const auto& [flag, name] : modifierNames) {
         if (modifiers & flag) {
-            append(symbol);
+            append(name);
         }
     }
     if (auto name = keyName(keyCode)) {

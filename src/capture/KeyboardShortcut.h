@@ -1,6 +1,7 @@
 #pragma once
 // The three global recording shortcuts and the key combination of each. A combination
-// stores the key code and the Shift, Control, Option and Command flag bits (ModifierFlag);
+// stores the key code and the Shift, Control, Option and Command flag bits (ModifierFlag:
+// Alt sets Option and Super sets Command);
 // code 0 with no flags is the empty combination: no shortcut.
 
 #include "platform/EnumText.h"
@@ -41,7 +42,8 @@ struct KeyboardShortcut {
     static std::optional<std::string_view> keyName(std::uint16_t keyCode);
 
     bool isEmpty() const { return keyCode == 0 && modifiers == 0; }
-    // "⌃ ⌥ ⇧ ⌘ K" with only the held symbols, or "Click to record" for the empty combination.
+    // "Ctrl+Alt+Shift+Super+K" with only the held modifiers, as desktops write key
+    // combinations, or "Click to record" for the empty combination.
     std::string displayString() const;
     // A key-down with these flags is this combination: same key, same four modifier flags
     // (Caps Lock, fn and the rest do not count). The empty combination never matches.

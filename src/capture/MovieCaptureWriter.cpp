@@ -2,6 +2,7 @@
 
 #include "platform/media/AssetWriter.h"
 #include "platform/media/MediaError.h"
+#include "platform/media/RenderDevices.h"
 
 namespace tavren {
 
@@ -14,7 +15,11 @@ MediaTime mediaTime(OutputTime time)
 
 class MovieCaptureWriter final : public CaptureWriter {
 public:
-    explicit MovieCaptureWriter(std::unique_ptr<AssetWriter> writer) : writer_(std::move(writer)) {}
+    explicit MovieCaptureWriter(std::unique_ptr<AssetWriter> writer,
+                                std::vector<std::filesystem::path> hardwareDevices = {})
+        : writer_(std::move(writer)), hardwareDevices_(std::move(hardwareDevices))
+    {
+    }
 
     void setMovieFragmentInterval(OutputTime interval) override
     {
@@ -24,7 +29,11 @@ public:
     bool addVideoInput(const CaptureVideoSettings& settings) override
     {
         VideoSettings video;
-        video.codec = VideoCodec::hevc;
+        // H.264 in software: of the encoders that keep up with a 60 fps display on two
+        // cores, it draws the sharpest text at the recording's rate for the least work.
+        video.codec = VideoCodec::h264;
+        video.liveSource = true;
+        video.hardwareDevices = hardwareDevices_;
         video.width = settings.width;
         video.height = settings.height;
         video.averageBitRate = settings.averageBitRate;
@@ -109,15 +118,24 @@ public:
 
 private:
     std::unique_ptr<AssetWriter> writer_;
+    std::vector<std::filesystem::path> hardwareDevices_;
     std::optional<AssetWriter::Input> video_;
     std::optional<AssetWriter::Input> audio_;
 };
 
 } // namespace
 
+CaptureWriterFactory movieCaptureWriters(std::vector<std::filesystem::path> hardwareDevices)
+{
+    return [hardwareDevices = std::move(hardwareDevices)](const std::filesystem::path& path) {
+        return std::make_unique<MovieCaptureWriter>(makeAssetWriter(path, MediaFileType::quickTimeMovie),
+                                                    hardwareDevices);
+    };
+}
+
 std::unique_ptr<CaptureWriter> makeMovieCaptureWriter(const std::filesystem::path& path)
 {
-    return std::make_unique<MovieCaptureWriter>(makeAssetWriter(path, MediaFileType::quickTimeMovie));
+    return movieCaptureWriters(renderDevices())(path);
 }
 
 std::unique_ptr<CaptureWriter> makeAudioFileCaptureWriter(const std::filesystem::path& path)

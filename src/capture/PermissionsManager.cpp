@@ -85,28 +85,28 @@ void PermissionsManager::apply(const PermissionFlags& probed)
     appState_.setHasAccessibilityPermission(flags_.hasAccessibilityPermission);
 }
 
-void PermissionsManager::request(CaptureMediaType type, const char* settingsLink)
+bool PermissionsManager::request(CaptureMediaType type, const char* settingsLink)
 {
     if (access_->authorizationStatus(type) == AuthorizationStatus::notDetermined) {
         access_->requestAccess(type);
-    } else {
-        workspace_->openURL(settingsLink);
+        return true;
     }
+    return workspace_->openURL(settingsLink);
 }
 
-void PermissionsManager::requestMicrophonePermission()
+bool PermissionsManager::requestMicrophonePermission()
 {
-    request(CaptureMediaType::audio, microphoneSettingsLink);
+    return request(CaptureMediaType::audio, microphoneSettingsLink);
 }
 
-void PermissionsManager::requestCameraPermission()
+bool PermissionsManager::requestCameraPermission()
 {
-    request(CaptureMediaType::video, cameraSettingsLink);
+    return request(CaptureMediaType::video, cameraSettingsLink);
 }
 
-void PermissionsManager::openScreenRecordingSettings()
+bool PermissionsManager::openScreenRecordingSettings()
 {
-    workspace_->openURL(screenRecordingSettingsLink);
+    return workspace_->openURL(screenRecordingSettingsLink);
 }
 
 } // namespace tavren

@@ -55,9 +55,11 @@ public:
     // Any thread but the main one (it blocks on the display).
     bool checkScreenRecordingPermission();
     // Off the main thread. They never change the flags: check again to learn the answer.
-    void requestMicrophonePermission();
-    void requestCameraPermission();
-    void openScreenRecordingSettings();
+    // Each says whether the user was shown anything (a consent prompt or the desktop's
+    // settings); false when this desktop has nothing to show.
+    bool requestMicrophonePermission();
+    bool requestCameraPermission();
+    bool openScreenRecordingSettings();
 
 signals:
     void hasScreenRecordingPermissionChanged(bool granted);
@@ -67,7 +69,7 @@ signals:
 
 private:
     void apply(const PermissionFlags& probed);
-    void request(CaptureMediaType type, const char* settingsLink);
+    bool request(CaptureMediaType type, const char* settingsLink);
 
     std::shared_ptr<PrivacyAccess> access_;
     std::shared_ptr<Workspace> workspace_;

@@ -4,7 +4,6 @@
 #include "export/ExportStaging.h"
 #include "export/ExportTimelineCalculator.h"
 #include "platform/Logger.h"
-#include "platform/StandardFolders.h"
 #include "platform/Uuid.h"
 #include "platform/media/AudioFileReader.h"
 #include "platform/media/AudioMixWriter.h"
@@ -195,7 +194,8 @@ std::filesystem::path AudioMerger::mergeAudio(const std::filesystem::path& video
         return output;
     }
 
-    const TemporaryFile sound(temporaryFolder() / ("temp_audio_" + Uuid::random().toString() + ".m4a"));
+    // Beside the video: in the export's own folder of unfinished files.
+    const TemporaryFile sound(video.parent_path() / ("temp_audio_" + Uuid::random().toString() + ".m4a"));
     throwIfCancelled(cancellation);
     runStage([&] { return writeAudioMix(mix, sound.path(), cancellation); });
 

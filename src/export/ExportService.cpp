@@ -2,6 +2,7 @@
 
 #include "export/ExportError.h"
 #include "export/ExportStaging.h"
+#include "export/ExportWorkFolder.h"
 #include "export/FramesAhead.h"
 #include "export/OutputFrameAssembly.h"
 #include "export/StreamingGIFGenerator.h"
@@ -11,6 +12,7 @@
 #include "platform/AppResources.h"
 #include "platform/ErrorText.h"
 #include "platform/FileIO.h"
+#include "platform/Logger.h"
 #include "platform/MainThread.h"
 #include "platform/StandardFolders.h"
 #include "platform/Uuid.h"
@@ -22,6 +24,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <system_error>
 
@@ -36,6 +39,9 @@ struct ExportService::Run {
     ExportProject project;
     ExportSettings settings;
     std::filesystem::path destination;
+    // The unfinished files' own folder, which the next start removes should the process die
+    // (none when it could not be made: they then go to the temporary folder itself).
+    std::unique_ptr<ExportWorkFolder> work;
     std::filesystem::path staging;
     std::filesystem::path stagedOutput;
     std::shared_ptr<FrameCompositor> compositor;
@@ -79,6 +85,8 @@ struct ExportService::Run {
 };
 
 namespace {
+
+constexpr Logger logger("ExportService");
 
 // Runs `work` on the main thread while the service of `run` is still there.
 void postToService(const std::shared_ptr<ExportService::Run>& run, std::function<void(ExportService&)> work)
@@ -169,6 +177,30 @@ ExportService::~ExportService()
 
 const std::set<std::filesystem::path>& ExportService::runningOutputs() { return runningOutputSet(); }
 
+namespace {
+
+// Roads of this process that have not yet ended, whether or not their service is still there.
+struct LiveRoads {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int count = 0; // guarded by mutex
+};
+
+LiveRoads& liveRoads()
+{
+    static auto* roads = new LiveRoads; // never destroyed: a road may end during exit
+    return *roads;
+}
+
+} // namespace
+
+bool ExportService::waitForEveryRoad(std::chrono::milliseconds limit)
+{
+    LiveRoads& roads = liveRoads();
+    std::unique_lock lock(roads.mutex);
+    return roads.ended.wait_for(lock, limit, [&] { return roads.count == 0; });
+}
+
 void ExportService::exportProject(ExportProject project, ExportSettings settings, std::filesystem::path destination,
                                   Completion completion)
 {
@@ -181,7 +213,13 @@ void ExportService::exportProject(ExportProject project, ExportSettings settings
     run->project = std::move(project);
     run->settings = std::move(settings);
     run->destination = std::move(destination);
-    run->staging = stagingDirectory(run->destination);
+    try {
+        run->work = std::make_unique<ExportWorkFolder>(temporaryFolder());
+        run->staging = stagingDirectory(run->destination, run->work->path());
+    } catch (const FileError& error) {
+        logger.warning(error.what());
+        run->staging = stagingDirectory(run->destination);
+    }
     run->stagedOutput = run->staging / run->destination.filename();
     run->compositor = compositor_;
     run->audioMerger = options_.audioMerger;
@@ -195,9 +233,18 @@ void ExportService::exportProject(ExportProject project, ExportSettings settings
                             framesPerSecond(run->settings.frameRateInEffect()));
 
     run_ = run;
-    road_ = std::thread([run] {
+    {
+        const std::lock_guard lock(liveRoads().mutex);
+        ++liveRoads().count;
+    }
+    road_ = std::thread([run]() mutable {
         pthread_setname_np(pthread_self(), "ExportRoad");
         runRoad(run);
+        run.reset(); // the last owner tears the export down here, before the road counts as ended
+        LiveRoads& roads = liveRoads();
+        const std::lock_guard lock(roads.mutex);
+        --roads.count;
+        roads.ended.notify_all();
     });
 }
 
@@ -245,6 +292,7 @@ void ExportService::runRoad(const std::shared_ptr<Run>& run)
         }
     }
     removeQuietly(run->staging);
+    run->work.reset();
     postToService(run, [run, error, size](ExportService& service) { service.finishRun(run, error, size); });
 
     // Tear down what the road built; the writer waits for a frame task still running after
@@ -325,7 +373,8 @@ void ExportService::writeMP4(const std::shared_ptr<Run>& self)
     const auto work = prepareFrames(self);
     const std::int64_t totalFrames = work->totalFrames();
 
-    const std::filesystem::path video = temporaryFolder() / ("temp_video_" + Uuid::random().toString() + ".mp4");
+    const std::filesystem::path video = (run.work ? run.work->path() : temporaryFolder()) /
+                                        ("temp_video_" + Uuid::random().toString() + ".mp4");
     run.writer = std::make_unique<VideoWriter>(video, work->outputSize, work->rate, MediaFileType::mpeg4,
                                                VideoCodecSettings::mp4Export(run.settings), run.writerLimits,
                                                run.token());

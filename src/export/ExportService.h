@@ -36,6 +36,7 @@
 #include <memory>
 #include <set>
 #include <string_view>
+#include <chrono>
 #include <thread>
 
 namespace tavren {
@@ -98,6 +99,11 @@ public:
     // The staged output of every export that has started and not yet ended, in this
     // process. Quitting reads it to warn and to delete them. Main thread only.
     static const std::set<std::filesystem::path>& runningOutputs();
+
+    // Waits up to `limit` for every road of this process to end, those of services already
+    // gone included, and says whether they all did. The process calls it before it exits, so
+    // that no road is still tearing down an encoder while the libraries are being unloaded.
+    static bool waitForEveryRoad(std::chrono::milliseconds limit);
 
     struct Run; // one export, shared by the main thread and its road
 

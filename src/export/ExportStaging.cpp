@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace tavren {
 
@@ -17,6 +18,17 @@ std::filesystem::path stagingDirectory(const std::filesystem::path& destination)
     } catch (const FileError&) {
         return temporaryFolder() / Uuid::random().toString();
     }
+}
+
+std::filesystem::path stagingDirectory(const std::filesystem::path& destination, const std::filesystem::path& workFolder)
+{
+    struct stat target {};
+    struct stat work {};
+    if (::stat(destination.parent_path().c_str(), &target) == 0 && ::stat(workFolder.c_str(), &work) == 0 &&
+        target.st_dev == work.st_dev) {
+        return workFolder / "staged";
+    }
+    return stagingDirectory(destination);
 }
 
 void moveIntoPlace(const std::filesystem::path& source, const std::filesystem::path& target)

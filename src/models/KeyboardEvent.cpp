@@ -11,11 +11,11 @@ namespace tavren {
 namespace {
 
 constexpr std::array<std::pair<std::uint16_t, std::string_view>, 35> specialKeyNames{{
-    {36, "\u21A9"},  {48, "\u21E5"},  {49, "Space"}, {51, "\u232B"},  {53, "\u238B"},  {57, "\u21EA"},
+    {36, "Enter"},   {48, "Tab"},     {49, "Space"}, {51, "Backspace"}, {53, "Esc"},   {57, "Caps Lock"},
     {64, "F17"},     {79, "F18"},     {80, "F19"},   {90, "F20"},     {96, "F5"},      {97, "F6"},
     {98, "F7"},      {99, "F3"},      {100, "F8"},   {101, "F9"},     {103, "F11"},    {105, "F13"},
-    {106, "F16"},    {107, "F14"},    {109, "F10"},  {111, "F12"},    {113, "F15"},    {115, "\u2196"},
-    {116, "\u21DE"}, {117, "\u2326"}, {118, "F4"},   {119, "\u2198"}, {120, "F2"},     {121, "\u21DF"},
+    {106, "F16"},    {107, "F14"},    {109, "F10"},  {111, "F12"},    {113, "F15"},    {115, "Home"},
+    {116, "Page Up"}, {117, "Delete"}, {118, "F4"},  {119, "End"},    {120, "F2"},     {121, "Page Down"},
     {122, "F1"},     {123, "\u2190"}, {124, "\u2192"}, {125, "\u2193"}, {126, "\u2191"},
 }};
 
@@ -49,7 +49,7 @@ std::vector<std::string> ModifierKeys::symbols() const
 {
     std::vector<std::string> result;
     const std::pair<bool, const char*> ordered[] = {
-        {control, "\u2303"}, {option, "\u2325"}, {shift, "\u21E7"}, {command, "\u2318"}, {function, "fn"}};
+        {control, "Ctrl"}, {option, "Alt"}, {shift, "Shift"}, {command, "Super"}, {function, "Fn"}};
     for (const auto& [held, symbol] : ordered) {
         if (held) {
             result.emplace_back(symbol);

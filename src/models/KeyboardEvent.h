@@ -1,7 +1,8 @@
 #pragma once
-// One logged key press of the shortcut log, with the names and symbols the shortcut
-// labels show. Key codes and modifier bits are the macOS virtual key codes and event
-// flag bits that keyboard.json stores; the X11 input layer translates to them.
+// One logged key press of the shortcut log, with the key names the shortcut labels show.
+// Key codes and modifier bits are the macOS virtual key codes and event flag bits that
+// keyboard.json stores; the X11 input layer translates to them. The names are those printed
+// on a PC keyboard (Super is the key the stored "command" bit stands for, Alt "option").
 
 #include "platform/EnumText.h"
 #include "platform/input/InputEvent.h"
@@ -37,7 +38,8 @@ struct ModifierKeys {
     // (arrows, Home, End, Page Up, Page Down, Forward Delete) do not count as fn.
     static ModifierKeys fromEventFlags(std::uint64_t flags, std::uint16_t keyCode);
 
-    // ⌃ ⌥ ⇧ ⌘ fn, in this order, for the held ones; Caps Lock has no symbol.
+    // "Ctrl", "Alt", "Shift", "Super", "Fn", in this order, for the held ones; Caps Lock has
+    // no name here (it is a state, not part of a shortcut).
     std::vector<std::string> symbols() const;
 
     bool operator==(const ModifierKeys&) const = default;
@@ -54,10 +56,10 @@ struct KeyboardEvent {
     // any; else "Key" and the code.
     std::string keyDisplayName() const;
 
-    // Names of the 35 keys that have one (Return, Tab, Space, arrows, F1...F20, ...).
+    // Names of the 35 keys that have one (Enter, Tab, Space, arrows, F1...F20, ...).
     static std::optional<std::string> specialKeyName(std::uint16_t keyCode);
 
-    // Whether the tracker logs a press: with ⌘, ⌃, ⌥ or fn held, with single keys
+    // Whether the tracker logs a press: with Super, Ctrl, Alt or Fn held, with single keys
     // switched on, or for one of the navigation and editing keys that are logged alone.
     // Shift or Caps Lock alone never make a press loggable.
     static bool isLoggedPress(std::uint16_t keyCode, const ModifierKeys& modifiers, bool recordSingleKeys);

@@ -58,20 +58,23 @@ bool isSystemSettingsLink(std::string_view url)
     return url.starts_with("x-apple.systempreferences:");
 }
 
-void DesktopWorkspace::openURL(const std::string& url)
+bool DesktopWorkspace::openURL(const std::string& url)
 {
     if (isSystemSettingsLink(url)) {
-
-        logger.info("This desktop has no settings pane for " + url);
         const std::optional<QString> program = desktopSettingsProgram();
         if (!program || !QProcess::startDetached(*program, {})) {
-            logger.info("This desktop has no settings pane for " + url);
-            return;
+            logger.info("This desktop has no settings application to open for " + url);
+            return false;
         }
         logger.info("Opened the desktop's settings (" + program->toStdString() + ") for " + url);
-        return;
+        return true;
     }
-    QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+    const QUrl link(QString::fromStdString(url));
+    if (!link.isValid() || !QDesktopServices::openUrl(link)) {
+        logger.info("Nothing opened " + url);
+        return false;
+    }
+    return true;
 }
 
 } // namespace tavren

@@ -39,7 +39,11 @@ std::optional<KeyboardEvent> shownKeyboardEvent(const KeyboardData* log, const K
 
 std::vector<std::string> shortcutLabelParts(const KeyboardEvent& event)
 {
-    std::vector<std::string> parts = event.modifiers.symbols();
+    std::vector<std::string> parts;
+    for (std::string& name : event.modifiers.symbols()) {
+        parts.push_back(std::move(name));
+        parts.emplace_back("+");
+    }
     parts.push_back(event.keyDisplayName());
     return parts;
 }
@@ -58,7 +62,7 @@ ShortcutLabelStyle shortcutLabelStyle(double labelScale, double scale)
 
 QFont shortcutLabelFont(double pixelSize, int logicalDpi)
 {
-    // DejaVu Sans draws ⌃ ⌥ ⇧ ⌘; the families after it are used when it is missing.
+    // DejaVu Sans draws the arrow keys' names; the families after it are used when it is missing.
     QFont font;
     font.setFamilies(QStringList{QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans Symbols 2"), QStringLiteral("Sans Serif")});
     font.setWeight(QFont::DemiBold);

@@ -29,7 +29,8 @@ std::vector<KeyboardEvent> activeKeyboardEvents(const KeyboardData* log, bool si
 std::optional<KeyboardEvent> shownKeyboardEvent(const KeyboardData* log, const KeyboardSettings& settings, double t,
                                                 double duration);
 
-// The label's texts: the held modifiers' symbols, then the key's name.
+// The label's texts: the held modifiers' names, each followed by a "+", then the key's name
+// ("Ctrl", "+", "C"), as desktops write key combinations.
 std::vector<std::string> shortcutLabelParts(const KeyboardEvent& event);
 
 struct ShortcutLabelStyle {
@@ -46,7 +47,7 @@ struct ShortcutLabelStyle {
 ShortcutLabelStyle shortcutLabelStyle(double labelScale, double scale);
 
 // Semibold text `pixelSize` pixels high (fractions kept) on a device of `logicalDpi`, from a
-// family that has the modifier symbols.
+// family that has the arrow keys' symbols.
 QFont shortcutLabelFont(double pixelSize, int logicalDpi);
 
 } // namespace tavren

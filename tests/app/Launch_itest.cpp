@@ -246,44 +246,91 @@ TEST_F(Launch, AHandedOverProjectOpensInTheEditorAndQuittingSavesItsEdits)
     EXPECT_TRUE(std::filesystem::is_regular_file(project / "editor-state.json"));
 }
 
-TEST_F(Launch, MinimizeAndHideActOnTheWholeApplicationAndAReopenUndoesHide)
+TEST_F(Launch, TheApplicationMenuSaysWhatItDoesAndLeavesCtrlHAndCtrlMToTheDesktop)
 {
     const test::TempDir folders;
     const std::filesystem::path project = makeProject(folders.path());
-    AppProcess app({});
+    AppProcess app({.arguments = {QString::fromStdString(project.string())}});
     app.start();
-    const auto bar = app.waitForWindow(controlBar);
-    ASSERT_TRUE(bar) << app.standardError().toStdString();
-
-    // Hide from the bar's keys: the bar and the settings window go, and come back together.
-    ASSERT_TRUE(test::xdotool({"windowactivate", "--sync", QString::number(*bar)}));
-    ASSERT_TRUE(test::xdotool({"key", "--clearmodifiers", "ctrl+comma"}));
-    const auto settings = app.waitForWindow(settingsWindow);
-    ASSERT_TRUE(settings);
-    ASSERT_TRUE(test::xdotool({"key", "--clearmodifiers", "ctrl+h"}));
-    ASSERT_TRUE(test::waitUntil([&] { return app.windows(controlBar).empty() && app.windows(settingsWindow).empty(); },
-                                30000));
-    {
-        AppProcess again({.sessionOf = &app});
-        again.start();
-        EXPECT_EQ(again.waitForExit(), 0);
-    }
-    EXPECT_TRUE(app.waitForWindow(controlBar, 30000));
-    EXPECT_TRUE(app.waitForWindow(settingsWindow, 30000));
-
-    // Minimize from the settings window: the editor, the one window with a minimize
-    // control, goes to the task bar.
-    {
-        AppProcess opener({.arguments = {QString::fromStdString(project.string())}, .sessionOf = &app});
-        opener.start();
-        EXPECT_EQ(opener.waitForExit(), 0);
-    }
     const auto editor = app.waitForWindow(editorWindow);
     ASSERT_TRUE(editor) << app.standardError().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return app.standardError().contains("Project loaded successfully"); }, 30000));
+
+    // Ctrl+H and Ctrl+M are not the application's on this desktop: nothing hides or
+    // minimises. The settings opened by the next key show that both have been handled.
+    ASSERT_TRUE(test::xdotool({"windowactivate", "--sync", QString::number(*editor)}));
+    ASSERT_TRUE(test::xdotool({"key", "--clearmodifiers", "ctrl+h", "ctrl+m", "ctrl+comma"}));
+    const auto settings = app.waitForWindow(settingsWindow);
+    ASSERT_TRUE(settings);
+    EXPECT_TRUE(test::isViewable(*editor));
+    EXPECT_FALSE(test::windowStates(*editor).contains("_NET_WM_STATE_HIDDEN"));
+    // Escape closes the settings again.
     ASSERT_TRUE(test::xdotool({"windowactivate", "--sync", QString::number(*settings)}));
-    ASSERT_TRUE(test::xdotool({"key", "--clearmodifiers", "ctrl+m"}));
-    EXPECT_TRUE(test::waitUntil([&] { return test::windowStates(*editor).contains("_NET_WM_STATE_HIDDEN"); }, 30000));
-    EXPECT_FALSE(test::windowStates(*settings).contains("_NET_WM_STATE_HIDDEN"));
+    ASSERT_TRUE(test::xdotool({"key", "Escape"}));
+    ASSERT_TRUE(test::waitUntil([&] { return app.windows(settingsWindow).empty(); }, 20000));
+
+    // The application menu, the first of the editor's menu bar, by its items' order.
+    const auto chooseFromTheApplicationMenu = [&](int downs) {
+        ASSERT_TRUE(test::xdotool({"windowactivate", "--sync", QString::number(*editor)}));
+        const QRect frame = *test::windowGeometry(*editor);
+        ASSERT_TRUE(test::xdotool({"mousemove", QString::number(frame.x() + 20), QString::number(frame.y() + 10),
+                                   "click", "1"}));
+        QStringList keys{"key", "--delay", "150"};
+        for (int down = 0; down < downs; ++down) {
+            keys << "Down";
+        }
+        ASSERT_TRUE(test::xdotool(keys << "Return"));
+    };
+    // "Check for updates...": no claim of a check, but where updates come from, as a notice.
+    chooseFromTheApplicationMenu(2);
+    ASSERT_TRUE(test::waitUntil([&] { return !app.dialogs().empty(); }, 20000)) << app.standardError().toStdString();
+    const auto updates = app.dialogs().back();
+    EXPECT_EQ(updates["title"], "Updates Come with Your System");
+    EXPECT_EQ(updates["icon"], "information");
+    EXPECT_NE(updates["message"].get<std::string>().find("package manager"), std::string::npos);
+    // "What's new in this version?": the notes that ship with the application, in a window.
+    chooseFromTheApplicationMenu(3);
+    EXPECT_TRUE(app.waitForWindow({"--name", "^What's New in Tavren$"})) << dialogTitles(app).dump();
+    app.sendSignal(SIGTERM);
+    EXPECT_EQ(app.waitForExit(), 0);
+}
+
+TEST_F(Launch, AGrantWithoutADesktopSettingsApplicationSaysWhatToDoInstead)
+{
+    // No settings application is installed on the test desktop.
+    AppProcess app({.permissions = nlohmann::json{{"screen", false}, {"microphone", true}, {"camera", true},
+                                                  {"accessibility", true}}});
+    app.start();
+    const auto window = app.waitForWindow(permissionsWindow);
+    ASSERT_TRUE(window) << app.standardError().toStdString();
+    ASSERT_TRUE(test::xdotool({"windowactivate", "--sync", QString::number(*window)}));
+    // The one Grant button (the screen recording row's) is the only accent-blue pill at the
+    // rows' right end (the header's blue shield stands in the middle).
+    std::optional<QPoint> grant;
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QRect frame = *test::windowGeometry(*window);
+        const QImage picture =
+            QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
+        QRect pill;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = picture.width() * 7 / 10; x < picture.width(); ++x) {
+                if (test::pixelsUnlike(picture, QRect(x, y, 1, 1), accentBlue) == 0) {
+                    pill |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        if (pill.width() < 20 || pill.height() < 10) {
+            return false;
+        }
+        grant = frame.topLeft() + pill.center();
+        return true;
+    }, 30000));
+    ASSERT_TRUE(test::xdotool({"mousemove", QString::number(grant->x()), QString::number(grant->y()), "click", "1"}));
+    ASSERT_TRUE(test::waitUntil([&] { return !app.dialogs().empty(); }, 20000)) << app.standardError().toStdString();
+    const auto told = app.dialogs().front();
+    EXPECT_EQ(told["title"], "No Settings Application");
+    EXPECT_EQ(told["icon"], "information");
+    EXPECT_NE(told["message"].get<std::string>().find("X11"), std::string::npos) << told.dump();
     app.sendSignal(SIGTERM);
     EXPECT_EQ(app.waitForExit(), 0);
 }

@@ -46,7 +46,7 @@ TEST(CameraRecordingTest, RecordsTheNegotiatedSizeFromTheReferenceWithALivePrevi
 
     const MovieInfo info = probeMovie(*file);
     ASSERT_EQ(info.videoTracks.size(), 1u);
-    EXPECT_EQ(info.videoTracks[0].codec, "hevc");
+    EXPECT_EQ(info.videoTracks[0].codec, "h264");
     EXPECT_EQ(info.videoTracks[0].width, 640);
     EXPECT_EQ(info.videoTracks[0].height, 480);
     EXPECT_TRUE(info.videoTracks[0].transform.isIdentity());

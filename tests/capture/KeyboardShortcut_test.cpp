@@ -36,7 +36,7 @@ TEST(ShortcutAction, CasesNamesAndSymbolsInSettingsOrder)
     EXPECT_EQ(enumFromText<ShortcutAction>("RecordArea"), std::nullopt);
 }
 
-TEST(KeyboardShortcut, DefaultsAreCommandOptionOneTwoThreeAndStoreAsTheirJsonForm)
+TEST(KeyboardShortcut, DefaultsAreAltSuperOneTwoThreeAndStoreAsTheirJsonForm)
 {
     struct Case {
         ShortcutAction action;
@@ -44,9 +44,9 @@ TEST(KeyboardShortcut, DefaultsAreCommandOptionOneTwoThreeAndStoreAsTheirJsonFor
         const char* display;
     };
     const Case cases[] = {
-        {ShortcutAction::recordDisplay, 18, "\u2325 \u2318 1"},
-        {ShortcutAction::recordWindow, 19, "\u2325 \u2318 2"},
-        {ShortcutAction::recordArea, 20, "\u2325 \u2318 3"},
+        {ShortcutAction::recordDisplay, 18, "Alt+Super+1"},
+        {ShortcutAction::recordWindow, 19, "Alt+Super+2"},
+        {ShortcutAction::recordArea, 20, "Alt+Super+3"},
     };
     for (const Case& c : cases) {
         const KeyboardShortcut shortcut = KeyboardShortcut::defaultShortcut(c.action);
@@ -65,16 +65,18 @@ TEST(KeyboardShortcut, DisplayStrings)
     };
     const Case cases[] = {
         {{0, 0}, "Click to record"},
-        {{0, command}, "\u2318 A"},
-        {{36, control | shift}, "\u2303 \u21E7 \u21A9"},
-        {{10, command}, "\u2318"},
-        {{49, control | option | shift | command}, "\u2303 \u2325 \u21E7 \u2318 Space"},
-        {{42, option}, "\u2325 \\"},
-        {{50, option}, "\u2325 `"},
-        {{53, 0}, "\u238B"},
-        {{122, command}, "\u2318 F1"},
-        {{126, shift}, "\u21E7 \u2191"},
-        {{8, command | ModifierFlag::capsLock}, "\u2318 C"},
+        {{0, command}, "Super+A"},
+        {{36, control | shift}, "Ctrl+Shift+Enter"},
+        {{10, command}, "Super"},
+        {{49, control | option | shift | command}, "Ctrl+Alt+Shift+Super+Space"},
+        {{42, option}, "Alt+\\"},
+        {{50, option}, "Alt+`"},
+        {{53, 0}, "Esc"},
+        {{51, control}, "Ctrl+Backspace"},
+        {{48, option}, "Alt+Tab"},
+        {{122, command}, "Super+F1"},
+        {{126, shift}, "Shift+\u2191"},
+        {{8, command | ModifierFlag::capsLock}, "Super+C"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.shortcut.displayString(), c.display) << c.shortcut.keyCode;

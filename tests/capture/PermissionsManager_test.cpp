@@ -52,7 +52,12 @@ public:
 class FakeWorkspace final : public Workspace {
 public:
     std::vector<std::string> opened;
-    void openURL(const std::string& url) override { opened.push_back(url); }
+    bool opens = true;
+    bool openURL(const std::string& url) override
+    {
+        opened.push_back(url);
+        return opens;
+    }
 };
 
 class PermissionsManagerTest : public ::testing::Test {
@@ -184,8 +189,8 @@ TEST_F(PermissionsManagerTest, RequestsAskOnlyWhenUndecidedAndOtherwiseOpenThePa
         workspace->opened.clear();
         access->audio = c.status;
         access->video = c.status;
-        manager->requestMicrophonePermission();
-        manager->requestCameraPermission();
+        EXPECT_TRUE(manager->requestMicrophonePermission());
+        EXPECT_TRUE(manager->requestCameraPermission());
         if (c.asks) {
             EXPECT_EQ(access->requests, (std::vector{CaptureMediaType::audio, CaptureMediaType::video}));
             EXPECT_TRUE(workspace->opened.empty());
@@ -197,9 +202,16 @@ TEST_F(PermissionsManagerTest, RequestsAskOnlyWhenUndecidedAndOtherwiseOpenThePa
         }
     }
     workspace->opened.clear();
-    manager->openScreenRecordingSettings();
+    EXPECT_TRUE(manager->openScreenRecordingSettings());
     EXPECT_EQ(workspace->opened, std::vector<std::string>{
                                      "x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture"});
+    // A desktop without a settings application shows nothing, and the caller hears so.
+    workspace->opens = false;
+    EXPECT_FALSE(manager->openScreenRecordingSettings());
+    EXPECT_FALSE(manager->requestCameraPermission());
+    access->video = AuthorizationStatus::notDetermined;
+    EXPECT_TRUE(manager->requestCameraPermission()) << "the consent prompt shows";
+    workspace->opens = true;
     // Requests leave the flags alone.
     ASSERT_TRUE(spinUntil([&] { return appStateAnnouncements > 0; }));
     const PermissionFlags flags = manager->flags();

@@ -82,12 +82,12 @@ protected:
         return result;
     }
 
-    static void expectHevcMovie(const Recording& recording, int width, int height, bool withAudio)
+    static void expectRecordedMovie(const Recording& recording, int width, int height, bool withAudio)
     {
         ASSERT_TRUE(recording.file);
         const MovieInfo info = probeMovie(*recording.file);
         ASSERT_EQ(info.videoTracks.size(), 1u);
-        EXPECT_EQ(info.videoTracks[0].codec, "hevc");
+        EXPECT_EQ(info.videoTracks[0].codec, "h264");
         // The writer pads odd sides by one pixel.
         EXPECT_EQ(info.videoTracks[0].width, (width + 1) / 2 * 2);
         EXPECT_EQ(info.videoTracks[0].height, (height + 1) / 2 * 2);
@@ -140,7 +140,7 @@ TEST_F(ScreenRecordingTest, DisplayWithSystemAudioAndAMovingWindow)
     TestWindow window({.x = 100, .y = 500, .width = 80, .height = 80, .rgb = 0x00ff00});
     const Config config{.displayID = displayID(), .width = 1920, .height = 1080, .frameRate = frameRate};
     const Recording recording = record(config, 3.0, [&](double t) { window.moveTo(100 + static_cast<int>(t * 500), 500); });
-    expectHevcMovie(recording, 1920, 1080, true);
+    expectRecordedMovie(recording, 1920, 1080, true);
     ASSERT_TRUE(recording.file);
 
     FrameImageGenerator frames(*recording.file, std::nullopt, true);
@@ -185,7 +185,7 @@ TEST_F(ScreenRecordingTest, AreasOfEvenAndOddSizesWithoutAudio)
         const Config config{.displayID = displayID(), .cropRect = SourceRect{300, 1080.0 - 200 - height, double(width), double(height)},
                             .width = width, .height = height, .frameRate = frameRate};
         const Recording recording = record(config, 3.0);
-        expectHevcMovie(recording, width, height, false);
+        expectRecordedMovie(recording, width, height, false);
         ASSERT_TRUE(recording.file);
         const QImage frame = FrameImageGenerator(*recording.file, std::nullopt, true).imageAt(MediaTime::fromSeconds(1));
         EXPECT_TRUE(isRed(frame.pixel(70, 70)));

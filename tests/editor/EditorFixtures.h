@@ -262,7 +262,7 @@ struct FakeFaceRectangles final : FaceRectangleDetector {
 // A small camera recording of `seconds` at 10 frames per second.
 inline void writeCameraRecording(const std::filesystem::path& file, double seconds)
 {
-    writeTestMovie(file, hevcMovie(160, 90, 10, static_cast<int>(seconds * 10)));
+    writeTestMovie(file, recordingMovie(160, 90, 10, static_cast<int>(seconds * 10)));
 }
 
 using Field = EditorViewModel::Field;

@@ -28,9 +28,11 @@ struct FixtureProject {
     {
         TestMovie movie;
         movie.type = MediaFileType::quickTimeMovie;
-        movie.video.codec = VideoCodec::hevc;
+        movie.video.codec = VideoCodec::h264;
+        movie.video.liveSource = true;
         movie.video.width = 320;
         movie.video.height = 180;
+        movie.video.averageBitRate = 320 * 180 * 4;
         movie.video.expectedFrameRate = fixtureFrameRate;
         movie.video.transform = transform;
         movie.frames = static_cast<int>(std::lround(seconds * fixtureFrameRate));

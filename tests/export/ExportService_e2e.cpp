@@ -49,9 +49,11 @@ void writeScreenRecording(const std::filesystem::path& path)
 {
     auto writer = makeAssetWriter(path, MediaFileType::quickTimeMovie);
     VideoSettings video;
-    video.codec = VideoCodec::hevc;
+    video.codec = VideoCodec::h264;
+    video.liveSource = true;
     video.width = kWidth;
     video.height = kHeight;
+    video.averageBitRate = std::int64_t{kWidth} * kHeight * 4;
     video.expectedFrameRate = kRate;
     const auto input = writer->addInput(video);
     ASSERT_TRUE(writer->startWriting()) << writer->error();
@@ -79,6 +81,7 @@ CursorEvent pointerEvent(double time, CursorEventType type)
 ExportProject generatedProject(const TempDir& dir)
 {
     writeScreenRecording(dir / "screen.mov");
+    // The camera as recordings made before H.264 carry it, so that both codecs are read.
     TestMovie camera;
     camera.type = MediaFileType::quickTimeMovie;
     camera.video.codec = VideoCodec::hevc;

@@ -163,6 +163,14 @@ protected:
         writeFile(destination, "old contents");
     }
 
+    // A road that outlives its service still tears down its writers after its files are
+    // gone; it must be over before the next test, or the process, goes on.
+    ~ExportServiceTest() override
+    {
+        screen->released = true;
+        EXPECT_TRUE(ExportService::waitForEveryRoad(60s)) << "a road did not end";
+    }
+
     ExportService::Options options()
     {
         ExportService::Options o;

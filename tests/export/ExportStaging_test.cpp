@@ -23,6 +23,17 @@ TEST(ExportStaging, StagedFileMovesToTheDestinationByRenaming)
     std::filesystem::remove_all(staging);
 }
 
+TEST(ExportStaging, AWorkFolderOnTheDestinationsFileSystemHoldsTheStagedFile)
+{
+    test::TempDir dir;
+    std::filesystem::create_directories(dir / "work");
+    EXPECT_EQ(stagingDirectory(dir / "out.mp4", dir / "work"), dir / "work" / "staged");
+    // Where the work folder cannot be examined, the staging folder is found as without one.
+    const auto staging = stagingDirectory(dir / "out.mp4", dir / "missing");
+    EXPECT_NE(staging.parent_path(), dir / "missing");
+    std::filesystem::remove_all(staging);
+}
+
 TEST(ExportStaging, MoveIntoPlaceReplacesOnlyWhenItCan)
 {
     test::TempDir dir;

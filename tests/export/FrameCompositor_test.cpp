@@ -207,7 +207,7 @@ TEST(FrameCompositorFrames, CameraFramesAreOptionalAndTheirFailuresLeaveThemOut)
 TEST(FrameCompositorFrames, AStoppedExportReadsNoMoreAndTheNextExportReadsAgain)
 {
     test::TempDir dir;
-    writeTestMovie(dir / "screen.mov", test::hevcMovie(320, 240, 10, 30));
+    writeTestMovie(dir / "screen.mov", test::recordingMovie(320, 240, 10, 30));
     FrameCompositor compositor;
     const auto indexAt = [&](double seconds) {
         const std::optional<QImage> image = compositor.videoFrame(MediaTime::fromSeconds(seconds));

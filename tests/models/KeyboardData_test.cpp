@@ -80,15 +80,15 @@ TEST(KeyboardEvent, LoggingRule)
     EXPECT_EQ(all, (ModifierKeys{true, true, true, true, true, true}));
 }
 
-TEST(KeyboardEvent, ModifierSymbols)
+TEST(KeyboardEvent, ModifiersAreNamedAsOnAPcKeyboardInTheDesktopsOrder)
 {
-    using Symbols = std::vector<std::string>;
+    using Names = std::vector<std::string>;
     EXPECT_EQ((ModifierKeys{true, true, true, true, true, true}).symbols(),
-              (Symbols{"\u2303", "\u2325", "\u21E7", "\u2318", "fn"}));
-    EXPECT_EQ((ModifierKeys{.capsLock = true}).symbols(), Symbols{});
-    EXPECT_EQ(ModifierKeys{}.symbols(), Symbols{});
-    EXPECT_EQ((ModifierKeys{.command = true, .shift = true}).symbols(), (Symbols{"\u21E7", "\u2318"}));
-    EXPECT_EQ((ModifierKeys{.option = true, .function = true}).symbols(), (Symbols{"\u2325", "fn"}));
+              (Names{"Ctrl", "Alt", "Shift", "Super", "Fn"}));
+    EXPECT_EQ((ModifierKeys{.capsLock = true}).symbols(), Names{});
+    EXPECT_EQ(ModifierKeys{}.symbols(), Names{});
+    EXPECT_EQ((ModifierKeys{.command = true, .shift = true}).symbols(), (Names{"Shift", "Super"}));
+    EXPECT_EQ((ModifierKeys{.option = true, .function = true}).symbols(), (Names{"Alt", "Fn"}));
 }
 
 TEST(KeyboardEvent, KeyNames)
@@ -100,9 +100,11 @@ TEST(KeyboardEvent, KeyNames)
     };
     const Case cases[] = {
         {49, " ", "Space"},          {0, "a", "A"},           {0, std::nullopt, "Key0"}, {0, "", "Key0"},
-        {27, "\u00DF", "SS"},        {50, "`", "`"},          {36, "\r", "\u21A9"},     {122, std::nullopt, "F1"},
+        {27, "\u00DF", "SS"},        {50, "`", "`"},          {36, "\r", "Enter"},      {122, std::nullopt, "F1"},
         {64, std::nullopt, "F17"},   {90, std::nullopt, "F20"}, {126, std::nullopt, "\u2191"},
-        {57, std::nullopt, "\u21EA"}, {117, std::nullopt, "\u2326"}, {200, std::nullopt, "Key200"},
+        {57, std::nullopt, "Caps Lock"}, {117, std::nullopt, "Delete"}, {200, std::nullopt, "Key200"},
+        {51, "\u007F", "Backspace"}, {53, "\u001B", "Esc"},   {48, "\t", "Tab"},        {115, std::nullopt, "Home"},
+        {119, std::nullopt, "End"},  {116, std::nullopt, "Page Up"}, {121, std::nullopt, "Page Down"},
         {65535, "\u00E9", "\u00C9"},
     };
     for (const auto& c : cases) {

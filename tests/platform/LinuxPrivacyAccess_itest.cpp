@@ -114,11 +114,13 @@ TEST(DesktopWorkspace, SettingsLinksOpenTheDesktopsOwnSettingsWhereOneIsInstalle
         const test::ScopedEnvironment desktop("XDG_CURRENT_DESKTOP", c.desktop);
         const test::ScopedEnvironment path("PATH", c.path);
         DebugLogCapture log;
-        DesktopWorkspace().openURL(link);
+        const bool started = DesktopWorkspace().openURL(link);
+        // The caller hears whether a settings application came, to tell the user when none did.
+        EXPECT_EQ(started, c.ran != nullptr) << c.desktop;
         if (c.ran) {
             EXPECT_TRUE(test::spinUntil([&] { return read() == c.ran; })) << c.desktop << ": " << read();
         } else {
-            EXPECT_TRUE(log.contains("no settings pane for " + link)) << c.desktop;
+            EXPECT_TRUE(log.contains("no settings application to open for " + link)) << c.desktop;
             EXPECT_FALSE(std::filesystem::exists(opened));
         }
     }

@@ -291,7 +291,7 @@ public:
 
 class NoWorkspace final : public Workspace {
 public:
-    void openURL(const std::string&) override {}
+    bool openURL(const std::string&) override { return true; }
 };
 
 class KeptSignals final : public AnalyticsClient {

@@ -74,7 +74,7 @@ private:
 
 class NoWorkspace final : public Workspace {
 public:
-    void openURL(const std::string&) override {}
+    bool openURL(const std::string&) override { return true; }
 };
 
 class DroppedSignals final : public AnalyticsClient {

@@ -36,10 +36,10 @@ QRect drawnBounds(const QImage& canvas)
 
 } // namespace
 
-TEST(ShortcutLabel, TheFontDrawsTheModifierSymbolsAtFractionalSizes)
+TEST(ShortcutLabel, TheFontDrawsTheArrowKeysAtFractionalSizes)
 {
     const QFontMetricsF metrics(shortcutLabelFont(40, 96));
-    for (const char32_t symbol : {U'⌃', U'⌥', U'⇧', U'⌘'}) {
+    for (const char32_t symbol : {U'←', U'→', U'↑', U'↓'}) {
         EXPECT_TRUE(metrics.inFontUcs4(symbol)) << static_cast<unsigned>(symbol);
     }
     EXPECT_NEAR(QFontInfo(shortcutLabelFont(68, 96)).pixelSize(), 68, 1);
@@ -58,8 +58,10 @@ TEST(KeyboardRenderer, ThePillIsCentredFivePercentAboveTheBottom)
     // The outline (1.5 px, centred on the pill's edge) adds half its width on every side.
     const double pillHeight = metrics.ascent() + metrics.descent() + metrics.leading() + 2 * 18 + 1.5;
     EXPECT_NEAR(pill.height(), pillHeight, 1.5);
-    const double rowWidth = metrics.horizontalAdvance(QStringLiteral("⇧")) + metrics.horizontalAdvance(QStringLiteral("⌘"))
-                            + metrics.horizontalAdvance(QStringLiteral("C")) + 2 * 12;
+    double rowWidth = 4 * 12;   // five texts: "Shift", "+", "Super", "+", "C"
+    for (const char* text : {"Shift", "+", "Super", "+", "C"}) {
+        rowWidth += metrics.horizontalAdvance(QString::fromUtf8(text));
+    }
     EXPECT_NEAR(pill.width(), rowWidth + 2 * 42 + 1.5, 1.5);
     // Opaque black inside the padding, white text in the middle row.
     const QRgb padding = canvas.pixel(pill.left() + 20, pill.center().y());

@@ -16,7 +16,7 @@ class SequentialFrameReaderTest : public ::testing::Test {
 protected:
     static TestMovie movie()
     {
-        TestMovie movie = hevcMovie(320, 240, 10, 30);
+        TestMovie movie = recordingMovie(320, 240, 10, 30);
         movie.video.maxKeyFrameInterval = 10;
         movie.fragmentInterval = MediaTime{1, 1};
         return movie;
@@ -36,17 +36,23 @@ protected:
 
 } // namespace
 
+// Today's recordings and those made in HEVC before them read alike.
 TEST_F(SequentialFrameReaderTest, ReturnsTheFrameOnScreenAtEachTime)
 {
-    auto reader = SequentialFrameReader::create(path);
-    ASSERT_TRUE(reader);
-    EXPECT_NEAR(reader->duration().seconds(), 3.0, 0.01);
-    EXPECT_EQ(indexAt(*reader, 1.25), 12); // first request: restart there
-    EXPECT_EQ(indexAt(*reader, 1.25), 12);
-    EXPECT_EQ(indexAt(*reader, 1.3), 13);  // exactly a frame's time
-    EXPECT_EQ(indexAt(*reader, 1.71), 17);
-    EXPECT_EQ(indexAt(*reader, 0.4), 4);   // backwards: restart
-    EXPECT_EQ(indexAt(*reader, 2.95), 29); // 2.55 s ahead: restart
+    const std::filesystem::path older = dir / "older.mov";
+    writeTestMovie(older, recordingMovie(320, 240, 10, 30, VideoCodec::hevc));
+    for (const auto& file : {path, older}) {
+        SCOPED_TRACE(file.filename().string());
+        auto reader = SequentialFrameReader::create(file);
+        ASSERT_TRUE(reader);
+        EXPECT_NEAR(reader->duration().seconds(), 3.0, 0.01);
+        EXPECT_EQ(indexAt(*reader, 1.25), 12); // first request: restart there
+        EXPECT_EQ(indexAt(*reader, 1.25), 12);
+        EXPECT_EQ(indexAt(*reader, 1.3), 13);  // exactly a frame's time
+        EXPECT_EQ(indexAt(*reader, 1.71), 17);
+        EXPECT_EQ(indexAt(*reader, 0.4), 4);   // backwards: restart
+        EXPECT_EQ(indexAt(*reader, 2.95), 29); // 2.55 s ahead: restart
+    }
 }
 
 TEST_F(SequentialFrameReaderTest, SameTimeTwiceGivesTheSameImage)

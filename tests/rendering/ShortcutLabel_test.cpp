@@ -82,6 +82,8 @@ TEST(ShortcutLabel, SizesOnAReferenceCanvasScaleWithThePicture)
         EXPECT_DOUBLE_EQ(style.cornerRadius, 12 * c.width / 1280);
         EXPECT_DOUBLE_EQ(style.outlineWidth, c.width / 1280);
     }
+    // The names on a PC keyboard, in the order desktops write them, joined by "+".
     EXPECT_EQ(shortcutLabelParts(press(0, ModifierKeys{.command = true, .shift = true, .option = true, .control = true})),
-              (std::vector<std::string>{"⌃", "⌥", "⇧", "⌘", "C"}));
+              (std::vector<std::string>{"Ctrl", "+", "Alt", "+", "Shift", "+", "Super", "+", "C"}));
+    EXPECT_EQ(shortcutLabelParts(press(0, ModifierKeys{})), (std::vector<std::string>{"C"}));
 }

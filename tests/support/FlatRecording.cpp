@@ -38,6 +38,24 @@ void writeFlatRecording(const std::filesystem::path& path, int width, int height
     ASSERT_TRUE(writer->finishWriting()) << writer->error();
 }
 
+std::filesystem::path flatRecording(const std::filesystem::path& folder, int width, int height, int frameRate,
+                                    int frames)
+{
+    const std::string name = "flat-" + std::to_string(width) + "x" + std::to_string(height) + "-" +
+                             std::to_string(frameRate) + "-" + std::to_string(frames) + ".mov";
+    if (const char* shared = std::getenv("TAVREN_TEST_RECORDINGS")) {
+        const std::filesystem::path made = std::filesystem::path(shared) / name;
+        if (std::filesystem::exists(made)) {
+            return made;
+        }
+    }
+    const std::filesystem::path file = folder / name;
+    if (!std::filesystem::exists(file)) {
+        writeFlatRecording(file, width, height, frameRate, frames);
+    }
+    return file;
+}
+
 namespace {
 
 int distance(QRgb a, QRgb b)

@@ -21,6 +21,13 @@ QColor flatFrameColour(int index);
 // calling test on any error.
 void writeFlatRecording(const std::filesystem::path& path, int width, int height, int frameRate, int frames);
 
+// A recording of `frames` frames written as writeFlatRecording writes it, named after its
+// size: the one in $TAVREN_TEST_RECORDINGS when that folder has it (made once for a run of
+// many tests, and outside the memory checker, which takes minutes to encode), else written
+// into `folder` now.
+std::filesystem::path flatRecording(const std::filesystem::path& folder, int width, int height, int frameRate,
+                                    int frames);
+
 // The outermost rows and columns of `inside` (whole pixels of `image`), each pixel compared
 // with the colour at the middle of `inside`. A description of the first pixel off by more
 // than `tolerance` in a channel, or an empty string when there is none.

@@ -70,11 +70,13 @@ bool redMarkAtTopLeft(const QImage& image)
     return c.red() > 200 && c.green() < 60 && c.blue() < 60;
 }
 
-TestMovie hevcMovie(int width, int height, int frameRate, int frames)
+TestMovie recordingMovie(int width, int height, int frameRate, int frames, VideoCodec codec)
 {
     TestMovie movie;
     movie.type = MediaFileType::quickTimeMovie;
-    movie.video.codec = VideoCodec::hevc;
+    movie.video.codec = codec;
+    movie.video.liveSource = codec == VideoCodec::h264;
+    movie.video.averageBitRate = std::int64_t{width} * height * 4;
     movie.video.width = width;
     movie.video.height = height;
     movie.video.expectedFrameRate = frameRate;

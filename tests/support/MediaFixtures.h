@@ -31,9 +31,10 @@ struct TestMovie {
     MediaTime fragmentInterval{0, 1};
 };
 
-// A QuickTime movie of HEVC video like the recorder's: `frames` frames at `frameRate`,
-// showing their index.
-TestMovie hevcMovie(int width, int height, int frameRate, int frames);
+// A QuickTime movie like the recorder's: `frames` frames at `frameRate`, showing their
+// index, in H.264 with the recorder's live settings, or in HEVC as recordings were made
+// before.
+TestMovie recordingMovie(int width, int height, int frameRate, int frames, VideoCodec codec = VideoCodec::h264);
 
 // Writes `movie` to `path` with makeAssetWriter; fails the calling test on any error.
 void writeTestMovie(const std::filesystem::path& path, const TestMovie& movie);

@@ -5,6 +5,7 @@
 #include "platform/media/FFmpegSupport.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/PaddedImage.h"
+#include "platform/media/VaapiFrames.h"
 
 #include <QImage>
 
@@ -45,6 +46,8 @@ constexpr int kMaxPendingAudioFrames = 96;
 // Audio stamps may wobble this much (in seconds) before a gap is filled or an overlap dropped.
 constexpr double kAudioSlack = 0.02;
 constexpr int kMaxSide = kMaxFrameSide;
+// x264's constant quality for live sources: text edges survive it on screen content.
+constexpr const char* kLiveQuality = "18";
 
 const char* muxerName(MediaFileType type)
 {
@@ -56,12 +59,20 @@ const char* muxerName(MediaFileType type)
     return "mp4";
 }
 
-VideoCodec codecOf(MediaFileType type)
+// QuickTime movies take either codec (recordings made before H.264 carry HEVC); MPEG-4
+// files are the export's, for players that may know only H.264.
+bool carries(MediaFileType type, VideoCodec codec)
 {
-    return type == MediaFileType::quickTimeMovie ? VideoCodec::hevc : VideoCodec::h264;
+    switch (type) {
+    case MediaFileType::quickTimeMovie: return true;
+    case MediaFileType::mpeg4: return codec == VideoCodec::h264;
+    case MediaFileType::appleM4A: return false;
+    }
+    return false;
 }
 
 const char* encoderName(VideoCodec codec) { return codec == VideoCodec::hevc ? "libx265" : "libx264"; }
+const char* vaapiEncoderName(VideoCodec codec) { return codec == VideoCodec::hevc ? "hevc_vaapi" : "h264_vaapi"; }
 
 int evenUp(int side) { return side + (side & 1); }
 
@@ -148,6 +159,8 @@ struct Track {
 
     // Writer thread: durations by presentation time, since packets leave in decode order.
     std::unordered_map<std::int64_t, std::int64_t> durations;
+    // Set when a graphics device encodes: pictures go up to it on the writer thread.
+    std::optional<VaapiFrames> device;
 
     ~Track()
     {
@@ -198,7 +211,7 @@ public:
 
     bool canApplySettings(const VideoSettings& s) const override
     {
-        if (type_ == MediaFileType::appleM4A || s.codec != codecOf(type_)) {
+        if (!carries(type_, s.codec)) {
             return false;
         }
         if (s.width < 1 || s.height < 1 || s.width > kMaxSide || s.height > kMaxSide) {
@@ -522,7 +535,121 @@ private:
         wake_.notify_all();
     }
 
+    // The first encoder that opens, in the order the header gives: the devices', then the
+    // software one, which fails writing only when it does not open either.
     void openVideo(Track& track)
+    {
+        const VideoSettings& s = track.video;
+        std::optional<VideoCodec> codec;
+        for (const auto& device : s.hardwareDevices) {
+            if ((codec = openOnDevice(track, device))) {
+                break;
+            }
+        }
+        if (!codec) {
+            openSoftwareVideo(track);
+            codec = s.codec;
+            logger.info(std::string("Encoding video with ") + encoderName(s.codec));
+        }
+        AVCodecContext* c = track.codec.get();
+        const std::int64_t frameBytes = std::int64_t{c->width} * c->height * 3 / 2;
+        track.maxPending =
+            s.maxPendingFrames > 0
+                ? s.maxPendingFrames
+                : static_cast<int>(std::max<std::int64_t>(kMinPendingVideoFrames, kPendingVideoBytes / frameBytes));
+        track.stream = newStream(track);
+        // QuickTime's own tag for HEVC, the one players look for; H.264 keeps the muxer's 'avc1'.
+        if (*codec == VideoCodec::hevc) {
+            track.stream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
+        }
+        track.stream->avg_frame_rate = c->framerate;
+        setDisplayTransform(*track.stream, s.transform);
+    }
+
+    // The codec of the first of the device's encoders that opens: HEVC where the file
+    // carries it, then H.264; nothing when none does.
+    std::optional<VideoCodec> openOnDevice(Track& track, const std::filesystem::path& device)
+    {
+        try {
+            track.device.emplace(device, evenUp(track.video.width), evenUp(track.video.height));
+        } catch (const MediaError& error) {
+            logger.info("The graphics device " + device.string() + " is not used: " + error.what());
+            return std::nullopt;
+        }
+        for (const VideoCodec codec : {VideoCodec::hevc, VideoCodec::h264}) {
+            if (!carries(type_, codec)) {
+                continue;
+            }
+            // Some devices have only their fixed-function encoder, which is opened apart.
+            for (const bool lowPower : {false, true}) {
+                const std::string name = std::string(vaapiEncoderName(codec)) + (lowPower ? " (low power)" : "");
+                try {
+                    openHardwareVideo(track, codec, lowPower);
+                    logger.info("Encoding video with " + name + " on " + device.string());
+                    return codec;
+                } catch (const MediaError& error) {
+                    logger.info(name + " does not open on " + device.string() + ": " + error.what());
+                    track.codec.reset();
+                }
+            }
+        }
+        track.device.reset();
+        return std::nullopt;
+    }
+
+    // What every encoder of the track is told alike: size, clock, key frames, colours.
+    void configureVideo(AVCodecContext& c, const VideoSettings& s) const
+    {
+        c.width = evenUp(s.width);
+        c.height = evenUp(s.height);
+        c.pix_fmt = AV_PIX_FMT_YUV420P;
+        c.time_base = kVideoTimeBase;
+        c.framerate = AVRational{s.expectedFrameRate, 1};
+        c.gop_size = s.maxKeyFrameInterval > 0 ? s.maxKeyFrameInterval : s.expectedFrameRate;
+        c.thread_count = 0;
+        c.colorspace = AVCOL_SPC_BT709;
+        c.color_primaries = AVCOL_PRI_BT709;
+        c.color_trc = AVCOL_TRC_BT709;
+        c.color_range = AVCOL_RANGE_MPEG;
+        if (format_->oformat->flags & AVFMT_GLOBALHEADER) {
+            c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        }
+    }
+
+    // Fragments carry no edit list to undo the delay that reordering adds, so a
+    // fragmented movie would start late by the reorder depth: it is written without.
+    bool reordersFrames(const VideoSettings& s) const { return s.allowFrameReordering && !fragmented(); }
+
+    void openHardwareVideo(Track& track, VideoCodec codec, bool lowPower)
+    {
+        const VideoSettings& s = track.video;
+        const AVCodec* encoder = avcodec_find_encoder_by_name(vaapiEncoderName(codec));
+        if (!encoder) {
+            throw MediaError("this FFmpeg has no such encoder");
+        }
+        track.codec.reset(avcodec_alloc_context3(encoder));
+        AVCodecContext* c = track.codec.get();
+        configureVideo(*c, s);
+        track.device->attach(*c);
+        c->max_b_frames = reordersFrames(s) ? 2 : 0;
+        if (s.averageBitRate > 0) {
+            c->bit_rate = s.averageBitRate;
+            if (s.liveSource) {
+                // The device's rate control holds the ceiling over any second.
+                c->rc_max_rate = s.averageBitRate;
+                c->rc_buffer_size = static_cast<int>(std::min<std::int64_t>(s.averageBitRate, INT32_MAX));
+            }
+        }
+        AVDictionary* options = nullptr;
+        if (lowPower) {
+            av_dict_set(&options, "low_power", "1", 0);
+        }
+        const int result = avcodec_open2(c, encoder, &options);
+        av_dict_free(&options);
+        check(result, "the encoder does not open");
+    }
+
+    void openSoftwareVideo(Track& track)
     {
         const VideoSettings& s = track.video;
         const AVCodec* encoder = avcodec_find_encoder_by_name(encoderName(s.codec));
@@ -531,55 +658,46 @@ private:
         }
         track.codec.reset(avcodec_alloc_context3(encoder));
         AVCodecContext* c = track.codec.get();
-        c->width = evenUp(s.width);
-        c->height = evenUp(s.height);
-        c->pix_fmt = AV_PIX_FMT_YUV420P;
-        c->time_base = kVideoTimeBase;
-        c->framerate = AVRational{s.expectedFrameRate, 1};
-        c->gop_size = s.maxKeyFrameInterval > 0 ? s.maxKeyFrameInterval : s.expectedFrameRate;
-        // Fragments carry no edit list to undo the delay that reordering adds, so a
-        // fragmented movie would start late by the reorder depth: it is written without.
-        const bool reorder = s.allowFrameReordering && !fragmented();
-        c->max_b_frames = reorder ? (s.codec == VideoCodec::h264 ? 3 : 2) : 0;
-        c->thread_count = 0;
-        c->colorspace = AVCOL_SPC_BT709;
-        c->color_primaries = AVCOL_PRI_BT709;
-        c->color_trc = AVCOL_TRC_BT709;
-        c->color_range = AVCOL_RANGE_MPEG;
+        configureVideo(*c, s);
+        c->max_b_frames = reordersFrames(s) ? (s.codec == VideoCodec::h264 ? 3 : 2) : 0;
+        AVDictionary* options = nullptr;
+        // A picture marked as a key frame starts a new group that needs nothing before it.
+        av_dict_set(&options, "forced-idr", "1", 0);
         if (s.averageBitRate > 0) {
             c->bit_rate = s.averageBitRate;
         }
-        if (format_->oformat->flags & AVFMT_GLOBALHEADER) {
-            c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        }
-        AVDictionary* options = nullptr;
         if (s.codec == VideoCodec::hevc) {
-            // Recording runs in real time: the fastest preset keeps up at 1080p60.
+            // HEVC in software is only written for movies like the older recordings: the
+            // fastest preset is the one that kept up with them.
             av_dict_set(&options, "preset", "ultrafast", 0);
             const std::string params = "log-level=error:keyint=" + std::to_string(c->gop_size) +
                                        ":min-keyint=" + std::to_string(c->gop_size) + ":scenecut=0" +
                                        ":bframes=" + std::to_string(c->max_b_frames);
             av_dict_set(&options, "x265-params", params.c_str(), 0);
         } else {
-            av_dict_set(&options, "preset", "veryfast", 0);
+            av_dict_set(&options, "preset", s.liveSource ? "ultrafast" : "veryfast", 0);
             av_dict_set(&options, "profile", s.profileLevel.value_or("high").c_str(), 0);
             av_dict_set(&options, "x264-params", "scenecut=0", 0);
             c->keyint_min = c->gop_size;
+            if (s.liveSource && s.averageBitRate > 0) {
+                liveRateControl(*c, options, s.averageBitRate);
+            }
         }
         const int result = avcodec_open2(c, encoder, &options);
         av_dict_free(&options);
         check(result, "Couldn't open the video encoder");
-        const std::int64_t frameBytes = std::int64_t{c->width} * c->height * 3 / 2;
-        track.maxPending =
-            s.maxPendingFrames > 0
-                ? s.maxPendingFrames
-                : static_cast<int>(std::max<std::int64_t>(kMinPendingVideoFrames, kPendingVideoBytes / frameBytes));
-        track.stream = newStream(track);
-        if (s.codec == VideoCodec::hevc) {
-            track.stream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
-        }
-        track.stream->avg_frame_rate = c->framerate;
-        setDisplayTransform(*track.stream, s.transform);
+    }
+
+    // A live source is encoded at constant quality under a ceiling: a still screen, most of
+    // a recording, costs few bits and keeps its text sharp, while the rate caps what motion
+    // may take over any second. (An average rate instead spends the whole rate on a still
+    // screen, and starves the motion that follows it.)
+    static void liveRateControl(AVCodecContext& c, AVDictionary*& options, std::int64_t rate)
+    {
+        c.bit_rate = 0;
+        av_dict_set(&options, "crf", kLiveQuality, 0);
+        c.rc_max_rate = rate;
+        c.rc_buffer_size = static_cast<int>(std::min<std::int64_t>(rate, INT32_MAX)); // one second's worth
     }
 
     void openAudio(Track& track)
@@ -811,6 +929,9 @@ private:
                 } else {
                     if (track.isVideo) {
                         track.durations[job.frame->pts] = job.duration;
+                        if (track.device) {
+                            job.frame = track.device->upload(*job.frame);
+                        }
                     }
                     encode(track, job.frame.get());
                 }

@@ -1,7 +1,8 @@
 #pragma once
 // Writes one media file from BGRA frames and float audio with media time stamps:
 // converts (BGRA to YUV directly, libswscale where frames are scaled, libswresample),
-// encodes (libx265, libx264, aac) and muxes (libavformat). Made by makeAssetWriter(path, type).
+// encodes (libx264, libx265 or a graphics device's encoder through VA-API; aac) and muxes
+// (libavformat). Made by makeAssetWriter(path, type).
 //
 // Calling order, as recorders and the export use it:
 //   auto writer = makeAssetWriter(path, MediaFileType::quickTimeMovie);   // throws MediaError
@@ -23,10 +24,15 @@
 // isReadyForMoreMediaData() turns false while that thread is behind; real-time callers
 // drop the sample then, others wait and retry.
 //
-// Files: QuickTime movies carry HEVC tagged 'hvc1' and AAC; with a fragment interval they
-// are written as movie fragments, so a crash or power loss leaves a file that plays up to
-// its last complete fragment. M4A files carry one AAC track. MPEG-4 files carry H.264
-// (High profile) and are laid out with the index at the front when finished.
+// Files: QuickTime movies carry H.264 (tagged 'avc1') or HEVC (tagged 'hvc1') and AAC;
+// with a fragment interval they are written as movie fragments, so a crash or power loss
+// leaves a file that plays up to its last complete fragment. M4A files carry one AAC track.
+// MPEG-4 files carry H.264 (High profile) and are laid out with the index at the front
+// when finished.
+//
+// Encoders: a graphics device's encoder costs the processor next to nothing, so the
+// devices in VideoSettings::hardwareDevices are tried first, when writing starts; the
+// software encoder of the settings' codec takes over when none of them opens.
 //
 // Odd frame sizes: 4:2:0 video needs even sides, so an odd width or height is encoded one
 // pixel larger, repeating the last column or row. Callers append frames of the size they
@@ -40,6 +46,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QImage;
 
@@ -49,10 +56,12 @@ enum class MediaFileType { quickTimeMovie, appleM4A, mpeg4 };
 enum class VideoCodec { hevc, h264 };
 
 struct VideoSettings {
-    VideoCodec codec = VideoCodec::h264;
+    VideoCodec codec = VideoCodec::h264; // of the software encoder
     int width = 0;  // pixels; the size appended frames have (larger ones are scaled to it)
     int height = 0;
-    std::int64_t averageBitRate = 0;   // bits per second; 0 or less: the encoder's choice
+    // Bits per second; 0 or less: the encoder's choice. The average the encoder aims at,
+    // or for a live source the ceiling it stays under.
+    std::int64_t averageBitRate = 0;
     int expectedFrameRate = 30;        // frames per second the source delivers
     int maxKeyFrameInterval = 0;       // frames between key frames; 0: one per second
     bool allowFrameReordering = true;  // B-frames; off gives the lowest latency
@@ -62,6 +71,13 @@ struct VideoSettings {
     // 0: about 64 MB worth, so that a live source loses no frame while the encoder stalls
     // briefly; a source that waits for the input needs only a few.
     int maxPendingFrames = 0;
+    // A live source (a recording): encoded with the fastest settings, which keep up on two
+    // cores, at constant quality held under averageBitRate, so a still screen costs few
+    // bits while moving content gets up to the whole rate.
+    bool liveSource = false;
+    // VA-API render nodes (e.g. /dev/dri/renderD128) whose encoders are tried in order
+    // before the software one: on each HEVC, where the file type carries it, then H.264.
+    std::vector<std::filesystem::path> hardwareDevices;
     bool operator==(const VideoSettings&) const = default;
 };
 

@@ -48,7 +48,7 @@ WelcomeView::WelcomeView(QWidget* parent) : QWidget(parent)
     logo->setPixmap(icons::pixmap("record.circle", QSize(64, 64), theme::recordRed(), devicePixelRatioF()));
     column->addWidget(logo);
     column->addWidget(centredLabel(QStringLiteral("Tavren"), theme::font(32, QFont::Bold), Qt::white, this));
-    column->addWidget(centredLabel(QStringLiteral("Click the dock icon or use the menu bar to start recording"),
+    column->addWidget(centredLabel(QStringLiteral("Use the Tavren icon in the tray or the menu bar to start recording"),
                                    theme::font(14), QColor(255, 255, 255, 153), this));
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(16);

@@ -96,11 +96,27 @@ void Dialogs::showWarning(const std::string& title, const std::string& message)
         QApplication::activeWindow());
 }
 
+void Dialogs::showInformation(const std::string& title, const std::string& message)
+{
+    inform(QString::fromStdString(title), QString::fromStdString(message), QApplication::activeWindow());
+}
+
+void Dialogs::inform(const QString& title, const QString& message, QWidget* window)
+{
+    show(QMessageBox::Information, title, message, {QStringLiteral("OK")}, window);
+}
+
 int Dialogs::ask(const QString& title, const QString& message, const QStringList& buttons, QWidget* window)
+{
+    return show(QMessageBox::Warning, title, message, buttons, window);
+}
+
+int Dialogs::show(int icon, const QString& title, const QString& message, const QStringList& buttons, QWidget* window)
 {
     if (buttons.isEmpty()) {
         return -1;
     }
+    const bool notice = icon == QMessageBox::Information;
     if (TestHooks* hooks = TestHooks::active()) {
         int chosen = 0;
         if (const auto answer = hooks->nextAnswer("alert"); answer && answer->is_string()) {
@@ -112,11 +128,12 @@ int Dialogs::ask(const QString& title, const QString& message, const QStringList
             names.push_back(button.toStdString());
         }
         hooks->record({{"kind", "alert"}, {"title", title.toStdString()}, {"message", message.toStdString()},
-                       {"buttons", names}, {"answer", buttons.at(chosen).toStdString()}});
+                       {"buttons", names}, {"answer", buttons.at(chosen).toStdString()},
+                       {"icon", notice ? "information" : "warning"}});
         return chosen;
     }
 
-    QMessageBox box(QMessageBox::Warning, title, title, QMessageBox::NoButton, window);
+    QMessageBox box(static_cast<QMessageBox::Icon>(icon), title, title, QMessageBox::NoButton, window);
     box.setInformativeText(message);
     if (window) {
         box.setWindowModality(Qt::WindowModal);

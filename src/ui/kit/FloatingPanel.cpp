@@ -51,6 +51,9 @@ FloatingPanel::FloatingPanel(const Options& options, QWidget* parent)
     fade_ = new QPropertyAnimation(this, "windowOpacity", this);
     fade_->setDuration(theme::fadeDurationMs);
     fade_->setEasingCurve(QEasingCurve::InOutQuad);
+    // Each step of the fade reaches the screen when it is made, the last one included: a
+    // panel shown from a global shortcut gets no X event that would send it later.
+    connect(fade_, &QVariantAnimation::valueChanged, this, [] { x11hints::flush(); });
     connect(fade_, &QPropertyAnimation::finished, this, [this] {
         if (targetOpacity_ > 0) {
             emit fadedIn();
@@ -58,6 +61,7 @@ FloatingPanel::FloatingPanel(const Options& options, QWidget* parent)
             hide();
             emit fadedOut();
         }
+        x11hints::flush();
     });
     livePanels().push_back(this);
 }

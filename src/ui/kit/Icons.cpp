@@ -122,22 +122,45 @@ QIcon icon(std::string_view name, const QColor& color)
     return result;
 }
 
-QIcon applicationIcon()
+namespace {
+
+// `name` drawn in its own colours at each of `sides` (logical pixels) at 1x and 2x.
+QIcon colouredIcon(std::string_view name, std::initializer_list<int> sides)
 {
     QIcon result;
-    if (const auto file = iconFile("AppIcon")) {
-        QSvgRenderer svg(QString::fromStdString(file->string()));
-        for (const int side : {16, 32, 48, 64, 128, 256}) {
-            QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    const auto file = iconFile(name);
+    if (!file) {
+        debugLog("[Icons] No icon named " + std::string(name));
+        return result;
+    }
+    QSvgRenderer svg(QString::fromStdString(file->string()));
+    for (const int side : sides) {
+        for (const qreal ratio : {1.0, 2.0}) {
+            const int pixels = int(std::ceil(side * ratio));
+            QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::transparent);
             QPainter painter(&image);
             painter.setRenderHint(QPainter::Antialiasing);
-            svg.render(&painter, QRectF(0, 0, side, side));
+            svg.render(&painter, QRectF(0, 0, pixels, pixels));
             painter.end();
-            result.addPixmap(QPixmap::fromImage(image));
+            QPixmap made = QPixmap::fromImage(std::move(image));
+            made.setDevicePixelRatio(ratio);
+            result.addPixmap(made);
         }
     }
     return result;
+}
+
+} // namespace
+
+QIcon trayIcon()
+{
+    return colouredIcon("MenuBarIcon", {16, 22, 24, 32, 48});
+}
+
+QIcon applicationIcon()
+{
+    return colouredIcon("AppIcon", {16, 32, 48, 64, 128, 256});
 }
 
 } // namespace tavren::icons

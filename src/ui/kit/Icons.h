@@ -1,6 +1,7 @@
 #pragma once
 // The application's own icons: one monochrome SVG per name in the resources' Icons folder
-// (the names are those the windows use, such as "mic.fill"). Icons are drawn from the
+// (the names are those the windows use, such as "mic.fill"); the logo and the tray icon
+// keep colours of their own. Icons are drawn from the
 // vector file at the exact device pixel size and tinted, so they stay sharp at any scale.
 // Main thread only (the cache is not shared).
 
@@ -29,6 +30,11 @@ void paint(QPainter& painter, const QRectF& rect, std::string_view name, const Q
 
 // A QIcon of `name` in `color` for menus, tray and tool buttons, sharp at 1x and 2x.
 QIcon icon(std::string_view name, const QColor& color);
+
+// The tray's icon, in its own two tones: trays may be light or dark and tell nobody which,
+// so a light face inside a dark outline with a dark mark reads on both. Sharp at 1x and 2x
+// in the tray sizes.
+QIcon trayIcon();
 
 // The application's logo (window icon).
 QIcon applicationIcon();

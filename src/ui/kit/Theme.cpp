@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyleFactory>
 
 namespace tavren::theme {
@@ -50,6 +51,32 @@ QColor mixed(const QColor& color, const QColor& toward, qreal amount)
                   mix(color.blue(), toward.blue()), color.alpha());
 }
 
+namespace {
+
+// Fusion, without its engraved look for disabled text: on a dark palette the engraving is
+// a light copy of the text beside it, which makes a disabled item read bolder than an
+// enabled one.
+class FlatDisabledStyle final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override
+    {
+        if (hint == SH_EtchDisabledText || hint == SH_DitherDisabledText) {
+            return 0;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+} // namespace
+
+QStyle* makeStyle()
+{
+    return new FlatDisabledStyle(QStyleFactory::create("Fusion"));
+}
+
 QPalette palette()
 {
     QPalette palette;
@@ -82,9 +109,7 @@ QPalette palette()
 
 void applyToApplication(QApplication& application)
 {
-    if (QStyle* fusion = QStyleFactory::create("Fusion")) {
-        application.setStyle(fusion);
-    }
+    application.setStyle(makeStyle());
     application.setPalette(palette());
     QFont base = application.font();
     base.setPixelSize(13);

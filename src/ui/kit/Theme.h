@@ -5,9 +5,10 @@
 
 #include <QColor>
 #include <QFont>
-#include <QPalette>
 
 class QApplication;
+class QPalette;
+class QStyle;
 
 namespace tavren::theme {
 
@@ -50,10 +51,13 @@ QFont monospacedDigitFont(int pixelSize, QFont::Weight weight = QFont::Normal);
 // A colour lighter (factor > 1) or darker by mixing toward white or black; alpha kept.
 QColor mixed(const QColor& color, const QColor& toward, qreal amount);
 
-// The dark palette of the ordinary windows and of the standard dialogs (file dialogs, message
-// boxes): every role a style draws fills, frames or bevels with is a shade of the dark look.
+// The style of every widget (Fusion, with disabled text drawn flat), new for the caller to own.
+QStyle* makeStyle();
+// The dark palette of the ordinary windows, menus and standard dialogs (file dialogs): every
+// role a style draws fills, frames or bevels with is a shade of the dark look.
 QPalette palette();
-// Gives the application the dark palette, the Fusion style and the interface font.
+
+// Gives the application the dark palette, the style and the interface font.
 void applyToApplication(QApplication& application);
 
 } // namespace tavren::theme

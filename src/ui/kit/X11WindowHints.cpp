@@ -50,6 +50,35 @@ bool hasCompositingManager()
     return owned;
 }
 
+void setShownInTaskbar(QWidget& window, bool shown)
+{
+    xcb_connection_t* c = connection();
+    if (!c || !window.isVisible()) {
+        return;
+    }
+    // A mapped window's state is the window manager's: it is asked by a message to the root.
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(window.winId());
+    message.type = atom(c, "_NET_WM_STATE");
+    message.data.data32[0] = shown ? 0 : 1;   // _NET_WM_STATE_REMOVE, _NET_WM_STATE_ADD
+    message.data.data32[1] = atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
+    message.data.data32[2] = atom(c, "_NET_WM_STATE_SKIP_PAGER");
+    message.data.data32[3] = 1;                // from an application
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+}
+
+void flush()
+{
+    if (xcb_connection_t* c = connection()) {
+        xcb_flush(c);
+    }
+}
+
 unsigned long x11WindowId(const QWidget& window)
 {
     return connection() ? window.winId() : 0;

@@ -24,7 +24,11 @@ void CountdownView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), QColor(0, 0, 0, 179));
+    // Rounded as the other floating panels, in proportion to its larger size.
+    const qreal radius = 2 * theme::panelRadius;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 179));
+    painter.drawRoundedRect(QRectF(rect()), radius, radius);
     painter.setPen(Qt::white);
     painter.setFont(theme::font(120, QFont::Bold));
     painter.drawText(rect(), Qt::AlignCenter, QString::number(value_));

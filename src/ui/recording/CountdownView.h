@@ -1,6 +1,6 @@
 #pragma once
-// The countdown's face: a translucent black square with the seconds left in large white
-// digits.
+// The countdown's face: a translucent black rounded square with the seconds left in large
+// white digits.
 
 #include <QWidget>
 

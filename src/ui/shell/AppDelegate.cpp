@@ -18,6 +18,8 @@
 #include "ui/shell/RecordingFlow.h"
 #include "ui/shell/SettingsWindow.h"
 #include "ui/shell/ShellMenus.h"
+#include "ui/shell/ShellNotices.h"
+#include "ui/shell/WhatsNewWindow.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -32,8 +34,7 @@ AppDelegate* sharedDelegate = nullptr;
 
 constexpr QSize controlBarSize(580, 66);
 
-// Deployment links; an address that is not a URL opens nothing.
-constexpr const char* changeLogLink = "https://tavren.example/changes";
+// Deployment links; a link nothing can open is said to be so.
 constexpr const char* websiteLink = "https://tavren.example/";
 constexpr const char* feedbackLink = "mailto:feedback@tavren.example";
 
@@ -60,6 +61,7 @@ AppDelegate::~AppDelegate()
     }
     delete permissionsWindow_;
     delete settingsWindow_;
+    delete whatsNewWindow_;
 }
 
 AppDelegate* AppDelegate::shared()
@@ -193,12 +195,6 @@ void AppDelegate::refreshPermissions(std::function<void()> done)
 
 void AppDelegate::handleReopen()
 {
-    for (const QPointer<QWidget>& window : hiddenWindows_) {
-        if (window) {
-            window->show();
-        }
-    }
-    hiddenWindows_.clear();
     if (services_.appState.isEditorVisible() && services_.editor.editorWindow()) {
         services_.editor.showEditorWindow();
         return;
@@ -234,7 +230,6 @@ void AppDelegate::showPermissionsWindow()
         activateApplication(permissionsWindow_);
         return;
     }
-    didPromptForAccessibility_ = false;
     permissionsWindow_ = new PermissionsWindow;
     permissionsWindow_->setFlags(services_.permissions.flags());
     permissionsWindow_->addActions(menus_->mainActions());
@@ -274,29 +269,36 @@ void AppDelegate::grantPermission(PermissionKind kind)
     PermissionsManager& permissions = services_.permissions;
     switch (kind) {
     case PermissionKind::screenRecording:
-        permissions.openScreenRecordingSettings();
+        if (!permissions.openScreenRecordingSettings()) {
+            tellNoSettingsApplication(kind);
+        }
         break;
     case PermissionKind::microphone:
     case PermissionKind::camera:
         [](AppDelegate* self, PermissionKind which) -> MainTask<> {
             PermissionsManager* manager = &self->services_.permissions;
-            co_await runOffMain([manager, which] {
-                which == PermissionKind::microphone ? manager->requestMicrophonePermission()
-                                                    : manager->requestCameraPermission();
+            const bool shown = co_await runOffMain([manager, which] {
+                return which == PermissionKind::microphone ? manager->requestMicrophonePermission()
+                                                           : manager->requestCameraPermission();
             });
+            if (!shown) {
+                self->tellNoSettingsApplication(which);
+            }
             self->refreshPermissions();
         }(this, kind).onDone([] {});
         break;
     case PermissionKind::accessibility:
-        if (!didPromptForAccessibility_) {
-            // This desktop has no consent prompt of its own; the next press opens the settings.
-            didPromptForAccessibility_ = true;
-            debugLog("[AppDelegate] Accessibility needs no prompt here; asking again opens the settings");
-        } else {
-            services_.workspace.openURL(PermissionsManager::accessibilitySettingsLink);
-        }
+        // This desktop has no consent prompt for it: the press goes to the settings at once.
+        openLinkOrSayWhy(services_.workspace, services_.dialogs, PermissionsManager::accessibilitySettingsLink);
         break;
     }
+}
+
+void AppDelegate::tellNoSettingsApplication(PermissionKind kind)
+{
+    const AlertText notice = noSettingsApplicationNotice(kind);
+    services_.dialogs.inform(QString::fromStdString(notice.title), QString::fromStdString(notice.message),
+                             permissionsWindow_ && permissionsWindow_->isVisible() ? permissionsWindow_ : nullptr);
 }
 
 void AppDelegate::permissionsWindowShouldClose()
@@ -379,40 +381,20 @@ MenuContext AppDelegate::menuContext() const
 
 // --- menus -------------------------------------------------------------------------------
 
-std::vector<QWidget*> AppDelegate::applicationWindows() const
+void AppDelegate::showWhatsNewWindow()
 {
-    std::vector<QWidget*> windows;
-    for (QWidget* window : {static_cast<QWidget*>(services_.editor.editorWindow()),
-                            static_cast<QWidget*>(settingsWindow_), static_cast<QWidget*>(permissionsWindow_)}) {
-        if (window) {
-            windows.push_back(window);
+    if (!whatsNewWindow_) {
+        const std::optional<std::string> notes = whatsNewNotes();
+        if (!notes) {
+            services_.dialogs.showWarning("Notes Missing",
+                                          "The notes of this version are missing from this installation of Tavren.");
+            return;
         }
+        whatsNewWindow_ = new WhatsNewWindow(QString::fromStdString(*notes));
+        whatsNewWindow_->addActions(menus_->mainActions());
     }
-    return windows;
-}
-
-void AppDelegate::minimizeAll()
-{
-    // Windows without a minimize control (settings, permissions, the floating panels) stay.
-    for (QWidget* window : applicationWindows()) {
-        const Qt::WindowFlags flags = window->windowFlags();
-        const bool minimizable = !flags.testFlag(Qt::CustomizeWindowHint) || flags.testFlag(Qt::WindowMinimizeButtonHint);
-        if (window->isVisible() && minimizable) {
-            window->showMinimized();
-        }
-    }
-}
-
-void AppDelegate::hideApplication()
-{
-    hiddenWindows_.clear();
-    for (QWidget* window : applicationWindows()) {
-        if (window->isVisible()) {
-            window->hide();
-            hiddenWindows_.emplace_back(window);
-        }
-    }
-    services_.flow.hideWithApplication();
+    whatsNewWindow_->show();
+    activateApplication(whatsNewWindow_);
 }
 
 QMenuBar* AppDelegate::makeMenuBar(QWidget* window)
@@ -433,27 +415,23 @@ void AppDelegate::run(MenuCommand command)
     case MenuCommand::about:
         QMessageBox::about(active, "About Tavren", QString("Tavren %1").arg(TAVREN_VERSION));
         break;
-    case MenuCommand::checkForUpdates:
-        services_.dialogs.ask("You're up to date", QString("Tavren %1 is the newest version.").arg(TAVREN_VERSION),
-                              {"OK"}, active);
+    case MenuCommand::checkForUpdates: {
+        // Nothing is looked up (there is no update feed): the answer says where updates come from.
+        const AlertText notice = updatesNotice(TAVREN_VERSION);
+        services_.dialogs.inform(QString::fromStdString(notice.title), QString::fromStdString(notice.message), active);
         break;
+    }
     case MenuCommand::whatsNew:
-        services_.workspace.openURL(changeLogLink);
+        showWhatsNewWindow();
         break;
     case MenuCommand::website:
-        services_.workspace.openURL(websiteLink);
+        openLinkOrSayWhy(services_.workspace, services_.dialogs, websiteLink);
         break;
     case MenuCommand::feedback:
-        services_.workspace.openURL(feedbackLink);
+        openLinkOrSayWhy(services_.workspace, services_.dialogs, feedbackLink);
         break;
     case MenuCommand::settings:
         showSettingsWindow();
-        break;
-    case MenuCommand::minimize:
-        minimizeAll();
-        break;
-    case MenuCommand::hide:
-        hideApplication();
         break;
     case MenuCommand::quit:
         requestQuit();

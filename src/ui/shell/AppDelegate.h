@@ -35,6 +35,7 @@ class RecordingFlow;
 class RecordingManager;
 class SettingsWindow;
 class ShellMenus;
+class WhatsNewWindow;
 class Workspace;
 enum class PermissionKind;
 
@@ -105,23 +106,20 @@ private:
     void grantPermission(PermissionKind kind);
     void permissionsWindowShouldClose();
     void run(MenuCommand command);
-    // The application's own titled windows that exist now (editor, settings, permissions).
-    std::vector<QWidget*> applicationWindows() const;
-    void minimizeAll();
-    // Everything goes out of sight until the next reopen; a recording keeps its windows.
-    void hideApplication();
+    // Tells the user that the desktop has no settings application to show for `kind`.
+    void tellNoSettingsApplication(PermissionKind kind);
+    // The notes of this version, in a window made on first use and kept.
+    void showWhatsNewWindow();
     void quit(bool askAboutExports);
     void applicationWillTerminate();
 
     Services services_;
     PermissionsWindow* permissionsWindow_ = nullptr;     // owned while it exists
     SettingsWindow* settingsWindow_ = nullptr;           // owned
-    bool didPromptForAccessibility_ = false;
+    WhatsNewWindow* whatsNewWindow_ = nullptr;           // owned
     ShellMenus* menus_ = nullptr;
     bool wasLaunchedAtLogin_ = false;
     bool isQuitting_ = false;
-    // What "Hide Tavren" put away, shown again on the next reopen.
-    std::vector<QPointer<QWidget>> hiddenWindows_;
 };
 
 } // namespace tavren

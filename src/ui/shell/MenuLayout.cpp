@@ -17,8 +17,6 @@ std::vector<Menu> mainMenus()
           separator,
           {MenuCommand::settings, "Show settings", "Ctrl+,"},
           separator,
-          {MenuCommand::minimize, "Minimize", "Ctrl+M"},
-          {MenuCommand::hide, "Hide Tavren", "Ctrl+H"},
           {MenuCommand::quit, "Quit Tavren", "Ctrl+Q"}}},
         {"File",
          {{MenuCommand::newRecording, "New Recording", "Ctrl+Shift+N"},

@@ -1,6 +1,9 @@
 #pragma once
 // The items of the application's menus, in order: titles, shortcuts and the command each
-// runs. Ctrl stands where the other platform's menus use Command.
+// runs, with the keys Linux desktops use (Ctrl). There is no item to minimise or to hide
+// the application: the window manager minimises windows with its own buttons and keys,
+// and a Linux desktop has no hiding of a whole application (Ctrl+H and Ctrl+M mean
+// other things in its applications).
 
 #include "ui/shell/MenuValidation.h"
 

@@ -7,6 +7,7 @@
 #include "ui/kit/Theme.h"
 #include "ui/shell/SettingsPieces.h"
 #include "ui/shell/SettingsTabs.h"
+#include "ui/shell/ShellNotices.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,7 +23,7 @@ PermissionFlags flagsOf(const AppState& state)
             state.hasAccessibilityPermission()};
 }
 
-QWidget* makeRow(const PermissionSettingRow& row, Workspace& workspace)
+QWidget* makeRow(const PermissionSettingRow& row, Workspace& workspace, Alerts& alerts)
 {
     auto* view = new QWidget;
     view->setObjectName(QString::fromStdString(row.title));
@@ -50,7 +51,8 @@ QWidget* makeRow(const PermissionSettingRow& row, Workspace& workspace)
         HoverButton* open = makeBorderedButton(openPermissionSettingsTitle, view);
         open->setObjectName("openSettings");
         const std::string link = row.settingsLink;
-        QObject::connect(open, &QAbstractButton::clicked, view, [&workspace, link] { workspace.openURL(link); });
+        QObject::connect(open, &QAbstractButton::clicked, view,
+                         [&workspace, &alerts, link] { openLinkOrSayWhy(workspace, alerts, link); });
         layout->addWidget(open, 0, Qt::AlignVCenter);
     }
     return view;
@@ -59,11 +61,12 @@ QWidget* makeRow(const PermissionSettingRow& row, Workspace& workspace)
 } // namespace
 
 PermissionsSettingsTab::PermissionsSettingsTab(AppState& appState, PermissionsManager& permissions,
-                                               Workspace& workspace, QWidget* parent)
+                                               Workspace& workspace, Alerts& alerts, QWidget* parent)
     : QWidget(parent)
     , appState_(appState)
     , permissions_(permissions)
     , workspace_(workspace)
+    , alerts_(alerts)
 {
     container_ = SettingsContainer::fill(this);
     for (const auto signal : {&AppState::hasScreenRecordingPermissionChanged, &AppState::hasMicrophonePermissionChanged,
@@ -90,7 +93,7 @@ void PermissionsSettingsTab::showRows()
     delete section_;
     section_ = new SettingsSection(container_);
     for (const PermissionSettingRow& row : rows_) {
-        section_->addRow(makeRow(row, workspace_));
+        section_->addRow(makeRow(row, workspace_, alerts_));
     }
     container_->add(section_);
     // A widget added to a page on screen shows only when told, and only then takes room.

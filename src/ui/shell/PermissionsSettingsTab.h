@@ -1,7 +1,8 @@
 #pragma once
 // The Permissions page: the four permissions with their status, and for a missing one a
-// button that opens its pane of the system settings. The page checks the permissions when
-// it comes on screen and follows every later change of the state's flags.
+// button that opens the desktop's settings (and says so when the desktop has none). The
+// page checks the permissions when it comes on screen and follows every later change of
+// the state's flags.
 
 #include "ui/shell/PermissionsSettings.h"
 
@@ -11,6 +12,7 @@ class QVBoxLayout;
 
 namespace tavren {
 
+class Alerts;
 class AppState;
 class SettingsContainer;
 class SettingsSection;
@@ -21,7 +23,7 @@ class PermissionsSettingsTab : public QWidget {
 
 public:
     PermissionsSettingsTab(AppState& appState, PermissionsManager& permissions, Workspace& workspace,
-                           QWidget* parent = nullptr);
+                           Alerts& alerts, QWidget* parent = nullptr);
 
     const std::vector<PermissionSettingRow>& rows() const { return rows_; }
 
@@ -38,6 +40,7 @@ private:
     AppState& appState_;
     PermissionsManager& permissions_;
     Workspace& workspace_;
+    Alerts& alerts_;
     std::vector<PermissionSettingRow> rows_;
     SettingsContainer* container_;
     SettingsSection* section_ = nullptr;

@@ -46,7 +46,9 @@ DeviceChoices choicesOf(const std::vector<Device>& devices, const std::optional<
 RecordingFlow::RecordingFlow(Services services, QObject* parent) : QObject(parent), services_(std::move(services))
 {
     countdownTimer_ = new QTimer(this);
-    countdownTimer_->setInterval(1000);
+    // A coarse timer may fire 5 % early: three numbers would take 2.85 s.
+    countdownTimer_->setTimerType(Qt::PreciseTimer);
+    countdownTimer_->setSingleShot(true);
     connect(countdownTimer_, &QTimer::timeout, this, &RecordingFlow::tickCountdown);
 
     connect(&services_.manager, &RecordingManager::changed, this, [this](RecordingManager::Field field) {

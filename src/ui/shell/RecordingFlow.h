@@ -9,6 +9,7 @@
 #include "platform/Geometry.h"
 #include "models/AppState.h"
 #include "ui/kit/FloatingPanel.h"
+#include "ui/recording/CountdownSchedule.h"
 #include "ui/recording/DeviceMenuModel.h"
 #include "ui/recording/RecordingBusyGate.h"
 #include "ui/recording/RecordingControlsView.h"
@@ -115,10 +116,6 @@ public:
     void handleRecordingWarningChanged();
     // The editor window is coming: the bar and the panel go, and the level meter stops.
     void hideRecordingInterfaceForEditor();
-    // The application hides: the pickers close, the control bar and the camera bubble go out
-    // of sight (camera and level meter run on, and showing the bar brings both back). A
-    // recording keeps its panel, bubble and veil: the panel is the way to stop it.
-    void hideWithApplication();
 
     // The veil around a window or area recording. `rect` is in the screen's own points from
     // its bottom-left corner; the screen is the display's, else the main one.
@@ -216,7 +213,8 @@ private:
     QPointer<RecordingDimmingView> dimmingView_;
 
     bool isCountingDown_ = false;
-    long long countdownRemaining_ = 0;
+    CountdownSchedule countdownSchedule_;
+    // Single shot, set anew for each number from the schedule.
     QTimer* countdownTimer_ = nullptr;
     QPointer<FloatingPanel> countdown_;
     CountdownView* countdownView_ = nullptr;

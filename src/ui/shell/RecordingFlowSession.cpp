@@ -67,23 +67,24 @@ void RecordingFlow::startCountdown(QScreen* screen, std::function<void()> afterS
     countdownKeyMonitor_ = std::make_unique<EscapeMonitor>(services_.input, [this] {
         QTimer::singleShot(0, this, &RecordingFlow::cancelCountdown);
     });
-    countdownRemaining_ = seconds;
-    countdownView_->setValue(countdownRemaining_);
+    countdownSchedule_ = CountdownSchedule(hostTimeNow(), seconds);
+    countdownView_->setValue(countdownSchedule_.valueAt(hostTimeNow()));
     countdown_->setWindowOpacity(1);
     countdown_->show();
     countdown_->raise();
-    countdownTimer_->start();
+    countdownTimer_->start(static_cast<int>(countdownSchedule_.millisecondsToNextStep(hostTimeNow())));
 }
 
 void RecordingFlow::tickCountdown()
 {
-    if (countdownRemaining_ >= 2) {
-        --countdownRemaining_;
-        countdownView_->setValue(countdownRemaining_);
-        countdown_->raise();
+    const HostTime now = hostTimeNow();
+    if (countdownSchedule_.isOverAt(now)) {
+        beginStart();
         return;
     }
-    beginStart();
+    countdownView_->setValue(countdownSchedule_.valueAt(now));
+    countdown_->raise();
+    countdownTimer_->start(static_cast<int>(countdownSchedule_.millisecondsToNextStep(now)));
 }
 
 void RecordingFlow::beginStart()
@@ -276,15 +277,6 @@ void RecordingFlow::hideRecordingInterfaceForEditor()
     hideDimmingOverlay();
     hideCameraPreview();
     services_.manager.stopMicrophoneMonitoring();
-}
-
-void RecordingFlow::hideWithApplication()
-{
-    handleSelectionEscape();
-    hideControlBar();
-    if (!isRecordingBusy() && cameraPreview_) {
-        cameraPreview_->hide();
-    }
 }
 
 // --- stop, restart, delete -------------------------------------------------------------

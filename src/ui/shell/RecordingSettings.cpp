@@ -60,8 +60,8 @@ const std::vector<RecordingSettingRow>& recordingSettingRows()
          {{"720p", std::string("720p")}, {"1080p", std::string("1080p")}, {"4K", std::string("4K")}},
          std::string(AppState::defaultCameraResolution)},
         {std::string(hideDockIconWhileRecordingKey), "Hide Tavren icon",
-         "When enabled, the dock icon will be hidden while recording. The icon will reappear when recording "
-         "stops.",
+         "When enabled, Tavren's windows leave the taskbar while recording. They will reappear there when "
+         "recording stops.",
          Control::toggle, 0, {}, true},
     };
     return rows;

@@ -22,7 +22,7 @@ std::string_view settingsTabIcon(SettingsTab tab)
     case SettingsTab::recording:
         return "record.circle.fill";
     case SettingsTab::shortcuts:
-        return "command";
+        return "keyboard";
     case SettingsTab::permissions:
         return "lock.shield.fill";
     }

@@ -1,8 +1,8 @@
 #pragma once
 // The settings window's four pages in tab-bar order, and the window's geometry: the tab
 // bar along the top, the page padding, and the sizing rule that makes the window as tall
-// as its page up to the screen's visible height less a margin (the page scrolls beyond)
-// and keeps its bottom edge on the screen. Lengths in logical pixels, y down.
+// as its tallest page up to the screen's visible height less a margin (a page scrolls
+// beyond) and keeps its bottom edge on the screen. Lengths in logical pixels, y down.
 
 #include "platform/EnumText.h"
 
@@ -60,8 +60,8 @@ QRect tabButtonFrame(SettingsTab tab);
 // The tab whose button holds `point`, none between and around the buttons.
 std::optional<SettingsTab> tabAt(QPoint point);
 
-// The height the page gets: its content's height up to the screen's visible height less
-// the margin; before the content is measured (0), the content's own.
+// The height the pages get: the tallest page's content height up to the screen's visible
+// height less the margin; before the content is measured (0), the content's own.
 int pageViewportHeight(int contentHeight, std::optional<int> visibleScreenHeight);
 
 // Where a window whose frame is `frame` goes so that its bottom edge stays on the screen's

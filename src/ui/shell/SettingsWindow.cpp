@@ -10,11 +10,15 @@
 #include "ui/shell/ShortcutsSettingsTab.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <algorithm>
+#include <memory>
 
 namespace tavren {
 
@@ -34,7 +38,26 @@ SettingsWindow::SettingsWindow(Services services, QWidget* parent)
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->move(0, pageTop);
+    tallestPage_ = measureTallestPage();
     selectTab(SettingsTab::general);
+}
+
+int SettingsWindow::contentHeight(QWidget& page)
+{
+    page.ensurePolished();
+    return page.hasHeightForWidth() ? page.heightForWidth(windowWidth) : page.sizeHint().height();
+}
+
+int SettingsWindow::measureTallestPage()
+{
+    // Each page built once off screen: the window takes the height of the tallest, so that
+    // it neither changes size nor jumps from tab to tab.
+    int tallest = 0;
+    for (SettingsTab tab : allCases<SettingsTab>()) {
+        const std::unique_ptr<QWidget> page(makePage(tab));
+        tallest = std::max(tallest, contentHeight(*page));
+    }
+    return tallest;
 }
 
 void SettingsWindow::selectTab(SettingsTab tab)
@@ -69,7 +92,7 @@ QWidget* SettingsWindow::makePage(SettingsTab tab)
     case SettingsTab::shortcuts:
         return new ShortcutsSettingsTab(s.shortcuts, s.input);
     case SettingsTab::permissions: {
-        auto* page = new PermissionsSettingsTab(s.appState, s.permissions, s.workspace);
+        auto* page = new PermissionsSettingsTab(s.appState, s.permissions, s.workspace, s.alerts);
         connect(page, &PermissionsSettingsTab::rowsChanged, this, &SettingsWindow::fitToPage);
         return page;
     }
@@ -79,10 +102,10 @@ QWidget* SettingsWindow::makePage(SettingsTab tab)
 
 void SettingsWindow::fitToPage()
 {
-    const int content = page_->hasHeightForWidth() ? page_->heightForWidth(windowWidth) : page_->sizeHint().height();
+    const int content = contentHeight(*page_);
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const int viewport = pageViewportHeight(
-        content, screen ? std::optional<int>(screen->availableGeometry().height()) : std::nullopt);
+        std::max(tallestPage_, content), screen ? std::optional<int>(screen->availableGeometry().height()) : std::nullopt);
     // A page that fits never shows a scroll bar, not even while it grows or shrinks.
     scroll_->setVerticalScrollBarPolicy(viewport < content ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     scroll_->resize(windowWidth, viewport);
@@ -119,6 +142,17 @@ void SettingsWindow::showCentred()
     }
     raise();
     activateWindow();
+}
+
+void SettingsWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Escape closes the window, as it does a desktop's dialogs; a shortcut being recorded
+    // takes its keys before they get here.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void SettingsWindow::paintEvent(QPaintEvent*)

@@ -1,9 +1,10 @@
 #pragma once
 // The settings window: a tab bar along the top and the page of the chosen tab below it,
 // built anew each time its tab is chosen so that it shows what is stored at that moment.
-// The window is 620 wide and as tall as its page up to the screen's visible height less a
-// margin (the page scrolls beyond), and its bottom edge stays on the screen. Closing it only
-// hides it; showing it again keeps the chosen tab. Main thread only.
+// The window is 620 wide and as tall as its tallest page up to the screen's visible height
+// less a margin (a page scrolls beyond), the same for every tab, and its bottom edge stays
+// on the screen. Escape or closing only hides it; showing it again keeps the chosen tab.
+// Main thread only.
 
 #include "ui/shell/SettingsTabs.h"
 
@@ -63,9 +64,12 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QWidget* makePage(SettingsTab tab);
+    static int contentHeight(QWidget& page);
+    int measureTallestPage();
     void fitToPage();
     void keepBottomOnScreen();
 
@@ -74,6 +78,7 @@ private:
     std::optional<SettingsTab> hoveredTab_;
     QScrollArea* scroll_;
     QWidget* page_ = nullptr;
+    int tallestPage_ = 0;
 };
 
 } // namespace tavren

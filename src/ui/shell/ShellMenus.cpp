@@ -83,7 +83,7 @@ QMenuBar* ShellMenus::makeMenuBar(QWidget* window)
 void ShellMenus::showStatusItem()
 {
     if (!statusItem_) {
-        statusItem_ = new QSystemTrayIcon(icons::icon("MenuBarIcon", theme::text()), this);
+        statusItem_ = new QSystemTrayIcon(icons::trayIcon(), this);
         statusItem_->setToolTip("Tavren");
         statusItem_->setContextMenu(statusMenu_);
         // Trays that take a left click as the icon's own action would otherwise leave the

@@ -3,6 +3,8 @@
 #include "platform/media/MediaError.h"
 #include "platform/media/MovieFrameReader.h"
 #include "platform/media/MovieProbe.h"
+#include "platform/media/RenderDevices.h"
+#include "platform/DebugLog.h"
 #include "platform/FileIO.h"
 #include "support/FileSizeLimit.h"
 #include "support/MediaFixtures.h"
@@ -66,6 +68,7 @@ struct WriterCase {
     const char* profile;
     bool audio;
     AudioSettings audioSettings;
+    bool liveSource = false;
 };
 
 void PrintTo(const WriterCase& c, std::ostream* os)
@@ -86,6 +89,7 @@ TEST_P(AssetWriterFiles, ReadBackAsRequested)
     movie.type = c.type;
     movie.frames = 45;
     movie.video = videoSettings(c.codec, 320, 240, 15);
+    movie.video.liveSource = c.liveSource;
     movie.audio = c.audio;
     movie.audioSettings = c.audioSettings;
     if (c.type == MediaFileType::quickTimeMovie) {
@@ -136,7 +140,9 @@ TEST_P(AssetWriterFiles, ReadBackAsRequested)
 
 INSTANTIATE_TEST_SUITE_P(
     Types, AssetWriterFiles,
-    ::testing::Values(WriterCase{"movie", MediaFileType::quickTimeMovie, VideoCodec::hevc, "hevc", "hvc1", "Main",
+    ::testing::Values(WriterCase{"recording", MediaFileType::quickTimeMovie, VideoCodec::h264, "h264", "avc1",
+                                 "Constrained Baseline", true, AudioSettings{48000, 2, 320000}, true},
+                      WriterCase{"hevcMovie", MediaFileType::quickTimeMovie, VideoCodec::hevc, "hevc", "hvc1", "Main",
                                  true, AudioSettings{48000, 2, 320000}},
                       WriterCase{"mpeg4", MediaFileType::mpeg4, VideoCodec::h264, "h264", "avc1", "High", false, {}},
                       WriterCase{"mpeg4WithAudio", MediaFileType::mpeg4, VideoCodec::h264, "h264", "avc1", "High", true,
@@ -308,8 +314,10 @@ TEST(AssetWriter, RefusesWhatItCannotWrite)
     EXPECT_TRUE(audioOnly->canApplySettings(AudioSettings{44100, 1, 117600}));
 
     auto movie = makeAssetWriter(dir / "screen.mov", MediaFileType::quickTimeMovie);
-    EXPECT_FALSE(movie->canAddInput(videoSettings(VideoCodec::h264, 64, 64, 30))); // movies carry HEVC
     EXPECT_FALSE(movie->canAddInput(videoSettings(VideoCodec::hevc, 0, 64, 30)));
+    auto mpeg4 = makeAssetWriter(dir / "export.mp4", MediaFileType::mpeg4);
+    EXPECT_FALSE(mpeg4->canAddInput(videoSettings(VideoCodec::hevc, 64, 64, 30))); // the export's files carry H.264
+    EXPECT_TRUE(mpeg4->canAddInput(videoSettings(VideoCodec::h264, 64, 64, 30)));
     const auto input = movie->addInput(videoSettings(VideoCodec::hevc, 64, 64, 30));
     EXPECT_FALSE(movie->canAddInput(videoSettings(VideoCodec::hevc, 64, 64, 30))); // one video input
     const QImage frame = indexedFrame(64, 64, 0);
@@ -326,6 +334,46 @@ TEST(AssetWriter, RefusesWhatItCannotWrite)
     EXPECT_EQ(movie->status(), AssetWriter::Status::cancelled);
     EXPECT_FALSE(std::filesystem::exists(dir / "screen.mov"));
     EXPECT_FALSE(movie->appendVideoFrame(input, frame, MediaTime{1, 30}));
+}
+
+// Recordings try the machine's graphics devices first. A device that is missing, a file
+// that is no device and a device without a video driver all leave the video to the
+// software encoder when writing starts, and the recording is written as without them.
+TEST(AssetWriter, GraphicsDevicesThatDoNotOpenLeaveTheVideoToTheSoftwareEncoder)
+{
+    TempDir dir;
+    writeFile(dir / "renderD128", "not a device");
+    const std::vector<std::filesystem::path> devices{dir / "renderD129", dir / "renderD128", "/dev/null"};
+    TestMovie movie = recordingMovie(160, 120, 10, 20);
+    movie.fragmentInterval = MediaTime{1, 1};
+    movie.video.hardwareDevices = devices;
+    DebugLogCapture log;
+    writeTestMovie(dir / "screen.mov", movie);
+
+    for (const auto& device : devices) {
+        EXPECT_TRUE(log.contains("The graphics device " + device.string() + " is not used")) << device;
+    }
+    EXPECT_TRUE(log.contains("Encoding video with libx264"));
+    const MovieInfo info = probeMovie(dir / "screen.mov");
+    ASSERT_EQ(info.videoTracks.size(), 1u);
+    EXPECT_EQ(info.videoTracks[0].codec, "h264");
+    const auto frames = readAllFrames(dir / "screen.mov");
+    ASSERT_EQ(frames.size(), 20u);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(frameIndexOf(frames[i].image), i) << "frame " << i;
+    }
+}
+
+// The render nodes of a device folder in the kernel's order; other entries are no encoders.
+TEST(AssetWriter, RenderDevicesAreTheNumberedRenderNodes)
+{
+    TempDir dir;
+    for (const char* name : {"renderD129", "card0", "renderD1000", "renderD128", "renderDx", "by-path"}) {
+        writeFile(dir / name, "");
+    }
+    EXPECT_EQ(renderDevices(dir.path()),
+              (std::vector<std::filesystem::path>{dir / "renderD128", dir / "renderD129", dir / "renderD1000"}));
+    EXPECT_TRUE(renderDevices(dir / "missing").empty());
 }
 
 // A full disk fails the writer: appends are refused from then on and finishing reports it.

@@ -90,7 +90,7 @@ TEST(AudioPeakEnvelope, PeaksWidenToWholeBlocksAndANaNNeverCounts)
 TEST(AudioPeakEnvelope, FilesWithoutReadableSoundAndStoppedReadingsFail)
 {
     TempDir dir;
-    writeTestMovie(dir / "silent.mov", hevcMovie(160, 90, 10, 10));
+    writeTestMovie(dir / "silent.mov", recordingMovie(160, 90, 10, 10));
     std::ofstream(dir / "text.m4a") << "no sound";
     TestMovie sound;
     sound.type = MediaFileType::appleM4A;

@@ -160,10 +160,11 @@ TEST(BgraToYuv, LumaMatchesLibswscale)
     const int* coefficients = sws_getCoefficients(SWS_CS_ITU709);
     ASSERT_GE(sws_setColorspaceDetails(context.get(), coefficients, 1, coefficients, 0, 0, 1 << 16, 1 << 16), 0);
     std::vector<std::uint8_t> y(width * height), u(width * height / 4), v(width * height / 4);
-    const std::uint8_t* source[] = {picture.bytes.data()};
-    const int sourceStride[] = {static_cast<int>(picture.bytesPerRow)};
-    std::uint8_t* target[] = {y.data(), u.data(), v.data()};
-    const int targetStride[] = {width, width / 2, width / 2};
+    // libswscale reads four planes' pointers and strides, whatever the format uses.
+    const std::uint8_t* source[4] = {picture.bytes.data()};
+    const int sourceStride[4] = {static_cast<int>(picture.bytesPerRow)};
+    std::uint8_t* target[4] = {y.data(), u.data(), v.data()};
+    const int targetStride[4] = {width, width / 2, width / 2};
     ASSERT_EQ(sws_scale(context.get(), source, sourceStride, 0, height, target, targetStride), height);
     for (int i = 0; i < width * height; ++i) {
         ASSERT_LE(std::abs(ours.y[i] - y[i]), 1) << "pixel " << i % width << "," << i / width;

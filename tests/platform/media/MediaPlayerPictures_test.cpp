@@ -29,7 +29,7 @@ void PrintTo(const Recording& recording, std::ostream* out)
 }
 
 constexpr int kRate = 60;
-constexpr int kFrames = 24;
+constexpr int kFrames = 132; // as the export tests' recordings, which a run may share
 
 class MediaPlayerPictures : public ::testing::TestWithParam<Recording> {};
 
@@ -37,8 +37,7 @@ TEST_P(MediaPlayerPictures, ZoomedPartsAtEveryCornerAndEdgeShowTheirFrameToTheEd
 {
     const Recording& recording = GetParam();
     test::TempDir dir;
-    const auto file = dir / "screen.mov";
-    test::writeFlatRecording(file, recording.width, recording.height, kRate, kFrames);
+    const auto file = test::flatRecording(dir.path(), recording.width, recording.height, kRate, kFrames);
     ASSERT_FALSE(HasFatalFailure());
     MediaPlayer player(std::make_shared<PlayerItem>(file));
     ASSERT_TRUE(test::spinUntil([&] { return player.currentItem()->status() != PlayerItem::Status::unknown; }, 60s));
@@ -58,7 +57,10 @@ TEST_P(MediaPlayerPictures, ZoomedPartsAtEveryCornerAndEdgeShowTheirFrameToTheEd
                          static_cast<int>(std::lround(video.height() / zoom)));
         for (const double fy : {0.0, 0.5, 1.0}) {
             for (const double fx : {0.0, 0.5, 1.0}) {
-                if ((fx == 0.5 && fy == 0.5) || (brief && (shown % 3) != 0 && fx != 1.0)) {
+                // Under the memory checker: the right and bottom edges, where a conversion
+                // that writes past a row or the picture shows, at two zoom levels.
+                const bool skipped = brief && ((fx != 1.0 && fy != 1.0) || z % 2 == 0);
+                if ((fx == 0.5 && fy == 0.5) || skipped) {
                     ++shown;
                     continue;
                 }

@@ -406,7 +406,7 @@ TEST_F(MediaPlayerTest, ClockStartsOnceThePicturesAheadAreDecoded)
     test::TempDir dir;
     constexpr int kRecordingFps = 60;
     for (const bool sound : {true, false}) {
-        test::TestMovie movie = test::hevcMovie(1280, 800, kRecordingFps, kRecordingFps);
+        test::TestMovie movie = test::recordingMovie(1280, 800, kRecordingFps, kRecordingFps);
         movie.audio = sound;
         const auto file = dir.path() / (sound ? "sound.mov" : "silent.mov");
         test::writeTestMovie(file, movie);

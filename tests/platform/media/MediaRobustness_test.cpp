@@ -32,10 +32,10 @@ namespace {
 
 constexpr const char* kChildPathVariable = "TAVREN_CRASH_WRITER_PATH";
 
-// A screen recording in small: 160 x 120 HEVC at 10 frames a second, in one-second fragments.
+// A screen recording in small: 160 x 120 at 10 frames a second, in one-second fragments.
 TestMovie smallMovie(int frames)
 {
-    TestMovie movie = hevcMovie(160, 120, 10, frames);
+    TestMovie movie = recordingMovie(160, 120, 10, frames);
     movie.fragmentInterval = MediaTime{1, 1};
     return movie;
 }
@@ -53,9 +53,11 @@ TEST(MediaCrashChild, RecordsUntilKilled)
     auto writer = makeAssetWriter(path, MediaFileType::quickTimeMovie);
     writer->setMovieFragmentInterval(MediaTime{10, 1});
     VideoSettings video;
-    video.codec = VideoCodec::hevc;
+    video.codec = VideoCodec::h264;
+    video.liveSource = true;
     video.width = 320;
     video.height = 240;
+    video.averageBitRate = 320 * 240 * 4;
     video.expectedFrameRate = 30;
     video.maxKeyFrameInterval = 30;
     const auto screen = writer->addInput(video);

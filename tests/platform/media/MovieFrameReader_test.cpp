@@ -27,7 +27,7 @@ protected:
     // Three seconds at 10 frames per second whose frames show their index, a key frame a second.
     static void SetUpTestSuite()
     {
-        TestMovie movie = hevcMovie(320, 240, 10, 30);
+        TestMovie movie = recordingMovie(320, 240, 10, 30);
         movie.video.maxKeyFrameInterval = 10;
         writeTestMovie(path(), movie);
     }

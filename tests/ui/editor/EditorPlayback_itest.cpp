@@ -43,7 +43,7 @@ TEST(EditorPlayback, PlaysPausesCyclesSpeedAndUndoesThroughTheWindow)
     TempDir home;
     const std::filesystem::path project = home / "Playback.tavren";
     std::filesystem::create_directories(project);
-    TestMovie movie = hevcMovie(640, 360, 30, 30 * 8);
+    TestMovie movie = recordingMovie(640, 360, 30, 30 * 8);
     movie.audio = true;
     writeTestMovie(project / "screen.mov", movie);
 

@@ -40,7 +40,13 @@ struct FramedEditor {
         EXPECT_TRUE(window && spinUntil([&] { return window->frameGeometry().top() < window->geometry().top(); },
                                         std::chrono::seconds(30)));
     }
-    ~FramedEditor() { controller.closeEditorWindow(); }
+    ~FramedEditor()
+    {
+        controller.closeEditorWindow();
+        // The closed window goes before the state it was given: a load still under way must
+        // not report into it once the test's locals are gone.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 };
 
 TEST(EditorWindowFrame, ANewWindowKeepsItsTitleBarAndItsBottomOnAShortScreen)

@@ -38,6 +38,10 @@ struct AnsweringPanel final : OpenPanel {
 struct NotedAlerts final : Alerts {
     std::vector<std::pair<std::string, std::string>> shown;
     void showWarning(const std::string& title, const std::string& message) override { shown.emplace_back(title, message); }
+    void showInformation(const std::string& title, const std::string& message) override
+    {
+        shown.emplace_back(title, message);
+    }
 };
 
 struct NotedSignals final : AnalyticsClient {
@@ -52,7 +56,7 @@ struct NotedSignals final : AnalyticsClient {
 void writeScreen(const std::filesystem::path& folder)
 {
     std::filesystem::create_directories(folder);
-    writeTestMovie(folder / "screen.mov", hevcMovie(320, 180, 10, 20));
+    writeTestMovie(folder / "screen.mov", recordingMovie(320, 180, 10, 20));
 }
 
 struct Shell {

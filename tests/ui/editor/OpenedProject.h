@@ -18,10 +18,10 @@
 
 namespace tavren::test {
 
-// A screen recording as the recorder writes it: HEVC in a QuickTime movie.
+// A screen recording as the recorder writes it: H.264 in a QuickTime movie.
 inline void writeScreenMovie(const std::filesystem::path& file, int width, int height, int frameRate, int frames)
 {
-    writeTestMovie(file, hevcMovie(width, height, frameRate, frames));
+    writeTestMovie(file, recordingMovie(width, height, frameRate, frames));
 }
 
 // The least an editor window needs: the state, the preferences and the real media layer.

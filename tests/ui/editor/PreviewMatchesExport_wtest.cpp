@@ -138,10 +138,11 @@ bool openEditedProject(EditorViewModel& model, const TempDir& folder)
 }
 
 // The largest mean difference between the preview and the export at output frames
-// `indices` (increasing); each also checked against the bound. With `copied`, the preview
-// must show each frame with the picture it asked its player for: one it copies where it
-// shows instead of scaling it.
-double largestDifference(const std::vector<std::int64_t>& indices, bool copied)
+// `indices` (increasing); each also checked against the bound. Each frame is grabbed once
+// the preview shows it with the picture it asked its player for (the part and size it
+// copies where it shows): until that picture arrives the preview scales the one before,
+// made for another size or part, which is close but not the same.
+double largestDifference(const std::vector<std::int64_t>& indices)
 {
     TempDir folder;
     EditorViewModel model(mediaServices());
@@ -186,15 +187,24 @@ double largestDifference(const std::vector<std::int64_t>& indices, bool copied)
             canvas.step();
             return !canvas.renderer().tick(QSizeF(outputSize));
         })) << time;
-        if (copied) {
-            EXPECT_TRUE(spinUntil([&] {
-                canvas.repaint();
-                const std::optional<PreviewRenderer::NeededPicture> needed =
-                    canvas.renderer().neededPicture(QSizeF(outputSize));
-                return needed && model.screenPicture().image.size() == needed->size &&
-                       std::abs(model.screenPicture().time - time) < 1e-6;
-            })) << "the picture asked for at " << time << " s";
-        }
+        EXPECT_TRUE(spinUntil([&] {
+            canvas.repaint();
+            const std::optional<PreviewRenderer::NeededPicture> needed =
+                canvas.renderer().neededPicture(QSizeF(outputSize));
+            if (!needed) {
+                return false;
+            }
+            // The player tells the part it converted, within the video (all of it as none),
+            // made at the size asked when the part has that many pixels, else at its own.
+            const QRect whole(0, 0, videoWidth, videoHeight);
+            const QRect part = needed->area.isEmpty() ? whole : needed->area & whole;
+            const QRect told = part == whole ? QRect() : part;
+            const QSize size = part.width() >= needed->size.width() && part.height() >= needed->size.height()
+                                   ? needed->size
+                                   : part.size();
+            const EditorPlayer::Picture shown = model.screenPicture();
+            return shown.image.size() == size && shown.area == told && std::abs(shown.time - time) < 1e-6;
+        })) << "the picture asked for at " << time << " s";
         const QImage preview = canvas.grab().toImage();
         EXPECT_EQ(preview.size(), outputSize);
         const double difference = meanDifference(preview, exported[index]);
@@ -209,7 +219,7 @@ double largestDifference(const std::vector<std::int64_t>& indices, bool copied)
 
 TEST(PreviewMatchesExport, PreviewFramesEqualExportedFramesAtFiveTimes)
 {
-    const double largest = largestDifference({61, 65, 71, 91, 125}, false);
+    const double largest = largestDifference({61, 65, 71, 91, 125});
     std::printf("[ PreviewMatchesExport ] largest mean difference: %.3f levels of 255\n", largest);
     RecordProperty("largestMeanDifference", std::to_string(largest));
 }
@@ -227,7 +237,7 @@ TEST(PreviewMatchesExport, TheFirstFrameBeforeAnyPlayEqualsTheExportedFirstFrame
 // where the export draws it.
 TEST(PreviewMatchesExport, UnzoomedPreviewFramesCopyingTheirPictureEqualExportedFrames)
 {
-    const double largest = largestDifference({12, 170}, true);
+    const double largest = largestDifference({12, 170});
     std::printf("[ PreviewMatchesExport ] unzoomed, largest mean difference: %.3f levels of 255\n", largest);
     RecordProperty("largestMeanDifference", std::to_string(largest));
 }

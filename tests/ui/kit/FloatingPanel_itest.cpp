@@ -1,4 +1,5 @@
 #include "ui/kit/FloatingPanel.h"
+#include "ui/kit/X11WindowHints.h"
 
 #include "support/DesktopSession.h"
 #include "support/WindowProbe.h"
@@ -99,6 +100,50 @@ TEST_F(FloatingPanelTest, AFadeInDuringAFadeOutKeepsThePanelShown)
     EXPECT_FALSE(hidden);
     EXPECT_TRUE(panel.isVisible());
     EXPECT_TRUE(panel.isShownOrShowing());
+}
+
+// The opacity the X server holds for the window (what a compositor shows), 1 when unset.
+double serverOpacity(const QWidget& window)
+{
+    const QString value = test::windowProperty(window.winId(), "_NET_WM_WINDOW_OPACITY");
+    return value.isEmpty() ? 1.0 : value.toDouble() / 0xFFFFFFFFu;
+}
+
+TEST_F(FloatingPanelTest, EveryFadeEndsOnTheScreenWithoutAnyInput)
+{
+    // Nothing moves the pointer or sends an event here, as when a global shortcut shows a
+    // panel: each fade must reach its end on the X server by itself. (A panel of its own
+    // for each round: a window mapped again right after it went may race the window
+    // manager's withdrawal, which is not what this test is about.)
+    for (int round = 0; round < 2; ++round) {
+        FloatingPanel panel({.size = {400, 80}});
+        showAt(panel, {250 + round * 10, 250});
+        EXPECT_TRUE(waitUntil([&] { return serverOpacity(panel) > 0.999; }, 5000))
+            << "round " << round << ": the server holds " << serverOpacity(panel);
+
+        bool hidden = false;
+        const auto connection = QObject::connect(&panel, &FloatingPanel::fadedOut, [&] { hidden = true; });
+        panel.fadeOut();
+        ASSERT_TRUE(waitUntil([&] { return hidden; }, 10000));
+        QObject::disconnect(connection);
+        EXPECT_TRUE(waitUntil([&] { return !test::isViewable(panel.winId()); }, 5000)) << "round " << round;
+    }
+}
+
+TEST_F(FloatingPanelTest, AnOrdinaryWindowLeavesTheTaskbarAndComesBack)
+{
+    QWidget window;
+    window.setWindowTitle("Tavren taskbar test");
+    window.setGeometry(100, 100, 300, 200);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return test::isViewable(window.winId()); }, 10000));
+    const auto skipsTaskbar = [&] { return test::windowStates(window.winId()).contains("_NET_WM_STATE_SKIP_TASKBAR"); };
+    EXPECT_FALSE(skipsTaskbar());
+    x11hints::setShownInTaskbar(window, false);
+    EXPECT_TRUE(waitUntil(skipsTaskbar, 10000));
+    EXPECT_TRUE(test::windowStates(window.winId()).contains("_NET_WM_STATE_SKIP_PAGER"));
+    x11hints::setShownInTaskbar(window, true);
+    EXPECT_TRUE(waitUntil([&] { return !skipsTaskbar(); }, 10000));
 }
 
 TEST_F(FloatingPanelTest, DraggingTheBackgroundMovesThePanelAndSaysSo)

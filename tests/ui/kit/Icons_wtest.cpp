@@ -37,12 +37,56 @@ Coverage coverageOf(const QImage& image, QColor tint)
     return result;
 }
 
+// Pixels of `icon` laid over `tray` whose lightness differs from the tray's by more than a
+// third of the whole range: what reads as a shape from arm's length.
+int standingOut(const QPixmap& icon, QColor tray)
+{
+    QImage glyph = icon.toImage();
+    glyph.setDevicePixelRatio(1);   // pixel for pixel
+    QImage laid(glyph.size(), QImage::Format_ARGB32_Premultiplied);
+    laid.fill(tray);
+    {
+        QPainter painter(&laid);
+        painter.drawImage(0, 0, glyph);
+    }
+    int count = 0;
+    for (int y = 0; y < laid.height(); ++y) {
+        for (int x = 0; x < laid.width(); ++x) {
+            count += std::abs(laid.pixelColor(x, y).lightness() - tray.lightness()) > 85 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+TEST(Icons, TheTrayIconReadsOnLightAndDarkTrays)
+{
+    const QIcon icon = icons::trayIcon();
+    ASSERT_FALSE(icon.isNull());
+    const struct {
+        const char* tray;
+        QColor colour;
+    } trays[] = {{"white", QColor(255, 255, 255)}, {"light grey", QColor(232, 232, 232)},
+                 {"mid grey", QColor(128, 128, 128)}, {"dark grey", QColor(48, 48, 48)}, {"black", QColor(0, 0, 0)}};
+    for (const int side : {16, 22, 24}) {
+        for (const qreal ratio : {1.0, 2.0}) {
+            const QPixmap image = icon.pixmap(QSize(side, side), ratio);
+            ASSERT_EQ(image.size(), QSize(qCeil(side * ratio), qCeil(side * ratio))) << side << "@" << ratio;
+            const int area = image.width() * image.height();
+            for (const auto& tray : trays) {
+                // A fifth of the square stands out on every tray.
+                EXPECT_GT(standingOut(image, tray.colour), area / 5) << tray.tray << " tray, " << side << "@" << ratio;
+            }
+        }
+    }
+}
+
 TEST(Icons, EveryIconFileDrawsInTheTintAtEachScale)
 {
     const auto folder = applicationResourceFolder("Icons");
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().extension() != ".svg" || entry.path().stem() == "AppIcon") {
+        if (entry.path().extension() != ".svg" || entry.path().stem() == "AppIcon"
+            || entry.path().stem() == "MenuBarIcon") {
             continue;
         }
         ++count;

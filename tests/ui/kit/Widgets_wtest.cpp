@@ -1,11 +1,18 @@
 #include "ui/kit/HoverButton.h"
 #include "ui/kit/SegmentedPicker.h"
+#include "ui/kit/Theme.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEnterEvent>
+#include <QImage>
+#include <QMenu>
+#include <QStyle>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace tavren {
 namespace {
@@ -23,6 +30,49 @@ void key(QWidget& widget, int code)
 {
     QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
     QApplication::sendEvent(&widget, &press);
+}
+
+// Pixels of `area` in `picture` that stand out from `background` (lightness differs by
+// more than a quarter of the range), and the lightest of them.
+struct Ink {
+    int pixels = 0;
+    int lightest = 0;
+};
+
+Ink inkIn(const QImage& picture, const QRect& area, const QColor& background)
+{
+    Ink ink;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const int lightness = picture.pixelColor(x, y).lightness();
+            if (std::abs(lightness - background.lightness()) > 64) {
+                ++ink.pixels;
+                ink.lightest = std::max(ink.lightest, lightness);
+            }
+        }
+    }
+    return ink;
+}
+
+TEST(Theme, ADisabledMenuItemReadsFainterThanAnEnabledOne)
+{
+    const std::unique_ptr<QStyle> style(theme::makeStyle());
+    QMenu menu;
+    menu.setStyle(style.get());
+    menu.setPalette(theme::palette());
+    QAction* enabled = menu.addAction(QStringLiteral("Open Last Project"));
+    QAction* disabled = menu.addAction(QStringLiteral("Open Last Project"));
+    disabled->setEnabled(false);
+    menu.ensurePolished();
+    menu.resize(menu.sizeHint());
+    const QImage picture = menu.grab().toImage();
+    const QColor background = picture.pixelColor(menu.actionGeometry(enabled).topLeft() + QPoint(2, 2));
+    const Ink bright = inkIn(picture, menu.actionGeometry(enabled), background);
+    const Ink faint = inkIn(picture, menu.actionGeometry(disabled), background);
+    EXPECT_GT(bright.pixels, 20);
+    // The same words take less ink and never a lighter one.
+    EXPECT_LT(faint.pixels, bright.pixels);
+    EXPECT_LT(faint.lightest, bright.lightest);
 }
 
 TEST(HoverButton, FollowsHoverPressAndDisabling)

@@ -2,6 +2,7 @@
 // the menus list what the state says, and a discard happens only once confirmed.
 #include "ui/recording/ConfirmationPopover.h"
 #include "ui/recording/ControlBarView.h"
+#include "ui/recording/CountdownView.h"
 #include "ui/recording/RecordingControlsView.h"
 
 #include "models/AppState.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QImage>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -180,4 +182,21 @@ TEST(RecordingControlsView, DiscardOnlyOnceConfirmed)
     state.setRecordingWarning(std::string("Microphone \"USB\" stopped."));
     EXPECT_DOUBLE_EQ(panel.layout().panel.height, 130);
     EXPECT_EQ(panel.toolTip(), QStringLiteral("Microphone \"USB\" stopped."));
+}
+
+TEST(CountdownView, IsARoundedBoxLikeThePanels)
+{
+    CountdownView view;
+    view.resize(220, 220);
+    view.setValue(3);
+    QImage picture(view.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    view.render(&picture);
+    // The corners stay clear; just inside the rounding, along the edges, the box is filled.
+    for (const QPoint corner : {QPoint(0, 0), QPoint(219, 0), QPoint(0, 219), QPoint(219, 219), QPoint(2, 2)}) {
+        EXPECT_EQ(qAlpha(picture.pixel(corner)), 0) << corner.x() << "," << corner.y();
+    }
+    for (const QPoint edge : {QPoint(110, 0), QPoint(0, 110), QPoint(219, 110), QPoint(110, 219)}) {
+        EXPECT_GT(qAlpha(picture.pixel(edge)), 150) << edge.x() << "," << edge.y();
+    }
 }

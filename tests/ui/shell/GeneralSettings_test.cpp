@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 class ScriptedAlerts final : public Alerts {
 public:
     void showWarning(const std::string&, const std::string&) override {}
+    void showInformation(const std::string&, const std::string&) override {}
     int ask(const std::string& title, const std::string& message, const std::vector<std::string>& buttons) override
     {
         asked.push_back({title, message, buttons});

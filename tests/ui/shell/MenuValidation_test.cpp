@@ -76,7 +76,22 @@ TEST(MenuLayout, MainMenusAreTheApplicationFileAndEditMenusOnly)
         {MenuCommand::closeWindow, "Close Window", "Ctrl+W"},
     };
     EXPECT_EQ(file, expected);
-    EXPECT_EQ(menus[0].items.back(), (MenuItem{MenuCommand::quit, "Quit Tavren", "Ctrl+Q"}));
+    // No Minimize (Ctrl+M) and no Hide (Ctrl+H): the window manager minimises, and Linux
+    // desktops hide no whole application; those keys mean other things there.
+    const std::vector<MenuItem> application = {
+        {MenuCommand::about, "About Tavren", ""},
+        MenuItem::separator(),
+        {MenuCommand::checkForUpdates, "Check for updates...", ""},
+        {MenuCommand::whatsNew, "What's new in this version?", ""},
+        MenuItem::separator(),
+        {MenuCommand::website, "Open Tavren website", ""},
+        {MenuCommand::feedback, "Send feedback", ""},
+        MenuItem::separator(),
+        {MenuCommand::settings, "Show settings", "Ctrl+,"},
+        MenuItem::separator(),
+        {MenuCommand::quit, "Quit Tavren", "Ctrl+Q"},
+    };
+    EXPECT_EQ(menus[0].items, application);
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include "platform/Alerts.h"
 #include "recording/RecordingFakes.h"
 #include "support/SpinUntil.h"
+#include "platform/HostClock.h"
 #include "ui/kit/FloatingPanel.h"
+#include "ui/recording/CountdownView.h"
 #include "ui/recording/RecordingDimmingView.h"
 #include "ui/recording/RecordingPreferences.h"
 #include "ui/recording/ScreenChoice.h"
@@ -26,6 +28,10 @@ namespace {
 class KeptAlerts final : public Alerts {
 public:
     void showWarning(const std::string& title, const std::string& message) override
+    {
+        shown.emplace_back(title, message);
+    }
+    void showInformation(const std::string& title, const std::string& message) override
     {
         shown.emplace_back(title, message);
     }
@@ -199,6 +205,35 @@ TEST_F(RecordingFlowTest, BusyGateAndCountdown)
     flow->applyDeviceMenuAction(DeviceMenuAction::selectSystemAudioMode, std::string("none"));
     EXPECT_FALSE(appState.isMicrophoneEnabled());
     EXPECT_EQ(appState.systemAudioMode(), AppState::SystemAudioMode::all);
+}
+
+TEST_F(RecordingFlowTest, TheCountdownGivesEveryNumberAWholeSecond)
+{
+    // Times are taken before what they stand for happens, and changes are seen after they
+    // happen: every span measured here is at least the real one, so a busy machine can only
+    // make the countdown look longer.
+    preferences.set(recordingCountdownKey, std::int64_t{2});
+    flow->showControlBar();
+    appState.setSelectedSource(AppState::RecordingSource::display);
+    const HostTime chosen = hostTimeNow();
+    flow->displaySelected(1);
+    ASSERT_TRUE(spinUntil([&] { return flow->isCountingDown() && flow->countdownWindow(); }));
+    const auto shownNumber = [&] {
+        const auto* view = flow->countdownWindow() ? qobject_cast<CountdownView*>(flow->countdownWindow()->content())
+                                                   : nullptr;
+        return view ? view->value() : 0;
+    };
+    EXPECT_EQ(shownNumber(), 2);
+    ASSERT_TRUE(spinUntil([&] { return shownNumber() != 2; }));
+    const HostTime second = hostTimeNow();
+    EXPECT_EQ(shownNumber(), 1);
+    ASSERT_TRUE(spinUntil([&] { return !flow->isCountingDown(); }));
+    const HostTime started = hostTimeNow();
+    EXPECT_GE(hostSecondsBetween(chosen, second), 1.0) << "the 2 showed for less than a second";
+    EXPECT_GE(hostSecondsBetween(chosen, started), 2.0) << "two numbers took less than two seconds";
+    ASSERT_TRUE(spinUntil([&] { return flow->isRecordingControlsVisible() && appState.isRecording(); }));
+    flow->stopRecording();
+    waitUntilIdle();
 }
 
 TEST_F(RecordingFlowTest, AFailedStartRestoresTheControlBarAndSaysWhy)
@@ -404,32 +439,4 @@ TEST_F(RecordingFlowTest, TheDeviceMenusAccessItemsAskForTheirDevice)
     flow->applyDeviceMenuAction(DeviceMenuAction::allowMicrophoneAccess, std::nullopt);
     flow->applyDeviceMenuAction(DeviceMenuAction::none, std::nullopt);
     EXPECT_EQ(asked, (std::vector<PermissionKind>{PermissionKind::camera, PermissionKind::microphone}));
-}
-
-TEST_F(RecordingFlowTest, HidingTheApplicationPutsTheBarAwayButLeavesARecordingItsPanel)
-{
-    appState.setHasCameraPermission(true);
-    appState.setIsCameraEnabled(true);
-    flow->showControlBar();
-    ASSERT_TRUE(spinUntil([&] { return flow->isCameraPreviewVisible(); }));
-    appState.setSelectedSource(AppState::RecordingSource::display);
-    flow->showDisplayOverlay();
-
-    flow->hideWithApplication();
-    EXPECT_FALSE(flow->isDisplayOverlayVisible());
-    EXPECT_FALSE(appState.selectedSource());
-    EXPECT_FALSE(flow->isControlBarShown());
-    EXPECT_FALSE(flow->cameraPreviewWindow()->isVisible());
-    EXPECT_EQ(camera->previewStops, 0) << "out of sight, the camera runs on";
-    // The bar shown again brings its bubble with it.
-    flow->showControlBar();
-    EXPECT_TRUE(flow->isControlBarShown());
-    EXPECT_TRUE(flow->cameraPreviewWindow()->isVisible());
-
-    recordTheDisplay();
-    flow->hideWithApplication();
-    EXPECT_TRUE(flow->recordingControlsWindow()->isVisible());
-    EXPECT_TRUE(flow->cameraPreviewWindow()->isVisible());
-    flow->stopRecording();
-    waitUntilIdle();
 }

@@ -89,6 +89,10 @@ TEST_F(RecordingSettingsTest, NineRowsWithTheirControlsChoicesAndWhatTheyShowWit
     EXPECT_EQ(row("recordingCountdown").description,
               "Shows a countdown on the screen before each recording starts. Press Esc to cancel it. It isn't part of "
               "the video.");
+    // Linux desktops have a taskbar where the other platform has a dock.
+    EXPECT_EQ(row("hideDockIconWhileRecording").description,
+              "When enabled, Tavren's windows leave the taskbar while recording. They will reappear there when "
+              "recording stops.");
     EXPECT_EQ(model.displayedProjectsPath(), "/home/ana/Documents/Tavren Projects");
     // Showing stores nothing.
     EXPECT_TRUE(preferences.values().empty());

@@ -20,7 +20,7 @@ TEST(SettingsTabs, FourTabsInOrderWithTitlesIconsAndButtonsCentredInARow)
     } cases[] = {
         {SettingsTab::general, "general", "General", "gearshape.fill", {144, 12, 80, 50}},
         {SettingsTab::recording, "recording", "Recording", "record.circle.fill", {228, 12, 80, 50}},
-        {SettingsTab::shortcuts, "shortcuts", "Shortcuts", "command", {312, 12, 80, 50}},
+        {SettingsTab::shortcuts, "shortcuts", "Shortcuts", "keyboard", {312, 12, 80, 50}},
         {SettingsTab::permissions, "permissions", "Permissions", "lock.shield.fill", {396, 12, 80, 50}},
     };
     ASSERT_EQ(allCases<SettingsTab>().size(), std::size(cases));

@@ -16,6 +16,7 @@
 #include "ui/shell/PermissionsSettingsTab.h"
 #include "ui/shell/RecordingSettingsTab.h"
 #include "ui/shell/SettingsPieces.h"
+#include "ui/shell/ShellNotices.h"
 #include "ui/shell/ShortcutsSettingsTab.h"
 
 #include <QApplication>
@@ -71,6 +72,11 @@ public:
 class ScriptedAlerts final : public Alerts {
 public:
     void showWarning(const std::string&, const std::string&) override {}
+    void showInformation(const std::string& title, const std::string& message) override
+    {
+        notices.emplace_back(title, message);
+    }
+    std::vector<std::pair<std::string, std::string>> notices;
     int ask(const std::string& title, const std::string&, const std::vector<std::string>& buttons) override
     {
         titles.push_back(title);
@@ -89,7 +95,12 @@ public:
 
 class KeptLinks final : public Workspace {
 public:
-    void openURL(const std::string& url) override { opened.push_back(url); }
+    bool openURL(const std::string& url) override
+    {
+        opened.push_back(url);
+        return opens;
+    }
+    bool opens = true;   // false: the desktop has nothing to open the link with
     std::vector<std::string> opened;
 };
 
@@ -145,25 +156,29 @@ protected:
 
 } // namespace
 
-TEST_F(SettingsWindowTest, TabsChoosePagesBuiltAnewAndTheWindowFitsEachPage)
+TEST_F(SettingsWindowTest, TabsChoosePagesBuiltAnewInAWindowThatKeepsItsSizeAndPlace)
 {
     EXPECT_EQ(window.windowTitle(), "Tavren Settings");
     EXPECT_EQ(window.selectedTab(), SettingsTab::general);
-    EXPECT_EQ(window.width(), 620);
-    const int generalHeight = window.height();
+    const QRect first = window.geometry();
+    EXPECT_EQ(first.width(), 620);
 
+    // The window is as tall as the tallest page (the Recording page's nine rows), up to the
+    // screen less 140, on every tab; a page shorter than it leaves room below.
     auto* recording = open<RecordingSettingsTab>(SettingsTab::recording);
     ASSERT_TRUE(recording);
-    // The nine rows stand taller than the General page's one, up to the screen less 140.
-    EXPECT_GT(window.height(), generalHeight);
-    EXPECT_EQ(window.width(), 620);
     const int content = recording->heightForWidth(620);
     const int screenHeight = window.screen()->availableGeometry().height();
-    EXPECT_EQ(window.height(), settings_geometry::pageTop + std::min(content, screenHeight - 140));
+    EXPECT_EQ(first.height(), settings_geometry::pageTop + std::min(content, screenHeight - 140));
     ASSERT_TRUE(open<ShortcutsSettingsTab>(SettingsTab::shortcuts));
+    EXPECT_EQ(window.geometry(), first);
     ASSERT_TRUE(open<PermissionsSettingsTab>(SettingsTab::permissions));
+    EXPECT_EQ(window.geometry(), first);
+    ASSERT_TRUE(open<GeneralSettingsTab>(SettingsTab::general));
+    EXPECT_EQ(window.geometry(), first);
     auto* again = open<RecordingSettingsTab>(SettingsTab::recording);
     ASSERT_TRUE(again);
+    EXPECT_EQ(window.geometry(), first);
     // A click between two buttons changes nothing.
     click(&window, QPoint(226, 30));
     EXPECT_EQ(window.selectedTab(), SettingsTab::recording);
@@ -175,7 +190,7 @@ TEST_F(SettingsWindowTest, TabsChoosePagesBuiltAnewAndTheWindowFitsEachPage)
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.selectedTab(), SettingsTab::recording);
 
-    for (const char* name : {"gearshape.fill", "record.circle.fill", "command", "lock.shield.fill", "display",
+    for (const char* name : {"gearshape.fill", "record.circle.fill", "keyboard", "lock.shield.fill", "display",
                              "macwindow", "viewfinder", "plus", "trash", "arrow.counterclockwise",
                              "chevron.up.chevron.down", "checkmark.circle.fill", "xmark.circle.fill"}) {
         EXPECT_TRUE(icons::iconFile(name).has_value()) << name;
@@ -187,7 +202,7 @@ TEST_F(SettingsWindowTest, KeyEventsRecordAShortcutThatTheManagerTakesAtOnce)
     auto* page = open<ShortcutsSettingsTab>(SettingsTab::shortcuts);
     ASSERT_TRUE(page);
     ShortcutRowView* display = page->row(ShortcutAction::recordDisplay);
-    EXPECT_EQ(display->face().keyBoxText, "\u2325 \u2318 1");
+    EXPECT_EQ(display->face().keyBoxText, "Alt+Super+1");
     // The key box stands where the page's geometry says.
     const QRect box = ShortcutsSettingsModel::keyBoxFrame(ShortcutAction::recordDisplay, 620);
     EXPECT_EQ(display->keyBox()->mapTo(page, QPoint(0, 0)).y(), box.y());
@@ -205,7 +220,7 @@ TEST_F(SettingsWindowTest, KeyEventsRecordAShortcutThatTheManagerTakesAtOnce)
     EXPECT_EQ(display->face().look, ShortcutKeyBoxLook::recording);
 
     press(Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier, 40);
-    EXPECT_EQ(display->face().keyBoxText, "\u2303 \u21E7 D");
+    EXPECT_EQ(display->face().keyBoxText, "Ctrl+Shift+D");
     EXPECT_FALSE(shortcuts.isCapturingShortcut);
     const KeyboardShortcut recorded{2, 0x60000};
     EXPECT_EQ(shortcuts.shortcuts().at(ShortcutAction::recordDisplay), recorded);
@@ -221,6 +236,32 @@ TEST_F(SettingsWindowTest, KeyEventsRecordAShortcutThatTheManagerTakesAtOnce)
     click(display->button());
     EXPECT_EQ(shortcuts.shortcuts().at(ShortcutAction::recordDisplay),
               KeyboardShortcut::defaultShortcut(ShortcutAction::recordDisplay));
+}
+
+TEST_F(SettingsWindowTest, EscapeClosesTheWindowUnlessAShortcutIsBeingRecorded)
+{
+    auto* page = open<ShortcutsSettingsTab>(SettingsTab::shortcuts);
+    ASSERT_TRUE(page);
+    click(page->row(ShortcutAction::recordArea)->keyBox());
+    ASSERT_TRUE(shortcuts.isCapturingShortcut);
+    press(Qt::Key_Escape, Qt::NoModifier, 9);
+    EXPECT_TRUE(window.isVisible()) << "the key belongs to the shortcut being recorded";
+
+    click(page->row(ShortcutAction::recordArea)->keyBox());   // recording ends
+    ASSERT_FALSE(shortcuts.isCapturingShortcut);
+    press(Qt::Key_Escape, Qt::NoModifier, 9);
+    EXPECT_FALSE(window.isVisible());
+    window.showCentred();
+    EXPECT_EQ(window.selectedTab(), SettingsTab::shortcuts);
+    // From a control inside a page, too.
+    auto* general = open<GeneralSettingsTab>(SettingsTab::general);
+    ASSERT_TRUE(general);
+    auto* launch = general->findChild<QWidget*>("launchAtLogin");
+    ASSERT_TRUE(launch);
+    launch->setFocus();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, 9, 0, 0);
+    QApplication::sendEvent(launch, &escape);
+    EXPECT_FALSE(window.isVisible());
 }
 
 TEST_F(SettingsWindowTest, LeavingThePageWhileRecordingStoresNothingAndFreesTheShortcuts)
@@ -317,6 +358,7 @@ TEST_F(SettingsWindowTest, ThePermissionsPageFollowsTheFlagsAndOpensTheMissingOn
 {
     privacy->cameraPermitted = false;
     privacy->trusted = false;
+    const QSize size = window.size();
     auto* page = open<PermissionsSettingsTab>(SettingsTab::permissions);
     ASSERT_TRUE(page);
     ASSERT_TRUE(spinUntil([&] { return !appState.hasCameraPermission() && appState.hasScreenRecordingPermission(); }));
@@ -324,14 +366,24 @@ TEST_F(SettingsWindowTest, ThePermissionsPageFollowsTheFlagsAndOpensTheMissingOn
     page->findChildren<HoverButton*>("openSettings").front()->click();
     ASSERT_EQ(links.opened.size(), 1u);
     EXPECT_EQ(links.opened[0], "x-apple.systempreferences:com.apple.preference.security?Privacy_Camera");
+    EXPECT_TRUE(alerts.notices.empty()) << "the desktop's settings came: nothing to say";
+
+    // A desktop without a settings application: the button says so instead of doing nothing.
+    links.opens = false;
+    page->findChildren<HoverButton*>("openSettings").back()->click();
+    ASSERT_EQ(links.opened.size(), 2u);
+    EXPECT_EQ(links.opened[1], "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility");
+    ASSERT_EQ(alerts.notices.size(), 1u);
+    const AlertText told = noSettingsApplicationNotice(PermissionKind::accessibility);
+    EXPECT_EQ(alerts.notices[0], std::make_pair(told.title, told.message));
 
     // Allowed meanwhile: the next check turns the rows green without a new page.
     privacy->cameraPermitted = true;
     privacy->trusted = true;
     permissions.checkAllPermissions();
     ASSERT_TRUE(spinUntil([&] { return page->findChildren<HoverButton*>("openSettings").empty(); }));
-    // The window follows the page's new height, and a page that fits shows no scroll bar.
-    EXPECT_EQ(window.height(), settings_geometry::pageTop + page->heightForWidth(620));
+    // The window keeps its size, and a page that fits shows no scroll bar.
+    EXPECT_EQ(window.size(), size);
     EXPECT_EQ(page->width(), 620);
     for (const auto& row : page->rows()) {
         EXPECT_TRUE(row.isGranted) << row.title;

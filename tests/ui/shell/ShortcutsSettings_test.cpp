@@ -142,9 +142,9 @@ TEST_F(ShortcutsSettingsTest, RowsShowRecordingSetAndEmptyShortcuts)
         const char* title;
         const char* shown;
     } defaults[] = {
-        {Action::recordDisplay, "display", "Record entire display", "\u2325 \u2318 1"},
-        {Action::recordWindow, "macwindow", "Record single window", "\u2325 \u2318 2"},
-        {Action::recordArea, "viewfinder", "Record area", "\u2325 \u2318 3"},
+        {Action::recordDisplay, "display", "Record entire display", "Alt+Super+1"},
+        {Action::recordWindow, "macwindow", "Record single window", "Alt+Super+2"},
+        {Action::recordArea, "viewfinder", "Record area", "Alt+Super+3"},
     };
     for (const auto& d : defaults) {
         const ShortcutRowFace& row = before[static_cast<std::size_t>(d.action)];
@@ -169,7 +169,7 @@ TEST_F(ShortcutsSettingsTest, RowsShowRecordingSetAndEmptyShortcuts)
     } expected[] = {
         {ShortcutKeyBoxLook::recording, "Press shortcut...", false, true, "trash", "Clear shortcut"},
         {ShortcutKeyBoxLook::empty, "Add shortcut", true, false, "arrow.counterclockwise", "Reset to default"},
-        {ShortcutKeyBoxLook::set, "\u21E7 A", false, true, "trash", "Clear shortcut"},
+        {ShortcutKeyBoxLook::set, "Shift+A", false, true, "trash", "Clear shortcut"},
     };
     for (std::size_t index = 0; index < rows.size(); ++index) {
         EXPECT_EQ(rows[index].look, expected[index].look) << index;

@@ -20,7 +20,7 @@ const std::array<SidebarIcon, 6>& icons()
         {"point.topleft.down.to.point.bottomright.curvepath", SidebarPanel::animation, "animation", never},
         {"speaker.wave.2.fill", SidebarPanel::microphone, "microphone",
          [](const EditorViewModel& m) { return !m.hasMicrophoneRecording(); }},
-        {"command", SidebarPanel::keyboard, "keyboard", [](const EditorViewModel& m) { return !m.hasKeyboardData(); }},
+        {"keyboard", SidebarPanel::keyboard, "keyboard", [](const EditorViewModel& m) { return !m.hasKeyboardData(); }},
     }};
     return list;
 }

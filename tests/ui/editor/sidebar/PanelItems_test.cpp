@@ -304,7 +304,7 @@ TEST(SidebarIcons, ColumnAndSwitching)
                           {"camera.fill", "camera"},
                           {"point.topleft.down.to.point.bottomright.curvepath", "animation"},
                           {"speaker.wave.2.fill", "microphone"},
-                          {"command", "keyboard"}}));
+                          {"keyboard", "keyboard"}}));
     EXPECT_EQ(sidebarIcon(SidebarPanel::zoom), nullptr);
     EXPECT_EQ(sidebarIcon(SidebarPanel::segment), nullptr);
 
