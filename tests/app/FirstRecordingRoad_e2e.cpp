@@ -170,7 +170,7 @@ TEST_F(FirstRecordingRoad, DISABLED_ShortcutRecordEditExportAndReopen)
     // At launch the control bar shows; the user closes it.
     const unsigned long launchBar = waitForWindow("Tavren Control Bar");
     ASSERT_NE(launchBar, 0u);
-    clickAt(centreOf(controlBarLayout(16, 0).close, frameOf(launchBar).topLeft()));
+    clickAt(centreOf(controlBarLayout(16, {}).close, frameOf(launchBar).topLeft()));
     ASSERT_TRUE(waitUntil([&] { return !isShown("Tavren Control Bar"); }, windowWait));
     ASSERT_TRUE(xdotool({"mousemove", "960", "300"}));
 
