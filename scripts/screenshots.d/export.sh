@@ -25,7 +25,7 @@ into_nowhere() { export_preferences MP4; export_answers "/proc/tavren-nowhere/Sh
 # picture once FACE_WAIT (a shell condition) holds or 120 s have passed.
 export_sheet() {   # export_sheet NAME [FACE_KEYS] [FACE_WAIT]
   local name="$1" keys="${2:-}" wait="${3:-true}" editor sheet
-  editor=$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '^Tavren$' | head -1)
+  editor=$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '^(.* )?Tavren$' | head -1)
   [ -n "$editor" ] || return
   xdotool windowactivate --sync "$editor" key --clearmodifiers ctrl+e
   sheet=$(timeout 30 xdotool search --all --sync --onlyvisible --pid "$APP_PID" --name '^Export$' | head -1)
@@ -41,7 +41,7 @@ export_sheet() {   # export_sheet NAME [FACE_KEYS] [FACE_WAIT]
 # The toolbar: the top of the editor window, after the project has loaded.
 toolbar_strip() {
   local editor info x y w
-  editor=$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '^Tavren$' | head -1)
+  editor=$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '^(.* )?Tavren$' | head -1)
   info=$(xwininfo -id "$editor") || return
   x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
   y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")

@@ -168,6 +168,14 @@ std::int64_t ExportSettings::typicalFileSize(const ExportEstimateInput& input) c
 {
     const EstimateBasis basis = estimateBasis(*this, input);
     if (format == ExportFormat::gif) {
+        if (const std::optional<GifFrameSizes>& frames = input.gifFrames) {
+            // A GIF frame keeps only what changed since the one before, so what a frame
+            // costs depends on what the recording does: measured, not guessed.
+            const double count = std::max(std::round(input.duration * basis.fps), 1.0);
+            const double renewed = std::min(static_cast<double>(frames->renewedFrames), count - 1);
+            return static_cast<std::int64_t>(frames->firstFrameBytes + renewed * frames->renewedFrameBytes +
+                                             (count - 1 - renewed) * frames->laterFrameBytes);
+        }
         return static_cast<std::int64_t>(basis.outputMegapixels * input.duration * 55'000 * basis.busyness);
     }
     const MP4QualityPreset preset = qualityPreset(mp4Quality);

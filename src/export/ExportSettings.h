@@ -24,6 +24,19 @@ struct GIFSettings {
     bool operator==(const GIFSettings&) const = default;
 };
 
+// The bytes the GIF writer wrote for frames of one export, measured on a sample of them
+// (GifSizeSample.h): the first, whole frame and the mean of a later frame, which holds only
+// what changed since the frame before, and the frames after which the recording's next key
+// frame renews its whole picture, each about a whole frame again.
+struct GifFrameSizes {
+    double firstFrameBytes = 0;
+    double laterFrameBytes = 0;
+    std::int64_t renewedFrames = 0;
+    double renewedFrameBytes = 0;
+
+    bool operator==(const GifFrameSizes&) const = default;
+};
+
 // What the export sheet knows about the project when it shows its estimates.
 struct ExportEstimateInput {
     double duration = 0;       // output seconds: total frames / frame rate in effect
@@ -32,6 +45,9 @@ struct ExportEstimateInput {
     double aspectRatio = 16.0 / 9.0; // output width / height
     bool hasAudio = false;
     double maxZoomLevel = 1;   // largest enabled zoom, 1 without zooms
+    // A GIF's frames as the writer wrote a sample of them at these settings; none until
+    // measured.
+    std::optional<GifFrameSizes> gifFrames;
 };
 
 struct ExportTimeEstimate {
@@ -83,6 +99,9 @@ struct ExportSettings {
     QSize outputDimensions(double aspectRatio, QSizeF sourceSize) const;
 
     ExportTimeEstimate estimatedExportTime(const ExportEstimateInput& input) const;
+    // A GIF with a measured sample of its frames: the first frame, the renewed ones and
+    // every other one at the sample's mean; without one, a rate per megapixel and second that knows nothing
+    // of what the recording shows.
     std::int64_t typicalFileSize(const ExportEstimateInput& input) const;
     // None for GIF, whose size has no ceiling.
     std::optional<std::int64_t> maximumFileSize(const ExportEstimateInput& input) const;

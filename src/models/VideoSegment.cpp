@@ -19,14 +19,18 @@ SegmentSpeed toSpeed(const Json& value)
 
 std::string VideoSegment::durationLabel() const
 {
-    const double seconds = (endTime - startTime) / static_cast<double>(speedMultiplier(speed));
+    // Cut to whole seconds as the editor's clocks cut the total, so that slices never add
+    // up to more than the whole; first rounded to the millisecond, as the single-precision
+    // speeds leave 3.6 s at 1.2x a hair under 3 s.
+    const double output = (endTime - startTime) / static_cast<double>(speedMultiplier(speed));
+    const double seconds = std::abs(output) < 1e12 ? std::round(output * 1000) / 1000 : output;
     char text[64];
-    if (seconds < 0.95) {
-        std::snprintf(text, sizeof text, "%.1fs", seconds);
+    if (seconds < 1.0) {
+        std::snprintf(text, sizeof text, "%.1fs", std::trunc(seconds * 10) / 10);
         return text;
     }
     // Kept in floating point: a huge slice must not overflow an integer conversion.
-    const double whole = std::round(seconds);
+    const double whole = std::trunc(seconds);
     if (whole < 60.0) {
         std::snprintf(text, sizeof text, "%.0fs", whole);
     } else {

@@ -20,8 +20,8 @@ struct VideoSegment {
     float microphoneVolume = 1.0F; // 1.0 leaves the microphone unchanged
     bool microphoneMuted = false;
 
-    // How long the slice lasts in the output: "0.4s" below 0.95 s, else whole seconds
-    // ("59s") and from a minute on "1m 0s".
+    // How long the slice lasts in the output, cut as the editor's clocks cut the total:
+    // tenths below a second ("0.9s"), else whole seconds ("59s") and from a minute on "1m 0s".
     std::string durationLabel() const;
 
     // Throws FormatError; times are taken as they stand, without order or range checks.

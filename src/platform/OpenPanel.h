@@ -14,6 +14,10 @@ struct OpenPanelOptions {
     std::string message;           // shown above the list
     std::string prompt = "Open";   // the confirming button
     std::filesystem::path directory; // where the panel starts; it may not exist
+    // Folders with this extension (".tavren") are documents: the panel chooses them whole,
+    // by a double-click or by its confirming button, instead of going into them, and a
+    // file chosen inside one chooses the folder. Empty: every folder is a folder.
+    std::string packageExtension;
 };
 
 class OpenPanel {

@@ -37,7 +37,8 @@ namespace fs = std::filesystem;
 constexpr int windowWait = 60000;
 constexpr int exportWait = 240000;
 
-const QStringList editorWindow{"--name", "^Tavren$"};
+// "Tavren", or the open project's name before it.
+const QStringList editorWindow{"--name", "^(.* )?Tavren$"};
 const QStringList exportSheet{"--name", "^Export$"};
 
 // The sheet's widths: the form, and every face after it.

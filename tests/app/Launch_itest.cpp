@@ -34,7 +34,8 @@ private:
 
 const QStringList controlBar{"--name", "^Tavren Control Bar$"};
 const QStringList permissionsWindow{"--name", "^Tavren - Permissions$"};
-const QStringList editorWindow{"--name", "^Tavren$"};
+// "Tavren", or the open project's name before it.
+const QStringList editorWindow{"--name", "^(.* )?Tavren$"};
 const QStringList cameraBubble{"--name", "^Tavren Camera$"};
 const QStringList settingsWindow{"--name", "^Tavren Settings$"};
 // The fill of the permissions window's Continue button.
@@ -200,7 +201,7 @@ TEST_F(Launch, ASecondLaunchHandsItsFolderToTheFirstAndEnds)
     ASSERT_TRUE(first.waitForWindow(settingsWindow));
     EXPECT_FALSE(first.windows(controlBar).empty());
     // Its own close button closes it.
-    ASSERT_NO_FATAL_FAILURE(clickOnTheBar(first, *bar, controlBarLayout(16, 0).close));
+    ASSERT_NO_FATAL_FAILURE(clickOnTheBar(first, *bar, controlBarLayout(16, {}).close));
     ASSERT_TRUE(test::waitUntil([&] { return first.windows(controlBar).empty(); }, 20000));
 
     // Without arguments: a reopen, which shows the control bar again.

@@ -39,6 +39,8 @@ namespace fs = std::filesystem;
 // Generous: the machine may be busy with other builds and tests.
 constexpr int windowWait = 60000;
 constexpr std::uint32_t backdrop = 0x22aa55;
+// The editor's title: "Tavren", or the open project's name before it.
+const QString editorTitle = "(.* )?Tavren";
 
 QPoint centreOf(const Rect& r, QPoint origin)
 {
@@ -157,7 +159,7 @@ protected:
     QRect startRecordingTheDisplay()
     {
         const QRect bar = waitForWindow("Tavren Control Bar");
-        const ControlBarLayout layout = controlBarLayout(16, 0);
+        const ControlBarLayout layout = controlBarLayout(16, {});
         // The bar is wider than the panel's minimum, so it fills its panel from the left.
         EXPECT_GE(bar.width(), layout.panel.width);
         clickAt(centreOf(layout.sources[0], bar.topLeft()));
@@ -231,7 +233,7 @@ TEST_F(RecordingInterfaceRoad, StopOpensTheNewProjectInTheEditor)
     waitForChange(panel, controls_.time, "the clock runs again");
     clickAt(centreOf(controls_.stop, panel.topLeft()));
 
-    waitForWindow("Tavren");
+    waitForWindow(editorTitle);
     const auto folders = sessionFolders(projects_);
     ASSERT_EQ(folders.size(), 1u);
     for (const char* file : {"screen.mov", "cursor.json", "metadata.json"}) {
@@ -270,7 +272,7 @@ TEST_F(RecordingInterfaceRoad, RestartDiscardsTheFirstRecordingAndRecordsAgain)
     const QRect again = waitForWindow("Tavren Recording Controls");
     waitForChange(again, controls_.time, "the new recording's clock advances");
     clickAt(centreOf(controls_.stop, again.topLeft()));
-    waitForWindow("Tavren");
+    waitForWindow(editorTitle);
     EXPECT_TRUE(fs::is_regular_file(second[0] / "screen.mov"));
     EXPECT_TRUE(fs::is_regular_file(second[0] / "metadata.json"));
 }
@@ -289,7 +291,7 @@ TEST_F(RecordingInterfaceRoad, DeleteLeavesNothingAndBringsBackTheControlBar)
     waitForWindow("Tavren Control Bar");
     // The panel fades out while the bar fades in.
     EXPECT_TRUE(waitUntil([] { return !visibleWindow("Tavren Recording Controls").has_value(); }, windowWait));
-    EXPECT_FALSE(visibleWindow("Tavren").has_value());
+    EXPECT_FALSE(visibleWindow(editorTitle).has_value());
 }
 
 namespace {
@@ -317,7 +319,7 @@ TEST_F(RecordingInterfaceRoad, APartlyCoveredWindowIsRecordedWithItsOwnContentAt
     ASSERT_TRUE(coverFrame && coverFrame->intersects(*targetFrame));
 
     const QRect bar = waitForWindow("Tavren Control Bar");
-    clickAt(centreOf(controlBarLayout(16, 0).sources[1], bar.topLeft()));
+    clickAt(centreOf(controlBarLayout(16, {}).sources[1], bar.topLeft()));
     waitForWindow("Tavren Window Selection");
     // Over the target's uncovered middle its card comes up, and with it the start button.
     ASSERT_TRUE(xdotool({"mousemove", QString::number(targetFrame->center().x()),
@@ -339,7 +341,7 @@ TEST_F(RecordingInterfaceRoad, APartlyCoveredWindowIsRecordedWithItsOwnContentAt
     ASSERT_TRUE(xdotool({"mousemove", "1800", "40"}));
     runEventLoopFor(3000);
     clickAt(centreOf(controls_.stop, panel.topLeft()));
-    waitForWindow("Tavren");
+    waitForWindow(editorTitle);
 
     const auto folders = sessionFolders(projects_);
     ASSERT_EQ(folders.size(), 1u);
@@ -361,7 +363,7 @@ TEST_F(RecordingInterfaceRoad, ADrawnAreaIsRecordedAtItsSizeWithWhatLiesThereEve
     const QRect area(markerFrame->topLeft(), QSize(400, 300));
 
     const QRect bar = waitForWindow("Tavren Control Bar");
-    clickAt(centreOf(controlBarLayout(16, 0).sources[2], bar.topLeft()));
+    clickAt(centreOf(controlBarLayout(16, {}).sources[2], bar.topLeft()));
     waitForWindow("Tavren Area Selection");
     ASSERT_TRUE(xdotool({"mousemove", QString::number(area.left()), QString::number(area.top()), "mousedown", "1"}));
     ASSERT_TRUE(xdotool({"mousemove", QString::number(area.center().x()), QString::number(area.center().y())}));
@@ -388,7 +390,7 @@ TEST_F(RecordingInterfaceRoad, ADrawnAreaIsRecordedAtItsSizeWithWhatLiesThereEve
     EXPECT_EQ(foreignPixels(grab(inside), QRect(QPoint(), inside.size())), 0);
     runEventLoopFor(2000);
     clickAt(centreOf(controls_.stop, panel.topLeft()));
-    waitForWindow("Tavren");
+    waitForWindow(editorTitle);
 
     const auto folders = sessionFolders(projects_);
     ASSERT_EQ(folders.size(), 1u);
@@ -406,9 +408,6 @@ TEST_F(RecordingInterfaceRoad, ADrawnAreaIsRecordedAtItsSizeWithWhatLiesThereEve
 }
 
 namespace {
-
-// The editor's window, titled "Tavren" or with its project's name before.
-const QString editorTitle = "(.+ — )?Tavren";
 
 QPoint middleOf(const QRect& rect)
 {
@@ -474,7 +473,7 @@ TEST_F(RecordingInterfaceRoad, TheEditorStandsAsideWhileAWindowIsPickedAndRecord
     ASSERT_TRUE(xdotool({"key", "Escape"}));
     ASSERT_TRUE(waitUntil([] { return !visibleWindow("Tavren Window Selection").has_value(); }, windowWait));
     const QRect bar = waitForWindow("Tavren Control Bar");
-    clickAt(centreOf(controlBarLayout(16, 0).close, bar.topLeft()));
+    clickAt(centreOf(controlBarLayout(16, {}).close, bar.topLeft()));
     waitForWindow(editorTitle);
     EXPECT_TRUE(waitUntil([] { return !visibleWindow("Tavren Control Bar").has_value(); }, windowWait));
 }
@@ -492,7 +491,7 @@ protected:
 TEST_F(EscapeRoad, EscapeClosesTheOverlayAndCancelsTheCountdownWhateverHasTheKeyboard)
 {
     const QRect bar = waitForWindow("Tavren Control Bar");
-    const QPoint display = centreOf(controlBarLayout(16, 0).sources[0], bar.topLeft());
+    const QPoint display = centreOf(controlBarLayout(16, {}).sources[0], bar.topLeft());
     // Another application has the keyboard: the overlay does not take it.
     TestWindow other({.x = 100, .y = 100, .width = 300, .height = 200, .rgb = 0x884422, .title = "Other application"});
     other.sync();
@@ -523,7 +522,7 @@ TEST_F(EscapeRoad, QuittingDuringTheCountdownEndsAtOnceWithoutBringingBackTheCon
     // The bar's first load of the device lists is over, so showing it again would load anew.
     ASSERT_TRUE(waitUntil([&] { return app_.standardError().contains("refreshAvailableSources completed"); },
                           windowWait));
-    clickAt(centreOf(controlBarLayout(16, 0).sources[0], bar.topLeft()));
+    clickAt(centreOf(controlBarLayout(16, {}).sources[0], bar.topLeft()));
     const QRect overlay = waitForWindow("Tavren Display Overlay");
     clickAt(overlay.topLeft() + DisplayOverlayView::startButtonFrame(overlay.size()).center());
     waitForWindow("Tavren Countdown");

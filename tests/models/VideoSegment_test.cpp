@@ -58,13 +58,18 @@ TEST(VideoSegment, DurationLabelShowsTheOutputLength)
         SegmentSpeed speed;
         const char* label;
     };
+    // Cut, not rounded, as the playback bar cuts the total: the 5.5 s and 11.5 s slices of
+    // a 17 s project read "5s" and "11s", never more than the "00:00:17" of the whole.
     const Case cases[] = {
         {10, 12, SegmentSpeed::x4, "0.5s"},     {0, 90, SegmentSpeed::x0_5, "3m 0s"},
-        {0, 1.9, SegmentSpeed::x2, "1s"},       {0, 0.94, SegmentSpeed::x1, "0.9s"},
-        {0, 0.95, SegmentSpeed::x1, "1s"},      {0, 59.4, SegmentSpeed::x1, "59s"},
-        {0, 59.5, SegmentSpeed::x1, "1m 0s"},   {0, 125, SegmentSpeed::x1, "2m 5s"},
-        {0, 7200, SegmentSpeed::x1, "120m 0s"}, {5, 5, SegmentSpeed::x1, "0.0s"},
-        {5, 3, SegmentSpeed::x1, "-2.0s"},      {0, 3.6, SegmentSpeed::x1_2, "3s"},
+        {0, 1.9, SegmentSpeed::x2, "0.9s"},     {0, 0.94, SegmentSpeed::x1, "0.9s"},
+        {0, 0.99, SegmentSpeed::x1, "0.9s"},    {0, 0.3, SegmentSpeed::x1, "0.3s"},
+        {0, 1, SegmentSpeed::x1, "1s"},         {0, 5.5, SegmentSpeed::x1, "5s"},
+        {5.5, 17, SegmentSpeed::x1, "11s"},     {0, 59.4, SegmentSpeed::x1, "59s"},
+        {0, 59.9, SegmentSpeed::x1, "59s"},     {0, 60, SegmentSpeed::x1, "1m 0s"},
+        {0, 125.9, SegmentSpeed::x1, "2m 5s"},  {0, 7200, SegmentSpeed::x1, "120m 0s"},
+        {5, 5, SegmentSpeed::x1, "0.0s"},       {5, 3, SegmentSpeed::x1, "-2.0s"},
+        {0, 3.6, SegmentSpeed::x1_2, "3s"},     {0, 4.2, SegmentSpeed::x1_4, "3s"},
     };
     for (const auto& c : cases) {
         const VideoSegment segment{Uuid::random(), c.start, c.end, c.speed};

@@ -70,7 +70,11 @@ void AppProcess::start()
     environment.insert("HOME", QString::fromStdString(home_.string()));
     environment.insert("XDG_CONFIG_HOME", QString::fromStdString(configHome().string()));
     environment.insert("XDG_DATA_HOME", QString::fromStdString((home_ / ".local" / "share").string()));
-    environment.insert("TAVREN_TEST_HOOKS", QString::fromStdString(hooks_.string()));
+    if (options_.realDialogs) {
+        environment.remove("TAVREN_TEST_HOOKS");
+    } else {
+        environment.insert("TAVREN_TEST_HOOKS", QString::fromStdString(hooks_.string()));
+    }
     environment.insert("QT_QPA_PLATFORM", "xcb");
     if (options_.temporaryFolder) {
         std::filesystem::create_directories(*options_.temporaryFolder);

@@ -35,6 +35,9 @@ public:
         std::optional<std::filesystem::path> temporaryFolder{};
         // The folder the process starts in, as a terminal's; unset: the test's own.
         std::optional<std::filesystem::path> workingDirectory{};
+        // Without the test hooks: the real file dialogs and alerts, which the test drives
+        // with keys and the mouse, and the real permission probes.
+        bool realDialogs = false;
     };
 
     explicit AppProcess(Options options);

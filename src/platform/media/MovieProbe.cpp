@@ -91,4 +91,27 @@ MovieInfo probeMovie(const std::filesystem::path& path)
     return info;
 }
 
+std::vector<double> videoKeyFrameTimes(const std::filesystem::path& path, std::stop_token cancellation)
+{
+    const InputFormatPtr input = openInput(path.string());
+    const int video = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    std::vector<double> times;
+    if (video < 0) {
+        return times;
+    }
+    const AVRational base = input->streams[video]->time_base;
+    const PacketPtr packet = makePacket();
+    while (!cancellation.stop_requested() && av_read_frame(input.get(), packet.get()) >= 0) {
+        if (packet->stream_index == video && (packet->flags & AV_PKT_FLAG_KEY)) {
+            const std::int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            if (stamp != AV_NOPTS_VALUE) {
+                times.push_back(static_cast<double>(stamp) * av_q2d(base));
+            }
+        }
+        av_packet_unref(packet.get());
+    }
+    std::sort(times.begin(), times.end());
+    return times;
+}
+
 } // namespace tavren

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -51,5 +52,10 @@ struct MovieInfo {
 
 // Throws MediaError naming the file when it cannot be opened or read as media.
 MovieInfo probeMovie(const std::filesystem::path& path);
+
+// When the first video track's key frames fall (seconds of the file, ascending), read off its
+// packets without decoding any: a key frame renews the whole picture. Stops early with what
+// it found once `cancellation` asks. Throws MediaError as probeMovie does.
+std::vector<double> videoKeyFrameTimes(const std::filesystem::path& path, std::stop_token cancellation = {});
 
 } // namespace tavren

@@ -2,6 +2,7 @@
 
 #include "ui/editor/EditorRoot.h"
 #include "ui/editor/EditorWindowGeometry.h"
+#include "ui/editor/ProjectEditor.h"
 #include "ui/kit/Icons.h"
 
 #include <QCloseEvent>
@@ -14,8 +15,6 @@
 
 namespace tavren {
 namespace {
-
-constexpr int toolbarHeight = 44;
 
 QWidget* toolbarRow(QWidget* parent)
 {
@@ -30,7 +29,12 @@ QWidget* toolbarRow(QWidget* parent)
 
 EditorWindow::EditorWindow(EditorRoot* root, QWidget* parent) : QWidget(parent), root_(root)
 {
-    setWindowTitle(QStringLiteral("Tavren"));
+    // The title names the project on screen, and follows it when another one opens.
+    const auto showTitle = [this](ProjectEditor* editor) {
+        setWindowTitle(editorWindowTitle(editor ? std::optional(editor->folder()) : std::nullopt));
+    };
+    showTitle(root_->projectEditor());
+    connect(root_, &EditorRoot::projectEditorChanged, this, showTitle);
     setWindowIcon(icons::applicationIcon());
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(editorWindowMinimumSize);
@@ -40,7 +44,7 @@ EditorWindow::EditorWindow(EditorRoot* root, QWidget* parent) : QWidget(parent),
     column->setSpacing(0);
 
     auto* toolbar = new QWidget(this);
-    toolbar->setFixedHeight(toolbarHeight);
+    toolbar->setFixedHeight(editorToolbarHeight);
     // Left and right take equal shares beside the centre, so the centre sits in the middle.
     auto* grid = new QGridLayout(toolbar);
     grid->setContentsMargins(8, 0, 8, 0);

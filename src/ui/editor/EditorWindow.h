@@ -1,5 +1,5 @@
 #pragma once
-// The one editor window: "Tavren", 1500 x 1000 (at least 1000 x 600) on black, a top
+// The one editor window, titled by the open project ("name — Tavren"), 1500 x 1000 (at least 1000 x 600) on black, a top
 // strip with three toolbar places (left, centred, right) and the editor root below it.
 
 #include <QWidget>

@@ -47,6 +47,7 @@ void EditorWindowController::showOpenProjectPanel(std::optional<std::string> sou
     options.canChooseDirectories = true;
     options.message = "Select a Tavren project (.tavren)";
     options.prompt = "Open";
+    options.packageExtension = ".tavren";
     if (services_.projectsFolder) {
         options.directory = services_.projectsFolder();
     }

@@ -26,6 +26,68 @@ std::optional<std::filesystem::path> scriptedPath(TestHooks& hooks, const std::s
     return chosen;
 }
 
+// The folder of `path` or of one of its parents whose name ends with `extension`; none
+// when no folder on the way is one.
+std::optional<std::filesystem::path> packageOf(const std::filesystem::path& path, const std::string& extension)
+{
+    if (extension.empty()) {
+        return std::nullopt;
+    }
+    std::filesystem::path item = path.has_filename() ? path : path.parent_path();
+    for (; item.has_filename(); item = item.parent_path()) {
+        std::error_code error;
+        if (item.extension() == extension && std::filesystem::is_directory(item, error)) {
+            return item;
+        }
+    }
+    return std::nullopt;
+}
+
+// A file dialog that takes document folders whole: going into one (double-click, or a
+// path typed and confirmed) chooses it, and so does confirming it or anything inside it.
+class PackageFileDialog final : public QFileDialog {
+public:
+    PackageFileDialog(QWidget* parent, const QString& caption, std::string extension)
+        : QFileDialog(parent, caption), extension_(std::move(extension))
+    {
+        // A desktop's own dialog would go into the folders: this one is ours to steer.
+        if (!extension_.empty()) {
+            setOption(QFileDialog::DontUseNativeDialog);
+        }
+        connect(this, &QFileDialog::directoryEntered, this, [this](const QString& folder) {
+            if (isVisible()) {
+                choose(std::filesystem::path(folder.toStdString()));
+            }
+        });
+    }
+
+    std::optional<std::filesystem::path> chosen() const { return chosen_; }
+
+    void accept() override
+    {
+        const QStringList selected = selectedFiles();
+        if (!selected.isEmpty() && choose(std::filesystem::path(selected.front().toStdString()))) {
+            return;
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    bool choose(const std::filesystem::path& item)
+    {
+        const std::optional<std::filesystem::path> package = packageOf(item, extension_);
+        if (!package || chosen_) {
+            return bool(package);
+        }
+        chosen_ = package;
+        QDialog::accept();
+        return true;
+    }
+
+    std::string extension_;
+    std::optional<std::filesystem::path> chosen_;
+};
+
 } // namespace
 
 void Dialogs::showWarning(const std::string& title, const std::string& message)
@@ -106,7 +168,8 @@ std::optional<std::filesystem::path> Dialogs::run(const OpenPanelOptions& option
         return scriptedPath(*hooks, "openPanel", options.prompt, options.message);
     }
 
-    QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(options.message));
+    PackageFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(options.message),
+                             options.packageExtension);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // A dialog that takes files opens a folder it is given instead of returning it, so where
     // folders may be chosen it takes folders, and lists files only to find one's way.
@@ -121,7 +184,13 @@ std::optional<std::filesystem::path> Dialogs::run(const OpenPanelOptions& option
         dialog.setDirectory(QString::fromStdString(options.directory.string()));
     }
     dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(options.prompt));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    if (const std::optional<std::filesystem::path> package = dialog.chosen()) {
+        return package;
+    }
+    if (dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
     return std::filesystem::path(dialog.selectedFiles().front().toStdString());

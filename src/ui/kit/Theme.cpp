@@ -95,6 +95,12 @@ QPalette palette()
     palette.setColor(QPalette::HighlightedText, Qt::white);
     palette.setColor(QPalette::Link, accent());
     palette.setColor(QPalette::Mid, separator());
+    // The bevels of frames, splitters and item views: shades of the dark window, not the
+    // light defaults that would draw pale frames around dark lists (the file dialogs).
+    palette.setColor(QPalette::Light, mixed(controlBackground(), Qt::white, 0.12));
+    palette.setColor(QPalette::Midlight, mixed(controlBackground(), Qt::white, 0.06));
+    palette.setColor(QPalette::Dark, mixed(windowBackground(), Qt::black, 0.35));
+    palette.setColor(QPalette::Shadow, mixed(windowBackground(), Qt::black, 0.6));
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
         palette.setColor(QPalette::Disabled, role, tertiaryText());
     }

@@ -53,7 +53,8 @@ QColor mixed(const QColor& color, const QColor& toward, qreal amount);
 
 // The style of every widget (Fusion, with disabled text drawn flat), new for the caller to own.
 QStyle* makeStyle();
-// The dark palette of the ordinary windows and menus.
+// The dark palette of the ordinary windows, menus and standard dialogs (file dialogs): every
+// role a style draws fills, frames or bevels with is a shade of the dark look.
 QPalette palette();
 
 // Gives the application the dark palette, the style and the interface font.

@@ -29,7 +29,7 @@ double deviceWidth(double iconWidth, double textWidth)
 
 } // namespace
 
-ControlBarLayout controlBarLayout(double iconWidth, double systemAudioTextWidth)
+ControlBarLayout controlBarLayout(double iconWidth, DeviceTextWidths texts)
 {
     ControlBarLayout layout;
     const auto centred = [](double x, double width, double height) {
@@ -47,11 +47,13 @@ ControlBarLayout controlBarLayout(double iconWidth, double systemAudioTextWidth)
     x += dividerInset - sourceSpacing;
     layout.dividers[1] = centred(x, 1, dividerHeight);
     x += 1 + dividerInset;
-    layout.camera = centred(x, deviceWidth(iconWidth, cameraTextWidth), deviceHeight);
+    const double camera = std::clamp(texts.camera, cameraTextWidth, mostCameraTextWidth);
+    layout.camera = centred(x, deviceWidth(iconWidth, camera), deviceHeight);
     x = layout.camera.maxX() + deviceSpacing;
-    layout.microphone = centred(x, deviceWidth(iconWidth, microphoneTextWidth), deviceHeight);
+    const double microphone = std::clamp(texts.microphone, microphoneTextWidth, mostMicrophoneTextWidth);
+    layout.microphone = centred(x, deviceWidth(iconWidth, microphone), deviceHeight);
     x = layout.microphone.maxX() + deviceSpacing;
-    layout.systemAudio = centred(x, deviceWidth(iconWidth, systemAudioTextWidth), deviceHeight);
+    layout.systemAudio = centred(x, deviceWidth(iconWidth, texts.systemAudio), deviceHeight);
     x = layout.systemAudio.maxX() + edgeInset;
 
     const double barWidth = x;

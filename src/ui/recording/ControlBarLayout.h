@@ -25,11 +25,22 @@ struct ControlBarLayout {
 };
 
 inline constexpr double controlBarHeight = 66;
+// The room of the camera's and the microphone's texts: at least the least, so that the bar
+// keeps its width between short names, and at most the most, beyond which a long device
+// name is cut with an ellipsis.
 inline constexpr double cameraTextWidth = 70;
 inline constexpr double microphoneTextWidth = 100;
+inline constexpr double mostCameraTextWidth = 150;
+inline constexpr double mostMicrophoneTextWidth = 170;
 
-// `iconWidth`: the device buttons' icon; `systemAudioTextWidth`: the natural width of the
-// system-audio button's text as drawn now.
-ControlBarLayout controlBarLayout(double iconWidth, double systemAudioTextWidth);
+// The natural widths of the device buttons' texts as drawn now.
+struct DeviceTextWidths {
+    double camera = 0;
+    double microphone = 0;
+    double systemAudio = 0;
+};
+
+// `iconWidth`: the device buttons' icon.
+ControlBarLayout controlBarLayout(double iconWidth, DeviceTextWidths texts);
 
 } // namespace tavren

@@ -149,9 +149,11 @@ DeviceStatusLabel ControlBarView::statusOf(Device device) const
 void ControlBarView::relayout()
 {
     const QFontMetricsF metrics(deviceFont());
-    const auto audio = statusOf(Device::systemAudio);
-    const ControlBarLayout layout =
-        controlBarLayout(deviceIconSide, std::ceil(metrics.horizontalAdvance(QString::fromStdString(audio.text))));
+    const auto natural = [&](Device device) {
+        return std::ceil(metrics.horizontalAdvance(QString::fromStdString(statusOf(device).text)));
+    };
+    const ControlBarLayout layout = controlBarLayout(
+        deviceIconSide, {natural(Device::camera), natural(Device::microphone), natural(Device::systemAudio)});
     const bool moved = !(layout == layout_);
     layout_ = layout;
     close_->setGeometry(toQRect(layout_.close));

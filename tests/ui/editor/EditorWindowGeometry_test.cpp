@@ -25,5 +25,24 @@ TEST(EditorWindowGeometry, NewWindowShrinksToTheFreeAreaOnlyWhereItDoesNotFitAnd
     }
 }
 
+TEST(EditorWindowGeometry, TitleNamesTheOpenProjectBeforeTheApplication)
+{
+    struct Case {
+        std::optional<std::filesystem::path> folder;
+        QString title;
+    };
+    const Case cases[] = {
+        {std::nullopt, "Tavren"},
+        {"/home/me/Tavren Projects/recording-1734443700000.tavren", "recording-1734443700000 \u2014 Tavren"},
+        {"/home/me/Demo.tavren/", "Demo \u2014 Tavren"},
+        {"/home/me/Old Project", "Old Project \u2014 Tavren"},
+        {"/home/me/Caf\u00e9.tavren", QString::fromUtf8("Caf\u00e9 \u2014 Tavren")},
+        {"/", "Tavren"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(editorWindowTitle(c.folder), c.title) << (c.folder ? c.folder->string() : "none");
+    }
+}
+
 } // namespace
 } // namespace tavren

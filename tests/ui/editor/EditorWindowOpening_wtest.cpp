@@ -196,12 +196,13 @@ TEST(EditorWindowOpening, OpenPanelStartsInTheProjectsFolderAndOpensTheChoiceInT
     EXPECT_EQ(shell.panel.runs[0].message, "Select a Tavren project (.tavren)");
     EXPECT_EQ(shell.panel.runs[0].prompt, "Open");
     EXPECT_TRUE(shell.panel.runs[0].canChooseDirectories);
+    EXPECT_EQ(shell.panel.runs[0].packageExtension, ".tavren") << "projects are chosen whole, never gone into";
     EXPECT_FALSE(shell.controller.editorWindow()) << "cancelled: nothing opens";
 
     shell.panel.answer = project;
     shell.controller.showOpenProjectPanel("menu");
     ASSERT_TRUE(shell.controller.editorWindow());
-    EXPECT_EQ(shell.controller.editorWindow()->windowTitle(), "Tavren");
+    EXPECT_EQ(shell.controller.editorWindow()->windowTitle(), "Demo \u2014 Tavren");
     EXPECT_TRUE(shell.appState.isEditorVisible());
     EXPECT_EQ(shell.recordingInterfaceHidden, 1);
     EXPECT_EQ(shell.preferences.string(AppState::lastProjectPathKey), project.string());
@@ -306,6 +307,7 @@ TEST(EditorWindowOpening, HandedOverFoldersOpenOnlyTheFirstAndOnlyWithTheExtensi
     shell.controller.openHandedOver({second});
     ASSERT_TRUE(spinUntil([&] { return shell.loadedFolder(second); }));
     EXPECT_EQ(shell.controller.editorWindow(), window);
+    EXPECT_EQ(window->windowTitle(), "Second \u2014 Tavren") << "the title follows the project on screen";
     EXPECT_TRUE(firstModel.expired()) << "the first project's editor is gone with its view model";
     EXPECT_EQ(shell.controller.editorViewModel(), shell.projectEditor()->viewModel().get());
 }
@@ -410,6 +412,7 @@ TEST(EditorWindowOpening, WelcomeFaceOpensThePanelWithoutSource)
     ASSERT_TRUE(shell.controller.editorWindow());
     WelcomeView* welcome = shell.controller.editorWindow()->root()->welcomeView();
     ASSERT_TRUE(welcome);
+    EXPECT_EQ(shell.controller.editorWindow()->windowTitle(), "Tavren");
     const std::filesystem::path project = shell.home / "Welcome.tavren";
     writeScreen(project);
     shell.panel.answer = project;

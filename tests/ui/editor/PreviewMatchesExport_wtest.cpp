@@ -174,7 +174,11 @@ double largestDifference(const std::vector<std::int64_t>& indices)
     double largest = 0;
     for (const std::int64_t index : indices) {
         const double time = static_cast<double>(index) / outputRate;
-        model.seek(time);
+        // Frame 0 is compared as the project opened, before any seek or play: the preview
+        // shows the recording's own first picture, as the export's first frame does.
+        if (index != 0) {
+            model.seek(time);
+        }
         // A seek shows the picture on screen at that instant.
         EXPECT_TRUE(spinUntil([&] { return std::abs(model.screenPicture().time - time) < 1e-6; }))
             << "the player shows the picture at " << time << " s, not " << model.screenPicture().time;
@@ -218,6 +222,14 @@ TEST(PreviewMatchesExport, PreviewFramesEqualExportedFramesAtFiveTimes)
     const double largest = largestDifference({61, 65, 71, 91, 125});
     std::printf("[ PreviewMatchesExport ] largest mean difference: %.3f levels of 255\n", largest);
     RecordProperty("largestMeanDifference", std::to_string(largest));
+}
+
+// The project as it opens, before any play or seek: the preview shows the recording's own
+// first picture, as the export's first frame does.
+TEST(PreviewMatchesExport, TheFirstFrameBeforeAnyPlayEqualsTheExportedFirstFrame)
+{
+    const double largest = largestDifference({0}, false);
+    std::printf("[ PreviewMatchesExport ] first frame, mean difference: %.3f levels of 255\n", largest);
 }
 
 // Before and after the zoom the preview copies the whole picture, made at the size the video

@@ -2,13 +2,19 @@
 
 #include "support/TempDir.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace tavren {
 namespace {
@@ -36,6 +42,106 @@ std::optional<std::filesystem::path> runTyping(const OpenPanelOptions& options, 
     poll.start(10);
     Dialogs dialogs;
     return dialogs.run(options);
+}
+
+// The open panel's list entry named `name`, once the panel has read its folder.
+QModelIndex listEntry(QAbstractItemView& view, const QString& name)
+{
+    const QAbstractItemModel* model = view.model();
+    for (int row = 0; model && row < model->rowCount(view.rootIndex()); ++row) {
+        const QModelIndex index = model->index(row, 0, view.rootIndex());
+        if (index.data().toString() == name) {
+            return index;
+        }
+    }
+    return {};
+}
+
+void mouse(QWidget* widget, QEvent::Type type, QPoint at)
+{
+    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+enum class Gesture { doubleClick, selectAndOpen, type };
+
+// Chooses `item` in the open panel as a person would: a double-click on its entry, a click
+// on it and then on Open, or its path typed into the name field and confirmed. A panel
+// still open afterwards (it went into a folder) is cancelled, so the run ends either way.
+std::optional<std::filesystem::path> runChoosing(const OpenPanelOptions& options, Gesture gesture,
+                                                 const std::filesystem::path& item)
+{
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) {
+            return;
+        }
+        if (gesture == Gesture::type) {
+            poll.stop();
+            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(item.string()));
+            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+        } else {
+            auto* view = dialog->findChild<QAbstractItemView*>("listView");
+            const QModelIndex entry = view ? listEntry(*view, QString::fromStdString(item.string())) : QModelIndex();
+            if (!entry.isValid()) {
+                return; // the folder is still being read
+            }
+            poll.stop();
+            QWidget* viewport = view->viewport();
+            const QPoint at = view->visualRect(entry).center();
+            mouse(viewport, QEvent::MouseButtonPress, at);
+            mouse(viewport, QEvent::MouseButtonRelease, at);
+            if (gesture == Gesture::doubleClick) {
+                mouse(viewport, QEvent::MouseButtonDblClick, at);
+                mouse(viewport, QEvent::MouseButtonRelease, at);
+            } else {
+                dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->click();
+            }
+        }
+        if (dialog->isVisible()) {
+            dialog->reject();
+        }
+    });
+    poll.start(10);
+    Dialogs dialogs;
+    return dialogs.run(options);
+}
+
+// The editor's open panel takes a project folder whole, by a double-click as by Open, and
+// a file chosen inside one opens the project; other folders are still gone into.
+TEST(Dialogs, TheOpenPanelChoosesDocumentFoldersWholeHoweverTheyAreChosen)
+{
+    const test::TempDir home;
+    const std::filesystem::path project = home / "Demo.tavren";
+    std::filesystem::create_directories(project / "cache");
+    std::ofstream(project / "screen.mov") << "movie";
+    std::filesystem::create_directories(home / "Plain");
+    const struct {
+        const char* name;
+        Gesture gesture;
+        std::filesystem::path item;
+        std::optional<std::filesystem::path> chosen;
+    } cases[] = {
+        {"double-click on the project", Gesture::doubleClick, "Demo.tavren", project},
+        {"the project selected, then Open", Gesture::selectAndOpen, "Demo.tavren", project},
+        {"the project's path typed", Gesture::type, project, project},
+        {"a file inside typed", Gesture::type, project / "screen.mov", project},
+        {"a folder inside typed", Gesture::type, project / "cache", project},
+        {"double-click on another folder goes into it", Gesture::doubleClick, "Plain", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        OpenPanelOptions options;
+        options.canChooseDirectories = true;
+        options.directory = home.path();
+        options.packageExtension = ".tavren";
+        const auto chosen = runChoosing(options, c.gesture, c.item);
+        EXPECT_EQ(chosen.has_value(), c.chosen.has_value()) << c.name;
+        if (chosen && c.chosen) {
+            EXPECT_EQ(std::filesystem::weakly_canonical(*chosen), std::filesystem::weakly_canonical(*c.chosen)) << c.name;
+        }
+    }
 }
 
 TEST(Dialogs, TheOpenPanelReturnsAChosenFolderWhereFoldersMayBeChosen)

@@ -10,19 +10,28 @@ TEST(ControlBarLayout, NaturalWidthCentredInAtLeast580)
     struct Case {
         const char* name;
         double icon;
-        double systemAudioText;
+        DeviceTextWidths texts;
+        double cameraText;     // the room the camera's text gets
+        double microphoneText; // and the microphone's
         double barWidth;
         double panelWidth;
     };
-    // 12 + 44 + 8+1+8 + 3*56+2*2 + 8+1+8 + (26+i+70) + 20 + (26+i+100) + 20 + (26+i+t) + 12
+    // 12 + 44 + 8+1+8 + 3*56+2*2 + 8+1+8 + (26+i+c) + 20 + (26+i+m) + 20 + (26+i+t) + 12
     const Case cases[] = {
-        {"narrower than the panel", 0, 0, 12 + 44 + 17 + 172 + 17 + 96 + 20 + 126 + 20 + 26 + 12, 580},
-        {"wider than the panel", 16, 80, 12 + 44 + 17 + 172 + 17 + 112 + 20 + 142 + 20 + 122 + 12, 690},
+        {"narrower than the panel", 0, {0, 0, 0}, 70, 100, 12 + 44 + 17 + 172 + 17 + 96 + 20 + 126 + 20 + 26 + 12, 580},
+        {"wider than the panel", 16, {60, 90, 80}, 70, 100, 12 + 44 + 17 + 172 + 17 + 112 + 20 + 142 + 20 + 122 + 12, 690},
+        // "No camera" is wider than the least room: it gets its whole width, not an ellipsis.
+        {"a camera text wider than the least", 16, {76, 90, 80}, 76, 100,
+         12 + 44 + 17 + 172 + 17 + 118 + 20 + 142 + 20 + 122 + 12, 696},
+        {"long device names stop at the most", 16, {400, 400, 80}, 150, 170,
+         12 + 44 + 17 + 172 + 17 + 192 + 20 + 212 + 20 + 122 + 12, 840},
     };
     for (const Case& c : cases) {
-        const auto layout = controlBarLayout(c.icon, c.systemAudioText);
+        const auto layout = controlBarLayout(c.icon, c.texts);
         EXPECT_DOUBLE_EQ(layout.bar.width, c.barWidth) << c.name;
         EXPECT_DOUBLE_EQ(layout.panel.width, c.panelWidth) << c.name;
+        EXPECT_DOUBLE_EQ(layout.camera.width, 26 + c.icon + c.cameraText) << c.name;
+        EXPECT_DOUBLE_EQ(layout.microphone.width, 26 + c.icon + c.microphoneText) << c.name;
         EXPECT_DOUBLE_EQ(layout.bar.x, (c.panelWidth - c.barWidth) / 2) << c.name;
         EXPECT_DOUBLE_EQ(layout.close.x, layout.bar.x + 12) << c.name;
         EXPECT_DOUBLE_EQ(layout.systemAudio.maxX(), layout.bar.maxX() - 12) << c.name;

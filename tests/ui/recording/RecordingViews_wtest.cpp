@@ -7,6 +7,7 @@
 
 #include "models/AppState.h"
 #include "platform/PreferencesStore.h"
+#include "ui/kit/Theme.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -75,6 +76,22 @@ TEST(ControlBarView, PressesAndMenusFollowTheState)
     ControlBarView bar(state, actions);
     bar.resize(QSize(static_cast<int>(bar.layout().panel.width), static_cast<int>(bar.layout().panel.height)));
     bar.show();
+
+    // Each device's text is read in full where the bar has the room: "No camera", not "No cam…".
+    const QFontMetricsF metrics(theme::font(13));
+    for (const Rect& device : {bar.layout().camera, bar.layout().microphone, bar.layout().systemAudio}) {
+        const QAbstractButton* button = nullptr;
+        for (const QAbstractButton* child : bar.findChildren<QAbstractButton*>()) {
+            if (child->geometry() == QRectF(device.x, device.y, device.width, device.height).toAlignedRect()) {
+                button = child;
+            }
+        }
+        ASSERT_NE(button, nullptr);
+        // Its text starts after a 10-point inset, the 16-point icon and a 6-point gap, and
+        // ends 10 points before the button's edge.
+        EXPECT_LE(metrics.horizontalAdvance(button->accessibleName()), device.width - 42)
+            << button->accessibleName().toStdString();
+    }
 
     click(&bar, centreOf(bar.layout().sources[0]));
     click(&bar, centreOf(bar.layout().sources[2]));

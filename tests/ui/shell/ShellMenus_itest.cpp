@@ -1,6 +1,7 @@
 #include "ui/shell/ShellMenus.h"
 
 #include "support/DesktopSession.h"
+#include "support/TrayHost.h"
 #include "support/WindowProbe.h"
 #include "support/XdoTool.h"
 
@@ -15,25 +16,6 @@
 
 namespace tavren {
 namespace {
-
-// A tray host on the test display, as a desktop panel would be.
-class Trayer {
-public:
-    Trayer()
-    {
-        process_.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
-                                  "--height", "24"});
-        process_.waitForStarted(20000);
-    }
-    ~Trayer()
-    {
-        process_.terminate();
-        process_.waitForFinished(10000);
-    }
-
-private:
-    QProcess process_;
-};
 
 QStringList itemsOf(const QMenu& menu)
 {
@@ -50,7 +32,7 @@ QStringList itemsOf(const QMenu& menu)
 TEST(ShellMenus, TheTrayIconShowsItsMenuWithTheSixItemsEnabledByState)
 {
     QCoreApplication::setApplicationName("Tavren");
-    Trayer trayer;
+    test::TrayHost trayer;
     ASSERT_TRUE(test::waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 20000));
     MenuContext context;
     std::vector<MenuCommand> ran;

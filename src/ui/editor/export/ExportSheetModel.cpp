@@ -4,6 +4,7 @@
 #include "export/ExportProgress.h"
 #include "export/ExportTimelineCalculator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -28,7 +29,18 @@ ExportSheetFace exportSheetFace(const ExportPhase& phase)
     return ExportSheetFace::failure;
 }
 
-int exportSheetWidth(ExportSheetFace face) { return face == ExportSheetFace::form ? 760 : 340; }
+int exportSheetWidth(ExportSheetFace face, ExportFormat format)
+{
+    if (face != ExportSheetFace::form) {
+        return 340;
+    }
+    return format == ExportFormat::gif ? 460 : 760;
+}
+
+QPoint exportSheetPosition(const QRect& window, QSize sheet, int below)
+{
+    return {window.x() + std::max((window.width() - sheet.width()) / 2, 0), window.y() + below};
+}
 
 bool exportSheetDismissable(ExportSheetFace face) { return face != ExportSheetFace::progress; }
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the export sheet shows, worked out without a widget: the face and width for the
-// export's phase, every text of the four faces, the pixel line under the size picker, the
+// export's phase, where it hangs on the editor window, every text of the four faces, the pixel line under the size picker, the
 // estimates and the long-GIF warning. The sheet widget paints exactly this.
 
 #include "export/ExportPhase.h"
@@ -8,6 +8,7 @@
 #include "models/PauseTimeline.h"
 #include "models/VideoSegment.h"
 
+#include <QRect>
 #include <QSizeF>
 
 #include <cstdint>
@@ -25,8 +26,12 @@ enum class ExportSheetFace { form, progress, completion, failure };
 // The form while idle or after a cancel, the progress face while an export works, and the
 // completion or failure face once it ended.
 ExportSheetFace exportSheetFace(const ExportPhase& phase);
-// 760 points for the form, 340 for the other faces.
-int exportSheetWidth(ExportSheetFace face);
+// 760 points for the MP4 form with its quality column, 460 for the GIF form, which has
+// none, and 340 for the other faces.
+int exportSheetWidth(ExportSheetFace face, ExportFormat format);
+// The sheet hangs from the top of the editor window's inside, `below` points down (under
+// its toolbar), centred across it; a window narrower than the sheet has it at its left edge.
+QPoint exportSheetPosition(const QRect& window, QSize sheet, int below);
 // Escape and closing the window dismiss the sheet on every face but the progress face,
 // whose Cancel is the only way out (it cancels the export first).
 bool exportSheetDismissable(ExportSheetFace face);

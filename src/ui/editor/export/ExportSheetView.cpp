@@ -2,10 +2,13 @@
 
 #include "editor/EditorExportProject.h"
 #include "editor/EditorViewModel.h"
+#include "export/GifSizeSample.h"
 #include "models/AnalyticsService.h"
 #include "platform/ErrorText.h"
 #include "platform/Logger.h"
+#include "platform/MainThread.h"
 #include "platform/SavePanel.h"
+#include "ui/editor/EditorWindowGeometry.h"
 #include "ui/editor/export/ShowInFolder.h"
 #include "ui/kit/HoverButton.h"
 #include "ui/kit/Icons.h"
@@ -20,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -151,7 +155,7 @@ QWidget* buttonPair(HoverButton* first, HoverButton* second, QWidget* parent)
 } // namespace
 
 ExportSheetView::ExportSheetView(EditorViewModel& viewModel, ExportSheetServices services, QWidget* window)
-    : QDialog(window), viewModel_(&viewModel), services_(std::move(services)),
+    : QDialog(window, Qt::Dialog | Qt::FramelessWindowHint), viewModel_(&viewModel), services_(std::move(services)),
       settings_(ExportSettings::load(*services_.preferences)),
       service_([this] {
           ExportServiceOptions options = services_.exportOptions;
@@ -198,7 +202,14 @@ ExportSheetView::ExportSheetView(EditorViewModel& viewModel, ExportSheetServices
         }
     });
     // The estimates follow the edits that change the output's length, size or sound.
-    const auto edited = [this](EditorViewModel::Field) { refreshEstimates(); };
+    const auto edited = [this](EditorViewModel::Field) {
+        ++edits_;
+        refreshEstimates();
+    };
+    // A sample is measured once the choices and edits have rested a moment.
+    gifSampleDelay_.setSingleShot(true);
+    gifSampleDelay_.setInterval(300);
+    connect(&gifSampleDelay_, &QTimer::timeout, this, &ExportSheetView::startGifSample);
     connect(&viewModel, &EditorViewModel::projectChanged, this, edited);
     connect(&viewModel, &EditorViewModel::slicesChanged, this, edited);
     connect(&viewModel, &EditorViewModel::zoomChanged, this, edited);
@@ -213,7 +224,11 @@ ExportSheetView::ExportSheetView(EditorViewModel& viewModel, ExportSheetServices
     refreshForm();
     face_ = exportSheetFace(progress.phase());
     refreshFace();
-    fitToWidth(exportSheetWidth(face_));
+    fitToWidth(exportSheetWidth(face_, settings_.format));
+    // It hangs on its window and moves with it.
+    if (window) {
+        window->window()->installEventFilter(this);
+    }
 }
 
 QWidget* ExportSheetView::makeForm()
@@ -443,8 +458,8 @@ void ExportSheetView::refreshForm()
     qualityPicker_->setSelectedIndex(indexOf(settings_.mp4Quality));
     qualityDescription_->setText(qt(exportSheetText::qualityDescription(settings_.mp4Quality)));
     refreshEstimates();
-    if (face_ == ExportSheetFace::form && !widthAnimation_.state()) {
-        fitToWidth(width());
+    if (face_ == ExportSheetFace::form) {
+        followWidth();
     }
 }
 
@@ -454,11 +469,53 @@ void ExportSheetView::refreshEstimates()
         return;
     }
     const ExportSheetProject project = ExportSheetProject::of(*viewModel_);
-    const ExportEstimateInput input = exportEstimateInput(settings_, project);
+    ExportEstimateInput input = exportEstimateInput(settings_, project);
+    if (settings_.format == ExportFormat::gif) {
+        const GifSampleKey key{settings_.gifOutputSize, settings_.gifFrameRate, edits_};
+        if (sampledFor_ == key) {
+            input.gifFrames = gifFrames_;
+        } else if (samplingFor_ != key) {
+            samplingFor_ = key;
+            gifSampleDelay_.start();
+        }
+    }
     pixelLine_->setText(qt(exportSheetText::pixelSize(settings_, project.aspectRatio, project.videoSize)));
     timeLine_->setText(qt(exportSheetText::estimatedTime(settings_, input)));
     sizeLine_->setText(qt(exportSheetText::estimatedSize(settings_, input)));
     warningRow_->setVisible(exportSheetText::showsLongGIFWarning(settings_, input));
+}
+
+void ExportSheetView::startGifSample()
+{
+    if (!viewModel_ || !samplingFor_ || isDismissed_) {
+        return;
+    }
+    const GifSampleKey key = *samplingFor_;
+    ExportProject project = makeExportProject(*viewModel_);
+    ExportSettings settings = settings_;
+    settings.format = ExportFormat::gif;
+    const QPointer<ExportSheetView> self(this);
+    // A sample under way for other choices stops first (between two of its frames).
+    gifSample_.reset();
+    gifSample_ = BackgroundTask<std::optional<GifFrameSizes>>::start(
+        TaskPriority::utility,
+        [project = std::move(project), settings](std::stop_token stop) {
+            return sampleGifFrameSizes(project, settings, stop);
+        },
+        [self, key](const std::optional<GifFrameSizes>& frames) {
+            postTo(self, [key, frames](ExportSheetView& sheet) { sheet.gifSampled(key, frames); });
+        });
+}
+
+void ExportSheetView::gifSampled(const GifSampleKey& key, const std::optional<GifFrameSizes>& frames)
+{
+    if (samplingFor_ != key) {
+        return; // measured for choices that have changed since
+    }
+    samplingFor_.reset();
+    sampledFor_ = key;
+    gifFrames_ = frames;
+    refreshEstimates();
 }
 
 void ExportSheetView::refreshFace()
@@ -478,15 +535,25 @@ void ExportSheetView::refreshFace()
     progressFace_->setVisible(face == ExportSheetFace::progress);
     completionFace_->setVisible(face == ExportSheetFace::completion);
     failureFace_->setVisible(face == ExportSheetFace::failure);
-    const bool widthChanges = exportSheetWidth(face) != exportSheetWidth(face_);
     face_ = face;
-    if (widthChanges && isVisible()) {
+    followWidth();
+}
+
+void ExportSheetView::followWidth()
+{
+    const int wanted = exportSheetWidth(face_, settings_.format);
+    const bool running = widthAnimation_.state() == QAbstractAnimation::Running;
+    if (running && widthAnimation_.endValue().toInt() == wanted) {
+        return;
+    }
+    if (isVisible() && (running || width() != wanted)) {
         widthAnimation_.stop();
         widthAnimation_.setStartValue(width());
-        widthAnimation_.setEndValue(exportSheetWidth(face));
+        widthAnimation_.setEndValue(wanted);
         widthAnimation_.start();
-    } else if (widthAnimation_.state() != QAbstractAnimation::Running) {
-        fitToWidth(exportSheetWidth(face));
+    } else {
+        widthAnimation_.stop();
+        fitToWidth(wanted);
     }
 }
 
@@ -496,6 +563,31 @@ void ExportSheetView::fitToWidth(int width)
     layout->activate();
     const int height = layout->hasHeightForWidth() ? layout->heightForWidth(width) : layout->sizeHint().height();
     setFixedSize(width, std::max(height, layout->minimumSize().height()));
+    place();
+}
+
+void ExportSheetView::place()
+{
+    if (const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr) {
+        move(exportSheetPosition(window->geometry(), size(), editorToolbarHeight));
+    }
+}
+
+bool ExportSheetView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+        place();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ExportSheetView::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    // Without a window frame, a hairline sets the sheet off the editor behind it.
+    QPainter painter(this);
+    painter.setPen(theme::panelStroke());
+    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
 void ExportSheetView::openFrameRateMenu()

@@ -1,8 +1,12 @@
 #pragma once
-// The export sheet over the editor window (window-modal): the form with the export choices
+// The export sheet over the editor window (window-modal): a frameless dialog that hangs from
+// under the editor's toolbar and follows the window, so that the window manager gives it no
+// buttons to minimise or maximise it apart from its window. The form with the export choices
 // and their live estimates, then the progress, completion or failure face, as
 // ExportSheetModel says for the export's phase. It owns one export service for its life.
 // Every change of a choice is stored at once; the folder of the chosen file is stored too.
+// The GIF size estimate comes from a sample of the export's own frames written through the
+// GIF writer, measured on a thread of its own after the choices and edits have settled.
 //
 // Dismissing hides the sheet at once; the sheet deletes itself once its export's road has
 // ended, so closing never waits for a writer on the main thread. The export works on its
@@ -12,10 +16,12 @@
 
 #include "export/ExportService.h"
 #include "export/ExportSettings.h"
+#include "platform/BackgroundTask.h"
 #include "ui/editor/export/ExportSheetModel.h"
 
 #include <QDialog>
 #include <QPointer>
+#include <QTimer>
 #include <QVariantAnimation>
 
 #include <filesystem>
@@ -88,6 +94,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* makeForm();
@@ -99,8 +107,22 @@ private:
     void refreshEstimates();
     void refreshFace();
     void fitToWidth(int width);
+    // Animates to the width of the face and format shown, or takes it at once while hidden.
+    void followWidth();
+    // Where the sheet hangs on the editor window now.
+    void place();
     void startExport(const std::filesystem::path& destination);
     void openFrameRateMenu();
+    void startGifSample();
+
+    // What a GIF sample was measured for: the GIF's size and rate, and the edits made.
+    struct GifSampleKey {
+        GIFOutputSize size = GIFOutputSize::sd480;
+        ExportFrameRate rate = ExportFrameRate::fps15;
+        std::uint64_t edits = 0;
+        bool operator==(const GifSampleKey&) const = default;
+    };
+    void gifSampled(const GifSampleKey& key, const std::optional<GifFrameSizes>& frames);
 
     QPointer<EditorViewModel> viewModel_;
     ExportSheetServices services_;
@@ -111,6 +133,13 @@ private:
     std::optional<std::filesystem::path> pendingDestination_;
     bool isDismissed_ = false;
     QVariantAnimation widthAnimation_;
+
+    std::uint64_t edits_ = 0;
+    QTimer gifSampleDelay_;
+    std::optional<GifSampleKey> samplingFor_;
+    std::optional<GifSampleKey> sampledFor_;
+    std::optional<GifFrameSizes> gifFrames_; // of sampledFor_; none when it could not be measured
+    std::shared_ptr<BackgroundTask<std::optional<GifFrameSizes>>> gifSample_;
 
     QWidget* form_ = nullptr;
     QWidget* progressFace_ = nullptr;

@@ -156,7 +156,10 @@ std::vector<PanelItem> backgroundPanel(const EditorViewModel& model, const Panel
                                     wholeUnit("%"))));
         items.push_back(item(DividerItem{}));
     }
-    items.push_back(item(slider("Padding", backgroundRecord, &BackgroundSettings::padding, 0, 35, 0.0, wholeUnit("%"))));
+    // The padding is stored as a share of half the output's width, which no one reads off a
+    // slider: it shows how far along its range it is, where its handle stands.
+    items.push_back(item(slider("Padding", backgroundRecord, &BackgroundSettings::padding, 0, 35, 0.0,
+                                [](double v) { return shareText(v, 0, 35); })));
     items.push_back(item(slider("Rounded corners", backgroundRecord, &BackgroundSettings::cornerRadius, 0, 50, 0.0,
                                 wholeUnit("px"))));
     items.push_back(item(DividerItem{}));

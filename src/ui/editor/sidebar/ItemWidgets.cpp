@@ -104,7 +104,8 @@ public:
         case TextLook::label:
             break;
         case TextLook::emphasis:
-            look = {12, QFont::Medium, 0.9, false};
+            // Wraps: a line wider than the card would push the panel under its scroll bar.
+            look = {12, QFont::Medium, 0.9, true};
             break;
         case TextLook::message:
             look = {12, QFont::Normal, 0.5, true};
@@ -361,8 +362,10 @@ std::optional<TextTileLook> sharedWidthLook(ChoiceLook look)
         return TextTileLook{typeface(12, QFont::Medium), {12, 8}, {6, 4}};
     case ChoiceLook::option:
         return TextTileLook{typeface(11, QFont::DemiBold), {10, 6}, {5, 4}};
+    case ChoiceLook::speed:
+        return TextTileLook{typeface(11, QFont::DemiBold), {10, 6}, {6, 6}};
     default:
-        // The speeds are many and scroll by design; the other tiles are not text.
+        // The other tiles are not text.
         return std::nullopt;
     }
 }
@@ -580,6 +583,23 @@ public:
                                   Qt::AlignCenter);
             }
             column->addWidget(tiles, 0, Qt::AlignHCenter);
+        } else if (const std::optional<TextTileLook> look = sharedWidthLook(row.look)) {
+            // Text tiles share the width in one line, or wrap into more (the speeds), so
+            // that every choice shows; placed by placeTextTiles, without a layout.
+            for (std::size_t i = 0; i < row.choices.size(); ++i) {
+                addTile(row, i, tiles);
+            }
+            textLook_ = look;
+            textTiles_ = tiles;
+            column->addWidget(tiles);
+        } else if (row.look == ChoiceLook::cursorStyle) {
+            // Squares in one line, shrunk to it by placeSquares, without a layout.
+            for (std::size_t i = 0; i < row.choices.size(); ++i) {
+                addTile(row, i, tiles);
+            }
+            squares_ = tiles;
+            squares_->installEventFilter(this);
+            column->addWidget(tiles);
         } else {
             auto* layout = new QHBoxLayout(tiles);
             layout->setContentsMargins(0, row.look == ChoiceLook::cursorStyle ? 4 : 0, 0,
@@ -597,10 +617,6 @@ public:
                 layout->addStretch(1);
                 tiles->adjustSize();
                 column->addWidget(new SidewaysStrip(tiles, this));
-                if (const std::optional<TextTileLook> look = sharedWidthLook(row.look)) {
-                    sharedWidth_ = look;
-                    tileRow_ = layout;
-                }
             }
         }
     }
@@ -622,27 +638,62 @@ protected:
         ItemWidget::resizeEvent(event);
         fitTilesToWidth();
     }
+    // The squares follow the width their own line gets.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == squares_ && event->type() == QEvent::Resize) {
+            fitTilesToWidth();
+        }
+        return ItemWidget::eventFilter(watched, event);
+    }
 
 private:
     void fitTilesToWidth()
     {
-        if (!sharedWidth_ || tileRow_ == nullptr) {
+        if (textTiles_ != nullptr) {
+            placeTextTiles();
+        } else if (squares_ != nullptr) {
+            // The styles' squares shrink a little, and wrap where even that is too wide,
+            // rather than run past the card's edge.
+            const int count = static_cast<int>(tiles_.size());
+            const int side = squareTileSide(count, squares_->width(), 8, 48, 36);
+            const int columns = std::clamp((squares_->width() + 8) / (side + 8), 1, std::max(count, 1));
+            for (int i = 0; i < count; ++i) {
+                tiles_[static_cast<std::size_t>(i)]->setGeometry((i % columns) * (side + 8), 4 + (i / columns) * (side + 8),
+                                                                 side, side);
+            }
+            squares_->setFixedHeight((count + columns - 1) / columns * (side + 8));
+        }
+    }
+
+    // One line where the texts fit the width, else lines of equal cells.
+    void placeTextTiles()
+    {
+        if (tiles_.empty()) {
             return;
         }
-        const QFontMetrics metrics(sharedWidth_->font);
+        const QFontMetrics metrics(textLook_->font);
         std::vector<int> texts;
         for (const SidebarButton* tile : tiles_) {
             texts.push_back(metrics.horizontalAdvance(tile->text()));
         }
-        const TileFit fit = fitTiles(texts, width(), sharedWidth_->natural, sharedWidth_->least);
-        for (std::size_t i = 0; i < tiles_.size(); ++i) {
-            if (tiles_[i]->hint.width() != fit.widths[i]) {
-                tiles_[i]->hint.setWidth(fit.widths[i]);
-                tiles_[i]->updateGeometry();
+        const int height = tiles_.front()->hint.height();
+        const TileFit fit = fitTiles(texts, width(), textLook_->natural, textLook_->least);
+        if (fit.fits) {
+            int x = 0;
+            for (std::size_t i = 0; i < tiles_.size(); ++i) {
+                tiles_[i]->setGeometry(x, 0, fit.widths[i], height);
+                x += fit.widths[i] + fit.spacing;
             }
+            textTiles_->setFixedHeight(height);
+            return;
         }
-        tileRow_->setSpacing(fit.spacing);
-        tileRow_->parentWidget()->adjustSize();
+        const TileGrid grid = wrapTiles(texts, width(), textLook_->least);
+        for (std::size_t i = 0; i < tiles_.size(); ++i) {
+            const int index = static_cast<int>(i);
+            tiles_[i]->setGeometry(grid.x(index), grid.row(index) * (height + grid.spacing), grid.cellWidth, height);
+        }
+        textTiles_->setFixedHeight(grid.rows * height + (grid.rows - 1) * grid.spacing);
     }
 
     SidebarButton* addTile(const ChoiceRow& row, std::size_t index, QWidget* parent)
@@ -671,9 +722,11 @@ private:
     ChoiceRow row_;
     std::vector<SidebarButton*> tiles_;
     SidebarButton* play_ = nullptr;
-    // Set for rows of text tiles that share the panel's width.
-    std::optional<TextTileLook> sharedWidth_;
-    QHBoxLayout* tileRow_ = nullptr;
+    // Set for rows of text tiles: their look and the widget they are placed on.
+    std::optional<TextTileLook> textLook_;
+    QWidget* textTiles_ = nullptr;
+    // The cursor styles' square tiles, placed without a layout.
+    QWidget* squares_ = nullptr;
 };
 
 // ---- Buttons --------------------------------------------------------------------------------

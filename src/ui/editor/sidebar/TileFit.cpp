@@ -45,4 +45,28 @@ TileFit fitTiles(const std::vector<int>& textWidths, int available, TileRoom nat
     return withRoom(textWidths, room, available);
 }
 
+TileGrid wrapTiles(const std::vector<int>& textWidths, int available, TileRoom room)
+{
+    TileGrid grid;
+    grid.spacing = room.spacing;
+    const int count = static_cast<int>(textWidths.size());
+    if (count == 0) {
+        return grid;
+    }
+    const int cell = *std::max_element(textWidths.begin(), textWidths.end()) + 2 * room.padding;
+    const int fitting = std::clamp((available + room.spacing) / std::max(cell + room.spacing, 1), 1, count);
+    grid.rows = (count + fitting - 1) / fitting;
+    grid.columns = (count + grid.rows - 1) / grid.rows;
+    grid.cellWidth = std::max(cell, (available - room.spacing * (grid.columns - 1)) / grid.columns);
+    return grid;
+}
+
+int squareTileSide(int count, int available, int spacing, int natural, int least)
+{
+    if (count <= 0) {
+        return natural;
+    }
+    return std::clamp((available - spacing * (count - 1)) / count, least, natural);
+}
+
 } // namespace tavren

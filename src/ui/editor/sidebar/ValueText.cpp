@@ -28,6 +28,16 @@ std::string percentText(double fraction)
     return wholeText(fraction * 100.0, "%");
 }
 
+std::string shareText(double value, double minimum, double maximum)
+{
+    const double span = maximum - minimum;
+    if (!(span > 0) || !std::isfinite(span)) {
+        return std::string(noNumber) + "%";
+    }
+    // Rounded to a millionth first, so that a value set from a whole percent reads back as it.
+    return wholeText(std::round((value - minimum) / span * 100.0 * 1e6) / 1e6, "%");
+}
+
 std::string oneDecimalText(double value, std::string_view unit)
 {
     if (!std::isfinite(value)) {

@@ -14,6 +14,9 @@ namespace tavren {
 std::string wholeText(double value, std::string_view unit);
 // The hundredfold value cut toward zero, then "%": 0.29 gives "28%" (0.29 × 100 lies below 29).
 std::string percentText(double fraction);
+// How far `value` lies along minimum..maximum, in percent cut toward zero: the padding's
+// 10 of 0 to 35 gives "28%", where its slider's handle stands. A dash for an empty range.
+std::string shareText(double value, double minimum, double maximum);
 // One decimal, then `unit`: 1.0 with "x" gives "1.0x".
 std::string oneDecimalText(double value, std::string_view unit);
 // "Circle" from 50 on, else whole pixels.

@@ -80,6 +80,12 @@ std::string formatPlayheadTime(double seconds)
     return text;
 }
 
+std::string TimeRuler::playheadLabel(double time) const
+{
+    const double halfPoint = duration > 0 && width > 0 ? 0.5 * duration / width : 0.0;
+    return formatPlayheadTime(std::isfinite(halfPoint) ? time + halfPoint : time);
+}
+
 bool rulerShowsTenths(const std::vector<TimeMarker>& ticks)
 {
     return ticks.size() >= 2 && ticks[1].time - ticks[0].time < 1;

@@ -28,6 +28,10 @@ struct TimeRuler {
     std::vector<TimeMarker> tickMarks() const;
     // Where a time stands on the content.
     double x(double time) const { return duration > 0 ? time / duration * width : 0; }
+    // The whole seconds of the point a playhead at `time` is drawn on: one within half a
+    // point of a tick reads as that tick does, though a click on the tick lands a hair
+    // before its time (8.996 s on the "0:09" tick reads "0:09").
+    std::string playheadLabel(double time) const;
 };
 
 // "1:05", or with tenths "1:05.5" (when the ticks are half a second apart).

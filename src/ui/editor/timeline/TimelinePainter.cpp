@@ -138,10 +138,11 @@ std::vector<PlayheadMark> playheadMarks(const TimelineController& controller, co
     const TimelineInteractionState& state = controller.interaction();
     const double duration = controller.effectiveOutputDuration();
     const double width = controller.contentWidth();
+    const TimeRuler ruler{duration, width, std::nullopt};
     auto mark = [&](double keptTime, const QColor& colour, bool label) {
         const double time = outputTimeForKeptTime(model.videoSegments(), keptTime);
-        return PlayheadMark{duration > 0 ? time / duration * width : 0, colour,
-                            label ? std::optional(QString::fromStdString(formatPlayheadTime(time))) : std::nullopt};
+        return PlayheadMark{ruler.x(time), colour,
+                            label ? std::optional(QString::fromStdString(ruler.playheadLabel(time))) : std::nullopt};
     };
     const bool playing = model.isPlaying();
     std::vector<PlayheadMark> marks;

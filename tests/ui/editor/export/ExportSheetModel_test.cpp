@@ -13,24 +13,46 @@ TEST(ExportSheetModel, FaceWidthAndDismissalFollowThePhase)
     struct Case {
         ExportPhase phase;
         ExportSheetFace face;
-        int width;
+        int mp4Width;
+        int gifWidth;
         bool dismissable;
     };
+    // The GIF form has no quality column: it is narrower rather than half empty.
     const Case cases[] = {
-        {ExportPhase::idle(), ExportSheetFace::form, 760, true},
-        {ExportPhase::cancelled(), ExportSheetFace::form, 760, true},
-        {ExportPhase::preparing(), ExportSheetFace::progress, 340, false},
-        {ExportPhase::encoding(3, 10), ExportSheetFace::progress, 340, false},
-        {ExportPhase::generatingGIF(3, 10), ExportSheetFace::progress, 340, false},
-        {ExportPhase::finalizing(), ExportSheetFace::progress, 340, false},
-        {ExportPhase::completed("/tmp/a.mp4"), ExportSheetFace::completion, 340, true},
-        {ExportPhase::failed("Encoding failed: x"), ExportSheetFace::failure, 340, true},
+        {ExportPhase::idle(), ExportSheetFace::form, 760, 460, true},
+        {ExportPhase::cancelled(), ExportSheetFace::form, 760, 460, true},
+        {ExportPhase::preparing(), ExportSheetFace::progress, 340, 340, false},
+        {ExportPhase::encoding(3, 10), ExportSheetFace::progress, 340, 340, false},
+        {ExportPhase::generatingGIF(3, 10), ExportSheetFace::progress, 340, 340, false},
+        {ExportPhase::finalizing(), ExportSheetFace::progress, 340, 340, false},
+        {ExportPhase::completed("/tmp/a.mp4"), ExportSheetFace::completion, 340, 340, true},
+        {ExportPhase::failed("Encoding failed: x"), ExportSheetFace::failure, 340, 340, true},
     };
     for (const Case& c : cases) {
         const ExportSheetFace face = exportSheetFace(c.phase);
         EXPECT_EQ(face, c.face) << int(c.phase.phaseCase());
-        EXPECT_EQ(exportSheetWidth(face), c.width) << int(c.phase.phaseCase());
+        EXPECT_EQ(exportSheetWidth(face, ExportFormat::mp4), c.mp4Width) << int(c.phase.phaseCase());
+        EXPECT_EQ(exportSheetWidth(face, ExportFormat::gif), c.gifWidth) << int(c.phase.phaseCase());
         EXPECT_EQ(exportSheetDismissable(face), c.dismissable) << int(c.phase.phaseCase());
+    }
+}
+
+// The sheet hangs under the editor's toolbar, centred on the window's inside.
+TEST(ExportSheetModel, SheetHangsCentredUnderTheToolbar)
+{
+    struct Case {
+        const char* name;
+        QRect window;
+        QSize sheet;
+        QPoint position;
+    };
+    const Case cases[] = {
+        {"wide window", {100, 50, 1500, 1000}, {760, 500}, {470, 94}},
+        {"the GIF form", {100, 50, 1500, 1000}, {460, 420}, {620, 94}},
+        {"window narrower than the sheet", {0, 0, 700, 600}, {760, 500}, {0, 44}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(exportSheetPosition(c.window, c.sheet, 44), c.position) << c.name;
     }
 }
 

@@ -108,6 +108,12 @@ TEST_F(SheetTest, FormShowsStoresAndKeepsEveryChoicePerFormat)
     EXPECT_EQ(sheet->pixelLine()->text(), QString::fromUtf8("854px \u00D7 480px"));
     EXPECT_TRUE(sheet->estimatedSizeLine()->text().endsWith(", more if the video is very busy"));
     EXPECT_FALSE(sheet->longGIFWarning()->isVisibleTo(sheet)) << "two seconds of GIF";
+    // Without the quality column the GIF form narrows instead of leaving half of it empty.
+    EXPECT_TRUE(spinUntil([&] { return sheet->width() == 460; })) << sheet->width();
+    for (const QLabel* shown : {sheet->estimatedSizeLine(), sheet->pixelLine()}) {
+        EXPECT_LE(shown->mapTo(sheet.data(), QPoint(shown->sizeHint().width(), 0)).x(), sheet->width() - 24)
+            << shown->text().toStdString() << " within the margin";
+    }
     sheet->loopForeverSwitch()->setChecked(false);
     EXPECT_EQ(preferences.boolean(ExportSettings::gifLoopForeverKey), false);
     sheet->chooseFrameRate(ExportFrameRate::fps10);
@@ -115,6 +121,7 @@ TEST_F(SheetTest, FormShowsStoresAndKeepsEveryChoicePerFormat)
 
     emit sheet->formatPicker()->selectedIndexChanged(0);
     EXPECT_EQ(sheet->frameRateButton()->text(), "60 FPS") << "each format keeps its own rate";
+    EXPECT_TRUE(spinUntil([&] { return sheet->width() == 760; })) << sheet->width();
 
     // The aspect ratio of the project shapes the pixel line.
     project.viewModel->setOutputAspectRatio(OutputAspectRatio::vertical9x16);

@@ -3,6 +3,7 @@
 #include "ui/editor/sidebar/ColourRowWidget.h"
 #include "ui/editor/sidebar/EditorSidebarView.h"
 #include "ui/editor/sidebar/PanelView.h"
+#include "ui/editor/sidebar/SidebarLook.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QSlider>
 
 namespace tavren::test {
 namespace {
@@ -217,6 +219,61 @@ TEST(EditorSidebarView, BackgroundKindsShowTheirOwnTiles)
     EXPECT_EQ(sidebar.button("Ocean"), nullptr);
     ASSERT_NE(sidebar.button("macos-5"), nullptr);
     EXPECT_TRUE(sidebar.button("macos-1")->isChecked());
+}
+
+// Every panel keeps its controls inside the card's padding, also when the card scrolls: no
+// switch or slider end runs under the scroll bar, and every choice of a row (the thirteen
+// speeds too) shows without scrolling sideways.
+TEST(EditorSidebarView, EveryControlStaysInsideTheCardAndEveryChoiceShows)
+{
+    SidebarWidget sidebar;
+    sidebar.view.resize(sidebarlook::sidebarWidth, 560); // short: the long panels scroll
+    CursorSettings cursor;
+    cursor.hideWhenNotMoving = true;
+    sidebar.model.setCursorSettings(cursor);
+    KeyboardSettings keyboard;
+    keyboard.showShortcuts = true;
+    sidebar.model.setKeyboardSettings(keyboard);
+    for (const SidebarPanel panel : {SidebarPanel::background, SidebarPanel::cursor, SidebarPanel::camera,
+                                     SidebarPanel::animation, SidebarPanel::keyboard, SidebarPanel::segment,
+                                     SidebarPanel::zoom}) {
+        SCOPED_TRACE(std::string(enumToText(panel)));
+        if (panel == SidebarPanel::segment) {
+            sidebar.model.selectSegment(sidebar.model.videoSegments()[0].id);
+        } else if (panel == SidebarPanel::zoom) {
+            sidebar.model.selectZoomKeyframe(sidebar.model.zoomKeyframes()[0].id);
+        } else {
+            sidebar.model.setSelectedSidebarPanel(panel);
+        }
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        const QWidget* content = sidebar.view.findChild<QWidget*>("Card content");
+        ASSERT_NE(content, nullptr);
+        const QWidget* viewport = content->parentWidget();
+        EXPECT_LE(content->width(), viewport->width()) << "the card's content is cut by the scroll bar";
+        const int left = sidebarlook::cardPadding;
+        const int right = viewport->width() - sidebarlook::cardPadding;
+        std::vector<const QWidget*> controls;
+        for (const QAbstractButton* button : content->findChildren<QAbstractButton*>()) {
+            controls.push_back(button);
+        }
+        for (const QSlider* slider : content->findChildren<QSlider*>()) {
+            controls.push_back(slider);
+        }
+        for (const QWidget* control : controls) {
+            if (!control->isVisibleTo(content)) {
+                continue;
+            }
+            const QRect shown(control->mapTo(viewport, QPoint(0, 0)), control->size());
+            const std::string name = control->metaObject()->className() + std::string(" ") +
+                                     control->accessibleName().toStdString();
+            EXPECT_GE(shown.left(), left) << name;
+            EXPECT_LE(shown.right() + 1, right) << name << " in a row " << control->parentWidget()->width()
+                                                << " wide";
+        }
+    }
 }
 
 TEST(EditorSidebarView, PictureChosenAndRemoved)

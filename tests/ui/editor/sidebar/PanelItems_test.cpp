@@ -34,7 +34,10 @@ TEST(SidebarPanels, SliderRangesResetsAndTexts)
         {SidebarPanel::camera, "Crop Focus Y", 0, 1, 0.5, 0.5, "50%"},
         {SidebarPanel::keyboard, "Shortcut labels size", 50, 200, 100, 125, "125%"},
         {SidebarPanel::background, "Background blur", 0, 100, 0.0, 100, "100%"},
-        {SidebarPanel::background, "Padding", 0, 35, 0.0, 12.7, "12%"},
+        // The padding reads where its handle stands: 10 of 0 to 35 is 28 % along the track.
+        {SidebarPanel::background, "Padding", 0, 35, 0.0, 10, "28%"},
+        {SidebarPanel::background, "Padding", 0, 35, 0.0, 35, "100%"},
+        {SidebarPanel::background, "Padding", 0, 35, 0.0, 17.5, "50%"},
         {SidebarPanel::background, "Rounded corners", 0, 50, 0.0, 24, "24px"},
         {SidebarPanel::background, "Shadow", 0, 100, 50, 50, "50%"},
         {SidebarPanel::background, "Shadow Distance", 0, 100, 25, 25, "25"},

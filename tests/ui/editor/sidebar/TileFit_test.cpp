@@ -43,5 +43,64 @@ TEST(TileFit, RowsShareThePanelWidth)
     }
 }
 
+// The thirteen speeds wrap into lines of equal cells that fill the width, every tile
+// inside it; a width narrower than one tile still shows one to a line.
+TEST(TileFit, LongRowsWrapIntoEvenLines)
+{
+    struct Case {
+        std::string name;
+        std::vector<int> texts;
+        int available;
+        int columns;
+        int rows;
+        int cellWidth;
+    };
+    const TileRoom room{10, 6};
+    const std::vector<int> speeds{22, 28, 12, 20, 20, 20, 20, 12, 12, 12, 12, 18, 18};
+    const std::vector<Case> cases{
+        {"the speeds at the sidebar's width", speeds, 273, 5, 3, 49},
+        {"the speeds behind a scroll bar", speeds, 259, 4, 4, 60},
+        {"the speeds in a narrow column", speeds, 150, 2, 7, 72},
+        {"all on one line", {20, 20, 20}, 200, 3, 1, 62},
+        {"narrower than one tile", {40, 40}, 30, 1, 2, 60},
+        {"no tiles", {}, 273, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const TileGrid grid = wrapTiles(c.texts, c.available, room);
+        EXPECT_EQ(grid.columns, c.columns) << c.name;
+        EXPECT_EQ(grid.rows, c.rows) << c.name;
+        EXPECT_EQ(grid.cellWidth, c.cellWidth) << c.name;
+        for (int i = 0; i < static_cast<int>(c.texts.size()); ++i) {
+            EXPECT_GE(grid.cellWidth, c.texts[i] + 2 * room.padding) << c.name << ": the text fits its cell";
+            EXPECT_LT(grid.row(i), grid.rows) << c.name;
+            if (grid.columns > 1 || c.available >= grid.cellWidth) {
+                EXPECT_LE(grid.x(i) + grid.cellWidth, c.available) << c.name << ": tile " << i << " inside";
+            }
+        }
+    }
+}
+
+// The cursor styles: 48-point squares where they fit, smaller beside a scroll bar.
+TEST(TileFit, SquaresShrinkToTheLine)
+{
+    struct Case {
+        const char* name;
+        int count;
+        int available;
+        int side;
+    };
+    const Case cases[] = {
+        {"room to spare", 5, 300, 48},
+        {"exactly the line", 5, 5 * 48 + 4 * 8, 48},
+        {"beside a scroll bar", 5, 259, 45},
+        {"the six styles beside a scroll bar", 6, 259, 36},
+        {"never below the least", 5, 100, 36},
+        {"no tiles", 0, 259, 48},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(squareTileSide(c.count, c.available, 8, 48, 36), c.side) << c.name;
+    }
+}
+
 } // namespace
 } // namespace tavren

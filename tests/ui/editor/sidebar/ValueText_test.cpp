@@ -30,6 +30,13 @@ TEST(SidebarValueText, Texts)
         {percentText(0.999), "99%"},
         {percentText(0.29), "28%"}, // 0.29 × 100 lies just below 29
         {percentText(1.0), "100%"},
+        {shareText(10, 0, 35), "28%"},
+        {shareText(35, 0, 35), "100%"},
+        {shareText(0, 0, 35), "0%"},
+        {shareText(55, 10, 100), "50%"},
+        {shareText(3.5, 0, 35), "10%"}, // 3.5 / 35 × 100 lies a hair under 10
+        {shareText(nan, 0, 35), "–%"},
+        {shareText(5, 7, 7), "–%"},
         {oneDecimalText(1.0, "x"), "1.0x"},
         {oneDecimalText(2.0, "s"), "2.0s"},
         {oneDecimalText(0, "s"), "0.0s"},

@@ -62,6 +62,22 @@ TEST(TimeRuler, Texts)
     }
     EXPECT_EQ(formatPlayheadTime(125.9), "2:05");
     EXPECT_EQ(formatPlayheadTime(0), "0:00");
+
+    // A playhead reads the second of the point it is drawn on: on the 0:09 tick of a 17 s
+    // project 1394 points wide (9 s at 738 points), the times of the points around it.
+    struct Playhead {
+        double x;
+        const char* label;
+    };
+    const TimeRuler ruler{17, 1394, {}};
+    const Playhead playheads[] = {
+        {737.0, "0:08"}, {737.6, "0:09"}, {738.0, "0:09"}, {738.4, "0:09"}, {0, "0:00"}, {1394, "0:17"},
+    };
+    for (const Playhead& p : playheads) {
+        const double time = p.x / 1394 * 17; // as a click or the pointer at x sets it
+        EXPECT_EQ(ruler.playheadLabel(time), p.label) << p.x;
+    }
+    EXPECT_EQ((TimeRuler{0, 0, {}}.playheadLabel(8.5)), "0:08");
     EXPECT_TRUE(rulerShowsTenths(TimeRuler{2, 800, {}}.tickMarks()));
     EXPECT_FALSE(rulerShowsTenths(TimeRuler{10, 800, {}}.tickMarks()));
     EXPECT_FALSE(rulerShowsTenths({{0, true}}));
