@@ -1,5 +1,6 @@
 #include "ui/kit/Theme.h"
 
+#include <QPalette>
 #include <gtest/gtest.h>
 
 namespace tavren {
