@@ -228,7 +228,7 @@ TEST(PreviewMatchesExport, PreviewFramesEqualExportedFramesAtFiveTimes)
 // first picture, as the export's first frame does.
 TEST(PreviewMatchesExport, TheFirstFrameBeforeAnyPlayEqualsTheExportedFirstFrame)
 {
-    const double largest = largestDifference({0}, false);
+    const double largest = largestDifference({0});
     std::printf("[ PreviewMatchesExport ] first frame, mean difference: %.3f levels of 255\n", largest);
 }
 
