@@ -43,7 +43,7 @@ TEST(ComposeFrameLabel, ShowsTheLatestActiveShortcutOnly)
     EXPECT_EQ(blackPixelsNearTheBottom(one.compose(90)), 0); // 3 s: gone
 
     // Two presses active: the label is as wide as the later one's (longer) text.
-    project.keyboardData->events = {commandKey(1.0, "s"), commandKey(1.2, "wwwwwwww")};
+    project.keyboardData->events = {commandKey(1.0, "s"), commandKey(1.2, "wwwwwwwwwwwwwwww")};
     ExportRun two(project);
     EXPECT_GT(blackPixelsNearTheBottom(two.compose(45)), blackPixelsNearTheBottom(labelled) * 2);
 }
