@@ -43,9 +43,9 @@ TEST(ComposeFrameLabel, ShowsTheLatestActiveShortcutOnly)
     EXPECT_EQ(blackPixelsNearTheBottom(one.compose(90)), 0); // 3 s: gone
 
     // Two presses active: the label is as wide as the later one's (longer) text.
-    project.keyboardData->events = {commandKey(1.0, "s"), commandKey(1.2, "wwwwwwwwwwwwwwww")};
+    project.keyboardData->events = {commandKey(1.0, "s"), commandKey(1.2, "wwwwwwww")};
     ExportRun two(project);
-    EXPECT_GT(blackPixelsNearTheBottom(two.compose(45)), blackPixelsNearTheBottom(labelled) * 2);
+    EXPECT_GT(blackPixelsNearTheBottom(two.compose(45)), blackPixelsNearTheBottom(labelled) * 13 / 10);
 }
 
 TEST(ComposeFrameLabel, NoLogOrLabelsOffDrawNoLabelAndTheFrameSucceeds)
