@@ -93,7 +93,9 @@ void open(EditorViewModel& model, const fs::path& folder)
     bool ended = false;
     model.loadProject(folder, [&ended] { ended = true; });
     while (!ended) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        // Sleeps until an event comes (the overload with a time limit would spin instead,
+        // and count its spinning as the main thread's work).
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
 
@@ -224,8 +226,9 @@ void BM_OpenLargeEditDocument(benchmark::State& state)
 {
     Folder folder("large");
     // Slices, in the document and in each snapshot of its undo history, until it is about
-    // 250 MB (under the reader's cap of 256 MiB).
-    constexpr std::int64_t slicesPerSnapshot = 40000;
+    // 240 MB (under the reader's cap of 256 MiB: a slice of the history takes about 310
+    // bytes, indented as it is, and the document holds 26 lists).
+    constexpr std::int64_t slicesPerSnapshot = 30000;
     EditorProjectData document;
     document.videoSegments = slicesOf(slicesPerSnapshot);
     UndoRedoData history;

@@ -121,7 +121,7 @@ void EditorViewModel::forgetSliceDerivations()
 const SliceTimeline& EditorViewModel::sliceTimeline() const
 {
     if (!sliceTimeline_) {
-        sliceTimeline_ = std::make_shared<const SliceTimeline>(videoSegments_);
+        sliceTimeline_ = std::make_shared<SliceTimeline>(videoSegments_);
     }
     return *sliceTimeline_;
 }
@@ -166,8 +166,20 @@ void EditorViewModel::setFaceTrackTask(std::shared_ptr<FaceTrackTask> task)
 
 void EditorViewModel::editSegment(std::size_t index, const std::function<void(VideoSegment&)>& edit)
 {
+    const VideoSegment before = videoSegments_[index];
     edit(videoSegments_[index]);
-    forgetSliceDerivations();
+    const VideoSegment& after = videoSegments_[index];
+    if (sliceTimeline_ && after.id == before.id && after.startTime == before.startTime &&
+        after.endTime == before.endTime) {
+        // Only how the slice plays changed: its place on the timeline holds.
+        if (sliceTimeline_.use_count() > 1) {
+            sliceTimeline_ = std::make_shared<SliceTimeline>(*sliceTimeline_);
+        }
+        sliceTimeline_->restyle(videoSegments_, index);
+        sharedSegments_.reset();
+    } else {
+        forgetSliceDerivations();
+    }
     announce(Field::videoSegments);
     segmentsDidChange();
 }

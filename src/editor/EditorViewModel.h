@@ -500,7 +500,7 @@ private:
     std::optional<double> timelineVisibleSeconds_;
     std::vector<VideoSegment> videoSegments_;
     // Worked out from videoSegments_ when first asked after a change; none meanwhile.
-    mutable std::shared_ptr<const SliceTimeline> sliceTimeline_;
+    mutable std::shared_ptr<SliceTimeline> sliceTimeline_;
     // videoSegments_ as snapshots hold them, made by the first snapshot after a change: the
     // undo steps that leave the slices alone share one list.
     mutable std::optional<SharedList<VideoSegment>> sharedSegments_;

@@ -1,9 +1,33 @@
 #include "rendering/SliceTimeline.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <numeric>
 
 namespace tavren {
+
+namespace {
+
+std::size_t tableSizeFor(std::size_t count)
+{
+    std::size_t size = 16;
+    while (size < 2 * count) {
+        size *= 2;
+    }
+    return size;
+}
+
+std::size_t hashOf(const Uuid& id)
+{
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    std::memcpy(&low, id.bytes.data(), sizeof low);
+    std::memcpy(&high, id.bytes.data() + sizeof low, sizeof high);
+    return static_cast<std::size_t>(((low ^ std::rotl(high, 29)) * 0x9E3779B97F4A7C15ULL) >> 17);
+}
+
+} // namespace
 
 SliceTimeline::SliceTimeline(const std::vector<VideoSegment>& slices) : byStart_(slices.size())
 {
@@ -12,17 +36,29 @@ SliceTimeline::SliceTimeline(const std::vector<VideoSegment>& slices) : byStart_
     if (!std::is_sorted(byStart_.begin(), byStart_.end(), earlier)) {
         std::stable_sort(byStart_.begin(), byStart_.end(), earlier);
     }
-    firstInList_.reserve(slices.size());
-    firstByStart_.reserve(slices.size());
+    idOf_.reserve(slices.size());
+    ids_.assign(tableSizeFor(slices.size()), none);
+    firstByStart_.assign(slices.size(), none);
     for (std::size_t i = 0; i < slices.size(); ++i) {
-        firstInList_.try_emplace(slices[i].id, i);
-        firstByStart_.try_emplace(slices[byStart_[i]].id, i);
+        idOf_.push_back(slices[i].id);
+        std::uint32_t& slot = ids_[slotOf(slices[i].id)];
+        if (slot == none) {
+            slot = static_cast<std::uint32_t>(i);
+        }
+    }
+    for (std::size_t position = 0; position < byStart_.size(); ++position) {
+        std::uint32_t& first = firstByStart_[ids_[slotOf(slices[byStart_[position]].id)]];
+        if (first == none) {
+            first = static_cast<std::uint32_t>(position);
+        }
     }
     // As playedSlices and keptSourceRanges do it, over the order found above.
+    playedOf_.assign(slices.size(), none);
     for (const std::size_t index : byStart_) {
         const VideoSegment& slice = slices[index];
         const double start = played_.empty() ? slice.startTime : std::max(slice.startTime, played_.back().endTime);
         if (slice.endTime > start) {
+            playedOf_[index] = static_cast<std::uint32_t>(played_.size());
             played_.push_back(slice);
             played_.back().startTime = start;
         }
@@ -34,34 +70,72 @@ SliceTimeline::SliceTimeline(const std::vector<VideoSegment>& slices) : byStart_
         } else {
             kept.push_back({slice.startTime, slice.endTime});
         }
+    }
+    axis_ = KeptAxis(std::move(kept));
+    sumLengths();
+}
+
+void SliceTimeline::sumLengths()
+{
+    playedLength_ = 0;
+    outputLength_ = 0;
+    for (const VideoSegment& slice : played_) {
         playedLength_ += slice.endTime - slice.startTime;
         outputLength_ += (slice.endTime - slice.startTime) / static_cast<double>(speedMultiplier(slice.speed));
     }
-    axis_ = KeptAxis(std::move(kept));
+}
+
+void SliceTimeline::restyle(const std::vector<VideoSegment>& slices, std::size_t index)
+{
+    const std::uint32_t position = playedOf_[index];
+    if (position == none) {
+        return; // it plays nothing: nothing of it shows here
+    }
+    VideoSegment& played = played_[position];
+    const double start = played.startTime;
+    played = slices[index];
+    played.startTime = start;
+    sumLengths();
+}
+
+std::size_t SliceTimeline::slotOf(const Uuid& id) const
+{
+    const std::size_t mask = ids_.size() - 1;
+    std::size_t slot = hashOf(id) & mask;
+    while (ids_[slot] != none && idOf_[ids_[slot]] != id) {
+        slot = (slot + 1) & mask;
+    }
+    return slot;
 }
 
 std::optional<std::size_t> SliceTimeline::indexOf(const Uuid& id) const
 {
-    const auto found = firstInList_.find(id);
-    return found == firstInList_.end() ? std::nullopt : std::optional(found->second);
+    const std::uint32_t first = ids_[slotOf(id)];
+    return first == none ? std::nullopt : std::optional<std::size_t>(first);
+}
+
+std::optional<std::size_t> SliceTimeline::firstByStart(const Uuid& id) const
+{
+    const std::optional<std::size_t> first = indexOf(id);
+    return first ? std::optional<std::size_t>(firstByStart_[*first]) : std::nullopt;
 }
 
 std::optional<std::size_t> SliceTimeline::previousByStart(const Uuid& id) const
 {
-    const auto found = firstByStart_.find(id);
-    if (found == firstByStart_.end() || found->second == 0) {
+    const std::optional<std::size_t> position = firstByStart(id);
+    if (!position || *position == 0) {
         return std::nullopt;
     }
-    return byStart_[found->second - 1];
+    return byStart_[*position - 1];
 }
 
 std::optional<std::size_t> SliceTimeline::nextByStart(const Uuid& id) const
 {
-    const auto found = firstByStart_.find(id);
-    if (found == firstByStart_.end() || found->second + 1 >= byStart_.size()) {
+    const std::optional<std::size_t> position = firstByStart(id);
+    if (!position || *position + 1 >= byStart_.size()) {
         return std::nullopt;
     }
-    return byStart_[found->second + 1];
+    return byStart_[*position + 1];
 }
 
 const VideoSegment* SliceTimeline::playedAt(double contentTime) const

@@ -12,8 +12,8 @@
 #include "rendering/TimeAxes.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace tavren {
@@ -44,14 +44,30 @@ public:
     // The played slice that holds the content time (start included, end not).
     const VideoSegment* playedAt(double contentTime) const;
 
+    // The slice at list index `index` of `slices` (the list this timeline was made of,
+    // with that one slice edited) changed only in what leaves the times alone: its speed,
+    // pointer or microphone. Takes the change over without working the rest out again.
+    void restyle(const std::vector<VideoSegment>& slices, std::size_t index);
+
     // sourceTimeForKeptTime and keptTimeForSourceTime over keptRanges(), by halving.
     double contentTimeForKeptTime(double keptTime) const { return axis_.contentTime(keptTime); }
     double keptTimeForContentTime(double contentTime) const { return axis_.keptTime(contentTime); }
 
 private:
+    static constexpr std::uint32_t none = UINT32_MAX;
+    // The slot of ids_ that holds the id, or the empty one where it would go.
+    std::size_t slotOf(const Uuid& id) const;
+    std::optional<std::size_t> firstByStart(const Uuid& id) const;
+    void sumLengths();
+
     std::vector<std::size_t> byStart_;
-    std::unordered_map<Uuid, std::size_t> firstInList_;
-    std::unordered_map<Uuid, std::size_t> firstByStart_; // position in byStart_
+    // Where each id is, by open addressing over a power-of-two table of list indices: one
+    // allocation for the whole list, where a node per slice made every edit of a long list
+    // wait on the allocator.
+    std::vector<Uuid> idOf_;                   // by list index
+    std::vector<std::uint32_t> ids_;           // the first list index with an id, or none
+    std::vector<std::uint32_t> firstByStart_;  // by that first list index: position in byStart_
+    std::vector<std::uint32_t> playedOf_;      // by list index: position in played_, or none
     std::vector<VideoSegment> played_;
     KeptAxis axis_;
     double playedLength_ = 0;

@@ -193,6 +193,7 @@ TEST(EditorViewModelSlices, PropertiesChangeInPlaceAndReapplyTheAudioState)
              EXPECT_EQ(e.camera->rate(), 3.0F);
              EXPECT_EQ(e.microphone->rate(), 3.0F);
              EXPECT_EQ(e.events(), std::vector<std::string>{"segment_speed_changed"});
+             EXPECT_EQ(e.model.outputDuration(), 25.0);
          }},
     };
     for (const Case& c : cases) {
@@ -200,6 +201,10 @@ TEST(EditorViewModelSlices, PropertiesChangeInPlaceAndReapplyTheAudioState)
         editor.forget();
         c.edit(editor.model, editor.a.id);
         c.check(editor.at(0), editor);
+        // What is worked out of the slices follows the edit as if made anew.
+        const SliceTimeline fresh(editor.model.videoSegments());
+        EXPECT_EQ(editor.model.effectiveSegments(), fresh.played()) << c.name;
+        EXPECT_EQ(editor.model.outputDuration(), fresh.outputLength()) << c.name;
         EXPECT_EQ(editor.count(Field::videoSegments), 1) << c.name;
         EXPECT_EQ(probe(editor.model).lastSegmentId(), editor.a.id) << c.name;
         EXPECT_TRUE(editor.rebuilds.empty()) << c.name;

@@ -83,6 +83,22 @@ TEST(SliceTimeline, AnswersAsTheTimeAxesDoForTheSameList)
                       holding == played.end() ? std::nullopt : std::optional(*holding))
                 << "list " << list << " at " << at;
         }
+        // Restyling one slice in place answers as a timeline made anew of the edited list,
+        // for a slice that plays and for one hidden behind an earlier, longer one.
+        for (std::size_t i = 0; i < slices.size(); ++i) {
+            Slices edited = slices;
+            edited[i].speed = segmentSpeedCases[speed(random)].speed;
+            edited[i].hideCursor = !edited[i].hideCursor;
+            edited[i].microphoneMuted = !edited[i].microphoneMuted;
+            edited[i].microphoneVolume = static_cast<float>(unit(random));
+            SliceTimeline restyled = timeline;
+            restyled.restyle(edited, i);
+            const SliceTimeline fresh(edited);
+            ASSERT_EQ(restyled.played(), fresh.played()) << "list " << list << " slice " << i;
+            EXPECT_EQ(restyled.outputLength(), fresh.outputLength()) << "list " << list << " slice " << i;
+            EXPECT_EQ(restyled.playedLength(), fresh.playedLength()) << "list " << list << " slice " << i;
+            EXPECT_EQ(restyled.keptRanges(), fresh.keptRanges()) << "list " << list << " slice " << i;
+        }
         const double nan = std::numeric_limits<double>::quiet_NaN();
         EXPECT_FALSE(timeline.playedAt(nan));
         const double content = timeline.contentTimeForKeptTime(nan);
