@@ -13,6 +13,7 @@
 #include "platform/media/MovieFrameReader.h"
 #include "platform/media/MovieProbe.h"
 #include "support/ScopedEnvironment.h"
+#include "support/PatientExport.h"
 #include "support/SpinUntil.h"
 #include "support/TempDir.h"
 
@@ -93,7 +94,7 @@ struct OpenedUserProject {
     // Exports the project to `destination`; fails the calling test when the export fails.
     void exportTo(const ExportSettings& settings, const std::filesystem::path& destination)
     {
-        ExportService service;
+        ExportService service(test::patientExportOptions());
         std::optional<ExportResult> result;
         service.exportProject(project, settings, destination, [&](const ExportResult& r) { result = r; });
         ASSERT_TRUE(test::spinUntil([&] { return result.has_value() && !service.isRunning(); }, 1200s));
