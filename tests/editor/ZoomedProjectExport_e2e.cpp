@@ -28,7 +28,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::filesystem::path kFixture = std::filesystem::path(TAVREN_SHARED_FIXTURES) / "zoomed-export";
+const std::filesystem::path kFixture = std::filesystem::path(TAVREN_PROJECT_FIXTURES) / "zoomed-export";
 
 std::string errorText(const std::exception_ptr& error)
 {
