@@ -29,6 +29,7 @@
 #include <csignal>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,25 @@ std::vector<fs::path> wholeFilesEndingWith(const fs::path& folder, const std::st
         }
     }
     return found;
+}
+
+// The time of the last picture readable in `movie`, 0 when none is.
+double recordedSeconds(const fs::path& movie)
+{
+    std::error_code error;
+    if (!fs::is_regular_file(movie, error)) {
+        return 0;
+    }
+    double last = 0;
+    std::istringstream times(runFfprobe("-select_streams v:0 -show_entries packet=pts_time -of csv=p=0", movie));
+    for (std::string line; std::getline(times, line);) {
+        try {
+            last = std::max(last, std::stod(line));
+        } catch (const std::exception&) {
+            // Not a time ("N/A"): the line says nothing of the pictures.
+        }
+    }
+    return last;
 }
 
 // The topmost band of rows, a list row high, in which `after` differs from `before` along
@@ -162,10 +182,7 @@ protected:
 
 } // namespace
 
-// Held back until the editor names its project in its title and the open dialog opens a
-// project on a double-click (both under way in another branch): against a build with them
-// the whole road passes.
-TEST_F(FirstRecordingRoad, DISABLED_ShortcutRecordEditExportAndReopen)
+TEST_F(FirstRecordingRoad, ShortcutRecordEditExportAndReopen)
 {
     // At launch the control bar shows; the user closes it.
     const unsigned long launchBar = waitForWindow("Tavren Control Bar");
@@ -199,21 +216,21 @@ TEST_F(FirstRecordingRoad, DISABLED_ShortcutRecordEditExportAndReopen)
         windowWait))
         << app_.standardError().toStdString();
     EXPECT_TRUE(sawCountdown);
-    // A second of recorded pictures on disk.
+    // A second of recorded pictures on disk: the movie is written in fragments, readable
+    // while it grows (a still desktop makes small ones, so its size says little).
     std::vector<fs::path> sessions;
     ASSERT_TRUE(waitUntil(
         [&] {
             sessions = wholeFilesEndingWith(projects_, ".tavren");
-            std::error_code error;
-            return sessions.size() == 1 && fs::file_size(sessions[0] / "screen.mov", error) > 100000 && !error;
+            return sessions.size() == 1 && recordedSeconds(sessions[0] / "screen.mov") >= 1.0;
         },
-        windowWait));
+        windowWait))
+        << app_.standardError().toStdString();
     const RecordingControlsLayout layout = RecordingControlsView::layoutUnderAnHour(false);
     clickAt(centreOf(layout.stop, frameOf(controls).topLeft()));
 
     // The editor opens on the new project, named in its title.
     const QString project = QString::fromStdString(sessions[0].stem().string());
-    // (Titled so once the editor names its project.)
     const unsigned long editor = waitForWindow(project + "(\\.tavren)? — Tavren");
     ASSERT_NE(editor, 0u);
     ASSERT_TRUE(waitUntil([&] { return logCount("Project loaded successfully") == 1; }, windowWait));
