@@ -7,8 +7,9 @@ namespace tavren {
 
 namespace {
 
-// Recordings carry a key frame every second; a fragment per key frame means a crash loses
-// at most the last second or two of every track.
+// Recordings are written in fragments of a second, each opened by a key frame the writer
+// forces once the second has passed: a crash loses at most the last second or two of every
+// track, also when a busy machine delivers fewer frames than the recording's rate.
 constexpr OutputTime movieFragmentInterval = std::chrono::seconds(1);
 
 } // namespace

@@ -34,7 +34,8 @@ struct CaptureVideoSettings {
 };
 
 // What a recording of `width` x `height` at `frameRate` is encoded with: the quality's bit
-// rate and a key frame every second, so a cut or a seek never waits long for a whole frame.
+// rate and a key frame at least every `frameRate` frames (and, in fragments, every second
+// of time), so a cut or a seek never waits long for a whole frame.
 CaptureVideoSettings recordingVideoSettings(RecordingQuality quality, int width, int height, int frameRate);
 
 struct CaptureAudioSettings {

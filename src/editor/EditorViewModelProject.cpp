@@ -12,6 +12,7 @@
 #include "platform/BackgroundTask.h"
 #include "platform/media/AudioPeakEnvelope.h"
 #include "platform/media/MediaError.h"
+#include "platform/media/MovieBoxes.h"
 #include "platform/media/MovieProbe.h"
 #include "platform/MainThread.h"
 #include "rendering/TimeAxes.h"
@@ -145,8 +146,26 @@ std::optional<std::string> unplayableVideo(const ScreenProbe& probe)
     return std::nullopt;
 }
 
+// A recording whose process died inside a write ends in a torn fragment, for which readers
+// refuse the whole file: each is cut back to its last whole fragment before anything is
+// probed, and the part cut off is kept beside it.
+void trimTornRecordings(const std::filesystem::path& folder)
+{
+    for (const std::string_view name : {screenFileName, cameraFileName, microphoneFileName}) {
+        if (!isPresentInProject(folder, name)) {
+            continue;
+        }
+        try {
+            trimTornMovie(checkedProjectFile(folder, name));
+        } catch (const FileError& error) {
+            logger.info("Couldn't repair " + std::string(name) + ": " + error.what());
+        }
+    }
+}
+
 EditorViewModel::ProjectFiles readProjectFiles(const std::filesystem::path& folder, const std::filesystem::path& screen)
 {
+    trimTornRecordings(folder);
     EditorViewModel::ProjectFiles files{readLogFile<CursorData>(folder), readLogFile<KeyboardData>(folder),
                                         readLogFile<RecordingMetadata>(folder), probeRecording(screen)};
     files.camera = optionalRecording(folder, cameraFileName, "camera");

@@ -6,6 +6,7 @@
 #include "editor/MicrophoneWaveform.h"
 #include "models/EditorProjectData.h"
 #include "platform/media/AudioFileReader.h"
+#include "platform/media/MovieBoxes.h"
 #include "platform/media/MovieProbe.h"
 #include "rendering/TimeAxes.h"
 
@@ -304,6 +305,40 @@ TEST(EditorViewModelProject, AScreenRecordingThatIsNoFileInsideTheProjectIsNotOp
     editor.load(project.path());
     EXPECT_EQ(editor.model.loadError(), "Video file not found: screen.mov");
     EXPECT_TRUE(editor.media->made.empty());
+}
+
+// A recording whose process died inside a write ends in a torn fragment. Opening cuts each
+// recording back to its last whole fragment, keeps the part cut off beside it, and opens.
+TEST(EditorViewModelProject, RecordingsLeftTornByACrashOpenWithTheirWholeFragments)
+{
+    FixtureProject project;
+    const auto writeTorn = [&](const char* name, TestMovie movie) {
+        movie.fragmentInterval = MediaTime{1, 1};
+        writeTestMovie(project / name, movie);
+        // Cut inside the last fragment's samples.
+        const MovieBoxList list = readMovieBoxes(project / name);
+        const auto last = std::find_if(list.boxes.rbegin(), list.boxes.rend(), [](const MovieBox& box) {
+            return box.type == "mdat";
+        });
+        ASSERT_NE(last, list.boxes.rend());
+        std::filesystem::resize_file(project / name, last->offset + last->size / 2);
+    };
+    TestMovie screen = recordingMovie(320, 180, fixtureFrameRate, 45);
+    screen.audio = true;
+    writeTorn("screen.mov", screen);
+    writeTorn("camera.mov", recordingMovie(160, 90, fixtureFrameRate, 45));
+    const std::string tornScreen = project.readText("screen.mov");
+
+    ProjectEditor editor;
+    editor.load(project.path());
+    ASSERT_TRUE(editor.model.isLoaded()) << editor.model.loadError().value_or("");
+    EXPECT_NEAR(editor.model.duration(), 4.0, 0.1);
+    EXPECT_TRUE(editor.model.hasCameraRecording());
+    for (const char* name : {"screen.mov", "camera.mov"}) {
+        EXPECT_FALSE(readMovieBoxes(project / name).torn) << name;
+        EXPECT_TRUE(std::filesystem::is_regular_file(project / (std::string(name) + ".torn-tail"))) << name;
+    }
+    EXPECT_EQ(project.readText("screen.mov") + project.readText("screen.mov.torn-tail"), tornScreen);
 }
 
 TEST(EditorViewModelProject, AQuarterTurnedVideoShowsUpright)

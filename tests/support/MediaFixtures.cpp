@@ -1,9 +1,12 @@
 #include "support/MediaFixtures.h"
 
+#include "platform/media/MovieBoxes.h"
+
 #include <gtest/gtest.h>
 
 #include <QColor>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -68,6 +71,12 @@ bool redMarkAtTopLeft(const QImage& image)
 {
     const QColor c = image.pixelColor(2, 2);
     return c.red() > 200 && c.green() < 60 && c.blue() < 60;
+}
+
+long movieFragmentCount(const std::filesystem::path& movie)
+{
+    const MovieBoxList list = readMovieBoxes(movie);
+    return std::count_if(list.boxes.begin(), list.boxes.end(), [](const MovieBox& box) { return box.type == "moof"; });
 }
 
 TestMovie recordingMovie(int width, int height, int frameRate, int frames, VideoCodec codec)

@@ -43,6 +43,9 @@ void writeTestMovie(const std::filesystem::path& path, const TestMovie& movie);
 // the upper half), from Debian's python-matplotlib-data package.
 std::filesystem::path portraitPhotograph();
 
+// How many whole movie fragments ('moof' boxes) the file holds.
+long movieFragmentCount(const std::filesystem::path& movie);
+
 // Runs ffmpeg quietly with `arguments` (overwriting outputs); true on success.
 bool runFfmpeg(const std::string& arguments);
 // Output of ffprobe -v error with `arguments` and the file.

@@ -1,9 +1,11 @@
 #include "platform/media/AssetWriter.h"
 
+#include "platform/FileIO.h"
 #include "platform/Logger.h"
 #include "platform/media/BgraToYuv.h"
 #include "platform/media/FFmpegSupport.h"
 #include "platform/media/MediaError.h"
+#include "platform/media/MovieBoxes.h"
 #include "platform/media/PaddedImage.h"
 #include "platform/media/VaapiFrames.h"
 
@@ -175,6 +177,8 @@ struct Track {
 
     // Writer thread: durations by presentation time, since packets leave in decode order.
     std::unordered_map<std::int64_t, std::int64_t> durations;
+    // Writer thread: the presentation time from which the next frame is made a key frame.
+    std::int64_t nextForcedKeyFrame = INT64_MIN;
     // Set when a graphics device encodes: pictures go up to it on the writer thread.
     std::optional<VaapiFrames> device;
 
@@ -447,6 +451,9 @@ public:
     bool finishWriting() override
     {
         if (status() != Status::writing) {
+            if (status() == Status::failed) {
+                stopThread(); // it may still be cutting the file back to its whole fragments
+            }
             return status() == Status::completed;
         }
         for (Input input = 0; input < static_cast<Input>(tracks_.size()); ++input) {
@@ -952,6 +959,7 @@ private:
                 } else {
                     if (track.isVideo) {
                         track.durations[job.frame->pts] = job.duration;
+                        forceKeyFrameIfDue(track, *job.frame);
                         if (track.device) {
                             job.frame = track.device->upload(*job.frame);
                         }
@@ -966,9 +974,44 @@ private:
                 --track.pending;
             }
         }
+        if (status() == Status::failed && fragmented()) {
+            keepWholeFragments();
+        }
         std::lock_guard lock(mutex_);
         threadEnded_ = true;
         done_.notify_all();
+    }
+
+    // A write that failed half-way (a full disk) leaves the fragment it was writing torn,
+    // and readers would refuse the whole file for it: the file is closed and cut back to
+    // its last whole fragment, so that everything written before the failure plays.
+    void keepWholeFragments()
+    {
+        closeFile();
+        try {
+            trimTornMovie(path_);
+        } catch (const FileError& error) {
+            logger.warning(std::string("Couldn't cut the torn fragment off: ") + error.what());
+        }
+    }
+
+    // Fragments are cut at key frames, and the encoder spaces its own key frames by a count
+    // of frames: a source that delivers fewer frames than it promised (a busy machine)
+    // would space them, and the fragments, seconds apart. A key frame is therefore forced
+    // once a fragment interval of presentation time has passed since the last forced one,
+    // and the fragment is cut there: what a crash loses stays within about one interval.
+    void forceKeyFrameIfDue(Track& track, AVFrame& frame) const
+    {
+        if (!fragmented()) {
+            return;
+        }
+        const std::int64_t interval = fragmentInterval_->rescaled(kVideoTimeBase.den);
+        if (track.nextForcedKeyFrame == INT64_MIN) {
+            track.nextForcedKeyFrame = frame.pts + interval; // the first frame is a key frame anyway
+        } else if (frame.pts >= track.nextForcedKeyFrame) {
+            frame.pict_type = AV_PICTURE_TYPE_I;
+            track.nextForcedKeyFrame = frame.pts + interval;
+        }
     }
 
     void encode(Track& track, AVFrame* frame)

@@ -26,7 +26,8 @@
 //
 // Files: QuickTime movies carry H.264 (tagged 'avc1') or HEVC (tagged 'hvc1') and AAC;
 // with a fragment interval they are written as movie fragments, so a crash or power loss
-// leaves a file that plays up to its last complete fragment. M4A files carry one AAC track.
+// leaves a file that plays up to its last complete fragment. A write that fails half-way
+// (a full disk) cuts the file back to its last whole fragment (see MovieBoxes.h). M4A files carry one AAC track.
 // MPEG-4 files carry H.264 (High profile) and are laid out with the index at the front
 // when finished.
 //
@@ -114,7 +115,9 @@ public:
     virtual const std::filesystem::path& outputPath() const = 0;
     virtual MediaFileType fileType() const = 0;
 
-    // Movie fragments of at least this length (cut at the next key frame). Before startWriting.
+    // Movie fragments of this length: once it has passed, the next video frame is made a
+    // key frame and the fragment is cut there, whatever rate frames come at (a file
+    // without video is cut at the first packet after it). Before startWriting.
     virtual void setMovieFragmentInterval(MediaTime interval) = 0;
 
     // Whether the file type and the encoders accept these settings.
@@ -146,6 +149,7 @@ public:
     virtual void markAsFinished(Input input) = 0;
 
     // Flushes the encoders and completes the file. Blocks; true when status() is completed.
+    // After a failure it returns once the file is as the failure leaves it.
     virtual bool finishWriting() = 0;
     // Stops writing and removes the partial file. Nothing when completed or failed.
     virtual void cancelWriting() = 0;

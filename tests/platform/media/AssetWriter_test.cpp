@@ -1,6 +1,7 @@
 #include "platform/media/AssetWriter.h"
 #include "platform/media/AudioFileReader.h"
 #include "platform/media/MediaError.h"
+#include "platform/media/MovieBoxes.h"
 #include "platform/media/MovieFrameReader.h"
 #include "platform/media/MovieProbe.h"
 #include "platform/media/RenderDevices.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <sstream>
@@ -450,4 +452,95 @@ TEST(AssetWriter, WriteFailureIsReportedAsFailedStatus)
     EXPECT_EQ(writer->status(), AssetWriter::Status::failed);
     EXPECT_FALSE(writer->error().empty());
     EXPECT_FALSE(writer->appendVideoFrame(input, indexedFrame(320, 240, 0), MediaTime{1000, 30}));
+}
+
+namespace {
+
+// Presentation times of the key frames of the first video track, in seconds.
+std::vector<double> keyFrameTimes(const std::filesystem::path& path)
+{
+    std::vector<double> times;
+    for (const auto& packet : lines(runFfprobe("-select_streams v -show_entries packet=pts_time,flags -of csv=p=0", path))) {
+        if (packet.find(",K") != std::string::npos) {
+            times.push_back(std::stod(packet));
+        }
+    }
+    return times;
+}
+
+// A writer of a recording's screen: 320 x 240 expected at `fps`, in fragments of a second.
+std::unique_ptr<AssetWriter> startRecordingWriter(const std::filesystem::path& path, int fps, AssetWriter::Input& input)
+{
+    auto writer = makeAssetWriter(path, MediaFileType::quickTimeMovie);
+    writer->setMovieFragmentInterval(MediaTime{1, 1});
+    VideoSettings video = videoSettings(VideoCodec::h264, 320, 240, fps);
+    video.liveSource = true;
+    video.allowFrameReordering = false;
+    input = writer->addInput(video);
+    EXPECT_TRUE(writer->startWriting()) << writer->error();
+    writer->startSession(MediaTime::zero());
+    return writer;
+}
+
+} // namespace
+
+// A recording whose capture delivers a quarter of the frames it promised (a busy machine)
+// still gets a key frame, and so a fragment, every second: a crash loses about a second,
+// not the four that a key frame every 60 frames would space the fragments.
+TEST(AssetWriter, AStarvedSourceStillGetsAKeyFrameAndAFragmentEverySecond)
+{
+    TempDir dir;
+    const auto path = dir / "screen.mov";
+    AssetWriter::Input input = 0;
+    auto writer = startRecordingWriter(path, 60, input);
+    // About 15 frames a second, unevenly, for 6 s.
+    for (int i = 0; i < 90; ++i) {
+        while (!writer->isReadyForMoreMediaData(input)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(writer->appendVideoFrame(input, indexedFrame(320, 240, i), MediaTime{i * 4 + i % 3, 60}));
+    }
+    ASSERT_TRUE(writer->finishWriting()) << writer->error();
+
+    const std::vector<double> keys = keyFrameTimes(path);
+    ASSERT_GE(keys.size(), 6u);
+    EXPECT_EQ(keys.front(), 0.0);
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+        EXPECT_GE(keys[i] - keys[i - 1], 1.0) << "key frame at " << keys[i];
+        EXPECT_LE(keys[i] - keys[i - 1], 1.0 + 5.0 / 60) << "key frame at " << keys[i];
+    }
+    EXPECT_GE(keys.back(), 5.0);
+    EXPECT_GE(movieFragmentCount(path), 6);
+}
+
+// A full disk in the middle of a fragment fails the writer and cuts the movie back to its
+// last whole fragment, keeping what it cut beside it: the movie plays up to there.
+TEST(AssetWriter, AFragmentedMovieOnAFullDiskKeepsItsWholeFragments)
+{
+    TempDir dir;
+    const auto path = dir / "screen.mov";
+    AssetWriter::Input input = 0;
+    auto writer = startRecordingWriter(path, 30, input);
+    {
+        FileSizeLimit limit(250'000);
+        for (int i = 0; i < 3000 && writer->status() == AssetWriter::Status::writing; ++i) {
+            while (writer->status() == AssetWriter::Status::writing && !writer->isReadyForMoreMediaData(input)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            writer->appendVideoFrame(input, indexedFrame(320, 240, i % 256), MediaTime{i, 30});
+        }
+        EXPECT_FALSE(writer->finishWriting());
+    }
+    EXPECT_EQ(writer->status(), AssetWriter::Status::failed);
+    EXPECT_NE(writer->error().find("File too large"), std::string::npos) << writer->error();
+
+    const MovieBoxList boxes = readMovieBoxes(path);
+    EXPECT_FALSE(boxes.torn);
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ(boxes.boxes.back().type, "mdat");
+    EXPECT_TRUE(std::filesystem::is_regular_file(tornTailPath(path)));
+    const double seconds = probeMovie(path).duration.seconds();
+    EXPECT_GE(seconds, 1.0);
+    const auto frames = readAllFrames(path);
+    EXPECT_NEAR(static_cast<double>(frames.size()), seconds * 30, 1.0);
 }
