@@ -684,7 +684,13 @@ private:
         } else {
             av_dict_set(&options, "preset", s.liveSource ? "ultrafast" : "veryfast", 0);
             av_dict_set(&options, "profile", s.profileLevel.value_or("high").c_str(), 0);
-            av_dict_set(&options, "x264-params", "scenecut=0", 0);
+            // A live source's frames are split across the threads rather than handed to
+            // one thread each: frame threads hold a frame per thread (a dozen on eight
+            // cores) before the first comes out, which at a starved capture's 15 frames a
+            // second keeps a second of recording out of the file, and out of what a crash
+            // leaves.
+            av_dict_set(&options, "x264-params",
+                        s.liveSource ? "scenecut=0:sliced-threads=1:sync-lookahead=0" : "scenecut=0", 0);
             c->keyint_min = c->gop_size;
             if (s.liveSource && s.averageBitRate > 0) {
                 liveRateControl(*c, options, s.averageBitRate);
