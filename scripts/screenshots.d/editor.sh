@@ -10,15 +10,18 @@ SHOOT_SETTLE=4 shoot editor '^(.* )?Tavren$' -- "$editor_projects/Demo.tavren"
 SHOOT_SETTLE=3 shoot editor-error '^(.* )?Tavren$' -- "$editor_projects/Broken.tavren"
 
 # Faces reached by hand: the slice panel with every speed shown, the cursor panel scrolled
-# down beside its scroll bar, the open panel in the projects folder and the project a
-# double-click there opens (the editor titled "Other — Tavren"). Positions are
-# the window's: the slice lies 98 points above the window's bottom, the cursor icon 359
-# points left of its right edge.
+# down beside its scroll bar, the open panel in the projects folder, the project a
+# double-click there opens (the editor titled "Other — Tavren") and that project's camera
+# panel, whose size reads where its slider's handle stands. Positions are the window's:
+# the slice lies 98 points above the window's bottom, the cursor and camera icons 359
+# points left of its right edge, 140 and 184 down.
 editor_faces() {
   local session editor info x y w h
   session=$(mktemp -d)
   mkdir -p "$session/home/.config/tavren" "$session/home/Documents/Tavren Projects/Other.tavren"
   cp "$editor_projects/Demo.tavren/screen.mov" "$session/home/Documents/Tavren Projects/Other.tavren/"
+  ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=640x360:rate=30 -t 4 -pix_fmt yuv420p \
+    -c:v libx264 "$session/home/Documents/Tavren Projects/Other.tavren/camera.mov"
   HOME="$session/home" XDG_CONFIG_HOME="$session/home/.config" TAVREN_DEBUG=1 "$binary" \
     "$editor_projects/Demo.tavren" >"$session/app.log" 2>&1 &
   APP_PID=$!
@@ -47,6 +50,11 @@ editor_faces() {
     xdotool mousemove $((x + 180)) $((y + 70)) click --repeat 2 --delay 120 1
     sleep 3
     grab editor-opened-by-double-click "$editor"
+    info=$(xwininfo -id "$editor")
+    x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info"); y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+    xdotool mousemove $((x + w - 359)) $((y + 184)) click 1
+    sleep 1
+    grab editor-camera-panel "$editor"
   else
     echo "screenshots: no editor window for its faces" >&2
     cat "$session/app.log" >&2

@@ -1,22 +1,33 @@
-# The settings window: each of its four pages, and the Shortcuts page while it waits for a
-# new combination. The window opens with Ctrl+, on the control bar; the tab buttons stand
-# 84 apart from 184,37 in the window, the first key box's middle is 515,129.
-settings_pages() {
-  local session
+# The settings window: each of its four pages, the Shortcuts page while it waits for a new
+# combination, and the notice shown when the desktop has no settings application to open.
+# The window opens with Ctrl+, on the control bar; the tab buttons stand 84 apart from
+# 184,37 in the window, the first key box's middle is 515,129, and the Camera row's "Open
+# Settings" on the Permissions page is at 523,279.
+
+# Where a window's inside lies on the screen (xdotool's geometry counts the frame in): X, Y.
+client_origin() {
+  local info
+  info=$(xwininfo -id "$1")
+  X=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+  Y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+}
+
+# Starts the application in a fresh $session, with the test hooks of PERMISSIONS_JSON when
+# given (the permission probes' answers; no dialog is then really shown), and opens its
+# settings window: $window, empty when none came. The caller ends with end_settings.
+open_settings() {   # open_settings [PERMISSIONS_JSON]
+  local bar
   session=$(mktemp -d)
   mkdir -p "$session/home/.config/tavren" "$session/hooks"
-  echo '{"screen": true, "microphone": true, "camera": false, "accessibility": false}' >"$session/hooks/permissions.json"
-  HOME="$session/home" XDG_CONFIG_HOME="$session/home/.config" TAVREN_TEST_HOOKS="$session/hooks" "$binary" \
+  local hooks=()
+  if [ -n "${1:-}" ]; then
+    echo "$1" >"$session/hooks/permissions.json"
+    hooks=("TAVREN_TEST_HOOKS=$session/hooks")
+  fi
+  env HOME="$session/home" XDG_CONFIG_HOME="$session/home/.config" "${hooks[@]}" "$binary" \
     >"$session/app.log" 2>&1 &
   APP_PID=$!
-  # Where the window's inside lies on the screen (xdotool's geometry counts the frame in).
-  client_origin() {
-    local info
-    info=$(xwininfo -id "$1")
-    X=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
-    Y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
-  }
-  local bar window X Y tab name
+  window=""
   bar=$(find_window '^Tavren Control Bar$')
   if [ -n "$bar" ]; then
     sleep 0.6
@@ -25,6 +36,22 @@ settings_pages() {
   fi
   if [ -n "$window" ]; then
     sleep 0.6
+  else
+    echo "screenshots: no settings window" >&2
+    cat "$session/app.log" >&2
+  fi
+}
+
+end_settings() {
+  kill "$APP_PID" 2>/dev/null
+  wait "$APP_PID" 2>/dev/null
+  rm -rf "$session"
+}
+
+settings_pages() {
+  local tab name
+  open_settings '{"screen": true, "microphone": true, "camera": false, "accessibility": false}'
+  if [ -n "$window" ]; then
     tab=0
     for name in general recording shortcuts permissions; do
       client_origin "$window"
@@ -39,12 +66,30 @@ settings_pages() {
     xdotool mousemove $((X + 515)) $((Y + 129)) click 1
     sleep 0.5
     grab settings-shortcut-recording "$window"
-  else
-    echo "screenshots: no settings window" >&2
-    cat "$session/app.log" >&2
   fi
-  kill "$APP_PID" 2>/dev/null
-  wait "$APP_PID" 2>/dev/null
-  rm -rf "$session"
+  end_settings
 }
 settings_pages
+
+# "Open Settings" on the Camera row (no camera here), without test hooks so that the notice
+# is really shown.
+no_settings_notice() {
+  local notice=""
+  open_settings
+  if [ -n "$window" ]; then
+    client_origin "$window"
+    xdotool mousemove $((X + 184 + 3 * 84)) $((Y + 37)) click 1
+    sleep 0.8
+    xdotool mousemove $((X + 523)) $((Y + 279)) click 1
+    notice=$(find_window '^No Settings Application$')
+    if [ -n "$notice" ]; then
+      sleep 0.5
+      grab no-settings-application "$notice"
+    else
+      echo "screenshots: no \"No Settings Application\" notice" >&2
+      cat "$session/app.log" >&2
+    fi
+  fi
+  end_settings
+}
+no_settings_notice

@@ -41,9 +41,14 @@ constexpr int exportWait = 240000;
 const QStringList editorWindow{"--name", "^(.* )?Tavren$"};
 const QStringList exportSheet{"--name", "^Export$"};
 
-// The sheet's widths: the form, and every face after it.
+// The sheet's widths: the MP4 form, the GIF form, and every face after it.
 constexpr int formWidth = 760;
+constexpr int gifFormWidth = 460;
 constexpr int faceWidth = 340;
+// What an export leaves in the temporary folder while it runs: its work folder, the folder
+// a replaced file waits in, and the older single-file staging.
+const char* const workFolderPrefix = "tavren-export-";
+const std::vector<std::string> leftoverPrefixes{workFolderPrefix, "tavren-replace-", "temp_video_"};
 // The completion face's check mark and the control background of the sheet's buttons.
 constexpr unsigned checkMarkGreen = 0x32c25b;
 constexpr unsigned buttonBackground = 0x2a2a2f;
@@ -68,7 +73,7 @@ std::string probe(const fs::path& file, const std::string& entries)
 }
 
 // Every file and folder in `folder` whose name starts with one of `prefixes`.
-std::vector<std::string> leftovers(const fs::path& folder, std::initializer_list<std::string> prefixes)
+std::vector<std::string> leftovers(const fs::path& folder, const std::vector<std::string>& prefixes)
 {
     std::vector<std::string> found;
     if (!fs::exists(folder)) {
@@ -134,8 +139,9 @@ protected:
         }
     }
 
-    // Ctrl+E on the editor window; the sheet's window, with the keyboard.
-    unsigned long openSheet()
+    // Ctrl+E on the editor window; the sheet's window, with the keyboard, once it has the
+    // width of the form of the stored format.
+    unsigned long openSheet(int width = formWidth)
     {
         EXPECT_TRUE(xdotool({"windowactivate", "--sync", QString::number(editor_)}));
         EXPECT_TRUE(xdotool({"key", "--clearmodifiers", "ctrl+e"}));
@@ -144,7 +150,8 @@ protected:
         if (!sheet) {
             return 0;
         }
-        EXPECT_TRUE(waitUntil([&] { return sheetFrame(*sheet).width() == formWidth; }, windowWait));
+        EXPECT_TRUE(waitUntil([&] { return sheetFrame(*sheet).width() == width; }, windowWait))
+            << sheetFrame(*sheet).width();
         EXPECT_TRUE(xdotool({"windowactivate", "--sync", QString::number(*sheet)}));
         return *sheet;
     }
@@ -193,7 +200,7 @@ TEST_F(ExportRoad, MP4AndThenGIFRunToCompletionAndPlay)
          {{"savePanel", {movie.string(), animation.string()}}});
     ASSERT_FALSE(HasFatalFailure());
 
-    unsigned long sheet = openSheet();
+    unsigned long sheet = openSheet(gifFormWidth);
     ASSERT_NE(sheet, 0u);
     // The format picker has the keyboard first; the size picker is two stops further.
     key("Left");
@@ -235,7 +242,7 @@ TEST_F(ExportRoad, MP4AndThenGIFRunToCompletionAndPlay)
     EXPECT_EQ(probe(animation, "stream=width,height,nb_read_frames"), "854 480 45 ");
     dismissSheet();
     EXPECT_TRUE(leftovers(exports_, {"."}).empty());
-    EXPECT_TRUE(leftovers(scratch_ / "tmp", {"tavren-replace-", "temp_video_"}).empty());
+    EXPECT_TRUE(leftovers(scratch_ / "tmp", leftoverPrefixes).empty());
 }
 
 TEST_F(ExportRoad, CancelFromTheProgressFaceLeavesNoFileAndNoStagingFolder)
@@ -249,7 +256,7 @@ TEST_F(ExportRoad, CancelFromTheProgressFaceLeavesNoFileAndNoStagingFolder)
     key("Return");
     ASSERT_TRUE(waitUntil([&] { return sheetFrame(sheet).width() == faceWidth; }, windowWait));
     // The export is at work: its staging folder is there.
-    ASSERT_TRUE(waitUntil([&] { return !leftovers(scratch_ / "tmp", {"tavren-replace-"}).empty(); }, windowWait));
+    ASSERT_TRUE(waitUntil([&] { return !leftovers(scratch_ / "tmp", {workFolderPrefix}).empty(); }, windowWait));
 
     // Cancel is the face's only button, at the bottom in the middle: found by its colour
     // from the bottom up.
@@ -267,9 +274,9 @@ TEST_F(ExportRoad, CancelFromTheProgressFaceLeavesNoFileAndNoStagingFolder)
 
     EXPECT_TRUE(waitUntil([&] { return app_->windows(exportSheet).empty(); }, windowWait));
     // The road tears its writer down in its own time; then its staging folder goes.
-    EXPECT_TRUE(waitUntil([&] { return leftovers(scratch_ / "tmp", {"tavren-replace-", "temp_video_"}).empty(); },
+    EXPECT_TRUE(waitUntil([&] { return leftovers(scratch_ / "tmp", leftoverPrefixes).empty(); },
                           windowWait))
-        << ::testing::PrintToString(leftovers(scratch_ / "tmp", {"tavren-replace-", "temp_video_"}));
+        << ::testing::PrintToString(leftovers(scratch_ / "tmp", leftoverPrefixes));
     EXPECT_FALSE(fs::exists(movie));
     EXPECT_TRUE(leftovers(exports_, {""}).empty());
     EXPECT_TRUE(app_->isRunning());
@@ -286,7 +293,7 @@ TEST_F(ExportRoad, TerminationDuringAnExportEndsWithNothingHalfWrittenAndTheEdit
     ASSERT_NE(sheet, 0u);
     key("Return");
     ASSERT_TRUE(waitUntil([&] { return sheetFrame(sheet).width() == faceWidth; }, windowWait));
-    ASSERT_TRUE(waitUntil([&] { return !leftovers(scratch_ / "tmp", {"tavren-replace-"}).empty(); }, windowWait));
+    ASSERT_TRUE(waitUntil([&] { return !leftovers(scratch_ / "tmp", {workFolderPrefix}).empty(); }, windowWait));
 
     // Nobody answers a termination signal: the process ends without asking.
     app_->sendSignal(SIGTERM);
@@ -294,7 +301,7 @@ TEST_F(ExportRoad, TerminationDuringAnExportEndsWithNothingHalfWrittenAndTheEdit
     EXPECT_EQ(app_->dialogs().size(), 1u) << "only the save dialog was shown";
     EXPECT_FALSE(fs::exists(movie));
     EXPECT_TRUE(leftovers(exports_, {""}).empty());
-    EXPECT_TRUE(leftovers(scratch_ / "tmp", {"tavren-replace-", "temp_video_"}).empty())
-        << ::testing::PrintToString(leftovers(scratch_ / "tmp", {"tavren-replace-", "temp_video_"}));
+    EXPECT_TRUE(leftovers(scratch_ / "tmp", leftoverPrefixes).empty())
+        << ::testing::PrintToString(leftovers(scratch_ / "tmp", leftoverPrefixes));
     EXPECT_TRUE(fs::is_regular_file(project_ / "editor-state.json"));
 }

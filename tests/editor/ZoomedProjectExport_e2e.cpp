@@ -13,6 +13,7 @@
 #include "platform/media/MovieFrameReader.h"
 #include "platform/media/MovieProbe.h"
 #include "support/ScopedEnvironment.h"
+#include "support/PatientExport.h"
 #include "support/SpinUntil.h"
 #include "support/TempDir.h"
 
@@ -27,7 +28,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::filesystem::path kFixture = std::filesystem::path(TAVREN_SHARED_FIXTURES) / "zoomed-export";
+const std::filesystem::path kFixture = std::filesystem::path(TAVREN_PROJECT_FIXTURES) / "zoomed-export";
 
 std::string errorText(const std::exception_ptr& error)
 {
@@ -93,7 +94,7 @@ struct OpenedUserProject {
     // Exports the project to `destination`; fails the calling test when the export fails.
     void exportTo(const ExportSettings& settings, const std::filesystem::path& destination)
     {
-        ExportService service;
+        ExportService service(test::patientExportOptions());
         std::optional<ExportResult> result;
         service.exportProject(project, settings, destination, [&](const ExportResult& r) { result = r; });
         ASSERT_TRUE(test::spinUntil([&] { return result.has_value() && !service.isRunning(); }, 1200s));

@@ -10,6 +10,7 @@
 #include "platform/media/MovieProbe.h"
 #include "support/GifReadBack.h"
 #include "support/ScopedEnvironment.h"
+#include "support/PatientExport.h"
 #include "support/SpinUntil.h"
 #include "support/TempDir.h"
 
@@ -88,7 +89,7 @@ TEST_P(ExportMatrix, EveryFrameOfTheClipShowsTheRecordingToItsEdges)
     const auto expectedFrames = static_cast<std::int64_t>(std::lround(kClipSeconds * frameRate));
     const auto destination = dir / (c.format == ExportFormat::gif ? "export.gif" : "export.mp4");
 
-    ExportService service;
+    ExportService service(test::patientExportOptions());
     std::optional<ExportResult> result;
     service.exportProject(project, settings, destination, [&](const ExportResult& r) { result = r; });
     ASSERT_TRUE(test::spinUntil([&] { return result.has_value() && !service.isRunning(); }, 600s));

@@ -42,10 +42,16 @@ TEST(ComposeFrameLabel, ShowsTheLatestActiveShortcutOnly)
     EXPECT_GT(blackPixelsNearTheBottom(labelled), 200);
     EXPECT_EQ(blackPixelsNearTheBottom(one.compose(90)), 0); // 3 s: gone
 
-    // Two presses active: the label is as wide as the later one's (longer) text.
+    // Two presses active: the frame shows the later one's label exactly as it shows alone,
+    // and that (longer) label is clearly not the earlier one's.
+    project.keyboardData->events = {commandKey(1.2, "wwwwwwww")};
+    const QImage laterAlone = ExportRun(project).compose(45);
     project.keyboardData->events = {commandKey(1.0, "s"), commandKey(1.2, "wwwwwwww")};
-    ExportRun two(project);
-    EXPECT_GT(blackPixelsNearTheBottom(two.compose(45)), blackPixelsNearTheBottom(labelled) * 13 / 10);
+    const QImage both = ExportRun(project).compose(45);
+    const int bottom = both.height() * 9 / 10;
+    EXPECT_EQ(both.copy(0, bottom, both.width(), both.height() - bottom),
+              laterAlone.copy(0, bottom, laterAlone.width(), laterAlone.height() - bottom));
+    EXPECT_GT(blackPixelsNearTheBottom(laterAlone), blackPixelsNearTheBottom(labelled) * 13 / 10);
 }
 
 TEST(ComposeFrameLabel, NoLogOrLabelsOffDrawNoLabelAndTheFrameSucceeds)

@@ -59,7 +59,7 @@ TEST(VideoSegment, DurationLabelShowsTheOutputLength)
         const char* label;
     };
     // Cut, not rounded, as the playback bar cuts the total: the 5.5 s and 11.5 s slices of
-    // a 17 s project read "5s" and "11s", never more than the "00:00:17" of the whole.
+    // a 17 s project read "5s" and "11s", never more than the "0:17" of the whole.
     const Case cases[] = {
         {10, 12, SegmentSpeed::x4, "0.5s"},     {0, 90, SegmentSpeed::x0_5, "3m 0s"},
         {0, 1.9, SegmentSpeed::x2, "0.9s"},     {0, 0.94, SegmentSpeed::x1, "0.9s"},

@@ -238,7 +238,8 @@ TEST(RecordingRoad, TenSecondsWithAPauseMakeACompleteProject)
             return zoom.startTime <= click && click <= zoom.endTime;
         })) << "click at " << click;
     }
-    EXPECT_TRUE(std::filesystem::is_regular_file(project / "editor-state.json"));
+    // The edit is saved in the background.
+    EXPECT_TRUE(waitUntil([&] { return std::filesystem::is_regular_file(project / "editor-state.json"); }, 30000));
 
     // The export keeps what the recording holds: its length without the pause, the flash
     // within a frame of where the recording had it, and the tone within a frame of the flash.

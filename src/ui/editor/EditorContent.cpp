@@ -41,6 +41,7 @@ EditorContent::EditorContent(EditorViewModel& viewModel, QWidget* parent) : QWid
 
     timeline_ = makeEditorTimeline(viewModel_, this);
     column->addWidget(timeline_);
+    playbackBar_->followTimeline([timeline = timeline_] { return editorTimelineRuler(timeline); });
 }
 
 void EditorContent::keyPressEvent(QKeyEvent* event)

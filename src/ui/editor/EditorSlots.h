@@ -8,10 +8,13 @@ class QWidget;
 namespace tavren {
 
 class EditorViewModel;
+struct TimeRuler;
 
 // Shown 380 wide at the right of the preview, as tall as the preview row.
 QWidget* makeEditorSidebar(EditorViewModel& viewModel, QWidget* parent);
 // Shown under the playback bar across the whole width, at its own height.
 QWidget* makeEditorTimeline(EditorViewModel& viewModel, QWidget* parent);
+// The axis the playhead stands on in a timeline made above, as it is laid out now.
+TimeRuler editorTimelineRuler(QWidget* timeline);
 
 } // namespace tavren

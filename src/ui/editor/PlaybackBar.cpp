@@ -12,6 +12,7 @@
 #include <QSlider>
 
 #include <cmath>
+#include <utility>
 
 namespace tavren {
 namespace {
@@ -161,9 +162,15 @@ void PlaybackBar::stepForward()
     viewModel_.stepForward(1);
 }
 
+void PlaybackBar::followTimeline(std::function<TimeRuler()> timelineRuler)
+{
+    timelineRuler_ = std::move(timelineRuler);
+    refresh();
+}
+
 void PlaybackBar::refresh()
 {
-    PlaybackBarState next = playbackBarState(viewModel_);
+    PlaybackBarState next = playbackBarState(viewModel_, timelineRuler_());
     if (next == state_ && !currentTime_->text().isEmpty()) {
         return;
     }

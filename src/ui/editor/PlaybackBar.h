@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QSlider;
 
@@ -25,6 +27,8 @@ public:
     // Space, Left Arrow and Right Arrow anywhere inside `scope` act as clicks on play/pause,
     // step backward and step forward.
     void addShortcuts(QWidget* scope);
+    // The timeline's axis, whose playhead label the bar's clock agrees with.
+    void followTimeline(std::function<TimeRuler()> timelineRuler);
 
     const PlaybackBarState& state() const { return state_; }
     HoverButton* playButton() const { return play_; }
@@ -41,6 +45,7 @@ private:
     void refresh();
 
     EditorViewModel& viewModel_;
+    std::function<TimeRuler()> timelineRuler_ = [] { return TimeRuler{}; };
     PlaybackBarState state_;
     QLabel* currentTime_ = nullptr;
     QLabel* totalTime_ = nullptr;

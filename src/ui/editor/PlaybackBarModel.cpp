@@ -5,23 +5,8 @@
 #include "rendering/TimelineAxis.h"
 
 #include <cmath>
-#include <cstdio>
-#include <limits>
 
 namespace tavren {
-
-std::string formatPlaybackTime(double seconds)
-{
-    // Beyond this the whole seconds no longer fit the integer; no recording is that long.
-    constexpr double longest = static_cast<double>(std::numeric_limits<long long>::max() / 2);
-    if (!std::isfinite(seconds) || std::abs(seconds) > longest) {
-        return "00:00:00";
-    }
-    const auto s = static_cast<long long>(std::trunc(seconds));
-    char text[64];
-    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", s / 3600, (s % 3600) / 60, s % 60);
-    return text;
-}
 
 float nextPlaybackSpeed(float rate)
 {
@@ -40,13 +25,13 @@ std::string playbackSpeedLabel(float rate)
     return std::to_string(static_cast<long long>(whole)) + "x";
 }
 
-PlaybackBarState playbackBarState(const EditorViewModel& viewModel)
+PlaybackBarState playbackBarState(const EditorViewModel& viewModel, const TimeRuler& timelineRuler)
 {
     PlaybackBarState state;
     const double duration = viewModel.outputDuration();
     state.currentTime =
-        formatPlaybackTime(outputTimeForKeptTime(viewModel.videoSegments(), viewModel.currentKeptTime()));
-    state.totalTime = formatPlaybackTime(duration);
+        timelineRuler.playheadLabel(outputTimeForKeptTime(viewModel.videoSegments(), viewModel.currentKeptTime()));
+    state.totalTime = formatPlayheadTime(duration);
     state.isPlaying = viewModel.isPlaying();
     state.speedLabel = playbackSpeedLabel(viewModel.playbackRate());
     state.sliceMode = viewModel.isSliceModeEnabled();

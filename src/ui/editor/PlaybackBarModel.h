@@ -2,16 +2,14 @@
 // What the playback bar shows and what its speed button does, worked out from the editor's
 // view model; the bar only paints these texts and states.
 
+#include "ui/editor/timeline/TimeRuler.h"
+
 #include <optional>
 #include <string>
 
 namespace tavren {
 
 class EditorViewModel;
-
-// Hours, minutes and seconds ("%02d:%02d:%02d", hours not limited to two digits), the
-// seconds cut to whole ones; "00:00:00" for a value that is not finite.
-std::string formatPlaybackTime(double seconds);
 
 // The speeds the button cycles through, in order.
 inline constexpr float playbackSpeeds[] = {1.0F, 2.0F, 4.0F, 8.0F};
@@ -22,6 +20,9 @@ float nextPlaybackSpeed(float rate);
 // The integer part of the rate followed by "x".
 std::string playbackSpeedLabel(float rate);
 
+// The times read as the timeline's do, "0:09" in whole seconds: the playhead as the
+// timeline's playhead label reads it on `timelineRuler` (the second of the point it is
+// drawn on), the total cut to whole seconds as the slices' lengths are.
 struct PlaybackBarState {
     std::string currentTime; // the playhead on the output axis
     std::string totalTime;   // the edited result's length
@@ -37,7 +38,7 @@ struct PlaybackBarState {
     bool operator==(const PlaybackBarState&) const = default;
 };
 
-PlaybackBarState playbackBarState(const EditorViewModel& viewModel);
+PlaybackBarState playbackBarState(const EditorViewModel& viewModel, const TimeRuler& timelineRuler);
 
 // The speed button's click: the next speed, applied to the players while playing, recorded
 // as one undo step and saved.

@@ -34,10 +34,6 @@ AppDelegate* sharedDelegate = nullptr;
 
 constexpr QSize controlBarSize(580, 66);
 
-// Deployment links; a link nothing can open is said to be so.
-constexpr const char* websiteLink = "https://tavren.example/";
-constexpr const char* feedbackLink = "mailto:feedback@tavren.example";
-
 void activateApplication(QWidget* window)
 {
     if (window) {
@@ -423,12 +419,6 @@ void AppDelegate::run(MenuCommand command)
     }
     case MenuCommand::whatsNew:
         showWhatsNewWindow();
-        break;
-    case MenuCommand::website:
-        openLinkOrSayWhy(services_.workspace, services_.dialogs, websiteLink);
-        break;
-    case MenuCommand::feedback:
-        openLinkOrSayWhy(services_.workspace, services_.dialogs, feedbackLink);
         break;
     case MenuCommand::settings:
         showSettingsWindow();

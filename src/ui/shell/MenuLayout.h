@@ -3,7 +3,8 @@
 // runs, with the keys Linux desktops use (Ctrl). There is no item to minimise or to hide
 // the application: the window manager minimises windows with its own buttons and keys,
 // and a Linux desktop has no hiding of a whole application (Ctrl+H and Ctrl+M mean
-// other things in its applications).
+// other things in its applications). Nor is there an item for a web site or a feedback
+// mailbox: this installation ships neither, and an item would open a dead address.
 
 #include "ui/shell/MenuValidation.h"
 

@@ -5,7 +5,7 @@
 namespace tavren {
 
 enum class MenuCommand {
-    about, checkForUpdates, whatsNew, website, feedback, settings, quit,
+    about, checkForUpdates, whatsNew, settings, quit,
     newRecording, openProject, openLastProject, exportProject, closeWindow,
     undo, redo, cut, copy, paste, selectAll,
     stopRecording,

@@ -27,9 +27,10 @@ struct PermissionsContent {
     static constexpr const char* heading = "Permissions";
     static constexpr const char* explanation =
         "Tavren only needs Screen Recording to work. The others are optional, and you can allow them later in Settings.";
+    // Screen recording here is the X11 display being reachable, with no setting to allow.
     static constexpr const char* instruction =
-        "Allow Screen Recording in System Settings to continue. If it still shows as off after you allow it, quit and "
-        "reopen Tavren.";
+        "Tavren records the X11 display it runs on and cannot record a Wayland session. To continue, log in to an "
+        "X11 session and start Tavren there. If Screen Recording still shows as off there, quit and reopen Tavren.";
     static constexpr const char* continueTitle = "Continue";
     static constexpr const char* grantTitle = "Grant";
     static constexpr const char* grantedIcon = "checkmark.circle.fill";

@@ -70,8 +70,8 @@ TEST(EditorPlayback, PlaysPausesCyclesSpeedAndUndoesThroughTheWindow)
     ASSERT_TRUE(waitUntil([&] { return model.isPlaying(); }, generous));
     const std::uint64_t drawnAtStart = canvas->framesDrawn();
     ASSERT_TRUE(waitUntil([&] { return model.currentTime() >= 2.0; }, generous));
-    EXPECT_GE(bar->state().currentTime, "00:00:02");
-    EXPECT_EQ(bar->state().totalTime, "00:00:08");
+    EXPECT_GE(bar->state().currentTime, "0:02");
+    EXPECT_EQ(bar->state().totalTime, "0:08");
     EXPECT_GT(canvas->framesDrawn(), drawnAtStart + 10) << "the preview follows the playhead";
 
     // Pause holds the picture and the playhead.

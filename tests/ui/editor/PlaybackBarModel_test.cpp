@@ -7,29 +7,35 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 
 namespace tavren::test {
 namespace {
 
-TEST(PlaybackBarModel, TimeTextsCutToWholeSeconds)
+// The bar's clock and the timeline read one playhead alike: in the timeline's format, and
+// as the second of the point the timeline draws it on. On a 17 s project 1394 points wide
+// the 0:09 tick stands at 738 points; a click on it lands a hair before 9 s.
+TEST(PlaybackBarModel, TimesReadAsTheTimelineReadsThem)
 {
+    Editor editor;
+    editor.setRecording(17);
+    editor.attachPlayers();
+    const TimeRuler timeline{17, 1394, {}};
     struct Case {
-        double seconds;
-        const char* expected;
+        double x; // where the timeline draws the playhead
+        const char* current;
     };
-    const Case cases[] = {
-        {0, "00:00:00"},
-        {59.999, "00:00:59"},
-        {3600 + 120 + 5.9, "01:02:05"},
-        {100 * 3600, "100:00:00"},
-        {std::nan(""), "00:00:00"},
-        {std::numeric_limits<double>::infinity(), "00:00:00"},
-        {1e300, "00:00:00"},
-    };
+    const Case cases[] = {{0, "0:00"}, {737.0, "0:08"}, {737.6, "0:09"}, {738.0, "0:09"}, {1393.9, "0:17"}};
     for (const Case& c : cases) {
-        EXPECT_EQ(formatPlaybackTime(c.seconds), c.expected) << c.seconds;
+        const double time = c.x / 1394 * 17;
+        editor.screen->time = time;
+        editor.model.setCurrentTime(time);
+        const PlaybackBarState state = playbackBarState(editor.model, timeline);
+        EXPECT_EQ(state.currentTime, c.current) << c.x;
+        EXPECT_EQ(state.currentTime, timeline.playheadLabel(time)) << c.x;
+        EXPECT_EQ(state.totalTime, "0:17");
     }
+    // Before the timeline is laid out the playhead's whole seconds are cut.
+    EXPECT_EQ(playbackBarState(editor.model, TimeRuler{}).currentTime, "0:16");
 }
 
 TEST(PlaybackBarModel, SpeedCyclesThroughItsListAndStrangeRatesRestartAtOne)
@@ -58,9 +64,9 @@ TEST(PlaybackBarModel, StateShowsThePlayheadOnTheOutputAxisAndTheZoomSlidersLimi
     editor.model.setVideoSegments({slice(0, 10, SegmentSpeed::x2), slice(10, 20)});
     editor.screen->time = 12;
     editor.model.setCurrentTime(12);
-    PlaybackBarState state = playbackBarState(editor.model);
-    EXPECT_EQ(state.currentTime, "00:00:07");
-    EXPECT_EQ(state.totalTime, "00:00:15");
+    PlaybackBarState state = playbackBarState(editor.model, {});
+    EXPECT_EQ(state.currentTime, "0:07");
+    EXPECT_EQ(state.totalTime, "0:15");
     EXPECT_FALSE(state.isPlaying);
     EXPECT_EQ(state.speedLabel, "1x");
     EXPECT_EQ(state.sliceTooltip, "Enable slice mode");
@@ -69,7 +75,7 @@ TEST(PlaybackBarModel, StateShowsThePlayheadOnTheOutputAxisAndTheZoomSlidersLimi
 
     editor.model.setTimelineZoomLevel(1);
     editor.model.setIsSliceModeEnabled(true);
-    state = playbackBarState(editor.model);
+    state = playbackBarState(editor.model, {});
     EXPECT_EQ(state.zoomLevel, 1);
     EXPECT_EQ(state.zoomTooltip, "Timeline zoom \u2014 2 seconds visible");
     EXPECT_EQ(state.sliceTooltip, "Disable slice mode");
@@ -77,7 +83,7 @@ TEST(PlaybackBarModel, StateShowsThePlayheadOnTheOutputAxisAndTheZoomSlidersLimi
     // Two seconds of output or less: nothing to zoom into.
     editor.model.setVideoSegments({slice(0, 4, SegmentSpeed::x2)});
     editor.model.setTimelineVisibleSeconds(std::nullopt);
-    state = playbackBarState(editor.model);
+    state = playbackBarState(editor.model, {});
     EXPECT_FALSE(state.zoomEnabled);
     EXPECT_EQ(state.zoomTooltip, "Timeline zoom \u2014 Whole recording visible");
 }

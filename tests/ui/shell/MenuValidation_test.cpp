@@ -77,15 +77,13 @@ TEST(MenuLayout, MainMenusAreTheApplicationFileAndEditMenusOnly)
     };
     EXPECT_EQ(file, expected);
     // No Minimize (Ctrl+M) and no Hide (Ctrl+H): the window manager minimises, and Linux
-    // desktops hide no whole application; those keys mean other things there.
+    // desktops hide no whole application; those keys mean other things there. No web site
+    // or feedback link either: none ships, and the items opened dead addresses.
     const std::vector<MenuItem> application = {
         {MenuCommand::about, "About Tavren", ""},
         MenuItem::separator(),
         {MenuCommand::checkForUpdates, "Check for updates...", ""},
         {MenuCommand::whatsNew, "What's new in this version?", ""},
-        MenuItem::separator(),
-        {MenuCommand::website, "Open Tavren website", ""},
-        {MenuCommand::feedback, "Send feedback", ""},
         MenuItem::separator(),
         {MenuCommand::settings, "Show settings", "Ctrl+,"},
         MenuItem::separator(),

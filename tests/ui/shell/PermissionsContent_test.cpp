@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace tavren {
 namespace {
 
@@ -40,6 +43,23 @@ TEST(PermissionsContent, RowsCarryTheirTextsInOrder)
          "Optional. Enables global shortcuts and an editable cursor.", false},
     };
     EXPECT_EQ(rows, expected);
+}
+
+// The window speaks of this desktop: there is no settings application in which screen
+// recording is allowed, only an X11 session to run in.
+TEST(PermissionsContent, TextsSayWhatALinuxUserMustDo)
+{
+    const auto content = PermissionsContent::forFlags({});
+    std::vector<std::string> texts{PermissionsContent::explanation, PermissionsContent::instruction};
+    for (const auto& row : content.rows) {
+        texts.push_back(row.description);
+    }
+    for (const std::string& text : texts) {
+        for (const char* foreign : {"System Settings", "System Preferences", "Privacy & Security"}) {
+            EXPECT_EQ(text.find(foreign), std::string::npos) << text;
+        }
+    }
+    EXPECT_NE(std::string(PermissionsContent::instruction).find("X11 session"), std::string::npos);
 }
 
 } // namespace

@@ -73,7 +73,9 @@ std::vector<PanelItem> cameraPanel(const EditorViewModel& model)
                        [](EditorViewModel& m, double shown) {
                            editRecord(m, cameraRecord, [&](CameraSettings& s) { s.size = sliderToCameraSize(shown); });
                        },
-                       wholeUnit("%")};
+                       // Where the handle stands, as the padding reads: the smallest camera is
+                       // not a tenth of anything.
+                       [](double shown) { return shareText(shown, 10, 100); }};
     items.push_back(item(std::move(size)));
     items.push_back(item(slider("Roundness", cameraRecord, &CameraSettings::roundness, 0, 50, std::nullopt,
                                 [](double v) { return roundnessText(v); })));

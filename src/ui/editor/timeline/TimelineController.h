@@ -15,6 +15,7 @@
 #include "ui/editor/timeline/TimelineHitTarget.h"
 #include "ui/editor/timeline/TimelineInteractionState.h"
 #include "ui/editor/timeline/TimelinePointer.h"
+#include "ui/editor/timeline/TimeRuler.h"
 
 #include <QObject>
 
@@ -70,6 +71,8 @@ public:
     double effectiveOutputDuration() const;
     double contentWidth() const { return contentWidth(viewModel_.timelineVisibleSeconds()); }
     double contentWidth(std::optional<double> visibleSeconds) const;
+    // The axis the playheads stand on, which their time labels read.
+    TimeRuler playheadRuler() const { return {effectiveOutputDuration(), contentWidth(), std::nullopt}; }
     double keptTimeAtX(double x, double width) const;
     TimelineHitTarget hitTest(double x, double y, double width) const;
     // Moves the preview to a kept time.

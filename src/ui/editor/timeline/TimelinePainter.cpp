@@ -136,9 +136,7 @@ std::vector<PlayheadMark> playheadMarks(const TimelineController& controller, co
 {
     const EditorViewModel& model = controller.viewModel();
     const TimelineInteractionState& state = controller.interaction();
-    const double duration = controller.effectiveOutputDuration();
-    const double width = controller.contentWidth();
-    const TimeRuler ruler{duration, width, std::nullopt};
+    const TimeRuler ruler = controller.playheadRuler();
     auto mark = [&](double keptTime, const QColor& colour, bool label) {
         const double time = outputTimeForKeptTime(model.videoSegments(), keptTime);
         return PlayheadMark{ruler.x(time), colour,

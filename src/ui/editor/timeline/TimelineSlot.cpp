@@ -8,4 +8,10 @@ QWidget* makeEditorTimeline(EditorViewModel& viewModel, QWidget* parent)
     return new EditorTimelineView(viewModel, parent);
 }
 
+TimeRuler editorTimelineRuler(QWidget* timeline)
+{
+    auto* view = qobject_cast<EditorTimelineView*>(timeline);
+    return view ? view->controller().playheadRuler() : TimeRuler{};
+}
+
 } // namespace tavren

@@ -26,7 +26,10 @@ TEST(SidebarPanels, SliderRangesResetsAndTexts)
         {SidebarPanel::cursor, "Effect Duration", 0.2, 1, 0.4, 0.4, "0.4s"},
         {SidebarPanel::cursor, "Volume", 0, 1, 0.25, 0.25, "25%"},
         {SidebarPanel::cursor, "", 0, 5, 0.0, 0, "0.0s"},
-        {SidebarPanel::camera, "Size", 10, 100, std::nullopt, 40, "40%"},
+        // The camera's size reads where its handle stands too: its smallest is 0 %, not 10 %.
+        {SidebarPanel::camera, "Size", 10, 100, std::nullopt, 10, "0%"},
+        {SidebarPanel::camera, "Size", 10, 100, std::nullopt, 55, "50%"},
+        {SidebarPanel::camera, "Size", 10, 100, std::nullopt, 100, "100%"},
         {SidebarPanel::camera, "Roundness", 0, 50, std::nullopt, 49.9, "49px"},
         {SidebarPanel::camera, "Roundness", 0, 50, std::nullopt, 50, "Circle"},
         {SidebarPanel::camera, "Crop Zoom", 1.0, 3.0, 1.0, 3.0, "3.0x"},
