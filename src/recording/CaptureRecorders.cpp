@@ -146,11 +146,6 @@ std::optional<std::string> ownWindowClass()
 CaptureRecorders makeSystemRecorders(PreferencesStore& preferences)
 {
     static X11ScreenCapture screenBackend;
-    return makeSystemRecorders(preferences, screenBackend);
-}
-
-CaptureRecorders makeSystemRecorders(PreferencesStore& preferences, ScreenCaptureBackend& screenBackend)
-{
     static PulseAudioInput audioBackend;
     static LinuxCameraBackend cameraBackend;
 

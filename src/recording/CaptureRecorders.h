@@ -95,8 +95,5 @@ struct CaptureRecorders {
     std::unique_ptr<CameraRecorder> camera;
 };
 CaptureRecorders makeSystemRecorders(PreferencesStore& preferences);
-// The same with the screen read through `screenBackend`, which must outlive them (a test
-// slows or filters the X11 capture this way).
-CaptureRecorders makeSystemRecorders(PreferencesStore& preferences, ScreenCaptureBackend& screenBackend);
 
 } // namespace tavren

@@ -76,16 +76,15 @@ inline double videoSeconds(const std::filesystem::path& movie)
     return std::stod(runFfprobe("-select_streams v:0 -show_entries stream=duration -of csv=p=0", movie));
 }
 
-// Saves its projects in folder/Projects and records at `frameRate`; the screen is read
-// through `screenBackend` when one is given. The caller chooses the sources in appState.
+// Saves its projects in folder/Projects and records at `frameRate`. The caller chooses
+// the sources in appState.
 struct SessionRecorder {
-    SessionRecorder(const std::filesystem::path& folder, int frameRate, ScreenCaptureBackend* screenBackend = nullptr)
+    SessionRecorder(const std::filesystem::path& folder, int frameRate)
     {
         preferences.set(RecordingManager::projectsPathKey, (folder / "Projects").string());
         preferences.set(RecordingManager::recordingFPSKey, std::int64_t{frameRate});
         RecordingManager::Dependencies dependencies;
-        dependencies.recorders = screenBackend ? makeSystemRecorders(preferences, *screenBackend)
-                                               : makeSystemRecorders(preferences);
+        dependencies.recorders = makeSystemRecorders(preferences);
         dependencies.mouseTracker = &session.mouseTracker();
         dependencies.keyboardTracker = &session.keyboardTracker();
         dependencies.canCreateEventTap = [this] { return MouseTracker::canCreateEventTap(session.input()); };
