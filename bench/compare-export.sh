@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The default MP4 export (1080p, 30 fps, H.264) of recordings made as the recorder makes
-# them (HEVC in a QuickTime movie, 60 fps, a key frame every second, no B-frames), at
+# them (H.264 in a QuickTime movie, 60 fps, a key frame every second, no B-frames), at
 # 1920x1080 and 2560x1600, 10 s and 120 s long, against its floor: the ffmpeg command line
 # that decodes the same file and encodes the same frames (every second one, scaled to the
 # export's size) with the export's x264 settings (High, 8 Mbit/s, a key frame a second,

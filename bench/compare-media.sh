@@ -10,8 +10,10 @@ trap 'rm -rf "$work"' EXIT
 ff="ffmpeg -nostdin -hide_banner -v error -y"
 
 $ff -f lavfi -i testsrc2=s=1920x1080:r=30 -frames:v 60 -pix_fmt bgra -f rawvideo "$work/frames.bgra"
-$ff -f lavfi -i testsrc2=s=1920x1080:r=30 -frames:v 300 -c:v libx265 -preset ultrafast \
-    -x265-params log-level=error -tag:v hvc1 "$work/movie.mov"
+# The recorder's x264 settings for a live screen at 1080p30 under a ceiling of 8 Mbit/s.
+recorder=(-c:v libx264 -preset superfast -profile:v high -crf 20 -maxrate 8M -bufsize 16M -g 30 -keyint_min 30 -bf 0
+  -x264-params scenecut=0:aq-mode=0:ipratio=2:subme=0:weightp=0)
+$ff -f lavfi -i testsrc2=s=1920x1080:r=30 -frames:v 300 "${recorder[@]}" -pix_fmt yuv420p "$work/movie.mov"
 
 median_fps() { # frames, then the command; median of three runs
   local frames=$1; shift
@@ -25,16 +27,15 @@ median_fps() { # frames, then the command; median of three runs
 ffmpeg_h264=$(median_fps 180 $ff -f rawvideo -pix_fmt bgra -s 1920x1080 -r 30 -stream_loop 2 -i "$work/frames.bgra" \
   -c:v libx264 -preset veryfast -profile:v high -b:v 8M -g 30 -keyint_min 30 -x264-params scenecut=0 \
   -pix_fmt yuv420p -movflags +faststart "$work/ffmpeg.mp4")
-ffmpeg_hevc=$(median_fps 180 $ff -f rawvideo -pix_fmt bgra -s 1920x1080 -r 30 -stream_loop 2 -i "$work/frames.bgra" \
-  -c:v libx265 -preset ultrafast -b:v 8M -x265-params log-level=error:keyint=30:min-keyint=30:scenecut=0:bframes=0 \
-  -tag:v hvc1 -pix_fmt yuv420p "$work/ffmpeg.mov")
+ffmpeg_recording=$(median_fps 180 $ff -f rawvideo -pix_fmt bgra -s 1920x1080 -r 30 -stream_loop 2 -i "$work/frames.bgra" \
+  "${recorder[@]}" -pix_fmt yuv420p "$work/ffmpeg.mov")
 ffmpeg_decode=$(median_fps 300 $ff -i "$work/movie.mov" -f rawvideo -pix_fmt bgra /dev/null)
 
 ours=$(TAVREN_BENCH_FRAMES="$work/frames.bgra" TAVREN_BENCH_MOVIE="$work/movie.mov" \
   "$build/bench/media_throughput_bench" --benchmark_format=json 2>/dev/null)
 rate() { echo "$ours" | python3 -c "import json,sys; print(next(b['items_per_second'] for b in json.load(sys.stdin)['benchmarks'] if b['name'].startswith('$1')))"; }
 
-report() { printf '%-22s ours %7.1f fps   ffmpeg %7.1f fps   ratio %.2f\n' "$1" "$2" "$3" "$(echo "$2 / $3" | bc -l)"; }
+report() { printf '%-24s ours %7.1f fps   ffmpeg %7.1f fps   ratio %.2f\n' "$1" "$2" "$3" "$(echo "$2 / $3" | bc -l)"; }
 report "encode H.264 1080p" "$(rate BM_EncodeH264)" "$ffmpeg_h264"
-report "encode HEVC 1080p" "$(rate BM_EncodeHevc)" "$ffmpeg_hevc"
-report "decode HEVC 1080p" "$(rate BM_DecodeHevc)" "$ffmpeg_decode"
+report "encode recording 1080p" "$(rate BM_EncodeRecording)" "$ffmpeg_recording"
+report "decode recording 1080p" "$(rate BM_DecodeRecording)" "$ffmpeg_decode"

@@ -5,16 +5,18 @@ mkdir -p "$media"
 ff="ffmpeg -nostdin -hide_banner -v error -y"
 
 recording() { # size seconds: the path of a movie made as the recorder makes them, made once
-  local path="$media/recorder-$1-$2s.mov"
+  local path="$media/recorder-h264-$1-$2s.mov"
   if [[ ! -s $path ]]; then
-    local ten="$media/recorder-$1-10s.mov"
+    local ten="$media/recorder-h264-$1-10s.mov"
     if [[ ! -s $ten ]]; then
-      # HEVC in a QuickTime movie, 60 fps, a key frame every second, no B-frames, with the
+      # H.264 in a QuickTime movie with x264's settings for a live screen under the
+      # "Standard" quality's rate, 60 fps, a key frame every second, no B-frames, with the
       # BT.709 matrix and tags the recorder writes (untagged, ffmpeg would read it as BT.601).
       $ff -f lavfi -i "testsrc2=s=$1:r=60,format=rgb24" -t 10 -vf scale=out_color_matrix=bt709:out_range=tv \
-        -c:v libx265 -preset ultrafast -tag:v hvc1 -pix_fmt yuv420p \
+        -c:v libx264 -preset superfast -profile:v high -crf 20 -g 60 -bf 0 -pix_fmt yuv420p \
+        -maxrate $((${1%x*} * ${1#*x} * 4)) -bufsize $((${1%x*} * ${1#*x} * 8)) \
         -colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range tv \
-        -x265-params log-level=error:bframes=0:keyint=60:min-keyint=60:scenecut=0 "$ten.part.mov"
+        -x264-params scenecut=0:aq-mode=0:ipratio=2:subme=0:weightp=0 "$ten.part.mov"
       mv "$ten.part.mov" "$ten"
     fi
     # Longer ones repeat the first 10 s, key frames and all.

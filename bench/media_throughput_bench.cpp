@@ -1,7 +1,7 @@
 // Encode and decode throughput of the media layer at 1920x1080, on the inputs that
 // compare-media.sh also hands to the ffmpeg command line (see there for the ratios).
 //   TAVREN_BENCH_FRAMES  raw BGRA frames, 1920x1080 each
-//   TAVREN_BENCH_MOVIE   an HEVC movie at 1920x1080
+//   TAVREN_BENCH_MOVIE   a recording-like H.264 movie at 1920x1080
 #include "platform/FileIO.h"
 #include "platform/media/AssetWriter.h"
 #include "platform/media/MovieFrameReader.h"
@@ -29,7 +29,7 @@ const std::string& frames()
     return bytes;
 }
 
-void encode(benchmark::State& state, MediaFileType type, VideoCodec codec)
+void encode(benchmark::State& state, MediaFileType type, bool liveSource)
 {
     const std::string& raw = frames();
     const std::size_t frameBytes = std::size_t{kWidth} * kHeight * 4;
@@ -38,11 +38,12 @@ void encode(benchmark::State& state, MediaFileType type, VideoCodec codec)
         return;
     }
     const int count = static_cast<int>(raw.size() / frameBytes);
-    const auto path = std::filesystem::temp_directory_path() / (codec == VideoCodec::h264 ? "bench.mp4" : "bench.mov");
+    const auto path = std::filesystem::temp_directory_path() / (type == MediaFileType::mpeg4 ? "bench.mp4" : "bench.mov");
     for (auto _ : state) {
         auto writer = makeAssetWriter(path, type);
         VideoSettings settings;
-        settings.codec = codec;
+        settings.codec = VideoCodec::h264;
+        settings.liveSource = liveSource;
         settings.width = kWidth;
         settings.height = kHeight;
         settings.expectedFrameRate = 30;
@@ -68,10 +69,11 @@ void encode(benchmark::State& state, MediaFileType type, VideoCodec codec)
     state.SetItemsProcessed(state.iterations() * count * kLoops);
 }
 
-void BM_EncodeH264(benchmark::State& state) { encode(state, MediaFileType::mpeg4, VideoCodec::h264); }
-void BM_EncodeHevc(benchmark::State& state) { encode(state, MediaFileType::quickTimeMovie, VideoCodec::hevc); }
+// The export's encoding, and the recorder's (a live source into a QuickTime movie).
+void BM_EncodeH264(benchmark::State& state) { encode(state, MediaFileType::mpeg4, false); }
+void BM_EncodeRecording(benchmark::State& state) { encode(state, MediaFileType::quickTimeMovie, true); }
 
-void BM_DecodeHevc(benchmark::State& state)
+void BM_DecodeRecording(benchmark::State& state)
 {
     const char* path = std::getenv("TAVREN_BENCH_MOVIE");
     if (!path) {
@@ -92,5 +94,5 @@ void BM_DecodeHevc(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_EncodeH264)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_EncodeHevc)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_DecodeHevc)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_EncodeRecording)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_DecodeRecording)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

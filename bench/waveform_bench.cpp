@@ -68,14 +68,14 @@ std::filesystem::path twoHourProject()
 {
     const char* media = std::getenv("TAVREN_BENCH_MEDIA");
     const std::filesystem::path folder =
-        std::filesystem::path(media && *media ? media : "/tmp/tavren-bench-media") / "waveform-2h.tavren";
+        std::filesystem::path(media && *media ? media : "/tmp/tavren-bench-media") / "waveform-2h-h264.tavren";
     if (std::filesystem::exists(folder / "microphone.m4a")) {
         return folder;
     }
     std::filesystem::create_directories(folder);
     const std::string screen = (folder / "screen.mov").string();
-    const std::string command = "ffmpeg -loglevel error -y -f lavfi -i testsrc2=s=640x360:r=60:d=10 -c:v libx265 "
-                                "-preset ultrafast -x265-params log-level=error -tag:v hvc1 -pix_fmt yuv420p '" +
+    const std::string command = "ffmpeg -loglevel error -y -f lavfi -i testsrc2=s=640x360:r=60:d=10 -c:v libx264 "
+                                "-preset superfast -g 60 -bf 0 -pix_fmt yuv420p '" +
                                 screen + "'";
     if (std::system(command.c_str()) != 0) {
         throw std::runtime_error("ffmpeg could not make the screen recording");

@@ -45,6 +45,7 @@
 #include "platform/AnalyticsClient.h"
 #include "platform/ChangeValue.h"
 #include "platform/Geometry.h"
+#include "platform/WorkerPool.h"
 #include "platform/media/MovieProbe.h"
 #include "rendering/FaceDetector.h"
 #include "rendering/FaceTrack.h"
@@ -61,7 +62,6 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -72,9 +72,6 @@ namespace tavren {
 inline constexpr std::string_view screenUnreadableMessage = "The screen recording can't be read.";
 
 struct AudioPeakEnvelope;
-
-// Starts `work` on a thread of its own, below the interface's priority, and lets it go.
-void runOnOwnThread(std::function<void()> work);
 
 // What the view model uses beyond its own fields.
 struct EditorServices {
@@ -91,12 +88,10 @@ struct EditorServices {
     // Where the reading of the microphone's waveform runs, off the main thread. Nobody needs
     // to wait for it: it owns what it uses, stops within a frame when asked and hands its
     // result back through postTo.
-    std::function<void(std::function<void()>)> runWaveformReading = runOnOwnThread;
+    std::function<void(std::function<void()>)> runWaveformReading = runInBackground;
     // Where opening reads and parses the project's files, off the main thread; the work
     // owns what it uses and hands its result back through postTo.
-    std::function<void(std::function<void()>)> readProjectFolder = [](std::function<void()> work) {
-        std::thread(std::move(work)).detach();
-    };
+    std::function<void(std::function<void()>)> readProjectFolder = runInBackground;
     // The edit document that every edit, undo and redo saves is written on a thread of the
     // view model's own when set, else before the edit returns.
     bool savesInBackground = true;

@@ -9,7 +9,7 @@
 #include "platform/DebugLog.h"
 #include "platform/Logger.h"
 #include "platform/FileIO.h"
-#include "platform/BackgroundTask.h"
+#include "platform/WorkerPool.h"
 #include "platform/media/AudioPeakEnvelope.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MovieBoxes.h"
@@ -23,7 +23,6 @@
 #include <cmath>
 #include <exception>
 #include <string>
-#include <thread>
 #include <variant>
 
 namespace tavren {
@@ -365,7 +364,7 @@ void EditorViewModel::pauseFreeAsset(const AssetPtr& asset, std::vector<MediaKin
     }
     // Each recording is cut at its own end, which only the file can tell: it is read off the
     // main thread, like every other look into the project's folder.
-    runOnOwnThread([file = *asset->file(), asset, kinds = std::move(kinds), pauses, done = std::move(done),
+    runInBackground([file = *asset->file(), asset, kinds = std::move(kinds), pauses, done = std::move(done),
                     self = QPointer(this)]() mutable {
         std::optional<double> length;
         try {
@@ -381,14 +380,6 @@ void EditorViewModel::pauseFreeAsset(const AssetPtr& asset, std::vector<MediaKin
             model.makeComposition(asset, std::move(kinds), pauses.activeRanges(*length), std::move(done));
         });
     });
-}
-
-void runOnOwnThread(std::function<void()> work)
-{
-    std::thread([work = std::move(work)] {
-        setCurrentThreadPriority(TaskPriority::utility);
-        work();
-    }).detach();
 }
 
 void EditorViewModel::generateWaveform(const std::filesystem::path& microphoneFile)

@@ -107,7 +107,6 @@ std::shared_ptr<FaceTrackTask> FaceDetector::computeFaceTrack(std::filesystem::p
                                                               Factory makeDetector)
 {
     return FaceTrackTask::start(
-        TaskPriority::utility,
         [path = std::move(path), makeDetector = std::move(makeDetector)](std::stop_token cancellation) {
             return makeDetector().trackFaces(path, std::move(cancellation));
         },

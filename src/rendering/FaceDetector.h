@@ -42,8 +42,8 @@ public:
     std::optional<FaceTrack> trackFaces(const std::filesystem::path& path, std::stop_token cancellation) const;
 
     using Factory = std::function<FaceDetector()>;
-    // Starts tracking on a thread of its own at utility priority. The detector is made there
-    // by `makeDetector`; `completion` runs on that thread with the result.
+    // Starts tracking on the worker pool. The detector is made there by `makeDetector`;
+    // `completion` runs on the thread that tracked, with the result.
     static std::shared_ptr<FaceTrackTask> computeFaceTrack(std::filesystem::path path,
                                                            FaceTrackTask::Completion completion = {},
                                                            Factory makeDetector = [] { return FaceDetector(); });

@@ -13,7 +13,8 @@ ImageFileCache::ImageFileCache(QObject* parent)
 
 ImageFileCache::~ImageFileCache()
 {
-    // Each task's last owner waits for its thread; a read of a capped file is short.
+    // Letting go of a task drops a read still queued and waits for one under way; a read
+    // of a capped file is short.
     running_.clear();
 }
 
@@ -36,7 +37,7 @@ void ImageFileCache::refresh(const std::string& path)
         known = found->second.stamp;
     }
     running_[path] = BackgroundTask<Check>::start(
-        TaskPriority::utility, [path, known](std::stop_token) { return check(path, known); },
+        [path, known](std::stop_token) { return check(path, known); },
         [cache = QPointer<ImageFileCache>(this), path](const Check& result) {
             postTo(cache, [path, result](ImageFileCache& self) { self.adopt(path, result); });
         });

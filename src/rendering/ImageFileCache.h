@@ -1,6 +1,6 @@
 #pragma once
 // Pictures from files named by a project document, for views on the main thread. A file
-// is read only when it is a regular file under the size cap, on a thread of its own, and
+// is read only when it is a regular file under the size cap, on the worker pool, and
 // read again only when its size or modification time changed, so a FIFO, a device or a
 // huge file never holds up the interface. Main thread only.
 

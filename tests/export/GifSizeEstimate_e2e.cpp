@@ -1,9 +1,9 @@
 // The export sheet's GIF size estimate, from a sample of the export's frames written through
 // the GIF writer, against the files the GIF writer really makes: screen
 // recordings of a still desktop, of typing, of scrolling and of a playing video, written as
-// the recorder writes them (HEVC at its standard bit rate, a frame only when the screen
-// changed), exported to GIFs at the sheet's sizes and rates, each within a factor of 1.5 of
-// its estimate.
+// the recorder writes them (H.264 with the live settings at its standard bit rate, a frame
+// only when the screen changed), exported to GIFs at the sheet's sizes and rates, each
+// within a factor of 1.5 of its estimate.
 #include "export/ExportService.h"
 #include "export/GifSizeSample.h"
 
@@ -117,7 +117,8 @@ void writeRecording(const std::filesystem::path& path, const Recording& recordin
 {
     auto writer = makeAssetWriter(path, MediaFileType::quickTimeMovie);
     VideoSettings settings;
-    settings.codec = VideoCodec::hevc;
+    settings.codec = VideoCodec::h264;
+    settings.liveSource = true;
     settings.width = kWidth;
     settings.height = kHeight;
     settings.expectedFrameRate = kRate;

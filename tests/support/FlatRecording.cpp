@@ -20,10 +20,12 @@ void writeFlatRecording(const std::filesystem::path& path, int width, int height
 {
     auto writer = makeAssetWriter(path, MediaFileType::quickTimeMovie);
     VideoSettings video;
-    video.codec = VideoCodec::hevc;
+    video.codec = VideoCodec::h264;
+    video.liveSource = true;
     video.width = width;
     video.height = height;
     video.expectedFrameRate = frameRate;
+    video.averageBitRate = std::int64_t{width} * height * 4;
     const auto input = writer->addInput(video);
     ASSERT_TRUE(writer->startWriting()) << writer->error();
     writer->startSession(MediaTime::zero());

@@ -16,8 +16,8 @@ namespace tavren::test {
 // Frame `index`'s colour, far from its neighbours' in every channel that counts.
 QColor flatFrameColour(int index);
 
-// Writes `frames` frames at `frameRate` as the recorder writes the screen: HEVC in a
-// QuickTime movie, an odd size padded to even with the display size kept. Fails the
+// Writes `frames` frames at `frameRate` as the recorder writes the screen: H.264 with the
+// live settings in a QuickTime movie, an odd size padded to even with the display size kept. Fails the
 // calling test on any error.
 void writeFlatRecording(const std::filesystem::path& path, int width, int height, int frameRate, int frames);
 

@@ -48,8 +48,24 @@ constexpr int kMaxPendingAudioFrames = 96;
 // Audio stamps may wobble this much (in seconds) before a gap is filled or an overlap dropped.
 constexpr double kAudioSlack = 0.02;
 constexpr int kMaxSide = kMaxFrameSide;
-// x264's constant quality for live sources: text edges survive it on screen content.
-constexpr const char* kLiveQuality = "18";
+// x264's constant quality for live sources, of the pictures between key frames.
+constexpr const char* kLiveQuality = "20";
+// The settings of a live source beyond the preset. Key frames get half the quantiser step
+// of the others: every later picture of their second builds on them, so a still screen's
+// text comes out of the key frame all but lossless while what moves costs fewer bits.
+// Scene cuts would add key frames the timing does not ask for; adaptive quantisation
+// would move bits from text to flat areas, where a screen needs none.
+constexpr const char* kLiveParams = "ipratio=2:scenecut=0:aq-mode=0";
+// Below this many pixels a second (a quarter of a 1080p60 display) the encoder can afford
+// more work per picture: eight reference pictures, so that what a moving object uncovers
+// is found in a picture from before it passed instead of being coded afresh, and trellis
+// quantisation. Above it, motion is searched in whole pixels only (which is how a screen
+// moves) and without weighted prediction, which keeps a 1080p60 display within two cores.
+constexpr std::int64_t kLightPixelRate = std::int64_t{1920} * 1080 * 60 / 4;
+// The ceiling holds over any this many seconds: a key frame of a page of text takes half
+// a second's worth of the rate or more, and x264 lets one picture take at most half of
+// what its buffer holds.
+constexpr int kLiveRateWindowSeconds = 2;
 
 const char* muxerName(MediaFileType type)
 {
@@ -682,15 +698,9 @@ private:
                                        ":bframes=" + std::to_string(c->max_b_frames);
             av_dict_set(&options, "x265-params", params.c_str(), 0);
         } else {
-            av_dict_set(&options, "preset", s.liveSource ? "ultrafast" : "veryfast", 0);
+            av_dict_set(&options, "preset", s.liveSource ? "superfast" : "veryfast", 0);
             av_dict_set(&options, "profile", s.profileLevel.value_or("high").c_str(), 0);
-            // A live source's frames are split across the threads rather than handed to
-            // one thread each: frame threads hold a frame per thread (a dozen on eight
-            // cores) before the first comes out, which at a starved capture's 15 frames a
-            // second keeps a second of recording out of the file, and out of what a crash
-            // leaves.
-            av_dict_set(&options, "x264-params",
-                        s.liveSource ? "scenecut=0:sliced-threads=1:sync-lookahead=0" : "scenecut=0", 0);
+            av_dict_set(&options, "x264-params", s.liveSource ? liveParams(s).c_str() : "scenecut=0", 0);
             c->keyint_min = c->gop_size;
             if (s.liveSource && s.averageBitRate > 0) {
                 liveRateControl(*c, options, s.averageBitRate);
@@ -710,7 +720,14 @@ private:
         c.bit_rate = 0;
         av_dict_set(&options, "crf", kLiveQuality, 0);
         c.rc_max_rate = rate;
-        c.rc_buffer_size = static_cast<int>(std::min<std::int64_t>(rate, INT32_MAX)); // one second's worth
+        c.rc_buffer_size = static_cast<int>(std::min<std::int64_t>(rate * kLiveRateWindowSeconds, INT32_MAX));
+    }
+
+    // x264's settings for a live source of this size and frame rate.
+    static std::string liveParams(const VideoSettings& s)
+    {
+        const std::int64_t pixelRate = std::int64_t{s.width} * s.height * s.expectedFrameRate;
+        return std::string(kLiveParams) + (pixelRate <= kLightPixelRate ? ":ref=8:trellis=1" : ":subme=0:weightp=0");
     }
 
     void openAudio(Track& track)

@@ -72,9 +72,9 @@ struct VideoSettings {
     // 0: about 64 MB worth, so that a live source loses no frame while the encoder stalls
     // briefly; a source that waits for the input needs only a few.
     int maxPendingFrames = 0;
-    // A live source (a recording): encoded with the fastest settings, which keep up on two
-    // cores, at constant quality held under averageBitRate, so a still screen costs few
-    // bits while moving content gets up to the whole rate.
+    // A live source (a recording): encoded with settings for screen content that keep up
+    // on two cores, at constant quality held under averageBitRate, so a still screen costs
+    // few bits while moving content gets up to the whole rate.
     bool liveSource = false;
     // VA-API render nodes (e.g. /dev/dri/renderD128) whose encoders are tried in order
     // before the software one: on each HEVC, where the file type carries it, then H.264.

@@ -14,6 +14,7 @@
 #include "platform/media/PlaybackClock.h"
 #include "platform/media/TempoFilter.h"
 #include "platform/MainThread.h"
+#include "platform/WorkerPool.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -52,45 +53,6 @@ constexpr float kDeepestRateAhead = 2;
 // overall. Beyond these the sound filter would need ever more stages for nothing audible.
 constexpr float kSlowestRate = 1.0F / 64;
 constexpr float kFastestRate = 256.0F;
-
-// Joins the threads of destroyed players away from the main thread: a thread may be in
-// the middle of decoding a large picture, or of a read the file system holds up, and the
-// main thread must not wait for either. At exit, the threads still ending are waited for
-// before the libraries they use go away.
-class Retirement {
-public:
-    static Retirement& shared()
-    {
-        static Retirement retirement;
-        return retirement;
-    }
-
-    void retire(std::function<void()> join)
-    {
-        {
-            std::lock_guard lock(mutex_);
-            ++running_;
-        }
-        std::thread([this, join = std::move(join)]() mutable {
-            join();
-            join = nullptr; // what it held goes before the exit may proceed
-            std::lock_guard lock(mutex_);
-            --running_;
-            ended_.notify_all();
-        }).detach();
-    }
-
-    ~Retirement()
-    {
-        std::unique_lock lock(mutex_);
-        ended_.wait(lock, [this] { return running_ == 0; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable ended_;
-    int running_ = 0; // guarded by mutex_
-};
 
 // The size to convert `source` pixels of a decoded frame to so that, once turned upright by
 // `transform`, they cover `wanted` with their shape; empty (their own size) when that would
@@ -663,9 +625,11 @@ MediaPlayer::~MediaPlayer()
     if (engine_) {
         engine_->requestStop();
     }
+    // They are joined on the worker pool, away from the main thread: a thread may be in the
+    // middle of decoding a large picture, or of a read the file system holds up, and the
+    // main thread must not wait for either. The pool runs this before the process exits.
     if (loader_.joinable() || engine_) {
-        Retirement::shared().retire([loader = std::make_shared<std::thread>(std::move(loader_)),
-                                     engine = std::move(engine_)] {
+        runInBackground([loader = std::make_shared<std::thread>(std::move(loader_)), engine = std::move(engine_)] {
             if (loader->joinable()) {
                 loader->join();
             }

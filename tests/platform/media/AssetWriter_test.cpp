@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -142,8 +143,8 @@ TEST_P(AssetWriterFiles, ReadBackAsRequested)
 
 INSTANTIATE_TEST_SUITE_P(
     Types, AssetWriterFiles,
-    ::testing::Values(WriterCase{"recording", MediaFileType::quickTimeMovie, VideoCodec::h264, "h264", "avc1",
-                                 "Constrained Baseline", true, AudioSettings{48000, 2, 320000}, true},
+    ::testing::Values(WriterCase{"recording", MediaFileType::quickTimeMovie, VideoCodec::h264, "h264", "avc1", "High",
+                                 true, AudioSettings{48000, 2, 320000}, true},
                       WriterCase{"hevcMovie", MediaFileType::quickTimeMovie, VideoCodec::hevc, "hevc", "hvc1", "Main",
                                  true, AudioSettings{48000, 2, 320000}},
                       WriterCase{"mpeg4", MediaFileType::mpeg4, VideoCodec::h264, "h264", "avc1", "High", false, {}},
@@ -267,6 +268,60 @@ TEST(AssetWriter, OddFrameSizesArePaddedByOnePixel)
         EXPECT_NEAR(qGray(image.pixel(321, y)), qGray(image.pixel(320, y)), 24) << y;
     }
     EXPECT_NEAR(qGray(image.pixel(100, 241)), qGray(image.pixel(100, 240)), 24);
+}
+
+// A live source's rate is a ceiling: pictures of noise, which no rate would hold at the
+// recording's quality, come out at the rate once the encoder's two seconds of buffer are
+// spent, and the whole recording at no more than the rate and that buffer.
+TEST(AssetWriter, LiveNoiseIsHeldToTheRate)
+{
+    TempDir dir;
+    const auto path = dir / "noise.mov";
+    constexpr int kSize = 96;
+    constexpr int kRate = 30;
+    constexpr int kSeconds = 8;
+    auto writer = makeAssetWriter(path, MediaFileType::quickTimeMovie);
+    writer->setMovieFragmentInterval(MediaTime{1, 1});
+    VideoSettings settings = videoSettings(VideoCodec::h264, kSize, kSize, kRate);
+    settings.liveSource = true;
+    const std::int64_t rate = settings.averageBitRate;
+    const auto input = writer->addInput(settings);
+    ASSERT_TRUE(writer->startWriting());
+    writer->startSession(MediaTime::zero());
+    std::mt19937 random(7);
+    QImage noise(kSize, kSize, QImage::Format_RGB32);
+    for (int n = 0; n < kSeconds * kRate; ++n) {
+        for (int y = 0; y < kSize; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(noise.scanLine(y));
+            for (int x = 0; x < kSize; ++x) {
+                line[x] = random() | 0xff000000u;
+            }
+        }
+        while (!writer->isReadyForMoreMediaData(input)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(writer->appendVideoFrame(input, noise, MediaTime{n, kRate}));
+    }
+    ASSERT_TRUE(writer->finishWriting()) << writer->error();
+
+    std::vector<double> bitsPerSecond(kSeconds);
+    for (const auto& packet : lines(runFfprobe("-select_streams v -show_entries packet=pts_time,size -of csv=p=0", path))) {
+        const auto comma = packet.find(',');
+        const int second = static_cast<int>(std::stod(packet.substr(0, comma)));
+        bitsPerSecond.at(second) += 8 * std::stod(packet.substr(comma + 1));
+    }
+    double total = 0;
+    double afterBuffer = 0;
+    for (int second = 0; second < kSeconds; ++second) {
+        total += bitsPerSecond[second];
+        afterBuffer += second >= 2 ? bitsPerSecond[second] : 0;
+    }
+    // x264's rate control predicts the size of pictures its other threads are still
+    // coding, and may miss by a few per cent on a busy machine.
+    EXPECT_LE(total, static_cast<double>(rate) * (kSeconds + 2) * 1.1);
+    EXPECT_LE(afterBuffer / (kSeconds - 2), rate * 1.15);
+    // Noise at the recording's quality would take many times the rate.
+    EXPECT_GE(afterBuffer / (kSeconds - 2), rate * 0.7);
 }
 
 TEST(AssetWriter, SessionEndSetsTheDurationAndDropsLaterFrames)

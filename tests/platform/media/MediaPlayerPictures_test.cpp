@@ -39,11 +39,13 @@ TEST_P(MediaPlayerPictures, ZoomedPartsAtEveryCornerAndEdgeShowTheirFrameToTheEd
     test::TempDir dir;
     const auto file = test::flatRecording(dir.path(), recording.width, recording.height, kRate, kFrames);
     ASSERT_FALSE(HasFatalFailure());
+    // Under the memory checker a busy machine may take minutes over one seek.
+    const bool brief = std::getenv("TAVREN_MEMCHECK") != nullptr;
+    const auto patience = brief ? 600s : 60s;
     MediaPlayer player(std::make_shared<PlayerItem>(file));
-    ASSERT_TRUE(test::spinUntil([&] { return player.currentItem()->status() != PlayerItem::Status::unknown; }, 60s));
+    ASSERT_TRUE(test::spinUntil([&] { return player.currentItem()->status() != PlayerItem::Status::unknown; }, patience));
     ASSERT_EQ(player.currentItem()->status(), PlayerItem::Status::readyToPlay) << player.currentItem()->error();
 
-    const bool brief = std::getenv("TAVREN_MEMCHECK") != nullptr;
     const QSize video(recording.width, recording.height);
     // The video as a 1280 x 720 preview draws it, without padding and with 10 %.
     const QSize views[] = {video.scaled(1280, 720, Qt::KeepAspectRatio), video.scaled(1024, 576, Qt::KeepAspectRatio)};
@@ -81,7 +83,7 @@ TEST_P(MediaPlayerPictures, ZoomedPartsAtEveryCornerAndEdgeShowTheirFrameToTheEd
                         const MediaPlayer::VideoFrame picture = player.currentVideoFrame();
                         return finished && picture.area == area && std::abs(picture.time - time) < 1e-6;
                     },
-                    60s));
+                    patience));
                 const MediaPlayer::VideoFrame picture = player.currentVideoFrame();
                 EXPECT_EQ(test::edgeStripe(picture.image, picture.image.rect(), 8), "");
                 const QColor expected = test::flatFrameColour(frame);

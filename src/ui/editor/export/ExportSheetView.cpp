@@ -498,7 +498,6 @@ void ExportSheetView::startGifSample()
     // A sample under way for other choices stops first (between two of its frames).
     gifSample_.reset();
     gifSample_ = BackgroundTask<std::optional<GifFrameSizes>>::start(
-        TaskPriority::utility,
         [project = std::move(project), settings](std::stop_token stop) {
             return sampleGifFrameSizes(project, settings, stop);
         },

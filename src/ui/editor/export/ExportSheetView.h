@@ -6,7 +6,7 @@
 // ExportSheetModel says for the export's phase. It owns one export service for its life.
 // Every change of a choice is stored at once; the folder of the chosen file is stored too.
 // The GIF size estimate comes from a sample of the export's own frames written through the
-// GIF writer, measured on a thread of its own after the choices and edits have settled.
+// GIF writer, measured on the worker pool after the choices and edits have settled.
 //
 // Dismissing hides the sheet at once; the sheet deletes itself once its export's road has
 // ended, so closing never waits for a writer on the main thread. The export works on its

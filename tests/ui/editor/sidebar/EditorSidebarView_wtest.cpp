@@ -4,6 +4,9 @@
 #include "ui/editor/sidebar/EditorSidebarView.h"
 #include "ui/editor/sidebar/PanelView.h"
 #include "ui/editor/sidebar/SidebarLook.h"
+#include "platform/WorkerPool.h"
+#include "rendering/ImageFileCache.h"
+#include "support/ThreadCount.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -12,6 +15,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSlider>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace tavren::test {
 namespace {
@@ -203,6 +210,51 @@ TEST(EditorSidebarView, ComponentFieldsCommitEachNumber)
     EXPECT_EQ(sidebar.undoSteps(), before + 1);
     sendMouse(picker->popup(), QEvent::MouseButtonRelease, square.bottomLeft() + QPoint(0, 40));
     EXPECT_EQ(sidebar.undoSteps(), before + 2);
+}
+
+// Opening the background panel reads every wallpaper's thumbnail off the main thread, on the
+// worker pool: the process gains no more threads than the pool holds, however many tiles the
+// panel shows.
+TEST(EditorSidebarView, BackgroundPanelReadsItsThumbnailsWithoutAThreadEach)
+{
+    SidebarEditor editor;
+    int wallpapers = 0;
+    for (const PanelItem& item : itemsOf(editor.model, SidebarPanel::background)) {
+        if (const auto* row = std::get_if<ChoiceRow>(&item.element); row && row->look == ChoiceLook::wallpaper) {
+            wallpapers += static_cast<int>(row->choices.size());
+        }
+    }
+    const int poolSize = WorkerPool::shared().size();
+    ASSERT_GT(wallpapers, poolSize);
+    ImageFileCache pictures;
+    int read = 0;
+    QObject::connect(&pictures, &ImageFileCache::updated, [&read](const std::string&) { ++read; });
+    SidebarServices services;
+    services.analytics = &editor.analytics;
+    services.images = &pictures;
+
+    // Reads of small pictures end within moments: the count is watched all along, from a
+    // thread of the test's own, made before the first count.
+    std::atomic<bool> watching = true;
+    std::atomic<int> most = 0;
+    std::thread watcher([&] {
+        while (watching) {
+            most = std::max(most.load(), processThreadCount());
+            std::this_thread::yield();
+        }
+    });
+    const int before = processThreadCount();
+    {
+        EditorSidebarView view(editor.model, services);
+        view.resize(sidebarlook::sidebarWidth, 1200);
+        view.show();
+        const PanelView* panel = view.panelView();
+        EXPECT_TRUE(panel != nullptr && panel->panel() == SidebarPanel::background);
+        EXPECT_TRUE(spinUntil([&] { return read == wallpapers; }));
+    }
+    watching = false;
+    watcher.join();
+    EXPECT_LE(most - before, poolSize) << "threads before: " << before << ", at most: " << most;
 }
 
 // Each background kind shows its own tiles, also where the panel keeps other widgets.
