@@ -3,32 +3,18 @@
 // while xdotool moves and clicks inside it, a white flash and a tone begin together, and
 // the recording is paused for 2 s in the middle. The session folder must then hold a
 // complete project whose media agree with the logs.
-#include "SessionInput.h"
-#include "capture/KeyboardTracker.h"
-#include "editor/EditorExportProject.h"
-#include "editor/EditorViewModel.h"
-#include "export/ExportService.h"
-#include "capture/MouseTracker.h"
-#include "capture/PermissionsManager.h"
-#include "models/AppState.h"
+#include "SessionRecorder.h"
 #include "models/CursorData.h"
 #include "models/KeyboardData.h"
 #include "models/RecordingMetadata.h"
-#include "platform/AnalyticsClient.h"
-#include "platform/PreferencesStore.h"
-#include "platform/Workspace.h"
 #include "platform/media/AudioFileReader.h"
 #include "platform/media/MovieProbe.h"
-#include "platform/privacy/PrivacyAccess.h"
 #include "platform/x11/X11ShareableContent.h"
 #include "platform/x11/XConnection.h"
-#include "recording/RecordingManager.h"
-#include "support/MediaFixtures.h"
 #include "support/TempDir.h"
 #include "support/TestWindow.h"
 #include "support/ToneAnalysis.h"
 #include "support/TonePlayer.h"
-#include "support/XdoTool.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -56,32 +42,6 @@ constexpr int frameRate = 60;
 constexpr double frameAt30 = 1.0 / 30;
 // Unlike the 1 kHz of other tests that may share the sound server.
 constexpr double toneFrequency = 1733;
-
-// The real probes, except that the test camera stands in for a camera device.
-class TestCameraPrivacy final : public PrivacyAccess {
-public:
-    ShareableContent probeScreen() override { return system_.probeScreen(); }
-    AuthorizationStatus authorizationStatus(CaptureMediaType type) override
-    {
-        return type == CaptureMediaType::video ? AuthorizationStatus::authorized : system_.authorizationStatus(type);
-    }
-    void requestAccess(CaptureMediaType) override {}
-    bool isTrustedForAccessibility() override { return system_.isTrustedForAccessibility(); }
-
-private:
-    LinuxPrivacyAccess system_;
-};
-
-class NoWorkspace final : public Workspace {
-public:
-    bool openURL(const std::string&) override { return true; }
-};
-
-class DroppedSignals final : public AnalyticsClient {
-public:
-    void configure(std::string) override {}
-    void signal(std::string_view, SignalParameters) override {}
-};
 
 std::string pactl(const QStringList& arguments)
 {
@@ -112,15 +72,22 @@ private:
     std::string module_;
 };
 
-bool finishWithin(MainTask<> task, int milliseconds)
-{
-    waitUntil([&] { return task.isDone(); }, milliseconds);
-    if (!task.isDone()) {
-        return false;
+// The recorder of the road: the test area with the loopback microphone and the system's audio.
+struct RoadRecorder : SessionRecorder {
+    explicit RoadRecorder(const std::filesystem::path& folder) : SessionRecorder(folder, frameRate)
+    {
+        // The area, in points from the display's lower-left corner.
+        XConnection x;
+        const ShareableDisplay display = listDisplays(x).at(0);
+        appState.setSelectedSource(AppState::RecordingSource::area);
+        appState.setSelectedDisplayID(display.displayID);
+        appState.setSelectedArea(Rect{double(areaX), double(display.frame.height - areaY - areaHeight),
+                                      double(areaWidth), double(areaHeight)});
+        appState.setIsMicrophoneEnabled(true);
+        appState.setSelectedMicrophoneID("tavren_road_microphone");
+        appState.setIsSystemAudioEnabled(true);
     }
-    task.result();
-    return true;
-}
+};
 
 // Seconds into `movie` of the first frame whose mean brightness rises by more than a
 // quarter of the scale over the frame before it.
@@ -159,88 +126,6 @@ std::optional<double> toneOnset(const std::filesystem::path& file)
         }
     }
     return std::nullopt;
-}
-
-double videoSeconds(const std::filesystem::path& movie)
-{
-    return std::stod(runFfprobe("-select_streams v:0 -show_entries stream=duration -of csv=p=0", movie));
-}
-
-// A recording manager on the real recorders, probes and input of the session, saving
-// its projects in `folder`, recording the test area with the loopback microphone and the
-// system's audio.
-struct RoadRecorder {
-    explicit RoadRecorder(const std::filesystem::path& folder)
-    {
-        preferences.set(RecordingManager::projectsPathKey, (folder / "Projects").string());
-        preferences.set(RecordingManager::recordingFPSKey, std::int64_t{frameRate});
-        RecordingManager::Dependencies dependencies;
-        dependencies.recorders = makeSystemRecorders(preferences);
-        dependencies.mouseTracker = &session.mouseTracker();
-        dependencies.keyboardTracker = &session.keyboardTracker();
-        dependencies.canCreateEventTap = [this] { return MouseTracker::canCreateEventTap(session.input()); };
-        dependencies.permissions = &permissions;
-        dependencies.privacy = privacy.get();
-        dependencies.appState = &appState;
-        dependencies.preferences = &preferences;
-        dependencies.analytics = &analytics;
-        dependencies.displays = makeDesktopDisplays();
-        dependencies.clock = std::make_unique<SystemRecordingClock>();
-        manager = std::make_unique<RecordingManager>(std::move(dependencies));
-
-        // The area, in points from the display's lower-left corner.
-        XConnection x;
-        const ShareableDisplay display = listDisplays(x).at(0);
-        appState.setSelectedSource(AppState::RecordingSource::area);
-        appState.setSelectedDisplayID(display.displayID);
-        appState.setSelectedArea(Rect{double(areaX), double(display.frame.height - areaY - areaHeight),
-                                      double(areaWidth), double(areaHeight)});
-        appState.setIsMicrophoneEnabled(true);
-        appState.setSelectedMicrophoneID("tavren_road_microphone");
-        appState.setIsSystemAudioEnabled(true);
-    }
-
-    // Seconds since the instant every file starts at.
-    double recordingSeconds() const
-    {
-        return Date::now().secondsSinceReferenceDate - manager->recordingStartTime()->secondsSinceReferenceDate;
-    }
-    void waitUntilRecorded(double seconds) const
-    {
-        waitUntil([&] { return recordingSeconds() >= seconds; }, 20000);
-    }
-
-    InMemoryPreferencesStore preferences;
-    AppState appState{preferences};
-    std::shared_ptr<TestCameraPrivacy> privacy = std::make_shared<TestCameraPrivacy>();
-    PermissionsManager permissions{privacy, std::make_shared<NoWorkspace>(), appState};
-    DroppedSignals analytics;
-    test::SessionInput session{preferences};
-    std::unique_ptr<RecordingManager> manager;
-};
-
-// Opens the folder in a view model as the editor does; false when it does not load.
-bool openInEditor(EditorViewModel& editor, const std::filesystem::path& project)
-{
-    bool loaded = false;
-    editor.loadProject(project, [&loaded] { loaded = true; });
-    waitUntil([&] { return loaded; }, 60000);
-    return editor.isLoaded();
-}
-
-// Exports the view model's project to `movie` as MP4 at the source size; the result.
-ExportResult exportProject(const EditorViewModel& editor, AnalyticsClient& analytics, const std::filesystem::path& movie)
-{
-    ExportSettings settings;
-    settings.mp4OutputSize = MP4OutputSize::source;
-    settings.mp4FrameRate = ExportFrameRate::fps60;
-    ExportServiceOptions options;
-    options.analytics = &analytics;
-    ExportService exporter(options);
-    std::optional<ExportResult> exported;
-    exporter.exportProject(makeExportProject(editor), settings, movie, [&](const ExportResult& r) { exported = r; });
-    EXPECT_TRUE(waitUntil([&] { return exported && !exporter.isRunning(); }, 240000));
-    return exported.value_or(ExportResult{{}, std::make_exception_ptr(std::runtime_error("the export never ended"))});
 }
 
 TEST(RecordingRoad, TenSecondsWithAPauseMakeACompleteProject)
@@ -409,26 +294,9 @@ TEST(RecordingRoad, AKilledRecordingLeavesAProjectThatOpensAndExports)
     LoopbackMicrophone loopback;
     ASSERT_TRUE(loopback.loaded());
     TempDir folder;
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(killedProjectsVariable, QString::fromStdString(folder.path().string()));
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=RecordingKilledChild.RecordsUntilKilled"});
-    ASSERT_TRUE(child.waitForStarted());
-    std::string output;
-    while (output.find("recorded 8 s") == std::string::npos) {
-        ASSERT_TRUE(child.waitForReadyRead(120'000)) << "the child stopped: " << output;
-        output += child.readAllStandardOutput().toStdString();
-    }
-    ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
-    ASSERT_TRUE(child.waitForFinished());
-
-    std::vector<std::filesystem::path> projects;
-    for (const auto& entry : std::filesystem::directory_iterator(folder / "Projects")) {
-        projects.push_back(entry.path());
-    }
-    ASSERT_EQ(projects.size(), 1U);
-    const std::filesystem::path project = projects[0];
+    ASSERT_NO_FATAL_FAILURE(killChildAtCue("RecordingKilledChild.RecordsUntilKilled",
+                       {{killedProjectsVariable, QString::fromStdString(folder.path().string())}}, "recorded 8 s"));
+    const std::filesystem::path project = onlyProject(folder / "Projects");
 
     const MovieInfo screen = probeMovie(project / "screen.mov");
     ASSERT_EQ(screen.videoTracks.size(), 1U);
@@ -451,14 +319,12 @@ TEST(RecordingRoad, AKilledRecordingLeavesAProjectThatOpensAndExports)
     EXPECT_GE(metadata.duration, 6.0);
     EXPECT_TRUE(metadata.microphoneEnabled);
 
-    DroppedSignals analytics;
-    EditorServices services;
-    services.analytics = &analytics;
-    EditorViewModel editor(services);
+    SessionEditor opened;
+    EditorViewModel& editor = opened.model;
     ASSERT_TRUE(openInEditor(editor, project)) << editor.loadError().value_or("");
     EXPECT_TRUE(editor.hasMicrophoneRecording());
     ASSERT_TRUE(editor.cursorData());
-    const ExportResult exported = exportProject(editor, analytics, folder / "killed.mp4");
+    const ExportResult exported = exportProject(editor, opened.analytics, folder / "killed.mp4");
     ASSERT_TRUE(exported.succeeded());
     EXPECT_GE(videoSeconds(folder / "killed.mp4"), 6.0);
 }

@@ -1,0 +1,192 @@
+#pragma once
+// A recording manager on the real recorders, probes and input of the test session, for the
+// tests that record, open and export whole projects; and the editor's opening and export
+// as those tests drive them.
+
+#include "SessionInput.h"
+#include "capture/PermissionsManager.h"
+#include "editor/EditorExportProject.h"
+#include "editor/EditorViewModel.h"
+#include "export/ExportService.h"
+#include "models/AppState.h"
+#include "platform/AnalyticsClient.h"
+#include "platform/Date.h"
+#include "platform/PreferencesStore.h"
+#include "platform/Workspace.h"
+#include "platform/privacy/PrivacyAccess.h"
+#include "recording/CaptureRecorders.h"
+#include "recording/RecordingDisplays.h"
+#include "recording/RecordingManager.h"
+#include "support/MediaFixtures.h"
+#include "support/XdoTool.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tavren::test {
+
+// The real probes, except that the test camera stands in for a camera device.
+class TestCameraPrivacy final : public PrivacyAccess {
+public:
+    ShareableContent probeScreen() override { return system_.probeScreen(); }
+    AuthorizationStatus authorizationStatus(CaptureMediaType type) override
+    {
+        return type == CaptureMediaType::video ? AuthorizationStatus::authorized : system_.authorizationStatus(type);
+    }
+    void requestAccess(CaptureMediaType) override {}
+    bool isTrustedForAccessibility() override { return system_.isTrustedForAccessibility(); }
+
+private:
+    LinuxPrivacyAccess system_;
+};
+
+class NoWorkspace final : public Workspace {
+public:
+    bool openURL(const std::string&) override { return true; }
+};
+
+class DroppedSignals final : public AnalyticsClient {
+public:
+    void configure(std::string) override {}
+    void signal(std::string_view, SignalParameters) override {}
+};
+
+inline bool finishWithin(MainTask<> task, int milliseconds)
+{
+    waitUntil([&] { return task.isDone(); }, milliseconds);
+    if (!task.isDone()) {
+        return false;
+    }
+    task.result();
+    return true;
+}
+
+inline double videoSeconds(const std::filesystem::path& movie)
+{
+    return std::stod(runFfprobe("-select_streams v:0 -show_entries stream=duration -of csv=p=0", movie));
+}
+
+// Saves its projects in folder/Projects and records at `frameRate`. The caller chooses
+// the sources in appState.
+struct SessionRecorder {
+    SessionRecorder(const std::filesystem::path& folder, int frameRate)
+    {
+        preferences.set(RecordingManager::projectsPathKey, (folder / "Projects").string());
+        preferences.set(RecordingManager::recordingFPSKey, std::int64_t{frameRate});
+        RecordingManager::Dependencies dependencies;
+        dependencies.recorders = makeSystemRecorders(preferences);
+        dependencies.mouseTracker = &session.mouseTracker();
+        dependencies.keyboardTracker = &session.keyboardTracker();
+        dependencies.canCreateEventTap = [this] { return MouseTracker::canCreateEventTap(session.input()); };
+        dependencies.permissions = &permissions;
+        dependencies.privacy = privacy.get();
+        dependencies.appState = &appState;
+        dependencies.preferences = &preferences;
+        dependencies.analytics = &analytics;
+        dependencies.displays = makeDesktopDisplays();
+        dependencies.clock = std::make_unique<SystemRecordingClock>();
+        manager = std::make_unique<RecordingManager>(std::move(dependencies));
+    }
+
+    // Seconds since the instant every file starts at.
+    double recordingSeconds() const
+    {
+        return Date::now().secondsSinceReferenceDate - manager->recordingStartTime()->secondsSinceReferenceDate;
+    }
+    void waitUntilRecorded(double seconds) const
+    {
+        waitUntil([&] { return recordingSeconds() >= seconds; }, 20000 + static_cast<int>(seconds * 1000));
+    }
+
+    InMemoryPreferencesStore preferences;
+    AppState appState{preferences};
+    std::shared_ptr<TestCameraPrivacy> privacy = std::make_shared<TestCameraPrivacy>();
+    PermissionsManager permissions{privacy, std::make_shared<NoWorkspace>(), appState};
+    DroppedSignals analytics;
+    SessionInput session{preferences};
+    std::unique_ptr<RecordingManager> manager;
+};
+
+// The editor's view model with its usage signals dropped.
+struct SessionEditor {
+    static EditorServices servicesWith(AnalyticsClient& analytics)
+    {
+        EditorServices services;
+        services.analytics = &analytics;
+        return services;
+    }
+
+    DroppedSignals analytics;
+    EditorViewModel model{servicesWith(analytics)};
+};
+
+// Opens the folder in a view model as the editor does; false when it does not load.
+inline bool openInEditor(EditorViewModel& editor, const std::filesystem::path& project)
+{
+    bool loaded = false;
+    editor.loadProject(project, [&loaded] { loaded = true; });
+    waitUntil([&] { return loaded; }, 60000);
+    return editor.isLoaded();
+}
+
+// Exports the view model's project to `movie` as MP4; the result.
+inline ExportResult exportProject(const EditorViewModel& editor, AnalyticsClient& analytics,
+                                  const std::filesystem::path& movie, MP4OutputSize size = MP4OutputSize::source,
+                                  ExportFrameRate rate = ExportFrameRate::fps60)
+{
+    ExportSettings settings;
+    settings.mp4OutputSize = size;
+    settings.mp4FrameRate = rate;
+    ExportServiceOptions options;
+    options.analytics = &analytics;
+    ExportService exporter(options);
+    std::optional<ExportResult> exported;
+    exporter.exportProject(makeExportProject(editor), settings, movie, [&](const ExportResult& r) { exported = r; });
+    EXPECT_TRUE(waitUntil([&] { return exported && !exporter.isRunning(); }, 240000));
+    return exported.value_or(ExportResult{{}, std::make_exception_ptr(std::runtime_error("the export never ended"))});
+}
+
+// Runs this test program again as a child that runs only `childTest`, with `environment`
+// added to its own, and kills it (SIGKILL) as soon as it writes `cue` to its output.
+inline void killChildAtCue(const QString& childTest, const std::map<QString, QString>& environment,
+                           const std::string& cue)
+{
+    QProcess child;
+    QProcessEnvironment childEnvironment = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : environment) {
+        childEnvironment.insert(name, value);
+    }
+    child.setProcessEnvironment(childEnvironment);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + childTest});
+    ASSERT_TRUE(child.waitForStarted());
+    std::string output;
+    while (output.find(cue) == std::string::npos) {
+        ASSERT_TRUE(child.waitForReadyRead(120'000)) << "the child stopped: " << output;
+        output += child.readAllStandardOutput().toStdString();
+    }
+    ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+    ASSERT_TRUE(child.waitForFinished());
+}
+
+// The one project folder in `projects`.
+inline std::filesystem::path onlyProject(const std::filesystem::path& projects)
+{
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(projects)) {
+        found.push_back(entry.path());
+    }
+    EXPECT_EQ(found.size(), 1U);
+    return found.empty() ? projects : found[0];
+}
+
+} // namespace tavren::test
