@@ -11,14 +11,22 @@ namespace tavren::test {
 
 bool xdotool(const QStringList& arguments)
 {
-    QProcess process;
-    process.start("xdotool", arguments);
-    // The event loop runs meanwhile, so listeners hear the input as it happens.
-    const bool finished = waitUntil([&] { return process.state() == QProcess::NotRunning; }, 10000);
-    const bool ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    EXPECT_TRUE(ok) << "xdotool " << arguments.join(' ').toStdString() << ": "
-                    << process.readAllStandardError().toStdString();
-    return ok;
+    // A search walks the window tree, and a window that closes meanwhile fails it with
+    // BadWindow: the search is made again, as it did nothing yet.
+    const bool search = !arguments.isEmpty() && arguments.front() == "search";
+    for (int attempt = 1;; ++attempt) {
+        QProcess process;
+        process.start("xdotool", arguments);
+        // The event loop runs meanwhile, so listeners hear the input as it happens.
+        const bool finished = waitUntil([&] { return process.state() == QProcess::NotRunning; }, 10000);
+        const bool ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        const std::string error = process.readAllStandardError().toStdString();
+        if (!ok && search && attempt < 3 && error.find("BadWindow") != std::string::npos) {
+            continue;
+        }
+        EXPECT_TRUE(ok) << "xdotool " << arguments.join(' ').toStdString() << ": " << error;
+        return ok;
+    }
 }
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs)
