@@ -67,6 +67,13 @@ grab() {   # grab NAME WINDOW_ID
     -frames:v 1 "$out/$name.png" && echo "screenshots: $out/$name.png"
 }
 
+# Ends the app of the running session and removes the session's folder.
+end_session() {
+  kill "$APP_PID" 2>/dev/null
+  wait "$APP_PID" 2>/dev/null
+  rm -rf "$session"
+}
+
 shoot() {   # shoot NAME TITLE_REGEX [SETUP] [-- ARGS...]
   local name="$1" title="$2" setup=""
   shift 2
@@ -89,9 +96,7 @@ shoot() {   # shoot NAME TITLE_REGEX [SETUP] [-- ARGS...]
     echo "screenshots: no window \"$title\" for $name" >&2
     cat "$session/app.log" >&2
   fi
-  kill "$APP_PID" 2>/dev/null
-  wait "$APP_PID" 2>/dev/null
-  rm -rf "$session"
+  end_session
 }
 
 for fragment in "$root"/scripts/screenshots.d/*.sh; do

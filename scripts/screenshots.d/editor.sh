@@ -59,9 +59,7 @@ editor_faces() {
     echo "screenshots: no editor window for its faces" >&2
     cat "$session/app.log" >&2
   fi
-  kill "$APP_PID" 2>/dev/null
-  wait "$APP_PID" 2>/dev/null
-  rm -rf "$session"
+  end_session
 }
 editor_faces
 rm -rf "$editor_projects"

@@ -64,9 +64,7 @@ export_shot() {   # export_shot SETUP PROJECT STEPS...
   for _ in $(seq 1 300); do grep -q "Project loaded successfully" "$session/app.log" && break; sleep 0.1; done
   sleep 1
   "$@"
-  kill "$APP_PID" 2>/dev/null
-  wait "$APP_PID" 2>/dev/null
-  rm -rf "$session"
+  end_session
 }
 
 export_shot mp4_form Short.tavren toolbar_strip

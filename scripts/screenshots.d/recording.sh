@@ -40,8 +40,6 @@ JSON
     echo "screenshots: no control bar for the recording windows" >&2
     cat "$session/app.log" >&2
   fi
-  kill "$APP_PID" 2>/dev/null
-  wait "$APP_PID" 2>/dev/null
-  rm -rf "$session"
+  end_session
 }
 recording_road

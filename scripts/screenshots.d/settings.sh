@@ -14,7 +14,7 @@ client_origin() {
 
 # Starts the application in a fresh $session, with the test hooks of PERMISSIONS_JSON when
 # given (the permission probes' answers; no dialog is then really shown), and opens its
-# settings window: $window, empty when none came. The caller ends with end_settings.
+# settings window: $window, empty when none came. The caller ends with end_session.
 open_settings() {   # open_settings [PERMISSIONS_JSON]
   local bar
   session=$(mktemp -d)
@@ -42,12 +42,6 @@ open_settings() {   # open_settings [PERMISSIONS_JSON]
   fi
 }
 
-end_settings() {
-  kill "$APP_PID" 2>/dev/null
-  wait "$APP_PID" 2>/dev/null
-  rm -rf "$session"
-}
-
 settings_pages() {
   local tab name
   open_settings '{"screen": true, "microphone": true, "camera": false, "accessibility": false}'
@@ -67,7 +61,7 @@ settings_pages() {
     sleep 0.5
     grab settings-shortcut-recording "$window"
   fi
-  end_settings
+  end_session
 }
 settings_pages
 
@@ -90,6 +84,6 @@ no_settings_notice() {
       cat "$session/app.log" >&2
     fi
   fi
-  end_settings
+  end_session
 }
 no_settings_notice

@@ -89,8 +89,6 @@ menu_answers() {
     echo "screenshots: no editor for the application menu" >&2
     cat "$session/app.log" >&2
   fi
-  kill "$APP_PID" 2>/dev/null
-  wait "$APP_PID" 2>/dev/null
-  rm -rf "$session"
+  end_session
 }
 menu_answers
