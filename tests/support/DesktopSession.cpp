@@ -1,5 +1,6 @@
 #include "support/DesktopSession.h"
 
+#include "support/TestWindow.h"
 #include "support/WindowProbe.h"
 #include "support/XdoTool.h"
 
@@ -37,6 +38,16 @@ DesktopSession::DesktopSession()
     windowManager_ = std::make_unique<QProcess>();
     windowManager_->start("openbox", {"--sm-disable", "--config-file", TAVREN_TEST_SUPPORT_DIR "/openbox-rc.xml"});
     waitUntil([] { return windowManagerRuns(); }, 20000);
+    // The manager names itself on the root before its start-up ends, and a window mapped in
+    // between may stay unmapped for good: its request is dropped. The manager is ready once
+    // it shows a window of its own; the request is made again until it does.
+    {
+        TestWindow probe({.width = 8, .height = 8, .title = "Desktop probe", .mapped = false});
+        for (int attempt = 0; attempt < 60 && !isViewable(probe.id()); ++attempt) {
+            probe.map();
+            waitUntil([&] { return isViewable(probe.id()); }, 1000);
+        }
+    }
     compositor_ = std::make_unique<QProcess>();
     compositor_->start("xcompmgr", {});
     compositor_->waitForStarted(20000);
