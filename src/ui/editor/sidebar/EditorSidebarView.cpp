@@ -236,6 +236,10 @@ void EditorSidebarView::showPanel()
         contentLayout_->addWidget(hint_);
     }
     contentLayout_->addStretch(1);
+    // Laid out now, at the card's width, rather than on a later turn of the event loop:
+    // the panel's first paint then shows every row where it stays.
+    (panel_ != nullptr ? static_cast<QWidget*>(panel_) : hint_)->show();
+    contentLayout_->activate();
 }
 
 void EditorSidebarView::previewClickSound()
