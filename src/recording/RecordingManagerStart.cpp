@@ -23,8 +23,8 @@ constexpr Logger logger("RecordingManager");
 constexpr std::chrono::milliseconds readinessPoll{10};
 constexpr double readinessTimeout = 5.0;
 
-const char* const cursorUnusableText = "Cursor tracking is unavailable. Check Accessibility permission in System "
-                                       "Settings. The cursor stays in the video and can't be edited.";
+const char* const cursorUnusableText = "Cursor tracking is unavailable: the display doesn't report pointer input "
+                                       "(XInput 2). The cursor stays in the video and can't be edited.";
 const char* const cursorNotStartedText = "Cursor tracking couldn't start, so this recording has no cursor.";
 
 std::string optionalText(const std::optional<std::uint32_t>& value)

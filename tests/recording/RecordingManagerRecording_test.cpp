@@ -183,7 +183,7 @@ TEST_F(RecordingTest, WithoutPointerTrackingTheCursorIsDrawnIntoTheVideo)
         ASSERT_TRUE(screen->configuration);
         EXPECT_TRUE(screen->configuration->showsCursor);
         EXPECT_EQ(manager->warnings().at("cursor"),
-                  "Cursor tracking is unavailable. Check Accessibility permission in System Settings. The cursor "
+                  "Cursor tracking is unavailable: the display doesn't report pointer input (XInput 2). The cursor "
                   "stays in the video and can't be edited.");
         EXPECT_TRUE(log.contains("[RecordingManager] Mouse/keyboard tracking skipped - no accessibility permission"));
         EXPECT_FALSE(mouseTracker.isTracking());

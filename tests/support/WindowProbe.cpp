@@ -108,4 +108,18 @@ std::optional<unsigned long> activeWindow()
     return ok ? std::optional(id) : std::nullopt;
 }
 
+std::string describeDesktop(unsigned long window)
+{
+    QString text = runTool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK", "_NET_CURRENT_DESKTOP", "_NET_WORKAREA",
+                                     "_NET_ACTIVE_WINDOW"})
+                       .value_or("(xprop failed)\n");
+    text += runTool("pgrep", {"-a", "openbox|xcompmgr|tavren"}).value_or("(no openbox, xcompmgr or tavren runs)\n");
+    if (window != 0) {
+        text += runTool("xwininfo", {"-id", QString::number(window)}).value_or("(xwininfo failed)\n");
+        text += runTool("xprop", {"-id", QString::number(window), "_NET_WM_DESKTOP", "_NET_WM_STATE", "WM_STATE"})
+                    .value_or("(xprop failed)\n");
+    }
+    return text.toStdString();
+}
+
 } // namespace tavren::test

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace tavren::test {
@@ -35,5 +36,9 @@ bool isViewable(unsigned long window);
 
 // The window that has the focus, as the window manager says; none when it says none.
 std::optional<unsigned long> activeWindow();
+
+// What a failing wait on the desktop should tell: the window manager and desktop the root
+// names, the work area, the processes that draw the desktop, and `window`'s own state.
+std::string describeDesktop(unsigned long window = 0);
 
 } // namespace tavren::test

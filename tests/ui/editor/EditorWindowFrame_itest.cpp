@@ -49,9 +49,7 @@ struct FramedEditor {
     }
 };
 
-// Off for now: in whole runs the screen's available area does not follow the panel within
-// its wait (failed in two full runs in a row); to be found and switched back on.
-TEST(EditorWindowFrame, DISABLED_ANewWindowKeepsItsTitleBarAndItsBottomOnAShortScreen)
+TEST(EditorWindowFrame, ANewWindowKeepsItsTitleBarAndItsBottomOnAShortScreen)
 {
     DesktopSession desktop;
     ASSERT_TRUE(desktop.isReady());
@@ -59,7 +57,8 @@ TEST(EditorWindowFrame, DISABLED_ANewWindowKeepsItsTitleBarAndItsBottomOnAShortS
     const int panel = screen->geometry().height() - 1000 + 120;   // 880 pixels stay free
     TestWindow top({.x = 0, .y = 0, .width = screen->geometry().width(), .height = panel, .title = "Panel",
                     .topPanel = panel});
-    ASSERT_TRUE(spinUntil([&] { return screen->availableGeometry().top() == panel; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(spinUntil([&] { return screen->availableGeometry().top() == panel; }, std::chrono::seconds(30)))
+        << "available from " << screen->availableGeometry().top() << "\n" << describeDesktop(top.id());
     const QRect available = screen->availableGeometry();
 
     FramedEditor editor("Short.tavren");

@@ -36,11 +36,12 @@ protected:
         panel.fadeIn();
         ASSERT_TRUE(waitUntil([&] { return faded; }, 10000));
         QObject::disconnect(connection);
-        ASSERT_TRUE(waitUntil([&] { return test::isViewable(panel.winId()); }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return test::isViewable(panel.winId()); }, 10000))
+            << test::describeDesktop(panel.winId());
         ASSERT_TRUE(waitUntil([&] {
             const auto geometry = test::windowGeometry(panel.winId());
             return geometry && geometry->topLeft() == topLeft;
-        }, 10000));
+        }, 10000)) << test::describeDesktop(panel.winId());
     }
 
     // Switching to another desktop leaves the panel on screen (and an ordinary window not).

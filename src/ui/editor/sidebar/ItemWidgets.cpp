@@ -23,6 +23,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace tavren {
@@ -534,6 +535,34 @@ protected:
     }
 };
 
+// Tiles placed without a layout by `arrange`, which places them for a width (when asked to)
+// and says the height they then take. The height is known before the first placing, so a
+// panel is laid out once, not again with the rows below jumping when the tiles settle.
+class TilesForWidth final : public QWidget {
+public:
+    using Arrange = std::function<int(int width, bool place)>;
+    TilesForWidth(Arrange arrange, QWidget* parent) : QWidget(parent), arrange_(std::move(arrange))
+    {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange_(width, false); }
+    QSize sizeHint() const override { return {width(), heightForWidth(width())}; }
+    QSize minimumSizeHint() const override { return {0, heightForWidth(width())}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        arrange_(width(), true);
+    }
+
+private:
+    Arrange arrange_;
+};
+
 class ChoiceRowWidget final : public ItemWidget {
 public:
     ChoiceRowWidget(const ItemContext& context, const ChoiceRow& row, QWidget* parent)
@@ -570,9 +599,9 @@ public:
             header->addWidget(play_);
             column->addLayout(header);
         }
-        auto* tiles = new QWidget(this);
         const bool grid = row.look == ChoiceLook::wallpaper || row.look == ChoiceLook::gradientPreset;
         if (grid) {
+            auto* tiles = new QWidget(this);
             auto* layout = new QGridLayout(tiles);
             layout->setContentsMargins(0, 0, 0, 0);
             layout->setHorizontalSpacing(8);
@@ -585,22 +614,22 @@ public:
             column->addWidget(tiles, 0, Qt::AlignHCenter);
         } else if (const std::optional<TextTileLook> look = sharedWidthLook(row.look)) {
             // Text tiles share the width in one line, or wrap into more (the speeds), so
-            // that every choice shows; placed by placeTextTiles, without a layout.
+            // that every choice shows.
+            textLook_ = look;
+            auto* tiles = new TilesForWidth([this](int width, bool place) { return placeTextTiles(width, place); }, this);
             for (std::size_t i = 0; i < row.choices.size(); ++i) {
                 addTile(row, i, tiles);
             }
-            textLook_ = look;
-            textTiles_ = tiles;
             column->addWidget(tiles);
         } else if (row.look == ChoiceLook::cursorStyle) {
-            // Squares in one line, shrunk to it by placeSquares, without a layout.
+            // Squares in one line, shrunk to it, or wrapped where even that is too wide.
+            auto* tiles = new TilesForWidth([this](int width, bool place) { return placeSquares(width, place); }, this);
             for (std::size_t i = 0; i < row.choices.size(); ++i) {
                 addTile(row, i, tiles);
             }
-            squares_ = tiles;
-            squares_->installEventFilter(this);
             column->addWidget(tiles);
         } else {
+            auto* tiles = new QWidget(this);
             auto* layout = new QHBoxLayout(tiles);
             layout->setContentsMargins(0, row.look == ChoiceLook::cursorStyle ? 4 : 0, 0,
                                        row.look == ChoiceLook::cursorStyle ? 4 : 0);
@@ -632,45 +661,26 @@ public:
         }
     }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        ItemWidget::resizeEvent(event);
-        fitTilesToWidth();
-    }
-    // The squares follow the width their own line gets.
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == squares_ && event->type() == QEvent::Resize) {
-            fitTilesToWidth();
-        }
-        return ItemWidget::eventFilter(watched, event);
-    }
-
 private:
-    void fitTilesToWidth()
+    // The styles' squares shrink a little, and wrap where even that is too wide, rather
+    // than run past the card's edge.
+    int placeSquares(int width, bool place) const
     {
-        if (textTiles_ != nullptr) {
-            placeTextTiles();
-        } else if (squares_ != nullptr) {
-            // The styles' squares shrink a little, and wrap where even that is too wide,
-            // rather than run past the card's edge.
-            const int count = static_cast<int>(tiles_.size());
-            const int side = squareTileSide(count, squares_->width(), 8, 48, 36);
-            const int columns = std::clamp((squares_->width() + 8) / (side + 8), 1, std::max(count, 1));
-            for (int i = 0; i < count; ++i) {
-                tiles_[static_cast<std::size_t>(i)]->setGeometry((i % columns) * (side + 8), 4 + (i / columns) * (side + 8),
-                                                                 side, side);
-            }
-            squares_->setFixedHeight((count + columns - 1) / columns * (side + 8));
+        const int count = static_cast<int>(tiles_.size());
+        const int side = squareTileSide(count, width, 8, 48, 36);
+        const int columns = std::clamp((width + 8) / (side + 8), 1, std::max(count, 1));
+        for (int i = 0; place && i < count; ++i) {
+            tiles_[static_cast<std::size_t>(i)]->setGeometry((i % columns) * (side + 8), 4 + (i / columns) * (side + 8),
+                                                             side, side);
         }
+        return (count + columns - 1) / columns * (side + 8);
     }
 
     // One line where the texts fit the width, else lines of equal cells.
-    void placeTextTiles()
+    int placeTextTiles(int width, bool place) const
     {
         if (tiles_.empty()) {
-            return;
+            return 0;
         }
         const QFontMetrics metrics(textLook_->font);
         std::vector<int> texts;
@@ -678,22 +688,21 @@ private:
             texts.push_back(metrics.horizontalAdvance(tile->text()));
         }
         const int height = tiles_.front()->hint.height();
-        const TileFit fit = fitTiles(texts, width(), textLook_->natural, textLook_->least);
+        const TileFit fit = fitTiles(texts, width, textLook_->natural, textLook_->least);
         if (fit.fits) {
             int x = 0;
-            for (std::size_t i = 0; i < tiles_.size(); ++i) {
+            for (std::size_t i = 0; place && i < tiles_.size(); ++i) {
                 tiles_[i]->setGeometry(x, 0, fit.widths[i], height);
                 x += fit.widths[i] + fit.spacing;
             }
-            textTiles_->setFixedHeight(height);
-            return;
+            return height;
         }
-        const TileGrid grid = wrapTiles(texts, width(), textLook_->least);
-        for (std::size_t i = 0; i < tiles_.size(); ++i) {
+        const TileGrid grid = wrapTiles(texts, width, textLook_->least);
+        for (std::size_t i = 0; place && i < tiles_.size(); ++i) {
             const int index = static_cast<int>(i);
             tiles_[i]->setGeometry(grid.x(index), grid.row(index) * (height + grid.spacing), grid.cellWidth, height);
         }
-        textTiles_->setFixedHeight(grid.rows * height + (grid.rows - 1) * grid.spacing);
+        return grid.rows * height + (grid.rows - 1) * grid.spacing;
     }
 
     SidebarButton* addTile(const ChoiceRow& row, std::size_t index, QWidget* parent)
@@ -722,11 +731,8 @@ private:
     ChoiceRow row_;
     std::vector<SidebarButton*> tiles_;
     SidebarButton* play_ = nullptr;
-    // Set for rows of text tiles: their look and the widget they are placed on.
+    // Set for rows of text tiles: their look.
     std::optional<TextTileLook> textLook_;
-    QWidget* textTiles_ = nullptr;
-    // The cursor styles' square tiles, placed without a layout.
-    QWidget* squares_ = nullptr;
 };
 
 // ---- Buttons --------------------------------------------------------------------------------
@@ -963,7 +969,7 @@ private:
 // ---- SidebarButton --------------------------------------------------------------------------
 
 SidebarButton::SidebarButton(QWidget* parent)
-    : QAbstractButton(parent)
+    : HoverTrackingButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -981,27 +987,13 @@ void SidebarButton::paintEvent(QPaintEvent*)
     }
 }
 
-void SidebarButton::enterEvent(QEnterEvent* event)
-{
-    hovered_ = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void SidebarButton::leaveEvent(QEvent* event)
-{
-    hovered_ = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 void SidebarButton::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::EnabledChange) {
         // Pointer shapes belong to each widget: the hand only over what can be used.
         setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     }
-    QAbstractButton::changeEvent(event);
+    HoverTrackingButton::changeEvent(event);
 }
 
 ItemWidget* makeItemWidget(const PanelItem& item, const ItemContext& context, QWidget* parent)

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QSlider>
 
 #include <algorithm>
@@ -271,6 +272,83 @@ TEST(EditorSidebarView, BackgroundKindsShowTheirOwnTiles)
     EXPECT_EQ(sidebar.button("Ocean"), nullptr);
     ASSERT_NE(sidebar.button("macos-5"), nullptr);
     EXPECT_TRUE(sidebar.button("macos-1")->isChecked());
+}
+
+// Watches a panel's rows from the panel's first paint on: a row that moves after it was
+// shown is a jump the user sees.
+class RowJumps final : public QObject {
+public:
+    explicit RowJumps(PanelView* panel) : panel_(panel)
+    {
+        panel_->installEventFilter(this);
+        for (QWidget* row : panel_->findChildren<ItemWidget*>(Qt::FindDirectChildrenOnly)) {
+            row->installEventFilter(this);
+        }
+    }
+    std::vector<std::string> jumped;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == panel_ && event->type() == QEvent::Paint) {
+            painted_ = true;
+        } else if (watched != panel_ && painted_ && event->type() == QEvent::Move) {
+            const auto* move = static_cast<QMoveEvent*>(event);
+            jumped.push_back(watched->metaObject()->className() + (" from y " + std::to_string(move->oldPos().y())) +
+                             " to " + std::to_string(move->pos().y()));
+        }
+        return false;
+    }
+
+private:
+    PanelView* panel_;
+    bool painted_ = false;
+};
+
+// A panel is laid out once when it opens: rows whose height follows their width (tiles
+// that share a line or wrap) know it before the first paint, so nothing below them jumps.
+TEST(EditorSidebarView, APanelOpensWithItsRowsInPlace)
+{
+    struct Case {
+        const char* name;
+        SidebarPanel panel;
+        std::optional<BackgroundType> background;
+    };
+    const Case cases[] = {
+        {"colour background", SidebarPanel::background, BackgroundType::color},
+        {"gradient background", SidebarPanel::background, BackgroundType::gradient},
+        {"wallpaper background", SidebarPanel::background, BackgroundType::wallpaper},
+        {"cursor", SidebarPanel::cursor, std::nullopt},
+        {"camera", SidebarPanel::camera, std::nullopt},
+        {"animation", SidebarPanel::animation, std::nullopt},
+        {"slice speeds", SidebarPanel::segment, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SidebarWidget sidebar;
+        sidebar.view.resize(sidebarlook::sidebarWidth, 900);
+        if (c.background) {
+            BackgroundSettings settings;
+            settings.backgroundType = *c.background;
+            sidebar.model.setBackgroundSettings(settings);
+        }
+        sidebar.model.setSelectedSidebarPanel(SidebarPanel::keyboard);
+        QCoreApplication::processEvents();
+        if (c.panel == SidebarPanel::segment) {
+            sidebar.model.selectSegment(sidebar.model.videoSegments()[0].id);
+        } else {
+            sidebar.model.setSelectedSidebarPanel(c.panel);
+        }
+        PanelView* panel = sidebar.view.panelView();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_EQ(panel->panel(), c.panel);
+        RowJumps jumps(panel);
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(jumps.jumped.empty()) << jumps.jumped.front();
+    }
 }
 
 // Every panel keeps its controls inside the card's padding, also when the card scrolls: no

@@ -271,9 +271,7 @@ struct NotedSampler final : ScreenColorSampler {
     }
 };
 
-// Off for now: in whole runs the colour popup does not come within the wait (failed in
-// every full run on this machine); to be found and switched back on.
-TEST(SidebarRoad, DISABLED_TheEyedropperPicksAPixelOfAnotherWindow)
+TEST(SidebarRoad, TheEyedropperPicksAPixelOfAnotherWindow)
 {
     TestWindow target({.x = 700, .y = 200, .width = 120, .height = 120, .rgb = 0x12ab34, .title = "Sampled"});
     target.sync();
