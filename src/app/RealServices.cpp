@@ -1,6 +1,7 @@
 #include "app/RealServices.h"
 
 #include "app/HookedPrivacyAccess.h"
+#include "app/SystemCapture.h"
 
 #include "capture/CurrentCursorShape.h"
 #include "capture/GlobalShortcutManager.h"
@@ -42,13 +43,14 @@ struct RealServices::Parts {
     PermissionsManager permissions{privacy, workspace, appState};
     GlobalShortcutManager shortcuts{input, preferences, appState};
     CaptureDeviceWatcher deviceWatcher;
+    SystemCapture capture;
     std::unique_ptr<RecordingManager> recordingManager;
     std::shared_ptr<FFmpegEditorMedia> editorMedia = std::make_shared<FFmpegEditorMedia>();
 
     Parts()
     {
         RecordingManager::Dependencies dependencies;
-        dependencies.recorders = makeSystemRecorders(preferences);
+        dependencies.recorders = capture.makeRecorders(preferences);
         dependencies.mouseTracker = &mouseTracker;
         dependencies.keyboardTracker = &keyboardTracker;
         dependencies.canCreateEventTap = [this] { return MouseTracker::canCreateEventTap(input); };

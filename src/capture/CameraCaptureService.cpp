@@ -1,6 +1,7 @@
 #include "capture/CameraCaptureService.h"
 
 #include "capture/CaptureError.h"
+#include "capture/CaptureTeardown.h"
 #include "capture/RecordingQuality.h"
 #include "platform/DebugLog.h"
 #include "platform/Logger.h"
@@ -55,12 +56,7 @@ CameraCaptureService::CameraCaptureService(Dependencies dependencies, QObject* p
 
 CameraCaptureService::~CameraCaptureService()
 {
-    if (stream_) {
-        stream_->stop();
-        stream_.reset();
-    }
-    captureQueue_.postAndWait([] {});
-    cancelIfWriting(writer_.get());
+    tearDownCapture([this] { stopAndRelease(stream_); }, captureQueue_, writer_.get());
 }
 
 std::vector<CameraDevice> CameraCaptureService::availableCameras()
@@ -138,10 +134,7 @@ void CameraCaptureService::startPreview(const std::optional<std::string>& unique
 
 void CameraCaptureService::stopPreview()
 {
-    if (stream_) {
-        stream_->stop();
-        stream_.reset();
-    }
+    stopAndRelease(stream_);
     videoInput_.reset();
     previewLayer_.reset();
     logger.info("Preview stopped");

@@ -2,6 +2,7 @@
 
 #include "capture/AudioLevel.h"
 #include "capture/CaptureError.h"
+#include "capture/CaptureTeardown.h"
 #include "platform/DebugLog.h"
 #include "platform/Logger.h"
 #include "platform/MainThread.h"
@@ -35,16 +36,17 @@ MicrophoneCaptureService::MicrophoneCaptureService(Dependencies dependencies, QO
 
 MicrophoneCaptureService::~MicrophoneCaptureService()
 {
-    // Engines stop first, so no block is queued while the members go away.
-    if (monitoringEngine_) {
-        monitoringEngine_->stop();
-    }
-    if (audioEngine_) {
-        audioEngine_->setConfigurationChangeHandler({});
-        audioEngine_->stop();
-    }
-    captureQueue_.postAndWait([] {});
-    cancelIfWriting(writer_.get());
+    tearDownCapture(
+        [this] {
+            if (monitoringEngine_) {
+                monitoringEngine_->stop();
+            }
+            if (audioEngine_) {
+                audioEngine_->setConfigurationChangeHandler({});
+                audioEngine_->stop();
+            }
+        },
+        captureQueue_, writer_.get());
 }
 
 std::vector<AudioInputDevice> MicrophoneCaptureService::availableMicrophones()

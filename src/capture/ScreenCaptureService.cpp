@@ -1,5 +1,6 @@
 #include "capture/ScreenCaptureService.h"
 
+#include "capture/CaptureTeardown.h"
 #include "capture/RecordingQuality.h"
 #include "models/AppState.h"
 #include "platform/Logger.h"
@@ -33,14 +34,7 @@ ScreenCaptureService::ScreenCaptureService(Dependencies dependencies, QObject* p
 
 ScreenCaptureService::~ScreenCaptureService()
 {
-    // The stream stops queueing, then the queue runs what it holds while every member
-    // still exists.
-    if (stream_) {
-        stream_->stop();
-        stream_.reset();
-    }
-    captureQueue_.postAndWait([] {});
-    cancelIfWriting(writer_.get());
+    tearDownCapture([this] { stopAndRelease(stream_); }, captureQueue_, writer_.get());
 }
 
 void ScreenCaptureService::setCapturing(bool capturing)
@@ -179,10 +173,7 @@ void ScreenCaptureService::cleanUpFailedStart()
         writer_->cancelWriting();
     }
     writer_.reset();
-    if (stream_) {
-        stream_->stop();
-    }
-    stream_.reset();
+    stopAndRelease(stream_);
 }
 
 void ScreenCaptureService::setUpWriter(const std::filesystem::path& url, int width, int height, int frameRate,

@@ -1,11 +1,11 @@
 #include "editor/FFmpegEditorMedia.h"
 
 #include "platform/MainThread.h"
+#include "platform/WorkerPool.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MediaPlayer.h"
 
 #include <QObject>
-#include <QThreadPool>
 
 #include <map>
 
@@ -109,7 +109,7 @@ std::shared_ptr<EditorPlayer> FFmpegEditorMedia::makePlayer(const std::shared_pt
 
 void FFmpegEditorMedia::loadTracks(const std::shared_ptr<const MediaAsset>& asset, TracksLoaded done)
 {
-    QThreadPool::globalInstance()->start([asset, done = std::move(done)] {
+    runInBackground([asset, done = std::move(done)] {
         std::optional<Composition> tracks;
         std::string error;
         try {

@@ -2,7 +2,7 @@
 // Asynchronous work of the main thread written as straight-line code: a function that
 // returns MainTask<T> is a coroutine that starts at once on the main thread, runs until
 // it awaits something, and is resumed on the main thread's event loop when that is done.
-// Blocking calls go to a thread of their own with runOffMain; waits use sleepOnMain. A
+// Blocking calls go to the worker pool with runOffMain; waits use sleepOnMain. A
 // failure inside travels as an exception to whoever awaits the task.
 //
 //   MainTask<int> count() { auto list = co_await runOffMain([] { return slowListing(); }); co_return list.size(); }
@@ -12,6 +12,7 @@
 // task never resumes its awaiting coroutine from inside its own frame.
 
 #include "platform/MainThread.h"
+#include "platform/WorkerPool.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -22,7 +23,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -137,9 +137,10 @@ private:
     std::shared_ptr<detail::TaskState<T>> state_;
 };
 
-// Awaits `work()` run on a thread of its own; the awaiting coroutine resumes on the main
+// Awaits `work()` run as a job of the shared userInitiated pool (the steps of a recording
+// start threads that must keep their priority); the awaiting coroutine resumes on the main
 // thread with its value, or with its exception thrown. `work` must not touch main-thread
-// state; whatever it references must outlive it.
+// state, nor wait for a job of the pool; whatever it references must outlive it.
 template <typename Work>
 auto runOffMain(Work work)
 {
@@ -152,7 +153,7 @@ auto runOffMain(Work work)
         void await_suspend(std::coroutine_handle<> awaiting)
         {
             state->continuation = awaiting;
-            std::thread([work = std::move(work), state = state]() mutable {
+            WorkerPool::shared(TaskPriority::userInitiated).post([work = std::move(work), state = state]() mutable {
                 try {
                     if constexpr (std::is_void_v<R>) {
                         work();
@@ -165,7 +166,7 @@ auto runOffMain(Work work)
                 }
                 // The awaiting coroutine reads the state on the main thread, after this post.
                 postToMain([state] { state->finish(); });
-            }).detach();
+            });
         }
         R await_resume()
         {

@@ -25,6 +25,8 @@ void setCurrentThreadPriority(TaskPriority priority)
     case TaskPriority::utility:
         niceness = 10;
         break;
+    case TaskPriority::userInitiated:
+        return;
     }
     // On Linux every thread has a nice value of its own: the process identifier slot takes
     // the thread's identifier. A process started nicer than that stays as nice as it is.
@@ -51,19 +53,35 @@ WorkerPool::WorkerPool(int threads, TaskPriority priority) : size_(std::max(1, t
     }
 }
 
-WorkerPool& WorkerPool::shared()
+namespace {
+
+template <TaskPriority priority>
+WorkerPool& sharedPool(unsigned mostThreads)
 {
-    static WorkerPool pool(static_cast<int>(std::min(4U, std::max(1U, std::thread::hardware_concurrency()))),
-                           TaskPriority::utility);
+    static WorkerPool pool(static_cast<int>(std::min(mostThreads, std::max(1U, std::thread::hardware_concurrency()))),
+                           priority);
     // Jobs use statics made after the pool (buffers, caches, log sinks) that static
     // destruction would take from under them: the pool ends with the application object
     // instead, when every window and editor is gone and the statics are not.
     static const bool endsWithTheApplication = [] {
-        qAddPostRoutine([] { shared().shutdown(); });
+        qAddPostRoutine([] { pool.shutdown(); });
         return true;
     }();
     (void)endsWithTheApplication;
     return pool;
+}
+
+} // namespace
+
+WorkerPool& WorkerPool::shared(TaskPriority priority)
+{
+    switch (priority) {
+    case TaskPriority::userInitiated:
+        return sharedPool<TaskPriority::userInitiated>(2);
+    case TaskPriority::utility:
+        break;
+    }
+    return sharedPool<TaskPriority::utility>(4);
 }
 
 void WorkerPool::post(Job job)

@@ -21,10 +21,14 @@
 namespace tavren {
 
 enum class TaskPriority {
-    utility, // long work the user waits for without watching it: nice 10 on Linux
+    utility,       // long work the user waits for without watching it: nice 10 on Linux
+    userInitiated, // a step the user's action waits on: the process's own priority
 };
 
-// Lowers the calling thread (and the threads it starts afterwards, which inherit it).
+// Lowers the calling thread (and the threads it starts afterwards, which inherit it). An
+// unprivileged thread cannot raise its priority again: a job that starts threads meant to
+// keep up with the screen or the sound card (a recording, a player's sound output) runs at
+// userInitiated priority.
 void setCurrentThreadPriority(TaskPriority priority);
 
 class WorkerPool {
@@ -36,9 +40,10 @@ public:
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
-    // The process's pool: min(4, hardware threads) threads at utility priority, made on
-    // first use and shut down with the application object (or at exit without one).
-    static WorkerPool& shared();
+    // The process's pool of each priority, made on first use and shut down with the
+    // application object (or at exit without one): min(4, hardware threads) threads at
+    // utility priority, min(2, hardware threads) at userInitiated priority.
+    static WorkerPool& shared(TaskPriority priority = TaskPriority::utility);
 
     int size() const { return size_; }
 
@@ -62,7 +67,7 @@ private:
     std::vector<std::thread> threads_;
 };
 
-// Runs `work` on the shared pool (the default place of the editor's background reads).
+// Runs `work` on the shared utility pool (the default place of the editor's background reads).
 void runInBackground(std::function<void()> work);
 
 } // namespace tavren

@@ -5,10 +5,7 @@
 #include "capture/MovieCaptureWriter.h"
 #include "platform/Logger.h"
 #include "platform/PreferencesStore.h"
-#include "platform/audio/PulseAudioInput.h"
 #include "platform/audio/PulseConnection.h"
-#include "platform/camera/LinuxCameraBackend.h"
-#include "platform/x11/X11ScreenCapture.h"
 
 #include <QCoreApplication>
 
@@ -143,24 +140,20 @@ std::optional<std::string> ownWindowClass()
 
 } // namespace
 
-CaptureRecorders makeSystemRecorders(PreferencesStore& preferences)
+CaptureRecorders makeServiceRecorders(const CaptureBackends& backends, PreferencesStore& preferences)
 {
-    static X11ScreenCapture screenBackend;
-    static PulseAudioInput audioBackend;
-    static LinuxCameraBackend cameraBackend;
-
     ScreenCaptureService::Dependencies screen;
-    screen.backend = &screenBackend;
+    screen.backend = &backends.screen;
     screen.makeWriter = makeMovieCaptureWriter;
     screen.preferences = &preferences;
     screen.ownApplication = ownWindowClass();
 
     MicrophoneCaptureService::Dependencies microphone;
-    microphone.backend = &audioBackend;
+    microphone.backend = &backends.audio;
     microphone.makeWriter = makeAudioFileCaptureWriter;
 
     CameraCaptureService::Dependencies camera;
-    camera.backend = &cameraBackend;
+    camera.backend = &backends.camera;
     camera.makeWriter = makeMovieCaptureWriter;
     camera.preferences = &preferences;
 

@@ -86,14 +86,23 @@ public:
     virtual void setOnDeviceFailed(std::function<void()> handler) = 0;
 };
 
-// The recorders of the application: the capture services on X11, PulseAudio and V4L2,
-// writing through the media layer and reading "recordingQuality" and "systemAudioMode"
-// from `preferences`, which must outlive them. Created on the main thread.
 struct CaptureRecorders {
     std::unique_ptr<ScreenRecorder> screen;
     std::unique_ptr<MicrophoneRecorder> microphone;
     std::unique_ptr<CameraRecorder> camera;
 };
-CaptureRecorders makeSystemRecorders(PreferencesStore& preferences);
+
+// The system's capture backends, made by the application's wiring; they outlive every
+// recorder made on them.
+struct CaptureBackends {
+    ScreenCaptureBackend& screen;
+    AudioInputBackend& audio;
+    CameraBackend& camera;
+};
+
+// The recorders of the application: the capture services on `backends`, writing through
+// the media layer and reading "recordingQuality" and "systemAudioMode" from
+// `preferences`, which must outlive them. Created on the main thread.
+CaptureRecorders makeServiceRecorders(const CaptureBackends& backends, PreferencesStore& preferences);
 
 } // namespace tavren

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -58,15 +59,19 @@ constexpr double kZoomLevels[] = {1.25, 1.5, 2, 3.5};
 constexpr double kPaddings[] = {0, 10};
 
 // The output frames to look at: while the zoom eases in, and where the pointer has rested
-// at each corner and edge for a while.
-std::set<std::int64_t> framesToCheck(int frameRate)
+// at each corner and edge for a while. Under the memory checker, whose cost is mostly the
+// decoding of every frame up to the last one looked at, only up to the bottom right corner:
+// by then the pictures have met the right edge and the last rows, where a store past a row
+// or past the picture lands, and the left edge, where a store past the row above shows.
+std::set<std::int64_t> framesToCheck(int frameRate, bool brief)
 {
+    constexpr double kBottomRightCorner = 1.0;
     std::set<std::int64_t> frames;
     const auto at = [&](double seconds) { frames.insert(static_cast<std::int64_t>(std::lround(seconds * frameRate))); };
     at(kZoomStart + 0.1);
     at(kZoomStart + 0.2);
     for (const PointerStop& stop : pointerStops()) {
-        if (stop.time > kZoomStart && stop.time + 0.17 < kZoomEnd) {
+        if (stop.time > kZoomStart && stop.time + 0.17 < kZoomEnd && (!brief || stop.time <= kBottomRightCorner)) {
             at(stop.time + 0.17);
         }
     }
@@ -98,7 +103,7 @@ TEST_P(ZoomedPictures, CoverTheVideoToItsEdgesWhereverThePointerRests)
     const std::filesystem::path file = recordingFile(recording);
     ASSERT_FALSE(HasFatalFailure());
     const int frameRate = framesPerSecond(output.settings.frameRateInEffect());
-    const std::set<std::int64_t> checked = framesToCheck(frameRate);
+    const std::set<std::int64_t> checked = framesToCheck(frameRate, std::getenv("TAVREN_MEMCHECK") != nullptr);
     // Each zoom level once with padding and once without at every size, over the two
     // recordings: half of them take padding on the display recording, the other half on
     // the area recording.

@@ -56,17 +56,26 @@ QRectF videoRectOf(const ExportProject& project, QSize output, double padding)
     return compositor.videoRect(canvasPadding(padding, output.width()));
 }
 
-// Output frames where the pointer has rested at a corner or an edge for a while.
-std::vector<std::int64_t> restingFrames(int frameRate)
+// Output frames of a clip `seconds` long where the pointer has rested at a corner or an edge
+// for a while.
+std::vector<std::int64_t> restingFrames(int frameRate, double seconds)
 {
+    const auto frameAt = [&](double time) { return static_cast<std::int64_t>(std::lround(time * frameRate)); };
     std::vector<std::int64_t> frames;
     for (const PointerStop& stop : pointerStops()) {
-        if (stop.time > kZoomStart && stop.time + 0.17 < kZoomEnd) {
-            frames.push_back(static_cast<std::int64_t>(std::lround((stop.time + 0.17) * frameRate)));
+        const double rested = stop.time + 0.17;
+        if (stop.time > kZoomStart && rested < kZoomEnd && frameAt(rested) < frameAt(seconds)) {
+            frames.push_back(frameAt(rested));
         }
     }
     return frames;
 }
+
+// Under the memory checker, whose cost grows with every frame decoded, composed and coded,
+// the clip ends once the pointer has rested at the bottom right corner (1.17 s), after a
+// whole number of frames at every rate: the pictures have met the right edge and the last
+// rows by then.
+constexpr double kBriefClipSeconds = 1.4;
 
 class ExportMatrix : public ::testing::TestWithParam<ExportCase> {};
 
@@ -78,7 +87,9 @@ TEST_P(ExportMatrix, EveryFrameOfTheClipShowsTheRecordingToItsEdges)
     const test::ScopedEnvironment temporary{"TMPDIR", (dir / "tmp").c_str()};
     const std::filesystem::path screen = matrixRecording(dir.path(), c.recording);
     ASSERT_FALSE(HasFatalFailure());
-    const ExportProject project = zoomedProject(screen, c.recording, c.zoom, c.padding);
+    ExportProject project = zoomedProject(screen, c.recording, c.zoom, c.padding);
+    const double seconds = std::getenv("TAVREN_MEMCHECK") != nullptr ? kBriefClipSeconds : kClipSeconds;
+    project.slices = {slice(0, seconds)};
 
     ExportSettings settings;
     settings.format = c.format;
@@ -86,7 +97,7 @@ TEST_P(ExportMatrix, EveryFrameOfTheClipShowsTheRecordingToItsEdges)
     settings.gifOutputSize = c.gifSize;
     const QSize output = settings.outputDimensions(project.aspectRatio, project.videoSize);
     const int frameRate = framesPerSecond(settings.frameRateInEffect());
-    const auto expectedFrames = static_cast<std::int64_t>(std::lround(kClipSeconds * frameRate));
+    const auto expectedFrames = static_cast<std::int64_t>(std::lround(seconds * frameRate));
     const auto destination = dir / (c.format == ExportFormat::gif ? "export.gif" : "export.mp4");
 
     ExportService service(test::patientExportOptions());
@@ -98,7 +109,7 @@ TEST_P(ExportMatrix, EveryFrameOfTheClipShowsTheRecordingToItsEdges)
 
     const QRectF videoRect = videoRectOf(project, output, c.padding);
     std::map<std::int64_t, QImage> resting;
-    for (const std::int64_t index : restingFrames(frameRate)) {
+    for (const std::int64_t index : restingFrames(frameRate, seconds)) {
         resting[index] = QImage();
     }
     if (c.format == ExportFormat::gif) {
@@ -109,7 +120,7 @@ TEST_P(ExportMatrix, EveryFrameOfTheClipShowsTheRecordingToItsEdges)
         for (const test::GifFrame& frame : gif.frames) {
             centiseconds += frame.delayCentiseconds;
         }
-        EXPECT_EQ(centiseconds, static_cast<int>(std::lround(kClipSeconds * 100)));
+        EXPECT_EQ(centiseconds, static_cast<int>(std::lround(seconds * 100)));
         for (auto& [index, image] : resting) {
             image = gif.frames[static_cast<std::size_t>(index)].image;
         }
@@ -117,7 +128,7 @@ TEST_P(ExportMatrix, EveryFrameOfTheClipShowsTheRecordingToItsEdges)
         const MovieInfo info = probeMovie(destination);
         ASSERT_EQ(info.videoTracks.size(), 1u);
         EXPECT_EQ(QSize(info.videoTracks[0].width, info.videoTracks[0].height), output);
-        EXPECT_NEAR(info.duration.seconds(), kClipSeconds, 0.5 / frameRate);
+        EXPECT_NEAR(info.duration.seconds(), seconds, 0.5 / frameRate);
         MovieFrameReader reader(destination, MediaTime::zero(), std::nullopt);
         std::int64_t frames = 0;
         while (std::optional<DecodedFrame> frame = reader.nextFrame()) {

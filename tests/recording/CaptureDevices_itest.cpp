@@ -1,6 +1,7 @@
 // Microphones that come and go on the test sound server, as the recording manager sees them
 // through the device watcher and the microphone recorder of the application.
 #include "RecordingFakes.h"
+#include "app/SystemCapture.h"
 
 #include "platform/CaptureDeviceWatcher.h"
 #include "support/SpinUntil.h"
@@ -30,7 +31,8 @@ TEST(CaptureDevicesTest, ANullSourceArrivingAndLeavingIsAMicrophoneArrivingAndLe
 {
     CaptureDeviceWatcher watcher;
     RecordingManagerFixture fixture;
-    CaptureRecorders system = makeSystemRecorders(fixture.preferences);
+    SystemCapture capture;
+    CaptureRecorders system = capture.makeRecorders(fixture.preferences);
     RecordingManager::Dependencies dependencies;
     dependencies.recorders = CaptureRecorders{std::make_unique<FakeScreenRecorder>(), std::move(system.microphone),
                                               std::make_unique<FakeCameraRecorder>()};

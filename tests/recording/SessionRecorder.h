@@ -4,6 +4,7 @@
 // as those tests drive them.
 
 #include "SessionInput.h"
+#include "app/SystemCapture.h"
 #include "capture/PermissionsManager.h"
 #include "editor/EditorExportProject.h"
 #include "editor/EditorViewModel.h"
@@ -84,7 +85,7 @@ struct SessionRecorder {
         preferences.set(RecordingManager::projectsPathKey, (folder / "Projects").string());
         preferences.set(RecordingManager::recordingFPSKey, std::int64_t{frameRate});
         RecordingManager::Dependencies dependencies;
-        dependencies.recorders = makeSystemRecorders(preferences);
+        dependencies.recorders = capture.makeRecorders(preferences);
         dependencies.mouseTracker = &session.mouseTracker();
         dependencies.keyboardTracker = &session.keyboardTracker();
         dependencies.canCreateEventTap = [this] { return MouseTracker::canCreateEventTap(session.input()); };
@@ -114,6 +115,7 @@ struct SessionRecorder {
     PermissionsManager permissions{privacy, std::make_shared<NoWorkspace>(), appState};
     DroppedSignals analytics;
     SessionInput session{preferences};
+    SystemCapture capture;
     std::unique_ptr<RecordingManager> manager;
 };
 

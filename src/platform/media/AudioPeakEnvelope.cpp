@@ -1,5 +1,6 @@
 #include "platform/media/AudioPeakEnvelope.h"
 
+#include "platform/BackgroundTask.h"
 #include "platform/media/AudioDecoder.h"
 #include "platform/media/AudioFileReader.h"
 #include "platform/media/MediaError.h"
@@ -7,8 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <thread>
@@ -200,41 +201,33 @@ AudioPeakEnvelope readAudioPeakEnvelope(const std::filesystem::path& path, std::
     const std::size_t count = starts.size() - 1;
 
     std::vector<StretchPeaks> stretches(count);
-    std::vector<std::exception_ptr> failures(count);
     for (std::size_t i = 0; i < count; ++i) {
         stretches[i].firstBlock = std::max<std::int64_t>(starts[i], 0) / layout.block;
     }
-    {
-        // Joined when the first stretch is done; asked to stop and joined when it fails.
-        std::vector<std::jthread> workers;
-        for (std::size_t i = 1; i < count; ++i) {
-            workers.emplace_back([&, i](std::stop_token abandoned) {
-                try {
-                    const ReadInterruptScope own(
-                        [cancellation, abandoned] { return cancellation.stop_requested() || abandoned.stop_requested(); });
-                    AudioDecoder stretchDecoder(layout.name);
-                    const double from = layout.firstSeconds + static_cast<double>(starts[i] - layout.offset) / layout.sampleRate;
-                    stretchDecoder.seek(MediaTime::fromSeconds(std::max(0.0, from - kWarmUpSeconds)));
-                    readStretch(stretchDecoder, layout, starts[i], starts[i + 1], starts[i], stretches[i]);
-                } catch (...) {
-                    failures[i] = std::current_exception();
-                }
-            });
-        }
-        FloatSampleConverter converter(0, 0);
-        std::vector<float> scratch;
-        stretches[0].fold(layout.offset, firstChannelOf(*first, converter, scratch, layout.name), layout.block, layout.name);
-        const std::int64_t next = layout.offset + first->nb_samples;
-        first.reset();
-        readStretch(decoder, layout, starts[0], starts[1], next, stretches[0]);
-        for (std::jthread& worker : workers) {
-            worker.join();
-        }
+    // The other stretches are read by the worker pool while this thread reads the first. A
+    // stretch no worker has taken yet is read here when its turn comes; when one fails, the
+    // tasks still held are let go of as the failure leaves: those under way are told to stop
+    // and waited for, those not started never start.
+    std::vector<std::shared_ptr<BackgroundTask<bool>>> others;
+    for (std::size_t i = 1; i < count; ++i) {
+        others.push_back(BackgroundTask<bool>::start([&, i](std::stop_token abandoned) {
+            const ReadInterruptScope own(
+                [cancellation, abandoned] { return cancellation.stop_requested() || abandoned.stop_requested(); });
+            AudioDecoder stretchDecoder(layout.name);
+            const double from = layout.firstSeconds + static_cast<double>(starts[i] - layout.offset) / layout.sampleRate;
+            stretchDecoder.seek(MediaTime::fromSeconds(std::max(0.0, from - kWarmUpSeconds)));
+            readStretch(stretchDecoder, layout, starts[i], starts[i + 1], starts[i], stretches[i]);
+            return true;
+        }));
     }
-    for (const std::exception_ptr& failure : failures) {
-        if (failure) {
-            std::rethrow_exception(failure);
-        }
+    FloatSampleConverter converter(0, 0);
+    std::vector<float> scratch;
+    stretches[0].fold(layout.offset, firstChannelOf(*first, converter, scratch, layout.name), layout.block, layout.name);
+    const std::int64_t next = layout.offset + first->nb_samples;
+    first.reset();
+    readStretch(decoder, layout, starts[0], starts[1], next, stretches[0]);
+    for (const auto& other : others) {
+        other->value();
     }
     return merged(layout.sampleRate, layout.block, stretches);
 }

@@ -588,14 +588,25 @@ MediaPlayer::MediaPlayer(std::shared_ptr<PlayerItem> item) : item_(std::move(ite
     };
     const std::shared_ptr<const MediaAsset> asset =
         item_->file() ? MediaAsset::ofFile(*item_->file()) : MediaAsset::ofComposition(item_->composition());
-    loader_ = std::thread([post, asset] {
+    // On the userInitiated pool: the sound output made here starts the thread that feeds
+    // the sound card, which keeps the priority of the thread that made it.
+    WorkerPool::shared(TaskPriority::userInitiated).post([post, asset, stopped = loading_.get_token()] {
         try {
+            if (stopped.stop_requested()) {
+                return;
+            }
             Composition composition = loadAssetTracks(*asset);
             std::set<std::filesystem::path> files;
             for (const CompositionPiece& piece : composition.pieces) {
+                if (stopped.stop_requested()) {
+                    return;
+                }
                 if (files.insert(piece.file).second) {
                     probeMovie(piece.file);
                 }
+            }
+            if (stopped.stop_requested()) {
+                return;
             }
             std::unique_ptr<PulseAudioOutput> output;
             if (!composition.piecesOf(MediaKind::audio).empty()) {
@@ -620,29 +631,21 @@ MediaPlayer::MediaPlayer(std::shared_ptr<PlayerItem> item) : item_(std::move(ite
 
 MediaPlayer::~MediaPlayer()
 {
-    // The loader and the engine's threads end on their own once told; what they hold lives
-    // until they have (a late loader's notice finds no player and is dropped).
+    // The load and the engine's threads end on their own once told; what they hold lives
+    // until they have (a late load's notice finds no player and is dropped).
+    loading_.request_stop();
     if (engine_) {
         engine_->requestStop();
-    }
-    // They are joined on the worker pool, away from the main thread: a thread may be in the
-    // middle of decoding a large picture, or of a read the file system holds up, and the
-    // main thread must not wait for either. The pool runs this before the process exits.
-    if (loader_.joinable() || engine_) {
-        runInBackground([loader = std::make_shared<std::thread>(std::move(loader_)), engine = std::move(engine_)] {
-            if (loader->joinable()) {
-                loader->join();
-            }
-            if (engine) {
-                engine->join();
-            }
-        });
+        // Joined on the worker pool, away from the main thread: a thread may be in the
+        // middle of decoding a large picture, or of a read the file system holds up, and
+        // the main thread must not wait for either. The pool runs this before the process
+        // exits.
+        runInBackground([engine = std::move(engine_)] { engine->join(); });
     }
 }
 
 void MediaPlayer::loaded(std::shared_ptr<Engine> engine)
 {
-    loader_.join();
     engine_ = std::move(engine);
     engine_->gain = muted_ ? 0.0f : volume_;
     engine_->pictureSize = pictureSize_;
@@ -664,7 +667,6 @@ void MediaPlayer::loaded(std::shared_ptr<Engine> engine)
 
 void MediaPlayer::loadFailed(const std::string& error)
 {
-    loader_.join();
     logger.error("Couldn't load an item: " + error);
     rate_ = 0;
     item_->markFailed(error);

@@ -17,7 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <thread>
+#include <stop_token>
 #include <vector>
 
 class QTimer;
@@ -119,7 +119,7 @@ private:
 
     std::shared_ptr<PlayerItem> item_;
     std::shared_ptr<Engine> engine_; // set once loaded
-    std::thread loader_;
+    std::stop_source loading_; // stops a load whose player is gone at its next step
     float rate_ = 0;
     float runRate_ = 1;
     QSize pictureSize_;

@@ -3,7 +3,6 @@
 #include "ui/kit/Icons.h"
 #include "ui/kit/Theme.h"
 
-#include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,7 +16,7 @@ constexpr int iconTextGap = 6;
 } // namespace
 
 HoverButton::HoverButton(QWidget* parent)
-    : QAbstractButton(parent)
+    : HoverTrackingButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -82,7 +81,7 @@ ButtonState HoverButton::state() const
     if (isDown()) {
         return ButtonState::pressed;
     }
-    if (hovered_) {
+    if (isHovered()) {
         return ButtonState::hovered;
     }
     if (isChecked()) {
@@ -138,28 +137,6 @@ void HoverButton::paintEvent(QPaintEvent*)
         painter.setFont(font());
         painter.drawText(QRectF(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     }
-}
-
-void HoverButton::enterEvent(QEnterEvent* event)
-{
-    hovered_ = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void HoverButton::leaveEvent(QEvent* event)
-{
-    hovered_ = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
-void HoverButton::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::EnabledChange && !isEnabled()) {
-        hovered_ = false;
-    }
-    QAbstractButton::changeEvent(event);
 }
 
 } // namespace tavren

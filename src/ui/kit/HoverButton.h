@@ -4,14 +4,13 @@
 // widget with ButtonLook::pill. Keyboard focus shows as a ring in the accent colour.
 
 #include "ui/kit/ButtonLook.h"
-
-#include <QAbstractButton>
+#include "ui/kit/HoverTrackingButton.h"
 
 #include <string>
 
 namespace tavren {
 
-class HoverButton : public QAbstractButton {
+class HoverButton : public HoverTrackingButton {
     Q_OBJECT
 
 public:
@@ -30,7 +29,6 @@ public:
     // Empty space around the label, in logical pixels.
     void setPadding(int horizontal, int vertical);
 
-    bool isHovered() const { return hovered_; }
     ButtonState state() const;
 
     QSize sizeHint() const override;
@@ -38,9 +36,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     std::string iconName_;
@@ -48,7 +43,6 @@ private:
     int horizontalPadding_ = 8;
     int verticalPadding_ = 6;
     ButtonLook look_;
-    bool hovered_ = false;
 };
 
 } // namespace tavren

@@ -1,11 +1,10 @@
 #include "ui/recording/PaintedButton.h"
 
-#include <QEnterEvent>
 #include <QPainter>
 
 namespace tavren {
 
-PaintedButton::PaintedButton(Painter paint, QWidget* parent) : QAbstractButton(parent), paint_(std::move(paint))
+PaintedButton::PaintedButton(Painter paint, QWidget* parent) : HoverTrackingButton(parent), paint_(std::move(paint))
 {
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
@@ -17,21 +16,7 @@ void PaintedButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     // The focus shows only once the keyboard has moved it, as with the platform's buttons.
     const bool focusShown = hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange);
-    paint_(painter, QRectF(rect()), Face{hovered_, isDown(), focusShown, isEnabled()});
-}
-
-void PaintedButton::enterEvent(QEnterEvent* event)
-{
-    hovered_ = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void PaintedButton::leaveEvent(QEvent* event)
-{
-    hovered_ = false;
-    update();
-    QAbstractButton::leaveEvent(event);
+    paint_(painter, QRectF(rect()), Face{isHovered(), isDown(), focusShown, isEnabled()});
 }
 
 bool PaintedButton::hitButton(const QPoint& position) const

@@ -4,13 +4,13 @@
 // takes the keyboard focus (Space presses it) and may limit its clickable part to a
 // circle.
 
-#include <QAbstractButton>
+#include "ui/kit/HoverTrackingButton.h"
 
 #include <functional>
 
 namespace tavren {
 
-class PaintedButton final : public QAbstractButton {
+class PaintedButton final : public HoverTrackingButton {
     Q_OBJECT
 
 public:
@@ -26,17 +26,13 @@ public:
 
     // Clicks count only inside the circle inscribed in the button.
     void setRoundHitArea(bool round) { round_ = round; }
-    bool isHovered() const { return hovered_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     bool hitButton(const QPoint& position) const override;
 
 private:
     Painter paint_;
-    bool hovered_ = false;
     bool round_ = false;
 };
 

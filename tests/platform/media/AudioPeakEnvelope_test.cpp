@@ -1,18 +1,25 @@
 // The loudness outline of a recording, read in stretches side by side, against the samples
-// the whole file decodes to.
+// the whole file decodes to. The stretches are read by the worker pool: the process makes
+// no thread for them.
 
 #include "platform/media/AudioPeakEnvelope.h"
 
+#include "platform/WorkerPool.h"
 #include "platform/media/AudioFileReader.h"
 #include "platform/media/MediaError.h"
 #include "support/MediaFixtures.h"
 #include "support/TempDir.h"
+#include "support/ThreadCount.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <thread>
 
 namespace tavren::test {
 namespace {
@@ -46,6 +53,18 @@ TEST(AudioPeakEnvelope, StretchesReadSideBySideOutlineTheWholeDecodedSound)
         {"swelling.m4a", {1, 5}, 1},   {"swelling.m4a", {0, 4}, 2},   {"swelling.m4a", {0, 0}, 2},
         {"stereo.mov", {1, 1}, 1},     {"stereo.mov", {64, 6}, 64},
     };
+    // The thread count is watched all along the readings, from a thread made before the
+    // first count.
+    (void)WorkerPool::shared();
+    std::atomic<bool> watching = true;
+    std::atomic<int> most = 0;
+    std::thread watcher([&] {
+        while (watching) {
+            most = std::max(most.load(), processThreadCount());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const int before = processThreadCount();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ", " + std::to_string(c.reading.stretches) + " stretches");
         const AudioChannelSamples decoded = readFirstAudioChannel(dir / c.file);
@@ -67,6 +86,9 @@ TEST(AudioPeakEnvelope, StretchesReadSideBySideOutlineTheWholeDecodedSound)
         }
         EXPECT_EQ(unlike, 0U);
     }
+    watching = false;
+    watcher.join();
+    EXPECT_LE(most, before);
 }
 
 TEST(AudioPeakEnvelope, PeaksWidenToWholeBlocksAndANaNNeverCounts)

@@ -1,4 +1,5 @@
 #include "ui/kit/HoverButton.h"
+#include "ui/kit/HoverTrackingButton.h"
 #include "ui/kit/SegmentedPicker.h"
 #include "ui/kit/Theme.h"
 
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace tavren {
 namespace {
@@ -96,6 +99,55 @@ TEST(HoverButton, FollowsHoverPressAndDisabling)
     EXPECT_EQ(clicks, 1);
     // Icon, gap and text all fit in the hint.
     EXPECT_GT(button.sizeHint().width(), 16 + 6 + button.fontMetrics().horizontalAdvance("Pause"));
+}
+
+// Every painted button takes its hover from one place: the pointer's comings and goings
+// count only while the button is on, and turning it off or on again never makes it hovered
+// without the pointer entering anew.
+TEST(HoverTrackingButton, HoverFollowsThePointerOnlyWhileTheButtonIsOn)
+{
+    struct Blank final : HoverTrackingButton {
+        void paintEvent(QPaintEvent*) override {}
+    };
+    enum class Step { enter, leave, off, on };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<Step, bool>> steps; // each step and whether the button is hovered after it
+    };
+    const Case cases[] = {
+        {"in and out", {{Step::enter, true}, {Step::leave, false}, {Step::enter, true}}},
+        {"turned off under the pointer",
+         {{Step::enter, true}, {Step::off, false}, {Step::on, false}, {Step::enter, true}}},
+        {"entered while off", {{Step::off, false}, {Step::enter, false}, {Step::on, false}, {Step::leave, false}}},
+        {"entered twice", {{Step::enter, true}, {Step::enter, true}, {Step::leave, false}, {Step::leave, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Blank button;
+        button.resize(20, 20);
+        EXPECT_FALSE(button.isHovered());
+        for (const auto& [step, hovered] : c.steps) {
+            switch (step) {
+            case Step::enter: {
+                QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+                QApplication::sendEvent(&button, &enter);
+                break;
+            }
+            case Step::leave: {
+                QEvent leave(QEvent::Leave);
+                QApplication::sendEvent(&button, &leave);
+                break;
+            }
+            case Step::off:
+                button.setEnabled(false);
+                break;
+            case Step::on:
+                button.setEnabled(true);
+                break;
+            }
+            EXPECT_EQ(button.isHovered(), hovered);
+        }
+    }
 }
 
 TEST(SegmentedPicker, ClicksAndArrowKeysChooseAndAnnounceOnlyChanges)

@@ -1,7 +1,7 @@
 // Our floating windows never show in a recording of the display: with the control bar,
 // the recording panel and the countdown on screen, the recorded frame holds what lies
 // beneath them, while a grab of the screen at the same time shows them.
-#include "recording/CaptureRecorders.h"
+#include "app/SystemCapture.h"
 #include "platform/PreferencesStore.h"
 #include "platform/x11/XConnection.h"
 #include "platform/x11/X11ShareableContent.h"
@@ -100,7 +100,8 @@ TEST(FloatingWindowsExclusion, RecordedFrameHoldsNoneOfOurWindows)
     const TempDir folder;
     const auto movie = folder.path() / "screen.mov";
     XConnection x;
-    CaptureRecorders recorders = makeSystemRecorders(preferences);
+    SystemCapture capture;
+    CaptureRecorders recorders = capture.makeRecorders(preferences);
     const std::uint32_t display = listDisplays(x).at(0).displayID;
     bool ready = false;
     recorders.screen->startCapture({.displayID = display, .width = 1920, .height = 1080, .frameRate = 30}, movie,

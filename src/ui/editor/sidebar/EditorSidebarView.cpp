@@ -9,7 +9,6 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -268,21 +267,18 @@ void EditorSidebarView::previewClickSound()
 // ---- Icon button ----------------------------------------------------------------------------
 
 SidebarIconButton::SidebarIconButton(std::string symbol, QWidget* parent)
-    : QWidget(parent), symbol_(std::move(symbol))
+    : HoverTrackingButton(parent), symbol_(std::move(symbol))
 {
     setFixedSize(42, 36);
-    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::NoFocus);
 }
 
 void SidebarIconButton::setState(bool selected, bool disabled)
 {
     selected_ = selected;
-    disabled_ = disabled;
-    if (disabled_) {
-        hovered_ = false;
-    }
+    setEnabled(!disabled);
     // Pointer shapes are this widget's own: the hand only while it can be used.
-    setCursor(disabled_ ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    setCursor(disabled ? Qt::ArrowCursor : Qt::PointingHandCursor);
     update();
 }
 
@@ -291,40 +287,18 @@ void SidebarIconButton::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF tile(0, 0, 36, 36);
-    if (hovered_ && !selected_ && !disabled_) {
+    const bool hovered = isHovered();
+    if (hovered && !selected_) {
         QPainterPath path;
         path.addRoundedRect(tile, 8, 8);
         p.fillPath(path, white(0.08));
     }
-    const QColor ink = disabled_ ? white(0.2) : selected_ ? accent() : hovered_ ? QColor(Qt::white) : white(0.5);
+    const QColor ink = !isEnabled() ? white(0.2) : selected_ ? accent() : hovered ? QColor(Qt::white) : white(0.5);
     icons::paint(p, tile.adjusted(10, 10, -10, -10), symbol_, ink);
     if (selected_) {
         p.setPen(Qt::NoPen);
         p.setBrush(accent());
         p.drawEllipse(QRectF(36 - 4 + 1, 15, 6, 6));
-    }
-}
-
-void SidebarIconButton::enterEvent(QEnterEvent*)
-{
-    if (!disabled_) {
-        hovered_ = true;
-        update();
-    }
-}
-
-void SidebarIconButton::leaveEvent(QEvent*)
-{
-    if (!disabled_) {
-        hovered_ = false;
-        update();
-    }
-}
-
-void SidebarIconButton::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (!disabled_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        emit clicked();
     }
 }
 

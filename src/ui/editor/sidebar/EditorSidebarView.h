@@ -10,6 +10,7 @@
 #include "platform/ScreenColorSampler.h"
 #include "ui/editor/sidebar/ItemWidgets.h"
 #include "ui/editor/sidebar/SidebarEditing.h"
+#include "ui/kit/HoverTrackingButton.h"
 
 #include <QWidget>
 
@@ -69,29 +70,21 @@ private:
 };
 
 // One icon of the column: an icon tile with a selection dot beside it.
-class SidebarIconButton final : public QWidget {
+class SidebarIconButton final : public HoverTrackingButton {
     Q_OBJECT
 
 public:
     SidebarIconButton(std::string symbol, QWidget* parent);
     void setState(bool selected, bool disabled);
     bool isSelected() const { return selected_; }
-    bool isDisabled() const { return disabled_; }
-
-signals:
-    void clicked();
+    bool isDisabled() const { return !isEnabled(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     std::string symbol_;
     bool selected_ = false;
-    bool disabled_ = false;
-    bool hovered_ = false;
 };
 
 } // namespace tavren

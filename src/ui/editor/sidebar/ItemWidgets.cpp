@@ -969,7 +969,7 @@ private:
 // ---- SidebarButton --------------------------------------------------------------------------
 
 SidebarButton::SidebarButton(QWidget* parent)
-    : QAbstractButton(parent)
+    : HoverTrackingButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -987,27 +987,13 @@ void SidebarButton::paintEvent(QPaintEvent*)
     }
 }
 
-void SidebarButton::enterEvent(QEnterEvent* event)
-{
-    hovered_ = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void SidebarButton::leaveEvent(QEvent* event)
-{
-    hovered_ = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 void SidebarButton::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::EnabledChange) {
         // Pointer shapes belong to each widget: the hand only over what can be used.
         setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     }
-    QAbstractButton::changeEvent(event);
+    HoverTrackingButton::changeEvent(event);
 }
 
 ItemWidget* makeItemWidget(const PanelItem& item, const ItemContext& context, QWidget* parent)

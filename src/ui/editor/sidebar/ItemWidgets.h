@@ -4,8 +4,8 @@
 
 #include "ui/editor/sidebar/PanelItems.h"
 #include "ui/editor/sidebar/SidebarEditing.h"
+#include "ui/kit/HoverTrackingButton.h"
 
-#include <QAbstractButton>
 #include <QWidget>
 
 #include <functional>
@@ -51,24 +51,18 @@ ItemWidget* makeItemWidget(const PanelItem& item, const ItemContext& context, QW
 
 // A tile or a small button drawn by hand: hover follows the pointer, the pointing hand
 // shows over it while it is enabled.
-class SidebarButton : public QAbstractButton {
+class SidebarButton : public HoverTrackingButton {
     Q_OBJECT
 
 public:
     explicit SidebarButton(QWidget* parent = nullptr);
-    bool isHovered() const { return hovered_; }
     std::function<void(QPainter&, const SidebarButton&)> painter;
     QSize hint{24, 24};
     QSize sizeHint() const override { return hint; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
-
-private:
-    bool hovered_ = false;
 };
 
 } // namespace tavren

@@ -11,7 +11,6 @@
 #include "ui/kit/Icons.h"
 #include "ui/kit/Theme.h"
 
-#include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -53,7 +52,7 @@ QHBoxLayout* rowOf(QWidget* slot)
 
 // ---- ToolbarRowButton --------------------------------------------------------------------
 
-ToolbarRowButton::ToolbarRowButton(QWidget* parent) : QAbstractButton(parent)
+ToolbarRowButton::ToolbarRowButton(QWidget* parent) : HoverTrackingButton(parent)
 {
     setAttribute(Qt::WA_Hover);
     setFont(theme::font(12));
@@ -96,7 +95,7 @@ void ToolbarRowButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool lit = hovered_ || highlighted_;
+    const bool lit = isHovered() || highlighted_;
     const QColor fill = lit ? hoverFill_ : fill_;
     if (fill.alpha() > 0) {
         QPainterPath body;
@@ -125,20 +124,6 @@ void ToolbarRowButton::paintEvent(QPaintEvent*)
         icons::paint(painter, chevron, trailing_, content);
         painter.restore();
     }
-}
-
-void ToolbarRowButton::enterEvent(QEnterEvent* event)
-{
-    hovered_ = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void ToolbarRowButton::leaveEvent(QEvent* event)
-{
-    hovered_ = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }
 
 // ---- AspectRatioPopover -------------------------------------------------------------------

@@ -7,8 +7,8 @@
 
 #include "models/OutputAspectRatio.h"
 #include "ui/editor/export/ExportSheetView.h"
+#include "ui/kit/HoverTrackingButton.h"
 
-#include <QAbstractButton>
 #include <QFrame>
 #include <QObject>
 #include <QPointer>
@@ -44,7 +44,7 @@ struct EditorToolbarServices {
 // A borderless button that draws a leading symbol, a label and an optional trailing
 // symbol in a row, on a fill that follows the pointer: the toolbar's aspect-ratio button
 // and the rows of its list.
-class ToolbarRowButton final : public QAbstractButton {
+class ToolbarRowButton final : public HoverTrackingButton {
     Q_OBJECT
 
 public:
@@ -59,7 +59,6 @@ public:
     void setSpacing(int spacing) { spacing_ = spacing; }
     void setLabelOpacity(double opacity) { labelOpacity_ = opacity; update(); }
     const std::string& symbol() const { return symbol_; }
-    bool isHovered() const { return hovered_; }
     // The button's own highlight, as while hovered (its list is open).
     void setHighlighted(bool on) { highlighted_ = on; update(); }
 
@@ -67,8 +66,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     std::string symbol_;
@@ -83,7 +80,6 @@ private:
     int horizontalPadding_ = 10;
     int verticalPadding_ = 6;
     int spacing_ = 4;
-    bool hovered_ = false;
     bool highlighted_ = false;
 };
 
