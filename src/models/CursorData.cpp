@@ -56,6 +56,20 @@ CursorData withMembersOf(const Json& document, std::vector<CursorEvent> events)
                       std::move(events));
 }
 
+std::vector<CursorEvent> readEvents(JsonReader& reader)
+{
+    std::vector<CursorEvent> events;
+    reader.enterArray("events");
+    while (reader.nextElement()) {
+        try {
+            events.push_back(CursorEvent::read(reader));
+        } catch (const FormatError& error) {
+            throw FormatError("event " + std::to_string(events.size() + 1) + ": " + error.what());
+        }
+    }
+    return events;
+}
+
 } // namespace
 
 CursorData CursorData::fromJson(const Json& document)
@@ -67,62 +81,34 @@ CursorData CursorData::fromJson(const Json& document)
 
 CursorData CursorData::parse(std::string_view text)
 {
-    // Each event becomes a record as soon as the parser has read it and leaves the document
-    // at once: the tree of a long log's events would take about ten times the file's size
-    // in memory, and building and freeing it most of the time of reading the log. The
-    // checks and messages are those of fromJson.
-    std::vector<CursorEvent> events;
-    std::string memberName;
-    bool inEvents = false;
-    const auto take = [&events](const Json& element) {
-        try {
-            events.push_back(CursorEvent::fromJson(element));
-        } catch (const FormatError& error) {
-            throw FormatError("event " + std::to_string(events.size() + 1) + ": " + error.what());
+    // Read straight from the text: each event becomes a record where it stands. A tree of
+    // a long log's events would take about ten times the file's size in memory, and
+    // building and freeing it most of the time of reading the log. The checks and messages
+    // are those of fromJson.
+    JsonReader reader(text);
+    reader.enterObject("the pointer log");
+    std::optional<std::vector<CursorEvent>> events;
+    // The log's other members are numbers: they are kept as they are, anything larger
+    // only by its kind, enough for the check that refuses it.
+    Json members = Json::object();
+    while (const std::optional<std::string_view> key = reader.nextKey()) {
+        if (*key == "events") {
+            events = readEvents(reader); // a later member of the same name replaces an earlier one
+            continue;
         }
-    };
-    using Event = Json::parse_event_t;
-    const Json::parser_callback_t meet = [&](int depth, Event event, Json& parsed) {
-        switch (event) {
-        case Event::key:
-            if (depth == 1) {
-                memberName = parsed.get<std::string>();
-            }
-            return true;
-        case Event::array_start:
-            if (depth == 1 && memberName == "events") {
-                inEvents = true;
-                events.clear(); // a later member of the same name replaces an earlier one
-            }
-            return true;
-        case Event::array_end:
-            if (depth == 1) {
-                inEvents = false;
-                return true;
-            }
-            break;
-        case Event::object_end:
-        case Event::value:
-            break;
-        case Event::object_start:
-            return true;
+        const JsonReader::Kind kind = reader.next();
+        if (kind == JsonReader::Kind::object || kind == JsonReader::Kind::array) {
+            reader.skip();
+            members[std::string(*key)] = kind == JsonReader::Kind::object ? Json::object() : Json::array();
+        } else {
+            members[std::string(*key)] = reader.value();
         }
-        if (inEvents && depth == 2) {
-            take(parsed);
-            return false;
-        }
-        return true;
-    };
-    Json document;
-    try {
-        document = Json::parse(text.begin(), text.end(), meet);
-    } catch (const Json::exception& error) {
-        // As json::parse says it.
-        throw FormatError(std::string("the document is not valid JSON: ") + error.what());
     }
-    json::toObject(document, "the pointer log");
-    json::toArray(json::require(document, "events"), "events");
-    return withMembersOf(document, std::move(events));
+    reader.finish();
+    if (!events) {
+        json::missingMember("events");
+    }
+    return withMembersOf(members, std::move(*events));
 }
 
 CursorData CursorData::read(const std::filesystem::path& file)

@@ -1,5 +1,9 @@
 #include "models/CursorEvent.h"
 
+#include "platform/JsonMembers.h"
+
+#include <array>
+
 namespace tavren {
 
 bool CursorEvent::carriesPosition() const
@@ -20,21 +24,61 @@ bool CursorEvent::startsClick() const
     }
 }
 
-CursorEvent CursorEvent::fromJson(const Json& object)
+namespace {
+
+CursorEvent readEvent(JsonMembers members)
 {
-    json::toObject(object, "event");
+    // The required members, in the order a missing one is reported.
+    constexpr std::array<std::string_view, 6> required{"timestamp", "eventType", "globalX",
+                                                      "globalY",   "relativeX", "relativeY"};
+    std::array<bool, required.size()> present{};
     CursorEvent event;
-    event.timestamp = json::requireDouble(object, "timestamp");
-    event.eventType = json::requireEnum<CursorEventType>(object, "eventType");
-    event.globalX = json::requireDouble(object, "globalX");
-    event.globalY = json::requireDouble(object, "globalY");
-    event.relativeX = json::requireDouble(object, "relativeX");
-    event.relativeY = json::requireDouble(object, "relativeY");
-    event.scrollDeltaX = json::optionalDouble(object, "scrollDeltaX");
-    event.scrollDeltaY = json::optionalDouble(object, "scrollDeltaY");
-    event.cursorType = json::optionalEnum<CursorType>(object, "cursorType");
+    const auto number = [&](std::size_t member, double& target) {
+        target = json::toDouble(members.value(), required[member]);
+        present[member] = true;
+    };
+    // Missing and null alike leave an optional member absent.
+    const auto optionalNumber = [&members](std::optional<double>& target, std::string_view key) {
+        const Json value = members.value();
+        target = value.is_null() ? std::nullopt : std::optional<double>(json::toDouble(value, key));
+    };
+    while (const std::optional<std::string_view> key = members.next()) {
+        if (*key == "timestamp") {
+            number(0, event.timestamp);
+        } else if (*key == "eventType") {
+            event.eventType = json::toEnum<CursorEventType>(members.value(), "eventType");
+            present[1] = true;
+        } else if (*key == "globalX") {
+            number(2, event.globalX);
+        } else if (*key == "globalY") {
+            number(3, event.globalY);
+        } else if (*key == "relativeX") {
+            number(4, event.relativeX);
+        } else if (*key == "relativeY") {
+            number(5, event.relativeY);
+        } else if (*key == "scrollDeltaX") {
+            optionalNumber(event.scrollDeltaX, "scrollDeltaX");
+        } else if (*key == "scrollDeltaY") {
+            optionalNumber(event.scrollDeltaY, "scrollDeltaY");
+        } else if (*key == "cursorType") {
+            const Json value = members.value();
+            event.cursorType =
+                value.is_null() ? std::nullopt : std::optional<CursorType>(json::toEnum<CursorType>(value, "cursorType"));
+        }
+    }
+    for (std::size_t member = 0; member < required.size(); ++member) {
+        if (!present[member]) {
+            json::missingMember(required[member]);
+        }
+    }
     return event;
 }
+
+} // namespace
+
+CursorEvent CursorEvent::fromJson(const Json& object) { return readEvent(JsonMembers(object, "event")); }
+
+CursorEvent CursorEvent::read(JsonReader& reader) { return readEvent(JsonMembers(reader, "event")); }
 
 Json CursorEvent::toJson() const
 {

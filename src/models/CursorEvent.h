@@ -2,6 +2,7 @@
 // One logged pointer event of a recording.
 
 #include "models/CursorType.h"
+#include "platform/JsonReader.h"
 #include "platform/StrictJson.h"
 
 #include <optional>
@@ -50,7 +51,10 @@ struct CursorEvent {
     bool carriesPosition() const;
     bool startsClick() const;
 
+    // Throws FormatError naming the member at fault.
     static CursorEvent fromJson(const Json& object);
+    // The same, straight from the text: the event that starts where `reader` stands.
+    static CursorEvent read(JsonReader& reader);
     Json toJson() const;
 
     bool operator==(const CursorEvent&) const = default;

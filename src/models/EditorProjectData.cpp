@@ -22,16 +22,31 @@ constexpr auto documentFields = std::tuple_cat(std::tuple{Field{"version", &Edit
 
 EditorProjectData EditorProjectData::decode(std::string_view bytes)
 {
-    const Json document = json::parse(bytes);
-    EditorProjectData data = readRecord(document, "the edit document", documentFields);
-    if (const Json* history = json::optional(document, "undoRedoData")) {
-        try {
-            data.undoRedoData = UndoRedoData::fromJson(*history);
-        } catch (const FormatError&) {
-            // The edits stand without their history; losing undo steps is no reason to
-            // refuse the user's work.
+    // Read straight from the text: a big project's document runs to hundreds of megabytes,
+    // whose tree would take several times that and most of the time of reading it.
+    JsonReader reader(bytes);
+    reader.enterObject("the edit document");
+    EditorProjectData data;
+    while (const std::optional<std::string_view> key = reader.nextKey()) {
+        if (*key == "undoRedoData") {
+            data.undoRedoData.reset();
+            if (reader.skipNull()) {
+                continue;
+            }
+            const JsonReader::Mark history = reader.mark();
+            try {
+                data.undoRedoData = UndoRedoData::read(reader);
+            } catch (const FormatError&) {
+                // The edits stand without their history; losing undo steps is no reason to
+                // refuse the user's work. A text that is no JSON is still refused as a whole.
+                data.undoRedoData.reset();
+                reader.skipFrom(history);
+            }
+        } else if (!readMember(reader, *key, data, documentFields)) {
+            reader.skip();
         }
     }
+    reader.finish();
     return data;
 }
 

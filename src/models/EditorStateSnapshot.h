@@ -11,6 +11,7 @@
 #include "models/SharedList.h"
 #include "models/VideoSegment.h"
 #include "models/ZoomKeyframe.h"
+#include "platform/JsonReader.h"
 #include "platform/StrictJson.h"
 
 #include <vector>
@@ -34,6 +35,8 @@ struct EditorStateSnapshot {
     // Every key is optional ({} is the default snapshot); throws FormatError for a value
     // of the wrong type or an unknown option text anywhere inside.
     static EditorStateSnapshot fromJson(const Json& value);
+    // The same, straight from the text: the snapshot that starts where `reader` stands.
+    static EditorStateSnapshot read(JsonReader& reader);
     Json toJson() const;
 
     // Lists compare element by element in order; a NaN playback rate equals nothing.

@@ -14,6 +14,7 @@
 // defaulted operator==, which compares exactly the declared fields.
 
 #include "models/SharedList.h"
+#include "platform/JsonReader.h"
 #include "platform/StrictJson.h"
 
 #include <concepts>
@@ -89,6 +90,34 @@ void read(const Json& value, std::string_view key, T& target)
     }
 }
 
+// Records with a reader of their own that takes them straight from the text.
+template <typename T>
+concept StreamedRecord = requires(JsonReader& reader) {
+    { T::read(reader) } -> std::same_as<T>;
+};
+
+// As read above, straight from the text where `reader` stands: lists element by element,
+// records that can be read so too; any other value is taken as a small tree and read as
+// above.
+template <typename T>
+void read(JsonReader& reader, std::string_view key, T& target)
+{
+    if constexpr (IsOptional<T>::value) {
+        read(reader, key, target.emplace());
+    } else if constexpr (IsList<T>::value) {
+        std::vector<typename T::value_type> elements;
+        reader.enterArray(key);
+        while (reader.nextElement()) {
+            read(reader, key, elements.emplace_back());
+        }
+        target = std::move(elements);
+    } else if constexpr (StreamedRecord<T>) {
+        target = T::read(reader);
+    } else {
+        read(reader.value(), key, target);
+    }
+}
+
 template <typename T>
 Json toJson(const T& value)
 {
@@ -102,7 +131,7 @@ Json toJson(const T& value)
             array.push_back(toJson(element));
         }
         return array;
-    } else if constexpr (NestedRecord<T>) {
+    } else if constexpr (requires { { value.toJson() } -> std::same_as<Json>; }) {
         return value.toJson();
     } else {
         return value;
@@ -134,6 +163,40 @@ Record readRecord(const Json& value, std::string_view what, const std::tuple<Fie
         }
     };
     std::apply([&](const auto&... field) { (readOne(field), ...); }, table);
+    return record;
+}
+
+// Reads the member `key`, whose value `reader` stands before, into its field of `record`;
+// false when the table has no such field (the value is then left where it is).
+template <typename Record, typename... T>
+bool readMember(JsonReader& reader, std::string_view key, Record& record,
+                const std::tuple<Field<Record, T>...>& table)
+{
+    bool known = false;
+    const auto readOne = [&](const auto& field) {
+        if (known || field.key != key) {
+            return;
+        }
+        known = true;
+        if (!reader.skipNull()) {
+            fields::read(reader, field.key, record.*(field.member));
+        }
+    };
+    std::apply([&](const auto&... field) { (readOne(field), ...); }, table);
+    return known;
+}
+
+// As readRecord above, straight from the text where `reader` stands.
+template <typename Record, typename... T>
+Record readRecord(JsonReader& reader, std::string_view what, const std::tuple<Field<Record, T>...>& table)
+{
+    reader.enterObject(what);
+    Record record;
+    while (const std::optional<std::string_view> key = reader.nextKey()) {
+        if (!readMember(reader, *key, record, table)) {
+            reader.skip();
+        }
+    }
     return record;
 }
 

@@ -15,13 +15,33 @@ constexpr std::tuple undoRedoFields{
 
 } // namespace
 
-UndoRedoData UndoRedoData::fromJson(const Json& value)
+UndoRedoData UndoRedoData::read(JsonReader& reader)
 {
+    reader.enterObject("undoRedoData");
+    UndoRedoData history;
     // Unlike the settings records, a history without its stacks is no history at all.
-    for (const char* stack : {"undoStack", "redoStack"}) {
-        json::toArray(json::require(value, stack), stack);
+    bool hasUndoStack = false;
+    bool hasRedoStack = false;
+    while (const std::optional<std::string_view> key = reader.nextKey()) {
+        for (auto [stack, seen] : {std::pair{"undoStack", &hasUndoStack}, {"redoStack", &hasRedoStack}}) {
+            if (*key == stack) {
+                if (reader.next() != JsonReader::Kind::array) {
+                    json::wrongType(stack, "an array");
+                }
+                *seen = true;
+            }
+        }
+        if (!readMember(reader, *key, history, undoRedoFields)) {
+            reader.skip();
+        }
     }
-    return readRecord(value, "undoRedoData", undoRedoFields);
+    if (!hasUndoStack) {
+        json::missingMember("undoStack");
+    }
+    if (!hasRedoStack) {
+        json::missingMember("redoStack");
+    }
+    return history;
 }
 
 Json UndoRedoData::toJson() const { return writeRecord(*this, undoRedoFields); }

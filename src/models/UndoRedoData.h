@@ -3,6 +3,7 @@
 // document.
 
 #include "models/EditorStateSnapshot.h"
+#include "platform/JsonReader.h"
 #include "platform/StrictJson.h"
 
 #include <cstdint>
@@ -16,9 +17,9 @@ struct UndoRedoData {
     std::vector<EditorStateSnapshot> redoStack; // the last is restored by the next redo
     std::optional<EditorStateSnapshot> currentState;
 
-    // Both stacks are required, the current state is optional; throws FormatError, also
-    // for any snapshot inside that fails.
-    static UndoRedoData fromJson(const Json& value);
+    // Straight from the text where `reader` stands. Both stacks are required, the current
+    // state is optional; throws FormatError, also for any snapshot inside that fails.
+    static UndoRedoData read(JsonReader& reader);
     Json toJson() const;
 
     // The history with as many steps as fit in about `bytes` of the edit document: the

@@ -1,5 +1,7 @@
 #include "models/VideoSegment.h"
 
+#include "platform/JsonMembers.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -39,22 +41,57 @@ std::string VideoSegment::durationLabel() const
     return text;
 }
 
-VideoSegment VideoSegment::fromJson(const Json& value)
+namespace {
+
+VideoSegment readSlice(JsonMembers members)
 {
     VideoSegment segment;
-    segment.id = json::requireUuid(value, "id");
-    segment.startTime = json::requireDouble(value, "startTime");
-    segment.endTime = json::requireDouble(value, "endTime");
-    if (const Json* speed = json::optional(value, "speed")) {
-        segment.speed = toSpeed(*speed);
+    bool hasId = false;
+    bool hasStart = false;
+    bool hasEnd = false;
+    while (const std::optional<std::string_view> key = members.next()) {
+        if (*key == "id") {
+            segment.id = json::toUuid(members.value(), "id");
+            hasId = true;
+        } else if (*key == "startTime") {
+            segment.startTime = json::toDouble(members.value(), "startTime");
+            hasStart = true;
+        } else if (*key == "endTime") {
+            segment.endTime = json::toDouble(members.value(), "endTime");
+            hasEnd = true;
+        } else if (*key == "speed") {
+            // Missing and null alike leave the default.
+            if (const Json speed = members.value(); !speed.is_null()) {
+                segment.speed = toSpeed(speed);
+            }
+        } else if (*key == "hideCursor") {
+            if (const Json hide = members.value(); !hide.is_null()) {
+                segment.hideCursor = json::toBool(hide, "hideCursor");
+            }
+        } else if (*key == "microphoneVolume") {
+            if (const Json volume = members.value(); !volume.is_null()) {
+                segment.microphoneVolume = json::toFloat(volume, "microphoneVolume");
+            }
+        } else if (*key == "microphoneMuted") {
+            if (const Json muted = members.value(); !muted.is_null()) {
+                segment.microphoneMuted = json::toBool(muted, "microphoneMuted");
+            }
+        }
     }
-    segment.hideCursor = json::optionalBool(value, "hideCursor").value_or(false);
-    if (const Json* volume = json::optional(value, "microphoneVolume")) {
-        segment.microphoneVolume = json::toFloat(*volume, "microphoneVolume");
+    for (const auto& [present, key] : {std::pair{hasId, "id"}, {hasStart, "startTime"}, {hasEnd, "endTime"}}) {
+        if (!present) {
+            json::missingMember(key);
+        }
     }
-    segment.microphoneMuted = json::optionalBool(value, "microphoneMuted").value_or(false);
     return segment;
 }
+
+} // namespace
+
+// A slice that is no object is refused as a document would be.
+VideoSegment VideoSegment::fromJson(const Json& value) { return readSlice(JsonMembers(value, "the document")); }
+
+VideoSegment VideoSegment::read(JsonReader& reader) { return readSlice(JsonMembers(reader, "the document")); }
 
 Json VideoSegment::toJson() const
 {

@@ -4,6 +4,7 @@
 // Spans that no slice covers are cut out of the result.
 
 #include "models/SegmentSpeed.h"
+#include "platform/JsonReader.h"
 #include "platform/StrictJson.h"
 #include "platform/Uuid.h"
 
@@ -26,6 +27,8 @@ struct VideoSegment {
 
     // Throws FormatError; times are taken as they stand, without order or range checks.
     static VideoSegment fromJson(const Json& value);
+    // The same, straight from the text: the slice that starts where `reader` stands.
+    static VideoSegment read(JsonReader& reader);
     Json toJson() const;
 
     bool operator==(const VideoSegment&) const = default;

@@ -7,11 +7,6 @@
 namespace tavren::json {
 namespace {
 
-[[noreturn]] void wrongType(std::string_view what, std::string_view expected)
-{
-    throw FormatError("\"" + std::string(what) + "\" must be " + std::string(expected));
-}
-
 void checkFinite(const Json& value)
 {
     switch (value.type()) {
@@ -63,6 +58,16 @@ Int toInteger(const Json& value, std::string_view what, std::string_view expecte
 }
 
 } // namespace
+
+void wrongType(std::string_view what, std::string_view expected)
+{
+    throw FormatError("\"" + std::string(what) + "\" must be " + std::string(expected));
+}
+
+void missingMember(std::string_view key)
+{
+    throw FormatError("the required member \"" + std::string(key) + "\" is missing");
+}
 
 Json parse(std::string_view text)
 {
@@ -170,7 +175,7 @@ const Json& require(const Json& object, std::string_view key)
     toObject(object, "the document");
     const auto it = object.find(key);
     if (it == object.end()) {
-        throw FormatError("the required member \"" + std::string(key) + "\" is missing");
+        missingMember(key);
     }
     return *it;
 }
@@ -190,14 +195,19 @@ double requireDouble(const Json& object, std::string_view key) { return toDouble
 std::int64_t requireInt64(const Json& object, std::string_view key) { return toInt64(require(object, key), key); }
 std::string requireString(const Json& object, std::string_view key) { return toString(require(object, key), key); }
 
-Uuid requireUuid(const Json& object, std::string_view key)
+Uuid toUuid(const Json& value, std::string_view what)
 {
-    const std::string text = requireString(object, key);
+    if (!value.is_string()) {
+        wrongType(what, "a string");
+    }
+    const auto& text = value.get_ref<const std::string&>();
     if (auto uuid = Uuid::parse(text)) {
         return *uuid;
     }
-    throw FormatError("\"" + std::string(key) + "\" is not a valid UUID: \"" + text + "\"");
+    throw FormatError("\"" + std::string(what) + "\" is not a valid UUID: \"" + text + "\"");
 }
+
+Uuid requireUuid(const Json& object, std::string_view key) { return toUuid(require(object, key), key); }
 
 namespace {
 template <typename T, typename Reader>

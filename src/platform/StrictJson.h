@@ -42,6 +42,11 @@ std::string dumpCompact(const Json& document);
 // (1.2F is written 1.2, not 1.2000000476837158).
 Json floatNumber(float value);
 
+// The errors of the readers below, for readers that walk a text instead of a tree:
+// "\"what\" must be <expected>" and "the required member \"key\" is missing".
+[[noreturn]] void wrongType(std::string_view what, std::string_view expected);
+[[noreturn]] void missingMember(std::string_view key);
+
 // Value readers; `what` names the value in the error.
 bool toBool(const Json& value, std::string_view what);
 double toDouble(const Json& value, std::string_view what);          // any finite JSON number
@@ -51,6 +56,8 @@ std::int64_t toInt64(const Json& value, std::string_view what);      // a whole 
 std::uint32_t toUInt32(const Json& value, std::string_view what);    // a whole number 0...2^32-1
 std::int32_t toInt32(const Json& value, std::string_view what);
 std::string toString(const Json& value, std::string_view what);
+// A UUID text in its 8-4-4-4-12 form (either letter case).
+Uuid toUuid(const Json& value, std::string_view what);
 const Json& toObject(const Json& value, std::string_view what);
 const Json& toArray(const Json& value, std::string_view what);
 
@@ -74,7 +81,6 @@ bool requireBool(const Json& object, std::string_view key);
 double requireDouble(const Json& object, std::string_view key);
 std::int64_t requireInt64(const Json& object, std::string_view key);
 std::string requireString(const Json& object, std::string_view key);
-// A UUID text in its 8-4-4-4-12 form (either letter case).
 Uuid requireUuid(const Json& object, std::string_view key);
 
 std::optional<bool> optionalBool(const Json& object, std::string_view key);

@@ -144,6 +144,40 @@ TEST(EditorProjectData, AnyOtherFaultFailsTheWholeRead)
     EXPECT_THROW(EditorProjectData::load(project.dir.path()), FileError);
 }
 
+// A saved document keeps its history ahead of "version" and "videoSegments" (keys are
+// sorted): a history found unreadable half way through is passed over whole, and the
+// members after it are read as usual.
+TEST(EditorProjectData, AHistoryUnreadableHalfWayIsPassedOverAndWhatFollowsIsRead)
+{
+    EditorProjectData written = sampleDocument();
+    written.version = 9;
+    const std::vector<std::pair<const char*, std::function<void(Json&)>>> spoils = {
+        {"a snapshot in the middle", [](Json& h) { h["undoStack"][1]["outputAspectRatio"] = "Cinema"; }},
+        {"a slice of a snapshot", [](Json& h) { h["undoStack"][0]["videoSegments"][1]["id"] = "not-a-uuid"; }},
+        {"the last snapshot's last member", [](Json& h) { h["currentState"]["zoomSettings"] = 3; }},
+        {"a stack that is missing", [](Json& h) { h.erase("redoStack"); }},
+        {"a stack that is null", [](Json& h) { h["undoStack"] = nullptr; }},
+        {"no object", [](Json& h) { h = Json::array({1, 2}); }},
+    };
+    ProjectFolder project;
+    for (const auto& [what, spoil] : spoils) {
+        Json document = json::parse(written.encode());
+        spoil(document["undoRedoData"]);
+        const EditorProjectData read = project.load(json::dumpPretty(document));
+        EXPECT_FALSE(read.undoRedoData.has_value()) << what;
+        EXPECT_EQ(read.version, 9) << what;
+        EXPECT_EQ(read.videoSegments, written.videoSegments) << what;
+        EXPECT_EQ(read.zoomKeyframes, written.zoomKeyframes) << what;
+    }
+
+    // Text that is no JSON inside the history still fails the whole read.
+    std::string text = written.encode();
+    const std::size_t stack = text.find("\"redoStack\": [");
+    ASSERT_NE(stack, std::string::npos);
+    text.insert(stack + 14, "1,,");
+    EXPECT_THROW(project.load(text), FormatError);
+}
+
 // Every object's keys, at every depth, in ascending order.
 void expectSortedKeys(const nlohmann::ordered_json& value, const std::string& where)
 {
