@@ -50,6 +50,7 @@ TEST_P(MediaPlayerPictures, ZoomedPartsAtEveryCornerAndEdgeShowTheirFrameToTheEd
     // The video as a 1280 x 720 preview draws it, without padding and with 10 %.
     const QSize views[] = {video.scaled(1280, 720, Qt::KeepAspectRatio), video.scaled(1024, 576, Qt::KeepAspectRatio)};
     int shown = 0;
+    int keyFrame = 0;
     const double zooms[] = {1.25, 1.5, 2.0, 3.5};
     for (std::size_t z = 0; z < std::size(zooms); ++z) {
         const double zoom = zooms[z];
@@ -69,7 +70,11 @@ TEST_P(MediaPlayerPictures, ZoomedPartsAtEveryCornerAndEdgeShowTheirFrameToTheEd
                 const QRect area(QPoint(static_cast<int>(std::lround(fx * (video.width() - part.width()))),
                                         static_cast<int>(std::lround(fy * (video.height() - part.height())))),
                                  part);
-                const int frame = shown % kFrames;
+                // Under the memory checker, the three key frames in turn (one a second), each a
+                // colour of its own: a seek to any other frame decodes every frame before it from
+                // its key frame, which took most of the checker's time.
+                const int frame = brief ? keyFrame * kRate : shown % kFrames;
+                keyFrame = (keyFrame + 1) % 3;
                 ++shown;
                 SCOPED_TRACE(::testing::Message() << recording.name << " zoom " << zoom << " view " << view.width()
                                                   << "x" << view.height() << " area " << area.x() << ","
