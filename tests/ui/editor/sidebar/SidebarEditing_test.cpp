@@ -43,7 +43,15 @@ TEST(SidebarEditing, UndoStepsAndSignalsOfEachControl)
          {{"wallpaper_selected", {{"wallpaper", "macos-5"}}}}},
         {"wallpaper already chosen", none, [](SidebarEditor& e) { tap(e, SidebarPanel::background, "macos-1"); }, 0,
          {{"wallpaper_selected", {{"wallpaper", "macos-1"}}}}},
-        {"random wallpaper", none, [](SidebarEditor& e) { press(e, SidebarPanel::background, "Pick random wallpaper"); },
+        // The draw may give the wallpaper already chosen, which changes nothing and leaves no
+        // step; pressed until it gives another, the presses leave one step in all.
+        {"random wallpaper", none,
+         [](SidebarEditor& e) {
+             const std::string before = e.model.backgroundSettings().selectedWallpaper;
+             for (int i = 0; i < 1000 && e.model.backgroundSettings().selectedWallpaper == before; ++i) {
+                 press(e, SidebarPanel::background, "Pick random wallpaper");
+             }
+         },
          1, {}},
         {"gradient preset", gradient, [](SidebarEditor& e) { tap(e, SidebarPanel::background, "Ocean"); }, 1,
          {{"gradient_selected", {{"gradient", "Ocean"}}}}},
