@@ -20,11 +20,21 @@ trap cleanup EXIT
 
 # --- X server ---------------------------------------------------------------
 if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
-  done
-  Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp +extension COMPOSITE +extension RANDR >/tmp/tavren-xvfb-$$.log 2>&1 &
+  # The server picks a free display number itself and writes it once it listens: two
+  # runs started together would otherwise both find the same number free.
+  # The server resets when its last client leaves, which puts the pointer back in the
+  # middle and drops what a test left on the root between test processes. (Without the
+  # reset, `xdotool mousemove --sync` to where the pointer already is never ended.)
+  display_file=$(mktemp /tmp/tavren-display-XXXXXX)
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp +extension COMPOSITE +extension RANDR \
+    3>"$display_file" >/tmp/tavren-xvfb-$$.log 2>&1 &
   started_pids+=($!)
+  for _ in $(seq 1 100); do
+    [ -s "$display_file" ] && break
+    sleep 0.1
+  done
+  display=":$(head -n 1 "$display_file")"
+  rm -f "$display_file"
   export DISPLAY="$display"
   for _ in $(seq 1 100); do
     xdpyinfo >/dev/null 2>&1 && break
