@@ -127,7 +127,7 @@ void BM_EditOneSlice(benchmark::State& state)
         model.commitEditorChange();
         faster = !faster;
     }
-    state.counters["undo_steps"] = static_cast<double>(model.undoRedoManager().undoStack().size());
+    state.counters["undo_steps"] = static_cast<double>(model.document().undoStepCount());
 }
 
 void BM_UndoOneEdit(benchmark::State& state)
@@ -189,11 +189,11 @@ double worstMainThreadWait(Opening opening)
     return static_cast<double>(worst) / 1e6;
 }
 
-void BM_OpenLongPointerLog(benchmark::State& state)
+// A pointer log of `count` events, moves with a click every 500, written as the tracker
+// writes it.
+void writeLongPointerLog(const fs::path& folder, std::size_t count)
 {
-    Folder folder("pointer");
     std::vector<CursorEvent> events;
-    const auto count = static_cast<std::size_t>(state.range(0));
     events.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         CursorEvent event;
@@ -209,7 +209,13 @@ void BM_OpenLongPointerLog(benchmark::State& state)
         events.push_back(event);
     }
     CursorData(CursorData::currentVersion, Date{700000000}, 0, 0, 1920, 1080, 1, 60, std::move(events))
-        .write(folder.path / CursorData::fileName);
+        .write(folder / CursorData::fileName);
+}
+
+void BM_OpenLongPointerLog(benchmark::State& state)
+{
+    Folder folder("pointer");
+    writeLongPointerLog(folder.path, static_cast<std::size_t>(state.range(0)));
     state.counters["log_mb"] = static_cast<double>(fs::file_size(folder.path / CursorData::fileName)) / 1e6;
     double worst = 0;
     for (auto _ : state) {
@@ -220,6 +226,18 @@ void BM_OpenLongPointerLog(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["max_main_thread_wait_ms"] = worst;
+}
+
+// The same log read alone, on the calling thread: its CPU time is the reading's own cost,
+// which the machine's load does not hide as it does the opening's time.
+void BM_ReadLongPointerLog(benchmark::State& state)
+{
+    Folder folder("pointer-read");
+    writeLongPointerLog(folder.path, static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        const CursorData log = CursorData::read(folder.path / CursorData::fileName);
+        benchmark::DoNotOptimize(log.events().data());
+    }
 }
 
 void BM_OpenLargeEditDocument(benchmark::State& state)
@@ -264,6 +282,7 @@ BENCHMARK(BM_EditOneSlice)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::
 BENCHMARK(BM_UndoOneEdit)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenSlicedProject)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenLongPointerLog)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadLongPointerLog)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenLargeEditDocument)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char** argv)

@@ -3,6 +3,7 @@
 #include "models/ProjectFile.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tavren {
 namespace {
@@ -13,12 +14,24 @@ namespace {
 // admitting about eight hours of movement.
 constexpr std::uint64_t maxFileBytes = 512ull * 1024 * 1024;
 
+// The indices of the events `keep` takes, in time order. A log holds far fewer than 2^32
+// events: its file's cap admits a few million.
 template <typename Keep>
-std::vector<CursorEvent> sortedSelection(const std::vector<CursorEvent>& events, Keep keep)
+std::vector<std::uint32_t> sortedSelection(const std::vector<CursorEvent>& events, Keep keep)
 {
-    std::vector<CursorEvent> selection;
-    std::copy_if(events.begin(), events.end(), std::back_inserter(selection), keep);
-    CursorData::sortEventsByTime(selection);
+    // Counted first: a long log's list is made once, not grown through its doublings.
+    std::vector<std::uint32_t> selection;
+    selection.reserve(static_cast<std::size_t>(std::count_if(events.begin(), events.end(), keep)));
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        if (keep(events[i])) {
+            selection.push_back(static_cast<std::uint32_t>(i));
+        }
+    }
+    const auto earlier = [&events](std::uint32_t a, std::uint32_t b) { return events[a].timestamp < events[b].timestamp; };
+    // The tracker logs in time order: a long log is seldom worth sorting again.
+    if (!std::is_sorted(selection.begin(), selection.end(), earlier)) {
+        std::stable_sort(selection.begin(), selection.end(), earlier);
+    }
     return selection;
 }
 
@@ -36,8 +49,8 @@ CursorData::CursorData(std::int64_t version, Date recordingStartTime, double rec
     , displayScaleFactor_(displayScaleFactor)
     , frameRate_(frameRate)
     , events_(std::move(events))
-    , positionEvents_(sortedSelection(events_, [](const CursorEvent& e) { return e.carriesPosition(); }))
-    , allClickEvents_(sortedSelection(events_, [](const CursorEvent& e) { return e.startsClick(); }))
+    , positionOrder_(sortedSelection(events_, [](const CursorEvent& e) { return e.carriesPosition(); }))
+    , clickOrder_(sortedSelection(events_, [](const CursorEvent& e) { return e.startsClick(); }))
 {
 }
 
@@ -56,9 +69,33 @@ CursorData withMembersOf(const Json& document, std::vector<CursorEvent> events)
                       std::move(events));
 }
 
-std::vector<CursorEvent> readEvents(JsonReader& reader)
+// The most events `text` can hold, so that a long log is read into one block instead of
+// being moved through every doubling of a growing one. Every event is an object with six
+// required members, which take 86 bytes at the least: counting the braces alone would let
+// a text of braces inside strings reserve far more than the text's size.
+std::size_t mostEventsIn(std::string_view text)
+{
+    constexpr std::size_t smallestEvent = 86;
+    const std::size_t most = text.size() / smallestEvent + 1;
+    // memchr passes over the bytes between braces many at a time.
+    std::size_t braces = 0;
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while (braces < most && at < end) {
+        at = static_cast<const char*>(std::memchr(at, '{', static_cast<std::size_t>(end - at)));
+        if (!at) {
+            break;
+        }
+        ++at;
+        ++braces;
+    }
+    return braces;
+}
+
+std::vector<CursorEvent> readEvents(JsonReader& reader, std::size_t expected)
 {
     std::vector<CursorEvent> events;
+    events.reserve(expected);
     reader.enterArray("events");
     while (reader.nextElement()) {
         try {
@@ -93,7 +130,8 @@ CursorData CursorData::parse(std::string_view text)
     Json members = Json::object();
     while (const std::optional<std::string_view> key = reader.nextKey()) {
         if (*key == "events") {
-            events = readEvents(reader); // a later member of the same name replaces an earlier one
+            // A later member of the same name replaces an earlier one.
+            events = readEvents(reader, mostEventsIn(text));
             continue;
         }
         const JsonReader::Kind kind = reader.next();
@@ -133,18 +171,12 @@ Json CursorData::toJson() const
 
 void CursorData::write(const std::filesystem::path& file) const { writeProjectFile(file, toJson(), maxFileBytes); }
 
-void CursorData::sortEventsByTime(std::vector<CursorEvent>& events)
+std::size_t CursorData::InTime::upperBoundIndex(double t) const
 {
-    std::stable_sort(events.begin(), events.end(),
-                     [](const CursorEvent& a, const CursorEvent& b) { return a.timestamp < b.timestamp; });
-}
-
-std::size_t CursorData::upperBoundIndex(const std::vector<CursorEvent>& events, double t)
-{
-    std::size_t lo = 0, hi = events.size();
+    std::size_t lo = 0, hi = size();
     while (lo < hi) {
         const std::size_t mid = lo + (hi - lo) / 2;
-        if (t >= events[mid].timestamp) {
+        if (t >= (*this)[mid].timestamp) {
             lo = mid + 1;
         } else {
             hi = mid;
@@ -155,25 +187,27 @@ std::size_t CursorData::upperBoundIndex(const std::vector<CursorEvent>& events, 
 
 std::optional<double> CursorData::lastPositionTime(double t) const
 {
-    const std::size_t i = upperBoundIndex(positionEvents_, t);
-    return i > 0 ? std::optional<double>(positionEvents_[i - 1].timestamp) : std::nullopt;
+    const InTime positions = positionEvents();
+    const std::size_t i = positions.upperBoundIndex(t);
+    return i > 0 ? std::optional<double>(positions[i - 1].timestamp) : std::nullopt;
 }
 
 std::optional<CursorData::State> CursorData::cursorState(double t) const
 {
-    if (positionEvents_.empty()) {
+    const InTime positions = positionEvents();
+    if (positions.empty()) {
         return std::nullopt;
     }
     auto shapeOf = [](const CursorEvent& e) { return e.cursorType.value_or(CursorType::arrow); };
-    const std::size_t i = upperBoundIndex(positionEvents_, t);
+    const std::size_t i = positions.upperBoundIndex(t);
     if (i == 0) {
-        const CursorEvent& first = positionEvents_.front();
+        const CursorEvent& first = positions.front();
         return State{{first.relativeX, first.relativeY}, shapeOf(first)};
     }
-    const CursorEvent& p = positionEvents_[i - 1];
+    const CursorEvent& p = positions[i - 1];
     State state{{p.relativeX, p.relativeY}, shapeOf(p)};
-    if (i < positionEvents_.size()) {
-        const CursorEvent& n = positionEvents_[i];
+    if (i < positions.size()) {
+        const CursorEvent& n = positions[i];
         const double gap = n.timestamp - p.timestamp;
         if (gap > 0) {
             const double f = (t - p.timestamp) / gap;
@@ -186,13 +220,14 @@ std::optional<CursorData::State> CursorData::cursorState(double t) const
 
 std::vector<CursorEvent> CursorData::clickEvents(double from, double to) const
 {
-    std::size_t i = upperBoundIndex(allClickEvents_, from);
-    while (i > 0 && allClickEvents_[i - 1].timestamp >= from) {
+    const InTime clicks = allClickEvents();
+    std::size_t i = clicks.upperBoundIndex(from);
+    while (i > 0 && clicks[i - 1].timestamp >= from) {
         --i;
     }
     std::vector<CursorEvent> result;
-    for (; i < allClickEvents_.size() && allClickEvents_[i].timestamp <= to; ++i) {
-        result.push_back(allClickEvents_[i]);
+    for (; i < clicks.size() && clicks[i].timestamp <= to; ++i) {
+        result.push_back(clicks[i]);
     }
     return result;
 }
@@ -212,7 +247,7 @@ std::vector<CursorData::ActiveClick> CursorData::activeClicks(double t, double l
 std::vector<double> CursorData::clickTimes(double t) const
 {
     std::vector<double> times;
-    for (const CursorEvent& click : allClickEvents_) {
+    for (const CursorEvent& click : allClickEvents()) {
         if (click.timestamp <= t) {
             times.push_back(click.timestamp);
         }

@@ -55,16 +55,51 @@ public:
     double recordedAreaHeight() const { return recordedAreaHeight_; }
     double displayScaleFactor() const { return displayScaleFactor_; }
     std::int64_t frameRate() const { return frameRate_; }
+    // Some of a log's events in time order (those logged at the same time in the order of
+    // logging), seen where the log holds them: a long log is kept once, not once more for
+    // each order. Valid while the log is.
+    class InTime {
+    public:
+        InTime(const std::vector<CursorEvent>& events, const std::vector<std::uint32_t>& order)
+            : events_(&events), order_(&order)
+        {
+        }
+
+        class Iterator {
+        public:
+            Iterator(const CursorEvent* events, const std::uint32_t* at) : events_(events), at_(at) {}
+            const CursorEvent& operator*() const { return events_[*at_]; }
+            Iterator& operator++()
+            {
+                ++at_;
+                return *this;
+            }
+            bool operator==(const Iterator& other) const { return at_ == other.at_; }
+
+        private:
+            const CursorEvent* events_;
+            const std::uint32_t* at_;
+        };
+
+        std::size_t size() const { return order_->size(); }
+        bool empty() const { return order_->empty(); }
+        const CursorEvent& operator[](std::size_t i) const { return (*events_)[(*order_)[i]]; }
+        const CursorEvent& front() const { return (*this)[0]; }
+        Iterator begin() const { return {events_->data(), order_->data()}; }
+        Iterator end() const { return {events_->data(), order_->data() + order_->size()}; }
+        // The index of the first event later than t (the size when none is).
+        std::size_t upperBoundIndex(double t) const;
+
+    private:
+        const std::vector<CursorEvent>* events_;
+        const std::vector<std::uint32_t>* order_;
+    };
+
     // In the order of logging, not sorted.
     const std::vector<CursorEvent>& events() const { return events_; }
     // Derived from events() and sorted by time; never stored.
-    const std::vector<CursorEvent>& positionEvents() const { return positionEvents_; }
-    const std::vector<CursorEvent>& allClickEvents() const { return allClickEvents_; }
-
-    // Stable ascending sort by time stamp.
-    static void sortEventsByTime(std::vector<CursorEvent>& events);
-    // For a list sorted by time: the index of the first event later than t (the length when none is).
-    static std::size_t upperBoundIndex(const std::vector<CursorEvent>& events, double t);
+    InTime positionEvents() const { return {events_, positionOrder_}; }
+    InTime allClickEvents() const { return {events_, clickOrder_}; }
 
     // Time stamp of the last position event at or before t.
     std::optional<double> lastPositionTime(double t) const;
@@ -90,8 +125,9 @@ private:
     double displayScaleFactor_;
     std::int64_t frameRate_;
     std::vector<CursorEvent> events_;
-    std::vector<CursorEvent> positionEvents_;
-    std::vector<CursorEvent> allClickEvents_;
+    // Indices into events_.
+    std::vector<std::uint32_t> positionOrder_;
+    std::vector<std::uint32_t> clickOrder_;
 };
 
 } // namespace tavren

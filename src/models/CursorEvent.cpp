@@ -34,19 +34,18 @@ CursorEvent readEvent(JsonMembers members)
     std::array<bool, required.size()> present{};
     CursorEvent event;
     const auto number = [&](std::size_t member, double& target) {
-        target = json::toDouble(members.value(), required[member]);
+        target = members.number(required[member]);
         present[member] = true;
     };
     // Missing and null alike leave an optional member absent.
     const auto optionalNumber = [&members](std::optional<double>& target, std::string_view key) {
-        const Json value = members.value();
-        target = value.is_null() ? std::nullopt : std::optional<double>(json::toDouble(value, key));
+        target = members.skipNull() ? std::nullopt : std::optional<double>(members.number(key));
     };
     while (const std::optional<std::string_view> key = members.next()) {
         if (*key == "timestamp") {
             number(0, event.timestamp);
         } else if (*key == "eventType") {
-            event.eventType = json::toEnum<CursorEventType>(members.value(), "eventType");
+            event.eventType = members.option<CursorEventType>("eventType");
             present[1] = true;
         } else if (*key == "globalX") {
             number(2, event.globalX);
@@ -61,9 +60,8 @@ CursorEvent readEvent(JsonMembers members)
         } else if (*key == "scrollDeltaY") {
             optionalNumber(event.scrollDeltaY, "scrollDeltaY");
         } else if (*key == "cursorType") {
-            const Json value = members.value();
-            event.cursorType =
-                value.is_null() ? std::nullopt : std::optional<CursorType>(json::toEnum<CursorType>(value, "cursorType"));
+            event.cursorType = members.skipNull() ? std::nullopt
+                                                  : std::optional<CursorType>(members.option<CursorType>("cursorType"));
         }
     }
     for (std::size_t member = 0; member < required.size(); ++member) {

@@ -1,5 +1,6 @@
 #include "platform/FileIO.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -103,25 +104,34 @@ std::string readFile(const std::filesystem::path& path, std::uint64_t maxBytes)
 {
     struct stat info {};
     const Descriptor fd = openRegularFile(path, info);
+    const auto tooLarge = [&] {
+        return FileError("Couldn't read \"" + path.string() + "\": the file is larger than "
+                         + std::to_string(maxBytes) + " bytes");
+    };
     if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
-        throw FileError("Couldn't read \"" + path.string() + "\": the file is larger than "
-                        + std::to_string(maxBytes) + " bytes");
+        throw tooLarge();
     }
     std::string bytes;
     bytes.resize(static_cast<std::size_t>(info.st_size));
     std::size_t filled = 0;
     while (true) {
         if (filled == bytes.size()) {
-            // The file may have grown since fstat; read on, within the cap.
-            if (bytes.size() >= maxBytes) {
-                char probe;
-                if (readSome(fd.get(), &probe, 1, path) > 0) {
-                    throw FileError("Couldn't read \"" + path.string() + "\": the file is larger than "
-                                    + std::to_string(maxBytes) + " bytes");
-                }
+            // The file may have grown since fstat (or, as in /proc, tells no size); read on,
+            // within the cap. A few bytes read aside say whether it has, before the block is
+            // grown: growing copies the whole text, which for a log of a hundred megabytes
+            // is a good part of reading it.
+            char probe[4096];
+            const std::size_t got = readSome(fd.get(), probe, sizeof probe, path);
+            if (got == 0) {
                 break;
             }
-            bytes.resize(std::min<std::uint64_t>(maxBytes, bytes.size() * 2 + 4096));
+            if (filled + got > maxBytes) {
+                throw tooLarge();
+            }
+            bytes.resize(std::min<std::uint64_t>(maxBytes, std::max(filled + got, bytes.size() * 2 + 4096)));
+            std::memcpy(bytes.data() + filled, probe, got);
+            filled += got;
+            continue;
         }
         const std::size_t got = readSome(fd.get(), bytes.data() + filled, bytes.size() - filled, path);
         if (got == 0) {

@@ -36,6 +36,33 @@ std::optional<std::string_view> JsonMembers::next()
     return std::string_view(member_.key());
 }
 
+double JsonMembers::number(std::string_view what)
+{
+    if (reader_) {
+        taken_ = true;
+        return reader_->decimal(what);
+    }
+    return json::toDouble(*member_, what);
+}
+
+Uuid JsonMembers::uuid(std::string_view what)
+{
+    if (reader_) {
+        taken_ = true;
+        return json::textToUuid(reader_->text(what), what);
+    }
+    return json::toUuid(*member_, what);
+}
+
+bool JsonMembers::skipNull()
+{
+    if (reader_) {
+        taken_ = reader_->skipNull();
+        return taken_;
+    }
+    return member_->is_null();
+}
+
 Json JsonMembers::value()
 {
     if (reader_) {

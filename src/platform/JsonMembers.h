@@ -22,6 +22,23 @@ public:
     std::optional<std::string_view> next();
     // The value of the member just named; at most once per member.
     Json value();
+    // The same for a member that names an option (a string in its enumeration), without
+    // the value's copy.
+    template <typename E>
+    E option(std::string_view what)
+    {
+        if (reader_) {
+            taken_ = true;
+            return json::textToEnum<E>(reader_->text(what), what);
+        }
+        return json::toEnum<E>(*member_, what);
+    }
+    // The same for a member that holds a number, as json::toDouble reads it.
+    double number(std::string_view what);
+    // The same for a member that holds a UUID.
+    Uuid uuid(std::string_view what);
+    // Takes the value of the member just named when it is null, and says so.
+    bool skipNull();
 
 private:
     JsonReader* reader_ = nullptr;

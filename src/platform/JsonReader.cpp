@@ -1,6 +1,7 @@
 #include "platform/JsonReader.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +12,16 @@ namespace tavren {
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The bytes that end a string's plain run, which is taken as it stands: the closing quote,
+// an escape, a control character (refused) and anything beyond ASCII (checked as UTF-8).
+constexpr std::array<bool, 256> endsPlainRun = [] {
+    std::array<bool, 256> ends{};
+    for (std::size_t c = 0; c < ends.size(); ++c) {
+        ends[c] = c == '"' || c == '\\' || c < 0x20 || c >= 0x80;
+    }
+    return ends;
+}();
 
 // The length of the well-formed UTF-8 sequence that starts `text` (RFC 3629: no overlong
 // forms, no surrogates, nothing above U+10FFFF), or 0 when there is none.
@@ -154,17 +165,13 @@ std::string_view JsonReader::string(std::string& scratch)
     ++position_; // the opening quote
     const std::size_t start = position_;
     // Most strings hold neither escapes nor anything beyond ASCII: they are read in place.
-    while (position_ < text_.size()) {
-        const auto c = static_cast<unsigned char>(text_[position_]);
-        if (c == '"') {
-            ++position_;
-            fresh_ = false;
-            return text_.substr(start, position_ - 1 - start);
-        }
-        if (c == '\\' || c < 0x20 || c >= 0x80) {
-            break;
-        }
+    while (position_ < text_.size() && !endsPlainRun[static_cast<unsigned char>(text_[position_])]) {
         ++position_;
+    }
+    if (position_ < text_.size() && text_[position_] == '"') {
+        ++position_;
+        fresh_ = false;
+        return text_.substr(start, position_ - 1 - start);
     }
     scratch.assign(text_.substr(start, position_ - start));
     const auto hexUnit = [this]() -> std::uint32_t {
@@ -266,11 +273,10 @@ std::string_view JsonReader::string(std::string& scratch)
     }
 }
 
-Json JsonReader::number()
+std::string_view JsonReader::numberText(bool& whole)
 {
     const std::size_t start = position_;
-    const bool negative = peek() == '-';
-    if (negative) {
+    if (peek() == '-') {
         ++position_;
     }
     const auto digits = [this] {
@@ -286,7 +292,7 @@ Json JsonReader::number()
     } else {
         digits();
     }
-    bool whole = true;
+    whole = true;
     if (!atEnd() && peek() == '.') {
         whole = false;
         ++position_;
@@ -301,11 +307,31 @@ Json JsonReader::number()
         digits();
     }
     fresh_ = false;
-    const char* first = text_.data() + start;
-    const char* last = text_.data() + position_;
+    return text_.substr(start, position_ - start);
+}
+
+double JsonReader::finiteDouble(std::string_view token)
+{
+    double value = 0;
+    if (std::from_chars(token.data(), token.data() + token.size(), value).ec == std::errc::result_out_of_range) {
+        value = outOfRangeNumber(token);
+    }
+    if (!std::isfinite(value)) {
+        position_ = static_cast<std::size_t>(token.data() - text_.data());
+        fail("a number is too large");
+    }
+    return value;
+}
+
+Json JsonReader::number()
+{
+    bool whole = false;
+    const std::string_view token = numberText(whole);
+    const char* first = token.data();
+    const char* last = token.data() + token.size();
     // Whole numbers stay whole while they fit in 64 bits, as in json::parse's trees.
     if (whole) {
-        if (negative) {
+        if (token.front() == '-') {
             std::int64_t value = 0;
             if (std::from_chars(first, last, value).ec == std::errc{}) {
                 return value;
@@ -317,15 +343,7 @@ Json JsonReader::number()
             }
         }
     }
-    double value = 0;
-    if (std::from_chars(first, last, value).ec == std::errc::result_out_of_range) {
-        value = outOfRangeNumber(text_.substr(start, position_ - start));
-    }
-    if (!std::isfinite(value)) {
-        position_ = start;
-        fail("a number is too large");
-    }
-    return value;
+    return finiteDouble(token);
 }
 
 void JsonReader::startValue()
@@ -436,6 +454,25 @@ Json JsonReader::value()
         return nullptr;
     }
     return nullptr;
+}
+
+std::string_view JsonReader::text(std::string_view what)
+{
+    if (next() != Kind::string) {
+        json::wrongType(what, "a string");
+    }
+    return string(scratch_);
+}
+
+double JsonReader::decimal(std::string_view what)
+{
+    if (next() != Kind::number) {
+        json::wrongType(what, "a number");
+    }
+    bool whole = false;
+    const double value = finiteDouble(numberText(whole));
+    // A tree keeps "-0" as the whole number 0, which becomes +0.0 as a double.
+    return whole && value == 0 ? 0.0 : value;
 }
 
 void JsonReader::skip()

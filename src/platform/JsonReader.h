@@ -44,6 +44,12 @@ public:
 
     // The value here: a scalar as it is, an object or array as a tree of its own.
     Json value();
+    // The string here, or FormatError "\"what\" must be a string"; valid until the
+    // reader takes another value.
+    std::string_view text(std::string_view what);
+    // The number here as a double, as json::toDouble makes of it in a tree, or
+    // FormatError "\"what\" must be a number"; no Json is built for it.
+    double decimal(std::string_view what);
     // Passes over the value here.
     void skip();
     // Takes a null and says so; anything else stays.
@@ -72,6 +78,10 @@ private:
     void literal(std::string_view word);
     // The string starting here, in place, or unescaped into `scratch` when it has escapes.
     std::string_view string(std::string& scratch);
+    // Takes the number here and says whether it is written whole (no fraction, no exponent).
+    std::string_view numberText(bool& whole);
+    // The number `token` (taken from the text) names, refused when no double holds it.
+    double finiteDouble(std::string_view token);
     Json number();
     // Takes a scalar or opens a container.
     void startValue();

@@ -200,11 +200,15 @@ Uuid toUuid(const Json& value, std::string_view what)
     if (!value.is_string()) {
         wrongType(what, "a string");
     }
-    const auto& text = value.get_ref<const std::string&>();
+    return textToUuid(value.get_ref<const std::string&>(), what);
+}
+
+Uuid textToUuid(std::string_view text, std::string_view what)
+{
     if (auto uuid = Uuid::parse(text)) {
         return *uuid;
     }
-    throw FormatError("\"" + std::string(what) + "\" is not a valid UUID: \"" + text + "\"");
+    throw FormatError("\"" + std::string(what) + "\" is not a valid UUID: \"" + std::string(text) + "\"");
 }
 
 Uuid requireUuid(const Json& object, std::string_view key) { return toUuid(require(object, key), key); }

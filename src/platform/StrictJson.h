@@ -58,17 +58,24 @@ std::int32_t toInt32(const Json& value, std::string_view what);
 std::string toString(const Json& value, std::string_view what);
 // A UUID text in its 8-4-4-4-12 form (either letter case).
 Uuid toUuid(const Json& value, std::string_view what);
+Uuid textToUuid(std::string_view text, std::string_view what);
 const Json& toObject(const Json& value, std::string_view what);
 const Json& toArray(const Json& value, std::string_view what);
+
+// The option a text names; `what` names the value in the error.
+template <typename E>
+E textToEnum(std::string_view text, std::string_view what)
+{
+    if (auto parsed = enumFromText<E>(text)) {
+        return *parsed;
+    }
+    throw FormatError("\"" + std::string(what) + "\" has an unknown value \"" + std::string(text) + "\"");
+}
 
 template <typename E>
 E toEnum(const Json& value, std::string_view what)
 {
-    const std::string text = toString(value, what);
-    if (auto parsed = enumFromText<E>(text)) {
-        return *parsed;
-    }
-    throw FormatError("\"" + std::string(what) + "\" has an unknown value \"" + text + "\"");
+    return textToEnum<E>(toString(value, what), what);
 }
 
 // A member that must be present (null counts as a wrong type for the reader that follows).

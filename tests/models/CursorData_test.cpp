@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 using namespace tavren;
 
@@ -34,7 +35,8 @@ CursorData logOf(std::vector<CursorEvent> events)
     return CursorData(2, Date{700000000.25}, 100, 50, 1280, 720, 2, 60, std::move(events));
 }
 
-std::vector<double> timesOf(const std::vector<CursorEvent>& events)
+template <typename Events>
+std::vector<double> timesOf(const Events& events)
 {
     std::vector<double> times;
     for (const auto& e : events) {
@@ -213,6 +215,21 @@ TEST(CursorData, DerivedListsAreSortedStablyAndLeaveEventsInLoggedOrder)
     EXPECT_EQ(timesOf(log.allClickEvents()), (std::vector<double>{0.5, 1, 1.5, 2}));
 }
 
+// The sorted lists are seen through the log that holds them: a copy or a moved log answers
+// on its own once the first has gone.
+TEST(CursorData, CopiedAndMovedLogsAnswerOnTheirOwn)
+{
+    std::optional<CursorData> first = logOf({event(2, T::move, 20), event(1, T::leftClickDown, 10)});
+    const CursorData copy = *first;
+    const CursorData moved = std::move(*first);
+    first.reset();
+    for (const CursorData* log : {&copy, &moved}) {
+        EXPECT_EQ(timesOf(log->positionEvents()), (std::vector<double>{1, 2}));
+        EXPECT_EQ(timesOf(log->allClickEvents()), (std::vector<double>{1}));
+        EXPECT_EQ(log->cursorState(1.5)->position, QPointF(15, 0));
+    }
+}
+
 TEST(CursorData, EmptyOrPositionlessLogsAnswerNothing)
 {
     for (const CursorData& log : {logOf({}), logOf({event(1, T::scroll), event(2, T::leftClickUp), event(3, T::rightClickUp)})}) {
@@ -227,12 +244,12 @@ TEST(CursorData, EmptyOrPositionlessLogsAnswerNothing)
 
 TEST(CursorData, UpperBoundIndexFindsTheFirstLaterEvent)
 {
-    const std::vector<CursorEvent> list{event(1, T::move), event(2, T::move), event(2, T::move), event(4, T::move)};
+    const CursorData log = logOf({event(1, T::move), event(2, T::move), event(2, T::move), event(4, T::move)});
     const std::pair<double, std::size_t> cases[] = {{0, 0}, {1, 1}, {1.5, 1}, {2, 3}, {3.9, 3}, {4, 4}, {99, 4}};
     for (const auto& [t, index] : cases) {
-        EXPECT_EQ(CursorData::upperBoundIndex(list, t), index) << t;
+        EXPECT_EQ(log.positionEvents().upperBoundIndex(t), index) << t;
     }
-    EXPECT_EQ(CursorData::upperBoundIndex({}, 5), 0u);
+    EXPECT_EQ(logOf({}).positionEvents().upperBoundIndex(5), 0u);
 }
 
 TEST(CursorData, CursorStateInterpolatesBetweenPositionEvents)

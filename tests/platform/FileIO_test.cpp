@@ -12,6 +12,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -90,6 +92,19 @@ TEST(FileIO, ReadRefusesWhatIsNotASmallRegularFile)
     EXPECT_EQ(readFile(dir / "big", 2048).size(), 2048u);
     EXPECT_FALSE(isRegularFile(fifo));
     EXPECT_TRUE(isRegularFile(dir / "big"));
+}
+
+// Files under /proc say they are empty and hold more: what follows the size fstat gave is
+// read on, within the cap.
+TEST(FileIO, ReadTakesWhatFollowsTheSizeTheFileTold)
+{
+    const std::filesystem::path file = "/proc/self/environ";
+    std::ifstream stream(file, std::ios::binary);
+    const std::string expected{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(readFile(file, 1 << 20), expected);
+    EXPECT_EQ(readFile(file, expected.size()), expected);
+    EXPECT_THROW(readFile(file, expected.size() - 1), FileError);
 }
 
 namespace {

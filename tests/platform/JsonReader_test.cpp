@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -88,6 +90,9 @@ TEST(JsonReader, AcceptsAndRefusesExactlyWhatTheTreeParserDoes)
         R"({"a": {"b": [1, {"c": null}]}, "d": "e"})", R"({"a": 1, "a": 2})", "[1,]", "[,1]", "[1 2]", "[1,,2]",
         R"({"a":1,})", "{,}", R"({"a" 1})", R"({"a":})", "{1:2}", R"({"a":1 "b":2})", "[}", "{]", "[", "{",
         "[1] x", "[1] [2]", "", "   ", "\f1", "\xef\xbb\xbf[1]", "\xef\xbb[1]", "\xef[1]", "[\xef\xbb\xbf" "1]",
+        // runs of indentation, whole and broken within eight bytes
+        "{\n            \"a\":        [\n                1,\t\t        \r\n        2]}", "[1,       x]",
+        "[1,        \f2]", "[1]                ", "[1]            x", "[1,               \"a\"]",
     };
     for (const char* text : texts) {
         expectSameAsTreeParser(text);
@@ -214,6 +219,42 @@ TEST(JsonReader, MemberNamesWithEscapesStayWhileTheirValueIsRead)
     ASSERT_EQ(reader.nextKey(), "b");
     EXPECT_EQ(reader.value(), Json::parse(R"({"inner\n": 1})"));
     EXPECT_EQ(reader.nextKey(), std::nullopt);
+}
+
+TEST(JsonReader, NumbersReadAsDoublesMatchTheTreesDoubles)
+{
+    // Whole numbers a tree keeps as integers ("-0" becomes the integer 0, so +0.0) and
+    // those past 64 bits, beside fractions and exponents at the ends of the range.
+    const char* const numbers[] = {
+        "0", "-0", "-0.0", "0e5", "-0E-2", "1", "-1", "0.1", "1e2", "1E+2", "2.5e-3",
+        "9007199254740993", "-9007199254740993", "9223372036854775807", "-9223372036854775808",
+        "18446744073709551615", "18446744073709551616", "-9223372036854775809", "123456789012345678901234567890",
+        "1.7976931348623157e308", "4.9e-324", "1e-400", "-1e-400",
+    };
+    for (const char* number : numbers) {
+        const double fromTree = json::toDouble(json::parse(number), "n");
+        JsonReader reader(number);
+        const double read = reader.decimal("n");
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(fromTree)) << number;
+        EXPECT_NO_THROW(reader.finish()) << number;
+    }
+    // Any other value is refused as the tree's reader refuses it; a number no double
+    // holds is refused as bad JSON.
+    const std::pair<const char*, const char*> refused[] = {
+        {R"("1")", "\"n\" must be a number"}, {"null", "\"n\" must be a number"},
+        {"true", "\"n\" must be a number"},   {"[1]", "\"n\" must be a number"},
+        {"{}", "\"n\" must be a number"},     {"1e400", "not valid JSON: a number is too large"},
+        {"-", "not valid JSON: a number lacks a digit"},
+    };
+    for (const auto& [text, message] : refused) {
+        JsonReader reader(text);
+        try {
+            reader.decimal("n");
+            ADD_FAILURE() << text;
+        } catch (const FormatError& error) {
+            EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << text << ": " << error.what();
+        }
+    }
 }
 
 } // namespace
