@@ -7,7 +7,7 @@
 namespace tavren {
 
 EditorViewModel::EditorViewModel(EditorServices services, QObject* parent)
-    : QObject(parent), services_(std::move(services)), undoRedoManager_(this)
+    : QObject(parent), services_(std::move(services))
 {
 }
 
@@ -105,7 +105,7 @@ EditorViewModel::~EditorViewModel()
 
 void EditorViewModel::setVideoSegments(std::vector<VideoSegment> value)
 {
-    if (changeValue(videoSegments_, std::move(value))) {
+    if (!document_.set(&EditorStateSnapshot::videoSegments, std::move(value)).empty()) {
         forgetSliceDerivations();
         announce(Field::videoSegments);
     }
@@ -115,20 +115,19 @@ void EditorViewModel::setVideoSegments(std::vector<VideoSegment> value)
 void EditorViewModel::forgetSliceDerivations()
 {
     sliceTimeline_.reset();
-    sharedSegments_.reset();
 }
 
 const SliceTimeline& EditorViewModel::sliceTimeline() const
 {
     if (!sliceTimeline_) {
-        sliceTimeline_ = std::make_shared<SliceTimeline>(videoSegments_);
+        sliceTimeline_ = std::make_shared<SliceTimeline>(videoSegments());
     }
     return *sliceTimeline_;
 }
 
 void EditorViewModel::setZoomKeyframes(std::vector<ZoomKeyframe> value)
 {
-    assign(zoomKeyframes_, std::move(value), Field::zoomKeyframes);
+    writeDocument(&EditorStateSnapshot::zoomKeyframes, std::move(value), Field::zoomKeyframes);
     zoomKeyframesDidChange();
 }
 
@@ -144,13 +143,18 @@ void EditorViewModel::setActiveClickEffects(std::vector<ClickEffect> value)
 
 void EditorViewModel::setCameraSettings(CameraSettings value)
 {
-    assign(cameraSettings_, std::move(value), Field::cameraSettings);
-    if (!cameraSettings_.followsFace) {
+    writeDocument(&EditorStateSnapshot::cameraSettings, std::move(value), Field::cameraSettings);
+    cameraSettingsDidChange();
+}
+
+void EditorViewModel::cameraSettingsDidChange()
+{
+    if (!cameraSettings().followsFace) {
         return;
     }
     // Following a face needs room to move the crop.
-    if (cameraSettings_.cropZoom < 1.5) {
-        CameraSettings raised = cameraSettings_;
+    if (cameraSettings().cropZoom < 1.5) {
+        CameraSettings raised = cameraSettings();
         raised.cropZoom = 2.0;
         setCameraSettings(raised);
         return;
@@ -166,17 +170,17 @@ void EditorViewModel::setFaceTrackTask(std::shared_ptr<FaceTrackTask> task)
 
 void EditorViewModel::editSegment(std::size_t index, const std::function<void(VideoSegment&)>& edit)
 {
-    const VideoSegment before = videoSegments_[index];
-    edit(videoSegments_[index]);
-    const VideoSegment& after = videoSegments_[index];
+    const VideoSegment before = videoSegments()[index];
+    VideoSegment after = before;
+    edit(after);
+    document_.edit([&](EditorStateSnapshot& value) { value.videoSegments[index] = after; });
     if (sliceTimeline_ && after.id == before.id && after.startTime == before.startTime &&
         after.endTime == before.endTime) {
         // Only how the slice plays changed: its place on the timeline holds.
         if (sliceTimeline_.use_count() > 1) {
             sliceTimeline_ = std::make_shared<SliceTimeline>(*sliceTimeline_);
         }
-        sliceTimeline_->restyle(videoSegments_, index);
-        sharedSegments_.reset();
+        sliceTimeline_->restyle(videoSegments(), index);
     } else {
         forgetSliceDerivations();
     }
@@ -186,7 +190,9 @@ void EditorViewModel::editSegment(std::size_t index, const std::function<void(Vi
 
 void EditorViewModel::editZoomKeyframe(std::size_t index, const std::function<void(ZoomKeyframe&)>& edit)
 {
-    edit(zoomKeyframes_[index]);
+    ZoomKeyframe frame = zoomKeyframes()[index];
+    edit(frame);
+    document_.edit([&](EditorStateSnapshot& value) { value.zoomKeyframes[index] = frame; });
     announce(Field::zoomKeyframes);
     zoomKeyframesDidChange();
 }
@@ -212,7 +218,7 @@ std::optional<std::size_t> EditorViewModel::segmentIndex(const Uuid& id) const
 
 std::optional<std::size_t> EditorViewModel::zoomKeyframeIndex(const Uuid& id) const
 {
-    return firstIndexWithId(zoomKeyframes_, id);
+    return firstIndexWithId(zoomKeyframes(), id);
 }
 
 void EditorViewModel::segmentsDidChange()
@@ -247,7 +253,7 @@ void EditorViewModel::signal(std::string_view event, SignalParameters parameters
 
 Size EditorViewModel::aspectDimensions() const
 {
-    const QSizeF proportions = aspectRatioProportions(outputAspectRatio_, QSizeF(videoSize_.width, videoSize_.height));
+    const QSizeF proportions = aspectRatioProportions(outputAspectRatio(), QSizeF(videoSize_.width, videoSize_.height));
     return {proportions.width(), proportions.height()};
 }
 
@@ -263,7 +269,7 @@ std::vector<TimeRange> EditorViewModel::cutRanges() const
     if (sorted.empty()) {
         return {};
     }
-    const auto at = [this, &sorted](std::size_t i) -> const VideoSegment& { return videoSegments_[sorted[i]]; };
+    const auto at = [this, &sorted](std::size_t i) -> const VideoSegment& { return videoSegments()[sorted[i]]; };
     std::vector<TimeRange> cuts;
     if (at(0).startTime > tolerance) {
         cuts.push_back({0, at(0).startTime});
@@ -287,7 +293,7 @@ std::optional<VideoSegment> EditorViewModel::segmentAtCurrentTime() const
 {
     const double t = contentTimeOfPlayer(currentTime_);
     if (const VideoSegment* piece = sliceTimeline().playedAt(t)) {
-        return videoSegments_[*segmentIndex(piece->id)];
+        return videoSegments()[*segmentIndex(piece->id)];
     }
     return std::nullopt;
 }
@@ -316,7 +322,7 @@ double EditorViewModel::sourceDuration() const
 
 double EditorViewModel::keptEnd() const
 {
-    return videoSegments_.empty() ? sourceDuration() : displayDuration();
+    return videoSegments().empty() ? sourceDuration() : displayDuration();
 }
 
 } // namespace tavren

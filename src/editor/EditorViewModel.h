@@ -28,6 +28,7 @@
 #include "editor/EditorStateFile.h"
 #include "editor/EditorStateWriter.h"
 #include "editor/EditorWarning.h"
+#include "editor/ProjectDocument.h"
 #include "editor/SoundLibrary.h"
 #include "models/BackgroundSettings.h"
 #include "models/CursorData.h"
@@ -39,7 +40,6 @@
 #include "models/RecordingMetadata.h"
 #include "models/SidebarPanel.h"
 #include "models/TimeRange.h"
-#include "models/UndoRedoManager.h"
 #include "models/VideoSegment.h"
 #include "models/ZoomKeyframe.h"
 #include "platform/AnalyticsClient.h"
@@ -90,8 +90,12 @@ struct EditorServices {
     // result back through postTo.
     std::function<void(std::function<void()>)> runWaveformReading = runInBackground;
     // Where opening reads and parses the project's files, off the main thread; the work
-    // owns what it uses and hands its result back through postTo.
-    std::function<void(std::function<void()>)> readProjectFolder = runInBackground;
+    // owns what it uses and hands its result back through postTo. The user asked for the
+    // project and watches it load: the reading runs at the user's own priority, not behind
+    // whatever else keeps a busy machine's cores, as the background pool's would.
+    std::function<void(std::function<void()>)> readProjectFolder = [](std::function<void()> work) {
+        WorkerPool::shared(TaskPriority::userInitiated).post(std::move(work));
+    };
     // The edit document that every edit, undo and redo saves is written on a thread of the
     // view model's own when set, else before the edit returns.
     bool savesInBackground = true;
@@ -124,7 +128,9 @@ public:
     const EditorServices& services() const { return services_; }
     ~EditorViewModel() override;
 
-    UndoRedoManager& undoRedoManager() { return undoRedoManager_; }
+    // Every edit of the project and its undo history.
+    ProjectDocument& document() { return document_; }
+    const ProjectDocument& document() const { return document_; }
 
     // ---- Stored fields -------------------------------------------------------------------
     bool isLoaded() const { return isLoaded_; }
@@ -145,11 +151,11 @@ public:
     void setCurrentTime(double value) { assign(currentTime_, value, Field::currentTime); }
     bool isPlaying() const { return isPlaying_; }
     void setIsPlaying(bool value) { assign(isPlaying_, value, Field::isPlaying); }
-    float playbackRate() const { return playbackRate_; }
-    void setPlaybackRate(float value) { assign(playbackRate_, value, Field::playbackRate); }
+    float playbackRate() const { return document_.value().playbackRate; }
+    void setPlaybackRate(float value) { writeDocument(&EditorStateSnapshot::playbackRate, value, Field::playbackRate); }
     std::optional<double> timelineVisibleSeconds() const { return timelineVisibleSeconds_; }
     void setTimelineVisibleSeconds(std::optional<double> value) { assign(timelineVisibleSeconds_, value, Field::timelineVisibleSeconds); }
-    const std::vector<VideoSegment>& videoSegments() const { return videoSegments_; }
+    const std::vector<VideoSegment>& videoSegments() const { return document_.value().videoSegments.items(); }
     void setVideoSegments(std::vector<VideoSegment> value);
     std::optional<Uuid> selectedSegmentId() const { return selectedSegmentId_; }
     void setSelectedSegmentId(std::optional<Uuid> value) { assign(selectedSegmentId_, value, Field::selectedSegmentId); }
@@ -167,11 +173,11 @@ public:
     void setPreviousSidebarPanel(std::optional<SidebarPanel> value) { assign(previousSidebarPanel_, value, Field::previousSidebarPanel); }
     std::optional<Uuid> selectedZoomKeyframeId() const { return selectedZoomKeyframeId_; }
     void setSelectedZoomKeyframeId(std::optional<Uuid> value) { assign(selectedZoomKeyframeId_, value, Field::selectedZoomKeyframeId); }
-    const CursorSettings& cursorSettings() const { return cursorSettings_; }
-    void setCursorSettings(CursorSettings value) { assign(cursorSettings_, std::move(value), Field::cursorSettings); }
-    const AnimationSettings& animationSettings() const { return animationSettings_; }
-    void setAnimationSettings(AnimationSettings value) { assign(animationSettings_, value, Field::animationSettings); }
-    const CameraSettings& cameraSettings() const { return cameraSettings_; }
+    const CursorSettings& cursorSettings() const { return document_.value().cursorSettings; }
+    void setCursorSettings(CursorSettings value) { writeDocument(&EditorStateSnapshot::cursorSettings, std::move(value), Field::cursorSettings); }
+    const AnimationSettings& animationSettings() const { return document_.value().animationSettings; }
+    void setAnimationSettings(AnimationSettings value) { writeDocument(&EditorStateSnapshot::animationSettings, value, Field::animationSettings); }
+    const CameraSettings& cameraSettings() const { return document_.value().cameraSettings; }
     void setCameraSettings(CameraSettings value);
     const std::optional<FaceTrack>& faceTrack() const { return faceTrack_; }
     void setFaceTrack(std::optional<FaceTrack> value) { assign(faceTrack_, std::move(value), Field::faceTrack); }
@@ -180,13 +186,13 @@ public:
     // The running or finished face tracking; the export waits for its result. Its last
     // owner cancels it and waits for its thread.
     const std::shared_ptr<FaceTrackTask>& faceTrackTask() const { return faceTrackTask_; }
-    const BackgroundSettings& backgroundSettings() const { return backgroundSettings_; }
-    void setBackgroundSettings(BackgroundSettings value) { assign(backgroundSettings_, std::move(value), Field::backgroundSettings); }
-    OutputAspectRatio outputAspectRatio() const { return outputAspectRatio_; }
-    void setOutputAspectRatio(OutputAspectRatio value) { assign(outputAspectRatio_, value, Field::outputAspectRatio); }
-    const ZoomSettings& zoomSettings() const { return zoomSettings_; }
-    void setZoomSettings(ZoomSettings value) { assign(zoomSettings_, std::move(value), Field::zoomSettings); }
-    const std::vector<ZoomKeyframe>& zoomKeyframes() const { return zoomKeyframes_; }
+    const BackgroundSettings& backgroundSettings() const { return document_.value().backgroundSettings; }
+    void setBackgroundSettings(BackgroundSettings value) { writeDocument(&EditorStateSnapshot::backgroundSettings, std::move(value), Field::backgroundSettings); }
+    OutputAspectRatio outputAspectRatio() const { return document_.value().outputAspectRatio; }
+    void setOutputAspectRatio(OutputAspectRatio value) { writeDocument(&EditorStateSnapshot::outputAspectRatio, value, Field::outputAspectRatio); }
+    const ZoomSettings& zoomSettings() const { return document_.value().zoomSettings; }
+    void setZoomSettings(ZoomSettings value) { writeDocument(&EditorStateSnapshot::zoomSettings, std::move(value), Field::zoomSettings); }
+    const std::vector<ZoomKeyframe>& zoomKeyframes() const { return document_.value().zoomKeyframes.items(); }
     void setZoomKeyframes(std::vector<ZoomKeyframe> value);
     Point cursorPosition() const { return cursorPosition_; }
     void setCursorPosition(Point value) { assign(cursorPosition_, value, Field::cursorPosition); }
@@ -206,8 +212,8 @@ public:
     void setHasCameraRecording(bool value) { assign(hasCameraRecording_, value, Field::hasCameraRecording); }
     bool hasMicrophoneRecording() const { return hasMicrophoneRecording_; }
     void setHasMicrophoneRecording(bool value) { assign(hasMicrophoneRecording_, value, Field::hasMicrophoneRecording); }
-    bool isMicrophoneMuted() const { return isMicrophoneMuted_; }
-    void setIsMicrophoneMuted(bool value) { assign(isMicrophoneMuted_, value, Field::isMicrophoneMuted); }
+    bool isMicrophoneMuted() const { return document_.value().isMicrophoneMuted; }
+    void setIsMicrophoneMuted(bool value) { writeDocument(&EditorStateSnapshot::isMicrophoneMuted, value, Field::isMicrophoneMuted); }
     const std::vector<float>& audioWaveformSamples() const { return audioWaveformSamples_; }
     void setAudioWaveformSamples(std::vector<float> value) { assign(audioWaveformSamples_, std::move(value), Field::audioWaveformSamples); }
     const std::optional<std::filesystem::path>& microphoneAudioURL() const { return microphoneAudioURL_; }
@@ -216,8 +222,8 @@ public:
     void setKeyboardData(std::optional<KeyboardData> value) { replace(keyboardData_, std::move(value), Field::keyboardData); }
     bool hasKeyboardData() const { return hasKeyboardData_; }
     void setHasKeyboardData(bool value) { assign(hasKeyboardData_, value, Field::hasKeyboardData); }
-    const KeyboardSettings& keyboardSettings() const { return keyboardSettings_; }
-    void setKeyboardSettings(KeyboardSettings value) { assign(keyboardSettings_, value, Field::keyboardSettings); }
+    const KeyboardSettings& keyboardSettings() const { return document_.value().keyboardSettings; }
+    void setKeyboardSettings(KeyboardSettings value) { writeDocument(&EditorStateSnapshot::keyboardSettings, value, Field::keyboardSettings); }
 
     // ---- Derived values ------------------------------------------------------------------
     // What the slices make of the timeline, worked out once per change of the slices; the
@@ -278,8 +284,6 @@ public:
     // from the main thread and applies what it read.
     void loadEditorState();
     void applyEditorState(EditorStateFile file);
-    EditorStateSnapshot makeSnapshot() const;
-    void applySnapshot(const EditorStateSnapshot& snapshot);
     void afterUndoRedo();
     // The zoom frames of a fresh recording, as one undo step.
     void createZoomsAutomatically();
@@ -416,6 +420,14 @@ private:
             announce(announced);
         }
     }
+    // Writes one member of the edit document, announcing it when it changed.
+    template <typename T, typename U>
+    void writeDocument(T EditorStateSnapshot::*member, U&& value, Field announced)
+    {
+        if (!document_.set(member, std::forward<U>(value)).empty()) {
+            announce(announced);
+        }
+    }
     template <typename T, typename U>
     void replace(T& field, U&& value, Field announced)
     {
@@ -445,7 +457,12 @@ private:
     void readWaveformOutline(const std::filesystem::path& microphoneFile);
     void stopWaveformReading();
     void drawWaveform();
-    void restoreHistoryStep(const std::optional<EditorStateSnapshot>& snapshot);
+    // Announces the fields in which the shown document differs from `before`, each followed by
+    // its hook, as their setters would.
+    void showDocumentChanges(const EditorStateSnapshot& before);
+    // Shows the value an undo or redo step put back, when it did.
+    void restoreHistoryStep(const std::function<std::optional<DocumentParts>()>& step);
+    void cameraSettingsDidChange();
     void setPlayerRanges(std::optional<std::vector<TimeRange>> ranges);
     void writeEditorState(bool inBackground);
     // The slices changed: what was worked out from them goes.
@@ -475,7 +492,7 @@ private:
     void signal(std::string_view event, SignalParameters parameters = {});
 
     EditorServices services_;
-    UndoRedoManager undoRedoManager_;
+    ProjectDocument document_;
     // Writes the saves of edits away from the main thread; made by the first one.
     std::unique_ptr<EditorStateWriter> stateWriter_;
     // An unreadable edit document that could not be backed up: saved over only by an edit.
@@ -491,14 +508,9 @@ private:
     double duration_ = 0;
     double currentTime_ = 0;
     bool isPlaying_ = false;
-    float playbackRate_ = 1.0F;
     std::optional<double> timelineVisibleSeconds_;
-    std::vector<VideoSegment> videoSegments_;
-    // Worked out from videoSegments_ when first asked after a change; none meanwhile.
+    // Worked out from the slices when first asked after a change; none meanwhile.
     mutable std::shared_ptr<SliceTimeline> sliceTimeline_;
-    // videoSegments_ as snapshots hold them, made by the first snapshot after a change: the
-    // undo steps that leave the slices alone share one list.
-    mutable std::optional<SharedList<VideoSegment>> sharedSegments_;
     std::optional<Uuid> selectedSegmentId_;
     std::vector<TimeRange> deletedTimeRanges_;
     bool isSliceModeEnabled_ = false;
@@ -507,16 +519,9 @@ private:
     std::optional<SidebarPanel> selectedSidebarPanel_ = SidebarPanel::background;
     std::optional<SidebarPanel> previousSidebarPanel_ = SidebarPanel::background;
     std::optional<Uuid> selectedZoomKeyframeId_;
-    CursorSettings cursorSettings_;
-    AnimationSettings animationSettings_;
-    CameraSettings cameraSettings_;
     std::optional<FaceTrack> faceTrack_;
     bool isFindingFace_ = false;
     std::shared_ptr<FaceTrackTask> faceTrackTask_;
-    BackgroundSettings backgroundSettings_;
-    OutputAspectRatio outputAspectRatio_ = OutputAspectRatio::automatic;
-    ZoomSettings zoomSettings_;
-    std::vector<ZoomKeyframe> zoomKeyframes_;
     Point cursorPosition_;
     CursorType cursorType_ = CursorType::arrow;
     std::vector<ClickEffect> activeClickEffects_;
@@ -538,7 +543,6 @@ private:
     bool hasCameraRecording_ = false;
     std::shared_ptr<EditorPlayer> microphonePlayer_;
     bool hasMicrophoneRecording_ = false;
-    bool isMicrophoneMuted_ = false;
     std::vector<float> audioWaveformSamples_;
     // The outline of the microphone recording the waveform is drawn from, once read; the file
     // it is read from, also while that reading runs; and that reading's stop, asked when
@@ -549,7 +553,6 @@ private:
     std::optional<std::filesystem::path> microphoneAudioURL_;
     std::optional<KeyboardData> keyboardData_;
     bool hasKeyboardData_ = false;
-    KeyboardSettings keyboardSettings_;
     std::shared_ptr<SoundPlayer> clickSoundPlayer_;
     std::optional<std::string> loadedClickSoundFile_;
     std::set<double> playedClickTimestamps_;

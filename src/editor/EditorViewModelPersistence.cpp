@@ -1,6 +1,6 @@
-// The edit document and the undo history: snapshots of the edits, the one step every
-// committed edit ends with, undo and redo, saving and loading editor-state.json, and the
-// automatic zoom frames of a fresh recording as one undo step.
+// The edit document as the view model shows it: the one step every committed edit ends
+// with, undo and redo, saving and loading editor-state.json, and the automatic zoom frames
+// of a fresh recording as one undo step.
 
 #include "editor/EditorViewModel.h"
 
@@ -21,39 +21,35 @@ namespace tavren {
 
 namespace {
 constexpr Logger logger("EditorViewModel");
-
-// The preview speeds the editor offers run from 1x to 8x. Any other number in a document
-// (a damaged or foreign one) plays at 1x rather than reaching the players, where a speed
-// near zero would make them crawl and one far above would make them race.
-float offeredPlaybackRate(float rate)
-{
-    return rate >= 1.0F && rate <= 8.0F ? rate : 1.0F;
-}
 } // namespace
 
-EditorStateSnapshot EditorViewModel::makeSnapshot() const
+void EditorViewModel::showDocumentChanges(const EditorStateSnapshot& before)
 {
-    if (!sharedSegments_) {
-        sharedSegments_ = SharedList<VideoSegment>(videoSegments_);
+    // Held whole: a hook may edit the document while the fields are announced.
+    const ProjectDocument::Value shown = document_.shared();
+    const EditorStateSnapshot& now = *shown;
+    const auto announceIfChanged = [&](const auto member, Field field) {
+        if (!(before.*member == now.*member)) {
+            announce(field);
+        }
+    };
+    announceIfChanged(&EditorStateSnapshot::cursorSettings, Field::cursorSettings);
+    announceIfChanged(&EditorStateSnapshot::cameraSettings, Field::cameraSettings);
+    cameraSettingsDidChange();
+    announceIfChanged(&EditorStateSnapshot::backgroundSettings, Field::backgroundSettings);
+    announceIfChanged(&EditorStateSnapshot::animationSettings, Field::animationSettings);
+    announceIfChanged(&EditorStateSnapshot::zoomSettings, Field::zoomSettings);
+    announceIfChanged(&EditorStateSnapshot::keyboardSettings, Field::keyboardSettings);
+    announceIfChanged(&EditorStateSnapshot::zoomKeyframes, Field::zoomKeyframes);
+    zoomKeyframesDidChange();
+    if (!(before.videoSegments == now.videoSegments)) {
+        forgetSliceDerivations();
+        announce(Field::videoSegments);
     }
-    return {cursorSettings_, cameraSettings_, backgroundSettings_, animationSettings_, zoomSettings_,
-            keyboardSettings_, zoomKeyframes_, *sharedSegments_, outputAspectRatio_, playbackRate_, isMicrophoneMuted_};
-}
-
-void EditorViewModel::applySnapshot(const EditorStateSnapshot& snapshot)
-{
-    setCursorSettings(snapshot.cursorSettings);
-    setCameraSettings(snapshot.cameraSettings);
-    setBackgroundSettings(snapshot.backgroundSettings);
-    setAnimationSettings(snapshot.animationSettings);
-    setZoomSettings(snapshot.zoomSettings);
-    setKeyboardSettings(snapshot.keyboardSettings);
-    setZoomKeyframes(snapshot.zoomKeyframes);
-    setVideoSegments(snapshot.videoSegments);
-    sharedSegments_ = snapshot.videoSegments; // the same slices: the next snapshot shares them
-    setOutputAspectRatio(snapshot.outputAspectRatio);
-    setPlaybackRate(offeredPlaybackRate(snapshot.playbackRate));
-    setIsMicrophoneMuted(snapshot.isMicrophoneMuted);
+    segmentsDidChange();
+    announceIfChanged(&EditorStateSnapshot::outputAspectRatio, Field::outputAspectRatio);
+    announceIfChanged(&EditorStateSnapshot::playbackRate, Field::playbackRate);
+    announceIfChanged(&EditorStateSnapshot::isMicrophoneMuted, Field::isMicrophoneMuted);
 }
 
 void EditorViewModel::afterUndoRedo()
@@ -65,27 +61,28 @@ void EditorViewModel::afterUndoRedo()
 
 void EditorViewModel::commitEditorChange()
 {
-    undoRedoManager_.recordState(makeSnapshot());
+    document_.commit();
     keepsUnreadableEditorState_ = false; // the user's edit may replace it now
     writeEditorState(services_.savesInBackground);
 }
 
 void EditorViewModel::undo()
 {
-    restoreHistoryStep(undoRedoManager_.undo());
+    restoreHistoryStep([this] { return document_.undo(); });
 }
 
 void EditorViewModel::redo()
 {
-    restoreHistoryStep(undoRedoManager_.redo());
+    restoreHistoryStep([this] { return document_.redo(); });
 }
 
-void EditorViewModel::restoreHistoryStep(const std::optional<EditorStateSnapshot>& snapshot)
+void EditorViewModel::restoreHistoryStep(const std::function<std::optional<DocumentParts>()>& step)
 {
-    if (!snapshot) {
+    const ProjectDocument::Value before = document_.shared();
+    if (!step()) {
         return;
     }
-    applySnapshot(*snapshot);
+    showDocumentChanges(*before);
     afterUndoRedo();
     keepsUnreadableEditorState_ = false;
     writeEditorState(services_.savesInBackground);
@@ -108,19 +105,7 @@ void EditorViewModel::writeEditorState(bool inBackground)
         logger.info("Kept the unreadable editor state until the next edit: " + target.string());
         return;
     }
-    EditorProjectData document;
-    document.cursorSettings = cursorSettings_;
-    document.cameraSettings = cameraSettings_;
-    document.backgroundSettings = backgroundSettings_;
-    document.animationSettings = animationSettings_;
-    document.zoomSettings = zoomSettings_;
-    document.keyboardSettings = keyboardSettings_;
-    document.zoomKeyframes = zoomKeyframes_;
-    document.videoSegments = makeSnapshot().videoSegments; // shared, not copied
-    document.outputAspectRatio = outputAspectRatio_;
-    document.playbackRate = playbackRate_;
-    document.isMicrophoneMuted = isMicrophoneMuted_;
-    document.undoRedoData = undoRedoManager_.exportData().newestWithin(storedHistoryBytes);
+    EditorProjectData document = document_.stored(storedHistoryBytes);
     if (inBackground) {
         if (!stateWriter_) {
             stateWriter_ = std::make_unique<EditorStateWriter>([self = QPointer(this)](const std::string& reason) {
@@ -193,12 +178,12 @@ void EditorViewModel::applyEditorState(EditorStateFile file)
     const std::filesystem::path source = *projectURL_ / editorStateFileName;
     if (file.state == EditorStateFile::State::missing) {
         logger.info("No editor state file found, using defaults");
-        undoRedoManager_.setCurrentState(makeSnapshot());
+        document_.commitWithoutStep();
         return;
     }
     if (file.state == EditorStateFile::State::unreadable) {
         logger.info("Failed to load editor state: " + file.failure);
-        undoRedoManager_.setCurrentState(makeSnapshot());
+        document_.commitWithoutStep();
         keepsUnreadableEditorState_ = !file.backup;
         emit warningRaised(
             {EditorWarning::Kind::editsNotLoaded, "Your Edits Couldn't Be Loaded",
@@ -208,30 +193,16 @@ void EditorViewModel::applyEditorState(EditorStateFile file)
                            "up. Your next edit will replace them."});
         return;
     }
-    EditorProjectData& document = file.document;
-    setCursorSettings(std::move(document.cursorSettings));
-    setCameraSettings(std::move(document.cameraSettings));
-    setBackgroundSettings(std::move(document.backgroundSettings));
-    setAnimationSettings(document.animationSettings);
-    setZoomSettings(std::move(document.zoomSettings));
-    setKeyboardSettings(document.keyboardSettings.value_or(KeyboardSettings{}));
-    setZoomKeyframes(std::move(document.zoomKeyframes).release());
-    setVideoSegments(std::move(document.videoSegments).release());
-    setOutputAspectRatio(document.outputAspectRatio);
-    setPlaybackRate(offeredPlaybackRate(document.playbackRate));
-    setIsMicrophoneMuted(document.isMicrophoneMuted.value_or(false));
-    if (document.undoRedoData) {
-        undoRedoManager_.restore(std::move(*document.undoRedoData));
-    } else {
-        undoRedoManager_.setCurrentState(makeSnapshot());
-    }
+    const ProjectDocument::Value before = document_.shared();
+    document_.load(std::move(file.document));
+    showDocumentChanges(*before);
     logger.info("Loaded editor state from: " + source.string());
     rebuildPlayers();
 }
 
 void EditorViewModel::createZoomsAutomatically()
 {
-    if (!isLoaded_ || !zoomKeyframes_.empty()) {
+    if (!isLoaded_ || !zoomKeyframes().empty()) {
         return;
     }
     std::vector<ZoomKeyframe> frames =
@@ -240,9 +211,9 @@ void EditorViewModel::createZoomsAutomatically()
         return;
     }
     ensureDefaultSegment();
-    undoRedoManager_.setCurrentState(makeSnapshot());
+    document_.commitWithoutStep();
     setZoomKeyframes(std::move(frames));
-    undoRedoManager_.recordState(makeSnapshot());
+    document_.commit();
     writeEditorState(services_.savesInBackground);
 }
 

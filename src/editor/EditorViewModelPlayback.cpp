@@ -248,7 +248,7 @@ void EditorViewModel::pause()
 
 void EditorViewModel::play()
 {
-    const double length = videoSegments_.empty() ? sourceDuration() : displayDuration();
+    const double length = videoSegments().empty() ? sourceDuration() : displayDuration();
     if (currentKeptTime() >= length - kRestartMargin) {
         const double content = sliceTimeline().contentTimeForKeptTime(0);
         seek(playerTimeOfContent(content));
@@ -281,7 +281,7 @@ void EditorViewModel::seek(double playerTime)
 void EditorViewModel::stepForward(int frames)
 {
     const double rate = metadata_ && metadata_->frameRate > 0 ? static_cast<double>(metadata_->frameRate) : 60.0;
-    const double length = videoSegments_.empty() ? sourceDuration() : displayDuration();
+    const double length = videoSegments().empty() ? sourceDuration() : displayDuration();
     const double kept = std::min(currentKeptTime() + frames / rate, length);
     const double content = sliceTimeline().contentTimeForKeptTime(kept);
     seek(playerTimeOfContent(content));
@@ -300,7 +300,7 @@ void EditorViewModel::applyAudioState()
     lastSegmentId_ = slice ? std::optional(slice->id) : std::nullopt;
     if (microphonePlayer_) {
         float volume = 1.0F;
-        if (isMicrophoneMuted_ || (slice && slice->microphoneMuted)) {
+        if (isMicrophoneMuted() || (slice && slice->microphoneMuted)) {
             volume = 0;
         } else if (slice) {
             volume = slice->microphoneVolume;
@@ -309,7 +309,7 @@ void EditorViewModel::applyAudioState()
     }
     setShouldHideCursorForCurrentSegment(slice && slice->hideCursor);
     if (isPlaying_) {
-        const float rate = (slice ? speedMultiplier(slice->speed) : 1.0F) * playbackRate_;
+        const float rate = (slice ? speedMultiplier(slice->speed) : 1.0F) * playbackRate();
         for (const auto& each : {player_, cameraPlayer_, microphonePlayer_}) {
             if (each) {
                 each->setRate(rate);

@@ -9,7 +9,6 @@
 #include "platform/DebugLog.h"
 #include "platform/Logger.h"
 #include "platform/FileIO.h"
-#include "platform/WorkerPool.h"
 #include "platform/media/AudioPeakEnvelope.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MovieBoxes.h"
@@ -165,8 +164,11 @@ void trimTornRecordings(const std::filesystem::path& folder)
 EditorViewModel::ProjectFiles readProjectFiles(const std::filesystem::path& folder, const std::filesystem::path& screen)
 {
     trimTornRecordings(folder);
-    EditorViewModel::ProjectFiles files{readLogFile<CursorData>(folder), readLogFile<KeyboardData>(folder),
-                                        readLogFile<RecordingMetadata>(folder), probeRecording(screen)};
+    EditorViewModel::ProjectFiles files;
+    files.cursor = readLogFile<CursorData>(folder);
+    files.keyboard = readLogFile<KeyboardData>(folder);
+    files.metadata = readLogFile<RecordingMetadata>(folder);
+    files.screen = probeRecording(screen);
     files.camera = optionalRecording(folder, cameraFileName, "camera");
     if (files.camera) {
         // A camera file every export would fail on is better left out at once, so that the
@@ -364,7 +366,7 @@ void EditorViewModel::pauseFreeAsset(const AssetPtr& asset, std::vector<MediaKin
     }
     // Each recording is cut at its own end, which only the file can tell: it is read off the
     // main thread, like every other look into the project's folder.
-    runInBackground([file = *asset->file(), asset, kinds = std::move(kinds), pauses, done = std::move(done),
+    services_.readProjectFolder([file = *asset->file(), asset, kinds = std::move(kinds), pauses, done = std::move(done),
                     self = QPointer(this)]() mutable {
         std::optional<double> length;
         try {
@@ -432,7 +434,7 @@ void EditorViewModel::drawWaveform()
     const double length = static_cast<double>(waveformEnvelope_->sampleCount) / waveformEnvelope_->sampleRate;
     const PauseTimeline pauses = pauseTimeline();
     std::vector<TimeRange> kept;
-    if (playerRanges_ && !videoSegments_.empty()) {
+    if (playerRanges_ && !videoSegments().empty()) {
         // Overlapping slices play each moment once, so they draw it once.
         for (const VideoSegment& slice : sliceTimeline().played()) {
             const std::vector<TimeRange> pieces = pauses.recordingRanges(slice.startTime, slice.endTime).ranges;

@@ -24,7 +24,7 @@ std::optional<VideoSegment> EditorViewModel::selectedSegment() const
         return std::nullopt;
     }
     const std::optional<std::size_t> index = segmentIndex(*selectedSegmentId_);
-    return index ? std::optional(videoSegments_[*index]) : std::nullopt;
+    return index ? std::optional(videoSegments()[*index]) : std::nullopt;
 }
 
 void EditorViewModel::setSegmentSpeed(const Uuid& id, SegmentSpeed speed)
@@ -68,7 +68,7 @@ void EditorViewModel::deleteSegment(const Uuid& id)
     if (!index) {
         return;
     }
-    const VideoSegment deleted = videoSegments_[*index];
+    const VideoSegment deleted = videoSegments()[*index];
     sliceTimeline();
     const std::shared_ptr<const SliceTimeline> before = sliceTimeline_; // kept while the slices change
 
@@ -78,20 +78,20 @@ void EditorViewModel::deleteSegment(const Uuid& id)
                      [](const TimeRange& a, const TimeRange& b) { return a.start < b.start; });
     announce(Field::deletedTimeRanges);
 
-    std::vector<VideoSegment> remaining = videoSegments_;
+    std::vector<VideoSegment> remaining = videoSegments();
     std::erase_if(remaining, [&](const VideoSegment& slice) { return slice.id == id; });
     setVideoSegments(std::move(remaining));
     if (selectedSegmentId_ == id) {
         setSelectedSegmentId(std::nullopt);
     }
-    setZoomKeyframes(retimedZoomKeyframes(zoomKeyframes_, before->keptRanges(), sliceTimeline().keptRanges()));
+    setZoomKeyframes(retimedZoomKeyframes(zoomKeyframes(), before->keptRanges(), sliceTimeline().keptRanges()));
     rebuildPlayers();
     signal(AnalyticsEvent::segmentDeleted);
 }
 
 void EditorViewModel::ensureDefaultSegment()
 {
-    if (videoSegments_.empty() && sourceDuration() > 0) {
+    if (videoSegments().empty() && sourceDuration() > 0) {
         setVideoSegments({wholeContentSegment()});
     }
 }
@@ -102,7 +102,7 @@ void EditorViewModel::setSegmentStart(const Uuid& id, double contentTime)
     if (!index) {
         return;
     }
-    const VideoSegment slice = videoSegments_[*index];
+    const VideoSegment slice = videoSegments()[*index];
     double start = contentTime < 0 || std::isnan(contentTime) ? 0.0 : contentTime;
     // Never back into content deleted before it.
     for (const TimeRange& deleted : deletedTimeRanges_) {
@@ -111,7 +111,7 @@ void EditorViewModel::setSegmentStart(const Uuid& id, double contentTime)
         }
     }
     if (const std::optional<std::size_t> previous = sliceTimeline().previousByStart(id)) {
-        start = std::max(start, videoSegments_[*previous].endTime);
+        start = std::max(start, videoSegments()[*previous].endTime);
     }
     // The minimum length wins over every other bound, so neighbours may overlap; the
     // overlap plays once (playedSlices).
@@ -125,7 +125,7 @@ void EditorViewModel::setSegmentEnd(const Uuid& id, double contentTime)
     if (!index || std::isnan(contentTime)) {
         return;
     }
-    const VideoSegment slice = videoSegments_[*index];
+    const VideoSegment slice = videoSegments()[*index];
     double end = std::min(contentTime, sourceDuration());
     // Never forward into content deleted after it.
     for (const TimeRange& deleted : deletedTimeRanges_) {
@@ -134,20 +134,20 @@ void EditorViewModel::setSegmentEnd(const Uuid& id, double contentTime)
         }
     }
     if (const std::optional<std::size_t> next = sliceTimeline().nextByStart(id)) {
-        end = std::min(end, videoSegments_[*next].startTime);
+        end = std::min(end, videoSegments()[*next].startTime);
     }
     editSegment(*index, [&](VideoSegment& s) { s.endTime = std::max(end, s.startTime + minSegmentDuration); });
 }
 
 void EditorViewModel::splitSegment(double contentTime)
 {
-    const auto found = std::find_if(videoSegments_.begin(), videoSegments_.end(), [&](const VideoSegment& slice) {
+    const auto found = std::find_if(videoSegments().begin(), videoSegments().end(), [&](const VideoSegment& slice) {
         return slice.startTime < contentTime && contentTime < slice.endTime;
     });
-    if (found == videoSegments_.end()) {
+    if (found == videoSegments().end()) {
         return;
     }
-    const auto index = found - videoSegments_.begin();
+    const auto index = found - videoSegments().begin();
     VideoSegment first = *found;
     first.id = Uuid::random();
     first.endTime = contentTime;
@@ -155,7 +155,7 @@ void EditorViewModel::splitSegment(double contentTime)
     second.id = Uuid::random();
     second.startTime = contentTime;
 
-    std::vector<VideoSegment> slices = videoSegments_;
+    std::vector<VideoSegment> slices = videoSegments();
     slices.erase(slices.begin() + index);
     setVideoSegments(slices);
     slices.insert(slices.begin() + index, {first, second});
@@ -165,14 +165,14 @@ void EditorViewModel::splitSegment(double contentTime)
 
 void EditorViewModel::cancelSegmentResize()
 {
-    setVideoSegments(segmentsBeforeResize_.value_or(videoSegments_));
+    setVideoSegments(segmentsBeforeResize_.value_or(videoSegments()));
     setSegmentsBeforeResize(std::nullopt);
 }
 
 void EditorViewModel::commitSegmentResize()
 {
     if (segmentsBeforeResize_) {
-        setZoomKeyframes(retimedZoomKeyframes(zoomKeyframes_, SliceTimeline(*segmentsBeforeResize_).keptRanges(),
+        setZoomKeyframes(retimedZoomKeyframes(zoomKeyframes(), SliceTimeline(*segmentsBeforeResize_).keptRanges(),
                                               sliceTimeline().keptRanges()));
         setSegmentsBeforeResize(std::nullopt);
     }

@@ -25,7 +25,7 @@ std::optional<ZoomKeyframe> EditorViewModel::selectedZoomKeyframe() const
         return std::nullopt;
     }
     const std::optional<std::size_t> index = zoomKeyframeIndex(*selectedZoomKeyframeId_);
-    return index ? std::optional(zoomKeyframes_[*index]) : std::nullopt;
+    return index ? std::optional(zoomKeyframes()[*index]) : std::nullopt;
 }
 
 void EditorViewModel::setZoomKeyframeLevel(const Uuid& id, double level)
@@ -43,9 +43,9 @@ void EditorViewModel::applyZoomLevelToAllKeyframes(const Uuid& id)
     if (!index) {
         return;
     }
-    const double level = zoomKeyframes_[*index].zoomLevel;
-    const std::size_t count = zoomKeyframes_.size();
-    for (std::size_t i = 0; i < count && i < zoomKeyframes_.size(); ++i) {
+    const double level = zoomKeyframes()[*index].zoomLevel;
+    const std::size_t count = zoomKeyframes().size();
+    for (std::size_t i = 0; i < count && i < zoomKeyframes().size(); ++i) {
         editZoomKeyframe(i, [&](ZoomKeyframe& frame) { frame.zoomLevel = level; });
     }
 }
@@ -60,9 +60,11 @@ void EditorViewModel::toggleZoomKeyframeDisabled(const Uuid& id)
 void EditorViewModel::deleteZoomKeyframe(const Uuid& id)
 {
     // Only a real deletion counts as one, for the list's listeners and the usage signal.
-    if (std::erase_if(zoomKeyframes_, [&](const ZoomKeyframe& frame) { return frame.id == id; }) == 0) {
+    std::vector<ZoomKeyframe> frames = zoomKeyframes();
+    if (std::erase_if(frames, [&](const ZoomKeyframe& frame) { return frame.id == id; }) == 0) {
         return;
     }
+    document_.set(&EditorStateSnapshot::zoomKeyframes, std::move(frames));
     announce(Field::zoomKeyframes);
     zoomKeyframesDidChange();
     signal(AnalyticsEvent::zoomKeyframeDeleted);
@@ -70,7 +72,7 @@ void EditorViewModel::deleteZoomKeyframe(const Uuid& id)
 
 bool EditorViewModel::canAddZoom(double keptTime) const
 {
-    return std::none_of(zoomKeyframes_.begin(), zoomKeyframes_.end(), [&](const ZoomKeyframe& frame) {
+    return std::none_of(zoomKeyframes().begin(), zoomKeyframes().end(), [&](const ZoomKeyframe& frame) {
         return frame.startTime <= keptTime && keptTime <= frame.endTime;
     });
 }
@@ -78,16 +80,16 @@ bool EditorViewModel::canAddZoom(double keptTime) const
 double EditorViewModel::availableZoomDuration(double keptTime) const
 {
     const double end = keptEnd();
-    const auto next = std::find_if(zoomKeyframes_.begin(), zoomKeyframes_.end(),
+    const auto next = std::find_if(zoomKeyframes().begin(), zoomKeyframes().end(),
                                    [&](const ZoomKeyframe& frame) { return frame.startTime > keptTime; });
-    return (next == zoomKeyframes_.end() ? end : std::min(next->startTime, end)) - keptTime;
+    return (next == zoomKeyframes().end() ? end : std::min(next->startTime, end)) - keptTime;
 }
 
 void EditorViewModel::addZoomKeyframe(double start, double duration)
 {
     const double s = start < 0 || std::isnan(start) ? 0.0 : start;
     const double e = std::min(keptEnd(), s + duration);
-    const bool overlaps = std::any_of(zoomKeyframes_.begin(), zoomKeyframes_.end(),
+    const bool overlaps = std::any_of(zoomKeyframes().begin(), zoomKeyframes().end(),
                                       [&](const ZoomKeyframe& frame) { return frame.endTime > s && frame.startTime < e; });
     if (overlaps || e - s < shortestNewFrame) {
         return;
@@ -97,7 +99,7 @@ void EditorViewModel::addZoomKeyframe(double start, double duration)
     frame.startTime = s;
     frame.endTime = e;
     frame.zoomLevel = defaultFrameLevel;
-    std::vector<ZoomKeyframe> frames = zoomKeyframes_;
+    std::vector<ZoomKeyframe> frames = zoomKeyframes();
     frames.push_back(frame);
     setZoomKeyframes(frames);
     setZoomKeyframes(sortByStartTime(std::move(frames)));
@@ -111,9 +113,9 @@ void EditorViewModel::updateZoomKeyframe(const Uuid& id, std::optional<double> s
         return;
     }
     const std::size_t i = *found;
-    const ZoomKeyframe frame = zoomKeyframes_[i];
-    const ZoomKeyframe* previous = i > 0 ? &zoomKeyframes_[i - 1] : nullptr;
-    const ZoomKeyframe* next = i + 1 < zoomKeyframes_.size() ? &zoomKeyframes_[i + 1] : nullptr;
+    const ZoomKeyframe frame = zoomKeyframes()[i];
+    const ZoomKeyframe* previous = i > 0 ? &zoomKeyframes()[i - 1] : nullptr;
+    const ZoomKeyframe* next = i + 1 < zoomKeyframes().size() ? &zoomKeyframes()[i + 1] : nullptr;
     const double minLength = std::min(frame.endTime - frame.startTime, shortestFramePart);
 
     if (start && end) {
@@ -148,7 +150,7 @@ bool EditorViewModel::splitZoomKeyframe(const Uuid& id, double keptTime)
     if (!index) {
         return false;
     }
-    const ZoomKeyframe frame = zoomKeyframes_[*index];
+    const ZoomKeyframe frame = zoomKeyframes()[*index];
     if (!(keptTime - frame.startTime >= shortestFramePart && frame.endTime - keptTime >= shortestFramePart)) {
         return false;
     }
@@ -156,7 +158,10 @@ bool EditorViewModel::splitZoomKeyframe(const Uuid& id, double keptTime)
     second.id = Uuid::random();
     second.startTime = keptTime;
     editZoomKeyframe(*index, [&](ZoomKeyframe& first) { first.endTime = keptTime; });
-    zoomKeyframes_.insert(zoomKeyframes_.begin() + static_cast<std::ptrdiff_t>(*index) + 1, second);
+    document_.edit([&](EditorStateSnapshot& value) {
+        std::vector<ZoomKeyframe>& frames = value.zoomKeyframes.edit();
+        frames.insert(frames.begin() + static_cast<std::ptrdiff_t>(*index) + 1, second);
+    });
     announce(Field::zoomKeyframes);
     zoomKeyframesDidChange();
     return true;

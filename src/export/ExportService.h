@@ -76,6 +76,7 @@ public:
     ~ExportService() override;
 
     ExportProgress& progress() { return progress_; }
+    const ExportProgress& progress() const { return progress_; }
     const ExportSettings& settings() const { return settings_; }
     // From the start of an export until its road has ended, which may be a little after the
     // phase already reads completed, failed or cancelled: a new export is accepted only once

@@ -51,13 +51,13 @@ VideoSegment readSlice(JsonMembers members)
     bool hasEnd = false;
     while (const std::optional<std::string_view> key = members.next()) {
         if (*key == "id") {
-            segment.id = json::toUuid(members.value(), "id");
+            segment.id = members.uuid("id");
             hasId = true;
         } else if (*key == "startTime") {
-            segment.startTime = json::toDouble(members.value(), "startTime");
+            segment.startTime = members.number("startTime");
             hasStart = true;
         } else if (*key == "endTime") {
-            segment.endTime = json::toDouble(members.value(), "endTime");
+            segment.endTime = members.number("endTime");
             hasEnd = true;
         } else if (*key == "speed") {
             // Missing and null alike leave the default.

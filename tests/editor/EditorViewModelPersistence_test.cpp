@@ -59,7 +59,7 @@ TEST(EditorViewModelPersistence, CommitsRecordChangesOnceAndSaveEveryTime)
     editor.model.setOutputAspectRatio(OutputAspectRatio::square1x1);
     editor.model.commitEditorChange();
     editor.model.commitEditorChange();
-    EXPECT_EQ(editor.model.undoRedoManager().undoStack().size(), 1U);
+    EXPECT_EQ(editor.model.document().undoStepCount(), 1U);
     EXPECT_EQ(countLines(log, "[EditorViewModel] Saved editor state to: " + (project / "editor-state.json").string()),
               2U);
     const EditorProjectData saved = EditorProjectData::load(project / "editor-state.json");
@@ -67,7 +67,7 @@ TEST(EditorViewModelPersistence, CommitsRecordChangesOnceAndSaveEveryTime)
     EXPECT_EQ(saved.outputAspectRatio, OutputAspectRatio::square1x1);
     ASSERT_TRUE(saved.undoRedoData);
     EXPECT_EQ(saved.undoRedoData->undoStack.size(), 1U);
-    EXPECT_EQ(saved.undoRedoData->currentState, editor.model.makeSnapshot());
+    EXPECT_EQ(saved.undoRedoData->currentState, editor.model.document().value());
     // No temporary file is left beside the document.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(project.path()), {}), 1);
 }
@@ -85,13 +85,13 @@ TEST(EditorViewModelPersistence, UndoPutsBackTheEditsAndRedoReappliesThem)
     }
     model.ensureDefaultSegment();
     model.commitEditorChange();
-    const EditorStateSnapshot whole = model.makeSnapshot();
+    const EditorStateSnapshot whole = model.document().value();
     model.splitSegment(4);
     model.deleteSegment(model.videoSegments()[0].id);
     model.addZoomKeyframe(1, 2);
     model.commitEditorChange();
     ASSERT_EQ(model.deletedTimeRanges().size(), 1U);
-    const EditorStateSnapshot edited = model.makeSnapshot();
+    const EditorStateSnapshot edited = model.document().value();
 
     int emptied = 0;
     QObject::connect(&model, &EditorViewModel::slicesChanged, [&](EditorViewModel::Field field) {
@@ -101,13 +101,13 @@ TEST(EditorViewModelPersistence, UndoPutsBackTheEditsAndRedoReappliesThem)
     editor.rebuilds.clear();
     const DebugLogCapture log;
     model.undo();
-    EXPECT_EQ(model.makeSnapshot(), whole);
+    EXPECT_EQ(model.document().value(), whole);
     EXPECT_TRUE(model.deletedTimeRanges().empty());
     EXPECT_EQ(emptied, 1);
     EXPECT_EQ(editor.rebuilds.size(), 1U); // the kept ranges changed back
     EXPECT_EQ(editor.rebuilds[0], std::nullopt);
     model.redo();
-    EXPECT_EQ(model.makeSnapshot(), edited);
+    EXPECT_EQ(model.document().value(), edited);
     EXPECT_EQ(emptied, 2); // announced although it was empty already
     EXPECT_EQ(countLines(log, "[EditorViewModel] Saved editor state to: "), 2U);
     EXPECT_EQ(EditorProjectData::load(project / "editor-state.json").videoSegments, edited.videoSegments);
@@ -125,11 +125,11 @@ TEST(EditorViewModelPersistence, UndoAndRedoSurviveClosingAndReopening)
         ASSERT_TRUE(editor.model.isLoaded());
         editor.model.setPlaybackRate(1.5F);
         editor.model.commitEditorChange();
-        first = editor.model.makeSnapshot();
+        first = editor.model.document().value();
         editor.model.ensureDefaultSegment();
         editor.model.splitSegment(1);
         editor.model.commitEditorChange();
-        second = editor.model.makeSnapshot();
+        second = editor.model.document().value();
         editor.model.undo();
         editor.model.pause();
         editor.model.saveEditorState(); // the editor closes
@@ -137,15 +137,15 @@ TEST(EditorViewModelPersistence, UndoAndRedoSurviveClosingAndReopening)
     ProjectEditor reopened;
     reopened.load(project.path());
     EditorViewModel& model = reopened.model;
-    EXPECT_EQ(model.makeSnapshot(), *first);
-    EXPECT_EQ(model.undoRedoManager().undoStack().size(), 1U);
-    EXPECT_EQ(model.undoRedoManager().redoStack().size(), 1U);
+    EXPECT_EQ(model.document().value(), *first);
+    EXPECT_EQ(model.document().undoStepCount(), 1U);
+    EXPECT_EQ(model.document().redoStepCount(), 1U);
     model.redo();
-    EXPECT_EQ(model.makeSnapshot(), *second);
+    EXPECT_EQ(model.document().value(), *second);
     model.undo();
     model.undo();
-    EXPECT_EQ(model.makeSnapshot(), EditorStateSnapshot{});
-    EXPECT_FALSE(model.undoRedoManager().canUndo());
+    EXPECT_EQ(model.document().value(), EditorStateSnapshot{});
+    EXPECT_FALSE(model.document().canUndo());
 }
 
 TEST(EditorViewModelPersistence, DocumentsOfOtherVersionsAndWithoutNewerKeysLoad)
@@ -166,8 +166,8 @@ TEST(EditorViewModelPersistence, DocumentsOfOtherVersionsAndWithoutNewerKeysLoad
     EXPECT_EQ(model.keyboardSettings(), KeyboardSettings{});
     EXPECT_FALSE(model.isMicrophoneMuted());
     // Without a stored history, the loaded edits are where it starts.
-    EXPECT_EQ(model.undoRedoManager().currentState(), model.makeSnapshot());
-    EXPECT_FALSE(model.undoRedoManager().canUndo());
+    EXPECT_EQ(model.document().committed(), model.document().shared());
+    EXPECT_FALSE(model.document().canUndo());
     EXPECT_EQ(editor.rebuilds.size(), 1U); // the slice cuts: the players leave out the rest
     EXPECT_TRUE(editor.alerts->shown.empty());
 }
@@ -187,8 +187,9 @@ TEST(EditorViewModelPersistence, AnUnreadableDocumentIsBackedUpAndTheUserTold)
     EXPECT_EQ(editor.alerts->shown[0].title, unreadableTitle);
     EXPECT_EQ(editor.alerts->shown[0].message, "This project opened with default settings. The unreadable edits were "
                                                "kept in editor-state.json.bak inside the project.");
-    EXPECT_EQ(editor.model.makeSnapshot(), EditorStateSnapshot{});
-    EXPECT_EQ(editor.model.undoRedoManager().currentState(), EditorStateSnapshot{});
+    EXPECT_EQ(editor.model.document().value(), EditorStateSnapshot{});
+    ASSERT_TRUE(editor.model.document().committed());
+    EXPECT_EQ(*editor.model.document().committed(), EditorStateSnapshot{});
     EXPECT_TRUE(editor.rebuilds.empty());
 
     editor.model.saveEditorState(); // the editor closes: the defaults replace the document
@@ -255,7 +256,7 @@ TEST(EditorViewModelPersistence, AFailedSaveIsToldOnceAndRetriedOnTheNextCommit)
     std::filesystem::remove_all(project / "editor-state.json");
     editor.model.commitEditorChange();
     EXPECT_EQ(EditorProjectData::load(project / "editor-state.json").playbackRate, 0.5F);
-    EXPECT_EQ(editor.model.undoRedoManager().undoStack().size(), 2U); // no edit was lost
+    EXPECT_EQ(editor.model.document().undoStepCount(), 2U); // no edit was lost
 }
 
 TEST(EditorViewModelPersistence, EditsAreWrittenOnAThreadOfTheirOwnAndTheLastOneLands)
@@ -280,7 +281,7 @@ TEST(EditorViewModelPersistence, EditsAreWrittenOnAThreadOfTheirOwnAndTheLastOne
             model.commitEditorChange();
         }
         model.undo();
-        last = model.makeSnapshot();
+        last = model.document().value();
     } // the view model goes: what is still waiting or being written lands first
     const EditorProjectData saved = EditorProjectData::load(project / "editor-state.json");
     EXPECT_EQ(saved.videoSegments, last.videoSegments);
@@ -320,20 +321,22 @@ TEST(EditorViewModelPersistence, UndoStepsThatLeaveTheSlicesAloneShareThem)
     model.commitEditorChange();
     model.setOutputAspectRatio(OutputAspectRatio::square1x1);
     model.commitEditorChange();
-    const UndoRedoManager& history = model.undoRedoManager();
-    ASSERT_EQ(history.undoStack().size(), 3U);
-    EXPECT_TRUE(history.undoStack()[1].videoSegments.shares(history.undoStack()[2].videoSegments));
-    EXPECT_TRUE(history.undoStack()[2].videoSegments.shares(history.currentState()->videoSegments));
-    EXPECT_FALSE(history.undoStack()[0].videoSegments.shares(history.undoStack()[1].videoSegments));
+    const auto history = [&model] { return *model.document().stored(storedHistoryBytes).undoRedoData; };
+    UndoRedoData steps = history();
+    ASSERT_EQ(steps.undoStack.size(), 3U);
+    EXPECT_TRUE(steps.undoStack[1].videoSegments.shares(steps.undoStack[2].videoSegments));
+    EXPECT_TRUE(steps.undoStack[2].videoSegments.shares(steps.currentState->videoSegments));
+    EXPECT_FALSE(steps.undoStack[0].videoSegments.shares(steps.undoStack[1].videoSegments));
 
     // An edit of a slice leaves the steps before it as they were.
     model.setSegmentSpeed(model.videoSegments()[0].id, SegmentSpeed::x2);
     model.commitEditorChange();
-    EXPECT_EQ(history.undoStack()[3].videoSegments[0].speed, SegmentSpeed::x1);
-    EXPECT_EQ(history.currentState()->videoSegments[0].speed, SegmentSpeed::x2);
+    steps = history();
+    EXPECT_EQ(steps.undoStack[3].videoSegments[0].speed, SegmentSpeed::x1);
+    EXPECT_EQ(steps.currentState->videoSegments[0].speed, SegmentSpeed::x2);
     model.undo();
     EXPECT_EQ(model.videoSegments()[0].speed, SegmentSpeed::x1);
-    EXPECT_TRUE(model.makeSnapshot().videoSegments.shares(history.currentState()->videoSegments))
+    EXPECT_TRUE(model.document().value().videoSegments.shares(history().currentState->videoSegments))
         << "the slices put back are the step's own";
 }
 
@@ -355,7 +358,7 @@ TEST(EditorViewModelPersistence, AutomaticZoomsAreOneUndoStep)
     ASSERT_EQ(model.videoSegments().size(), 1U);
     EXPECT_EQ(model.videoSegments()[0].startTime, 0);
     EXPECT_EQ(model.videoSegments()[0].endTime, 20);
-    EXPECT_FALSE(model.undoRedoManager().canUndo());
+    EXPECT_FALSE(model.document().canUndo());
     model.redo();
     EXPECT_EQ(model.zoomKeyframes(), frames);
 }
@@ -378,9 +381,9 @@ TEST(EditorViewModelPersistence, AutomaticZoomsChangeNothingWithoutCause)
         if (c.framesAlready) {
             editor.model.setZoomKeyframes({frame(1, 2)});
         }
-        const EditorStateSnapshot before = editor.model.makeSnapshot();
+        const EditorStateSnapshot before = editor.model.document().value();
         editor.model.createZoomsAutomatically();
-        EXPECT_EQ(editor.model.makeSnapshot(), before) << c.name;
+        EXPECT_EQ(editor.model.document().value(), before) << c.name;
         EXPECT_FALSE(std::filesystem::exists(project / "editor-state.json")) << c.name;
     }
 }

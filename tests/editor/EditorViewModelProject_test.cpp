@@ -12,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tavren::test {
 namespace {
@@ -627,6 +631,46 @@ TEST(EditorViewModelProject, OnlyTheLatestReadingOfALiveEditorDrawsTheWaveform)
         drawn += line.find("waveform") != std::string::npos ? 1 : 0;
     }
     EXPECT_EQ(drawn, 1U);
+}
+
+// The user asked for the project and watches it load: reading its folder, and each look
+// into a recording's end, runs as nice as the application itself, not behind the long
+// background work of a busy machine's nicer pool.
+TEST(EditorViewModelProject, AFolderTheUserOpensIsReadAtTheUsersOwnPriority)
+{
+    FixtureProject project;
+    project.writeScreen(4);
+    project.writeCamera(3.5);
+    project.writeMetadata(4, {{1, 2}}); // with a pause: each recording is cut at its own end, which only its file tells
+
+    struct Seen {
+        std::mutex lock;
+        std::vector<int> niceness;
+    };
+    const auto seen = std::make_shared<Seen>();
+    EditorServices services;
+    services.readProjectFolder = [asked = services.readProjectFolder, seen](std::function<void()> work) {
+        asked([seen, work = std::move(work)] {
+            errno = 0;
+            const int niceness = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+            {
+                const std::scoped_lock hold(seen->lock);
+                seen->niceness.push_back(niceness);
+            }
+            work();
+        });
+    };
+    EditorViewModel model(services);
+    bool ended = false;
+    model.loadProject(project.path(), [&ended] { ended = true; });
+    ASSERT_TRUE(spinUntil([&ended] { return ended; }, std::chrono::seconds(60)));
+    EXPECT_TRUE(model.hasCameraRecording());
+
+    errno = 0;
+    const int application = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    const std::scoped_lock hold(seen->lock);
+    // The folder, then the screen's and the camera's ends.
+    EXPECT_EQ(seen->niceness, (std::vector<int>{application, application, application}));
 }
 
 TEST(EditorViewModelProject, AMicrophoneFileThatCannotBeReadLeavesTheWaveformAlone)

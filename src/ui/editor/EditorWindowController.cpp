@@ -133,9 +133,7 @@ void EditorWindowController::comeBack()
 void EditorWindowController::showEditorWindow()
 {
     aside_ = false;
-    if (services_.hideRecordingInterface) {
-        services_.hideRecordingInterface();
-    }
+    emit windowShowing();
     if (window_) {
         window_->show();
         window_->raise();
@@ -145,11 +143,7 @@ void EditorWindowController::showEditorWindow()
     auto* root = new EditorRoot(*services_.appState, *services_.preferences, services_.editorServices, services_.alerts);
     connect(root, &EditorRoot::openProjectRequested, this, [this] { showOpenProjectPanel(); });
     connect(root, &EditorRoot::projectEditorChanged, this, &EditorWindowController::editorViewModelChanged);
-    connect(root, &EditorRoot::startRecordingRequested, this, [this] {
-        if (services_.showControlBar) {
-            services_.showControlBar();
-        }
-    });
+    connect(root, &EditorRoot::startRecordingRequested, this, &EditorWindowController::controlBarRequested);
     window_ = new EditorWindow(root);
     window_->setAttribute(Qt::WA_DeleteOnClose);
     connect(window_, &EditorWindow::closing, this, &EditorWindowController::windowClosing);
@@ -160,9 +154,7 @@ void EditorWindowController::showEditorWindow()
     QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
     window_->setGeometry(fitWindowToScreen(QRect(window_->pos(), window_->size()),
                                            screen ? std::optional(screen->availableGeometry()) : std::nullopt));
-    if (services_.windowCreated) {
-        services_.windowCreated(*window_);
-    }
+    emit windowCreated(window_);
     services_.appState->setIsEditorVisible(true);
     window_->show();
     window_->raise();
@@ -178,6 +170,8 @@ void EditorWindowController::closeEditorWindow()
     aside_ = false;
     services_.appState->setIsEditorVisible(false);
 }
+
+EditorWindow* EditorWindowController::editorWindow() const { return window_; }
 
 EditorToolbar* EditorWindowController::toolbar() const { return toolbar_; }
 
@@ -225,7 +219,7 @@ EditorToolbarServices EditorWindowController::toolbarServices()
                                          QWidget* window) { return dialogs_.ask(title, message, buttons, window); };
     toolbar.showOpenProjectPanel = [this] { showOpenProjectPanel(); };
     toolbar.closeEditorWindow = [this] { closeEditorWindow(); };
-    toolbar.showControlBar = services_.showControlBar;
+    toolbar.showControlBar = [this] { emit controlBarRequested(); };
     toolbar.exportOptions = services_.exportOptions;
     return toolbar;
 }

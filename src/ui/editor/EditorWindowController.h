@@ -43,14 +43,7 @@ struct EditorWindowServices {
     std::function<std::filesystem::path()> projectsFolder;
     // While a countdown, a start, a recording or a stop is under way, nothing opens.
     std::function<bool()> isRecordingBusy;
-    // Hides the control bar, the recording panel, the camera bubble and the dimming and
-    // stops the level meter: the editor and the recording interface never show together.
-    std::function<void()> hideRecordingInterface;
     std::function<void()> beep;
-    // The welcome face's "Start Recording".
-    std::function<void()> showControlBar;
-    // A window was made: the shell may keep hold of it.
-    std::function<void(EditorWindow&)> windowCreated;
     // Where exports go (the export sheet); null: the kit's save dialog.
     SavePanel* savePanel = nullptr;
     // The toolbar's and the window's questions (deleting a project, opening another one
@@ -90,7 +83,7 @@ public:
     // as the toolbar's Export does; nothing on the welcome face or without a window.
     void requestExport();
 
-    EditorWindow* editorWindow() const { return window_; }
+    EditorWindow* editorWindow() const;
     // The window's toolbar; none without a window.
     EditorToolbar* toolbar() const;
     // The view model of the project on screen; null on the welcome face and without a
@@ -99,6 +92,14 @@ public:
 
 signals:
     void editorViewModelChanged();
+    // The window is about to show: the control bar, the recording panel, the camera bubble
+    // and the dimming go and the level meter stops, as the editor and the recording
+    // interface never show together.
+    void windowShowing();
+    // The welcome face's or the toolbar's "Start Recording".
+    void controlBarRequested();
+    // A window was made and not yet shown: the shell may give it its menu bar.
+    void windowCreated(tavren::EditorWindow* window);
 
 private:
     void windowClosing();

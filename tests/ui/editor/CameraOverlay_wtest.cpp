@@ -66,7 +66,7 @@ struct CameraPreview : ::testing::Test {
 
 TEST_F(CameraPreview, DragPastAnEdgeStoresTheClampedPlaceAsOneStep)
 {
-    const std::size_t steps = model.undoRedoManager().undoStack().size();
+    const std::size_t steps = model.document().undoStepCount();
     const std::optional<QRectF> start = canvas.cameraBubble();
     ASSERT_TRUE(start);
 
@@ -82,7 +82,7 @@ TEST_F(CameraPreview, DragPastAnEdgeStoresTheClampedPlaceAsOneStep)
     EXPECT_EQ(settings.customPositionX, 1.0);
     EXPECT_EQ(settings.customPositionY, 1.0);
     EXPECT_EQ(settings.position, CameraPosition::custom);
-    EXPECT_EQ(model.undoRedoManager().undoStack().size(), steps + 1);
+    EXPECT_EQ(model.document().undoStepCount(), steps + 1);
     const QRectF dropped = *canvas.cameraBubble();
     const double margin = 640 * 20 / 1280.0;
     EXPECT_NEAR(dropped.right(), 640 - margin, 1e-9) << "back inside the margins";
@@ -93,7 +93,7 @@ TEST_F(CameraPreview, DragPastAnEdgeStoresTheClampedPlaceAsOneStep)
     settings = model.cameraSettings();
     EXPECT_EQ(settings.customPositionX, 0.0);
     EXPECT_EQ(settings.customPositionY, 0.0);
-    EXPECT_EQ(model.undoRedoManager().undoStack().size(), steps + 2);
+    EXPECT_EQ(model.document().undoStepCount(), steps + 2);
 
     model.undo();
     EXPECT_EQ(model.cameraSettings().customPositionX, 1.0) << "undo restores the previous place in one step";

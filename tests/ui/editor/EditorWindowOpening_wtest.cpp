@@ -147,6 +147,14 @@ struct HeldSoundStep final : AudioMergeStep {
     }
 };
 
+// The application's export options, with each export's sound step held by `hold`.
+ExportServiceOptions exportsHeldIn(const std::shared_ptr<SoundStepHold>& hold)
+{
+    ExportServiceOptions options;
+    options.audioMerger = [hold] { return std::make_unique<HeldSoundStep>(hold); };
+    return options;
+}
+
 struct Shell {
     TempDir home;
     InMemoryPreferencesStore preferences;
@@ -161,18 +169,26 @@ struct Shell {
     int beeps = 0;
     int recordingInterfaceHidden = 0;
     EditorWindowController controller{EditorWindowServices{
-        &appState, &preferences, &panel, &alerts, &usage,
-        [] {
-            EditorServices services;
-            services.media = std::make_shared<FFmpegEditorMedia>();
-            return services;
-        },
-        [this] { return home / "Tavren Projects"; }, [this] { return busy; },
-        [this] { ++recordingInterfaceHidden; }, [this] { ++beeps; }, {}, {}, &savePanel,
-        [this](const QString& title, const QString& message, const QStringList& buttons, QWidget*) {
-            return questions.ask(title, message, buttons);
-        },
-        ExportServiceOptions{.audioMerger = [held = soundStep] { return std::make_unique<HeldSoundStep>(held); }}}};
+        .appState = &appState,
+        .preferences = &preferences,
+        .openPanel = &panel,
+        .alerts = &alerts,
+        .analytics = &usage,
+        .editorServices =
+            [] {
+                EditorServices services;
+                services.media = std::make_shared<FFmpegEditorMedia>();
+                return services;
+            },
+        .projectsFolder = [this] { return home / "Tavren Projects"; },
+        .isRecordingBusy = [this] { return busy; },
+        .beep = [this] { ++beeps; },
+        .savePanel = &savePanel,
+        .ask = [this](const QString& title, const QString& message, const QStringList& buttons,
+                      QWidget*) { return questions.ask(title, message, buttons); },
+        .exportOptions = exportsHeldIn(soundStep)}};
+    const QMetaObject::Connection noting = QObject::connect(
+        &controller, &EditorWindowController::windowShowing, [this] { ++recordingInterfaceHidden; });
 
     ProjectEditor* projectEditor() const
     {
@@ -359,7 +375,7 @@ TEST(EditorWindowOpening, AnotherProjectWhileExportingAsksAndTheExportGoesOnUnle
     EXPECT_EQ(shell.questions.asked.size(), 2U);
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->isExporting());
-    EXPECT_TRUE(sheet->exportService().isRunning());
+    EXPECT_TRUE(sheet->session().isRunning());
     shell.soundStep->release();
     ASSERT_TRUE(spinUntil([&] { return sheet && sheet->face() == ExportSheetFace::completion; },
                           std::chrono::seconds(120)))

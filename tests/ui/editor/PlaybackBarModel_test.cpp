@@ -112,7 +112,7 @@ TEST(PlaybackBarModel, SpeedClickIsOneUndoStepAndReachesThePlayersOnlyWhilePlayi
     EXPECT_EQ(editor.model.playbackRate(), 2.0F);
     editor.model.undo();
     EXPECT_EQ(editor.model.playbackRate(), 1.0F);
-    EXPECT_FALSE(editor.model.undoRedoManager().undo()) << "two clicks, two steps";
+    EXPECT_FALSE(editor.model.document().undo()) << "two clicks, two steps";
 }
 
 } // namespace

@@ -3,9 +3,6 @@
 #include "editor/EditorExportProject.h"
 #include "editor/EditorViewModel.h"
 #include "export/GifSizeSample.h"
-#include "models/AnalyticsService.h"
-#include "platform/ErrorText.h"
-#include "platform/Logger.h"
 #include "platform/MainThread.h"
 #include "platform/SavePanel.h"
 #include "ui/editor/EditorWindowGeometry.h"
@@ -31,8 +28,6 @@
 
 namespace tavren {
 namespace {
-
-constexpr Logger logger("ExportSheetView");
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
@@ -157,7 +152,7 @@ QWidget* buttonPair(HoverButton* first, HoverButton* second, QWidget* parent)
 ExportSheetView::ExportSheetView(EditorViewModel& viewModel, ExportSheetServices services, QWidget* window)
     : QDialog(window, Qt::Dialog | Qt::FramelessWindowHint), viewModel_(&viewModel), services_(std::move(services)),
       settings_(ExportSettings::load(*services_.preferences)),
-      service_([this] {
+      session_([this] {
           ExportServiceOptions options = services_.exportOptions;
           if (!options.analytics) {
               options.analytics = services_.analytics;
@@ -190,17 +185,13 @@ ExportSheetView::ExportSheetView(EditorViewModel& viewModel, ExportSheetServices
     connect(&widthAnimation_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { fitToWidth(value.toInt()); });
 
-    ExportProgress& progress = service_.progress();
-    connect(&progress, &ExportProgress::phaseChanged, this, &ExportSheetView::refreshFace);
-    connect(&progress, &ExportProgress::processedFramesChanged, this, &ExportSheetView::refreshFace);
-    connect(&service_, &ExportService::roadEnded, this, [this] {
-        if (isDismissed_) {
-            deleteLater();
-        } else if (pendingDestination_) {
-            const std::filesystem::path destination = *std::exchange(pendingDestination_, std::nullopt);
-            startExport(destination);
-        }
+    connect(&session_, &ExportSession::changed, this, &ExportSheetView::refreshFace);
+    connect(&session_, &ExportSession::dismissed, this, [this] {
+        widthAnimation_.stop();
+        hide();
+        emit dismissed();
     });
+    connect(&session_, &ExportSession::finished, this, &QObject::deleteLater);
     // The estimates follow the edits that change the output's length, size or sound.
     const auto edited = [this](EditorViewModel::Field) {
         ++edits_;
@@ -215,16 +206,11 @@ ExportSheetView::ExportSheetView(EditorViewModel& viewModel, ExportSheetServices
     connect(&viewModel, &EditorViewModel::zoomChanged, this, edited);
     connect(&viewModel, &EditorViewModel::lookChanged, this, edited);
     connect(&viewModel, &EditorViewModel::playbackChanged, this, edited);
-    connect(&viewModel, &QObject::destroyed, this, [this] {
-        if (!isExporting()) {
-            dismiss();
-        }
-    });
+    connect(&viewModel, &QObject::destroyed, &session_, &ExportSession::projectGone);
 
     refreshForm();
-    face_ = exportSheetFace(progress.phase());
     refreshFace();
-    fitToWidth(exportSheetWidth(face_, settings_.format));
+    fitToWidth(exportSheetWidth(face(), settings_.format));
     // It hangs on its window and moves with it.
     if (window) {
         window->window()->installEventFilter(this);
@@ -458,7 +444,7 @@ void ExportSheetView::refreshForm()
     qualityPicker_->setSelectedIndex(indexOf(settings_.mp4Quality));
     qualityDescription_->setText(qt(exportSheetText::qualityDescription(settings_.mp4Quality)));
     refreshEstimates();
-    if (face_ == ExportSheetFace::form) {
+    if (face() == ExportSheetFace::form) {
         followWidth();
     }
 }
@@ -487,7 +473,7 @@ void ExportSheetView::refreshEstimates()
 
 void ExportSheetView::startGifSample()
 {
-    if (!viewModel_ || !samplingFor_ || isDismissed_) {
+    if (!viewModel_ || !samplingFor_ || session_.isDismissed()) {
         return;
     }
     const GifSampleKey key = *samplingFor_;
@@ -519,9 +505,9 @@ void ExportSheetView::gifSampled(const GifSampleKey& key, const std::optional<Gi
 
 void ExportSheetView::refreshFace()
 {
-    const ExportProgress& progress = service_.progress();
+    const ExportProgress& progress = session_.progress();
     const ExportPhase& phase = progress.phase();
-    const ExportSheetFace face = exportSheetFace(phase);
+    const ExportSheetFace face = session_.face();
     progressBar_->setValue(static_cast<int>(phase.progressFraction() * 1000));
     percent_->setText(qt(exportSheetText::percent(phase)));
     const std::optional<std::string> left = exportSheetText::timeLeft(progress);
@@ -534,13 +520,12 @@ void ExportSheetView::refreshFace()
     progressFace_->setVisible(face == ExportSheetFace::progress);
     completionFace_->setVisible(face == ExportSheetFace::completion);
     failureFace_->setVisible(face == ExportSheetFace::failure);
-    face_ = face;
     followWidth();
 }
 
 void ExportSheetView::followWidth()
 {
-    const int wanted = exportSheetWidth(face_, settings_.format);
+    const int wanted = exportSheetWidth(face(), settings_.format);
     const bool running = widthAnimation_.state() == QAbstractAnimation::Running;
     if (running && widthAnimation_.endValue().toInt() == wanted) {
         return;
@@ -608,7 +593,7 @@ void ExportSheetView::chooseFrameRate(ExportFrameRate rate)
 
 void ExportSheetView::chooseDestinationAndExport()
 {
-    if (!viewModel_ || face_ != ExportSheetFace::form || !services_.savePanel) {
+    if (!viewModel_ || face() != ExportSheetFace::form || !services_.savePanel) {
         return;
     }
     viewModel_->pause();
@@ -619,60 +604,20 @@ void ExportSheetView::chooseDestinationAndExport()
     options.typeName = gif ? "GIF image" : "MPEG-4 movie";
     options.extension = gif ? "gif" : "mp4";
     const std::optional<std::filesystem::path> chosen = services_.savePanel->run(options);
-    if (!chosen || chosen->empty() || isDismissed_ || !viewModel_) {
+    if (!chosen || chosen->empty() || session_.isDismissed() || !viewModel_) {
         return;
     }
     services_.preferences->set(ExportSettings::exportFolderKey, chosen->parent_path().string());
-    startExport(*chosen);
+    session_.start(makeExportProject(*viewModel_), settings_, *chosen);
 }
 
-void ExportSheetView::startExport(const std::filesystem::path& destination)
-{
-    if (!viewModel_) {
-        return;
-    }
-    // The previous export has shown its end but its road may still be tearing down its
-    // writers; the new one starts as soon as that road has ended.
-    if (service_.isRunning()) {
-        pendingDestination_ = destination;
-        return;
-    }
-    try {
-        service_.exportProject(makeExportProject(*viewModel_), settings_, destination, [](const ExportResult& result) {
-            if (!result.succeeded()) {
-                logger.info("Export failed: " + describeError(result.error));
-            }
-        });
-    } catch (...) {
-        logger.info("Export failed: " + describeError(std::current_exception()));
-    }
-}
+void ExportSheetView::cancelExport() { session_.cancel(); }
 
-void ExportSheetView::cancelExport()
-{
-    pendingDestination_.reset();
-    if (face_ == ExportSheetFace::progress) {
-        const char* format = settings_.format == ExportFormat::gif ? "GIF" : "MP4";
-        AnalyticsClient& analytics = services_.analytics ? *services_.analytics : AnalyticsClient::shared();
-        analytics.signal(AnalyticsEvent::exportCancelled, makeSignalParameters({{"format", format}}));
-        service_.cancelExport();
-        dismiss();
-    }
-}
-
-void ExportSheetView::tryAgain()
-{
-    // Without its project the form has nothing left to export.
-    if (!viewModel_) {
-        dismiss();
-        return;
-    }
-    service_.reset();
-}
+void ExportSheetView::tryAgain() { session_.tryAgain(); }
 
 void ExportSheetView::showExportedFile()
 {
-    const ExportPhase& phase = service_.progress().phase();
+    const ExportPhase& phase = session_.progress().phase();
     if (phase.phaseCase() != ExportPhase::Case::completed) {
         return;
     }
@@ -683,27 +628,9 @@ void ExportSheetView::showExportedFile()
     }
 }
 
-void ExportSheetView::dismiss()
-{
-    if (isDismissed_) {
-        return;
-    }
-    isDismissed_ = true;
-    pendingDestination_.reset();
-    widthAnimation_.stop();
-    hide();
-    emit dismissed();
-    if (!service_.isRunning()) {
-        deleteLater();
-    }
-}
+void ExportSheetView::dismiss() { session_.dismiss(); }
 
-void ExportSheetView::reject()
-{
-    if (exportSheetDismissable(face_)) {
-        dismiss();
-    }
-}
+void ExportSheetView::reject() { session_.escape(); }
 
 void ExportSheetView::closeEvent(QCloseEvent* event)
 {
@@ -714,7 +641,7 @@ void ExportSheetView::closeEvent(QCloseEvent* event)
 void ExportSheetView::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && event->modifiers() == Qt::NoModifier && face_ == ExportSheetFace::form) {
+    if (enter && event->modifiers() == Qt::NoModifier && face() == ExportSheetFace::form) {
         chooseDestinationAndExport();
         return;
     }

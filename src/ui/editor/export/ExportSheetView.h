@@ -8,15 +8,14 @@
 // The GIF size estimate comes from a sample of the export's own frames written through the
 // GIF writer, measured on the worker pool after the choices and edits have settled.
 //
-// Dismissing hides the sheet at once; the sheet deletes itself once its export's road has
-// ended, so closing never waits for a writer on the main thread. The export works on its
-// own copy of the project: when the project goes away meanwhile (another one opens), the
-// export runs on to its end under the sheet; whoever replaces the project asks the user
-// first and cancels it when told to.
+// Its exports run in an ExportSession, which says when the sheet is dismissed (it hides at
+// once) and when it may go (it deletes itself then), and what becomes of it when the
+// project goes away.
 
 #include "export/ExportService.h"
 #include "export/ExportSettings.h"
 #include "platform/BackgroundTask.h"
+#include "ui/editor/export/ExportSession.h"
 #include "ui/editor/export/ExportSheetModel.h"
 
 #include <QDialog>
@@ -56,11 +55,10 @@ class ExportSheetView final : public QDialog {
 public:
     ExportSheetView(EditorViewModel& viewModel, ExportSheetServices services, QWidget* window);
 
-    ExportSheetFace face() const { return face_; }
-    // An export runs under the progress face and the user has not asked to stop it.
-    bool isExporting() const { return face_ == ExportSheetFace::progress && !isDismissed_; }
+    ExportSheetFace face() const { return session_.face(); }
+    bool isExporting() const { return session_.isExporting(); }
     const ExportSettings& settings() const { return settings_; }
-    ExportService& exportService() { return service_; }
+    const ExportSession& session() const { return session_; }
 
     // The buttons' actions.
     void chooseDestinationAndExport(); // form: Export (Return)
@@ -111,7 +109,6 @@ private:
     void followWidth();
     // Where the sheet hangs on the editor window now.
     void place();
-    void startExport(const std::filesystem::path& destination);
     void openFrameRateMenu();
     void startGifSample();
 
@@ -127,11 +124,7 @@ private:
     QPointer<EditorViewModel> viewModel_;
     ExportSheetServices services_;
     ExportSettings settings_;
-    ExportService service_;
-    ExportSheetFace face_ = ExportSheetFace::form;
-    // A destination chosen while the previous export's road was still ending.
-    std::optional<std::filesystem::path> pendingDestination_;
-    bool isDismissed_ = false;
+    ExportSession session_;
     QVariantAnimation widthAnimation_;
 
     std::uint64_t edits_ = 0;

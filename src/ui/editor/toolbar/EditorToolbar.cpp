@@ -240,16 +240,14 @@ EditorToolbar::EditorToolbar(EditorWindow& window, EditorToolbarServices service
 
 void EditorToolbar::setViewModel(EditorViewModel* viewModel)
 {
-    disconnect(undoWatch_);
-    disconnect(redoWatch_);
-    disconnect(lookWatch_);
+    disconnect(historyWatch_);
+    disconnect(aspectWatch_);
     viewModel_ = viewModel;
     if (viewModel) {
-        UndoRedoManager& history = viewModel->undoRedoManager();
-        undoWatch_ = connect(&history, &UndoRedoManager::undoStackChanged, this, &EditorToolbar::refreshHistory);
-        redoWatch_ = connect(&history, &UndoRedoManager::redoStackChanged, this, &EditorToolbar::refreshHistory);
-        lookWatch_ = connect(viewModel, &EditorViewModel::lookChanged, this, [this](EditorViewModel::Field field) {
-            if (field == EditorViewModel::Field::outputAspectRatio) {
+        ProjectDocument& document = viewModel->document();
+        historyWatch_ = connect(&document, &ProjectDocument::historyChanged, this, &EditorToolbar::refreshHistory);
+        aspectWatch_ = connect(&document, &ProjectDocument::changed, this, [this](DocumentParts parts) {
+            if (parts.has(DocumentPart::aspect)) {
                 refreshAspectRatio();
             }
         });
@@ -278,8 +276,8 @@ void EditorToolbar::refreshHistory()
         button->setLook(look);
         button->setCursor(available ? Qt::PointingHandCursor : Qt::ArrowCursor);
     };
-    apply(undo_, viewModel_ && viewModel_->undoRedoManager().canUndo());
-    apply(redo_, viewModel_ && viewModel_->undoRedoManager().canRedo());
+    apply(undo_, viewModel_ && viewModel_->document().canUndo());
+    apply(redo_, viewModel_ && viewModel_->document().canRedo());
 }
 
 void EditorToolbar::confirmAndDeleteProject()

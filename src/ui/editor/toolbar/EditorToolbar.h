@@ -135,9 +135,8 @@ private:
     EditorWindow& window_;
     EditorToolbarServices services_;
     QPointer<EditorViewModel> viewModel_;
-    QMetaObject::Connection undoWatch_;
-    QMetaObject::Connection redoWatch_;
-    QMetaObject::Connection lookWatch_;
+    QMetaObject::Connection historyWatch_;
+    QMetaObject::Connection aspectWatch_;
 
     HoverButton* open_ = nullptr;
     HoverButton* delete_ = nullptr;

@@ -179,7 +179,7 @@ TEST_F(SheetTest, CancelledSavePanelLeavesTheFormAndStoresNoFolder)
     EXPECT_EQ(savePanel.asked.size(), 1U);
     EXPECT_EQ(sheet->face(), ExportSheetFace::form);
     EXPECT_FALSE(preferences.contains(ExportSettings::exportFolderKey));
-    EXPECT_FALSE(sheet->exportService().isRunning());
+    EXPECT_FALSE(sheet->session().isRunning());
     delete sheet;
 }
 
@@ -217,11 +217,11 @@ TEST_F(SheetTest, TryAgainAtOnceAfterAFailureStartsWhenTheOldRoadHasEnded)
     DebugLogCapture log;
     bool retried = false;
     bool oldRoadRunning = false;
-    QObject::connect(&sheet->exportService().progress(), &ExportProgress::phaseChanged, sheet, [&] {
+    QObject::connect(&sheet->session().progress(), &ExportProgress::phaseChanged, sheet, [&] {
         if (!retried && sheet->face() == ExportSheetFace::failure) {
             retried = true;
             // Pressed the moment the failure shows, while the failed road still tears down.
-            oldRoadRunning = sheet->exportService().isRunning();
+            oldRoadRunning = sheet->session().isRunning();
             sheet->tryAgain();
             sheet->chooseDestinationAndExport();
         }

@@ -24,11 +24,11 @@ struct SidebarEditor : Editor {
         model.setHasCameraRecording(true);
         model.setHasMicrophoneRecording(true);
         model.setHasKeyboardData(true);
-        model.undoRedoManager().recordState(model.makeSnapshot());
+        model.document().commit();
         forget();
     }
 
-    std::size_t undoSteps() { return model.undoRedoManager().undoStack().size(); }
+    std::size_t undoSteps() { return model.document().undoStepCount(); }
 };
 
 template <typename T>

@@ -160,7 +160,7 @@ TEST(SidebarRoad, EditsReachThePreviewAndTheDocumentAndUndoOneControlAtATime)
     model.seek(3.2);
     ASSERT_EQ(model.zoomKeyframes().size(), 1U);
     ASSERT_EQ(model.videoSegments().size(), 1U);
-    const std::size_t startSteps = model.undoRedoManager().undoStack().size();
+    const std::size_t startSteps = model.document().undoStepCount();
 
     QImage shown;
     const auto settled = [&] {
@@ -183,7 +183,7 @@ TEST(SidebarRoad, EditsReachThePreviewAndTheDocumentAndUndoOneControlAtATime)
 
     // The padding, one drag: the background shows around the video.
     ASSERT_TRUE(dragSlider(road.control<QSlider>("Padding"), 0.5));
-    ASSERT_TRUE(waitUntil([&] { return model.undoRedoManager().undoStack().size() == startSteps + 1; }, generous));
+    ASSERT_TRUE(waitUntil([&] { return model.document().undoStepCount() == startSteps + 1; }, generous));
     const double padding = model.backgroundSettings().padding;
     EXPECT_GT(padding, 10);
     EXPECT_LT(padding, 25);
@@ -192,7 +192,7 @@ TEST(SidebarRoad, EditsReachThePreviewAndTheDocumentAndUndoOneControlAtATime)
 
     // The background kind.
     ASSERT_TRUE(clickOn(road.control("Gradient")));
-    ASSERT_TRUE(waitUntil([&] { return model.undoRedoManager().undoStack().size() == startSteps + 2; }, generous));
+    ASSERT_TRUE(waitUntil([&] { return model.document().undoStepCount() == startSteps + 2; }, generous));
     EXPECT_EQ(model.backgroundSettings().backgroundType, BackgroundType::gradient);
     EXPECT_EQ(road.saved().backgroundSettings.backgroundType, BackgroundType::gradient);
     previewChanges("background kind");
@@ -204,7 +204,7 @@ TEST(SidebarRoad, EditsReachThePreviewAndTheDocumentAndUndoOneControlAtATime)
     ASSERT_TRUE(xdotool({"key", "ctrl+a"}));
     ASSERT_TRUE(xdotool({"type", "#00FF00"}));
     ASSERT_TRUE(xdotool({"key", "Return"}));
-    ASSERT_TRUE(waitUntil([&] { return model.undoRedoManager().undoStack().size() == startSteps + 3; }, generous));
+    ASSERT_TRUE(waitUntil([&] { return model.document().undoStepCount() == startSteps + 3; }, generous));
     EXPECT_EQ(model.backgroundSettings().customGradientColors.at(0), "#00FF00");
     EXPECT_EQ(road.saved().backgroundSettings.customGradientColors.at(0), "#00FF00");
     previewChanges("gradient colour");
@@ -215,7 +215,7 @@ TEST(SidebarRoad, EditsReachThePreviewAndTheDocumentAndUndoOneControlAtATime)
     ASSERT_TRUE(waitUntil([&] { return model.videoSegments()[0].speed == SegmentSpeed::x1_2; }, generous));
     EXPECT_EQ(road.saved().videoSegments.at(0).speed, SegmentSpeed::x1_2);
     ASSERT_TRUE(dragSlider(road.control<QSlider>("Microphone Volume"), 0.4));
-    ASSERT_TRUE(waitUntil([&] { return model.undoRedoManager().undoStack().size() == startSteps + 5; }, generous));
+    ASSERT_TRUE(waitUntil([&] { return model.document().undoStepCount() == startSteps + 5; }, generous));
     const float volume = model.videoSegments()[0].microphoneVolume;
     EXPECT_GT(volume, 0.2F);
     EXPECT_LT(volume, 0.6F);
@@ -226,7 +226,7 @@ TEST(SidebarRoad, EditsReachThePreviewAndTheDocumentAndUndoOneControlAtATime)
     ASSERT_TRUE(settled());
     model.selectZoomKeyframe(model.zoomKeyframes()[0].id);
     ASSERT_TRUE(dragSlider(road.control<QSlider>("value"), 0.5));
-    ASSERT_TRUE(waitUntil([&] { return model.undoRedoManager().undoStack().size() == startSteps + 6; }, generous));
+    ASSERT_TRUE(waitUntil([&] { return model.document().undoStepCount() == startSteps + 6; }, generous));
     const double level = model.zoomKeyframes()[0].zoomLevel;
     EXPECT_GT(level, 2.0);
     EXPECT_LT(level, 3.0);
@@ -255,7 +255,7 @@ TEST(SidebarRoad, EditsReachThePreviewAndTheDocumentAndUndoOneControlAtATime)
             EXPECT_FALSE(walk[later].restored()) << walk[i].control << " took back " << walk[later].control;
         }
     }
-    EXPECT_EQ(model.undoRedoManager().undoStack().size(), startSteps);
+    EXPECT_EQ(model.document().undoStepCount(), startSteps);
 }
 
 // Starts the real sampler and notes when its grab is in place, so that the test's click

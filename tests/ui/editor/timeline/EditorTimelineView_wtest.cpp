@@ -51,7 +51,7 @@ struct PaintedTimeline : Editor {
         }
         model.setAudioWaveformSamples(levels);
         model.selectSegment(first.id);
-        model.undoRedoManager().setCurrentState(model.makeSnapshot());
+        model.document().commitWithoutStep();
         view = std::make_unique<EditorTimelineView>(model);
         view->resize(1000 + 2 * EditorTimelineView::horizontalPadding, view->sizeHint().height());
     }

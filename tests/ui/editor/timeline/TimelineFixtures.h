@@ -24,14 +24,14 @@ struct Timeline : Editor {
         model.setZoomKeyframes(std::move(frames));
         controller = std::make_unique<TimelineController>(model);
         controller->setViewportWidth(viewport);
-        model.undoRedoManager().setCurrentState(model.makeSnapshot());
+        model.document().commitWithoutStep();
         forget();
     }
 
     TimelineController& timeline() { return *controller; }
     double width() const { return controller->contentWidth(); }
     TimelineHitTarget hit(double x, double y) const { return controller->hitTest(x, y, width()); }
-    std::size_t undoSteps() { return model.undoRedoManager().undoStack().size(); }
+    std::size_t undoSteps() { return model.document().undoStepCount(); }
     // The last preview seek, in player seconds; none when nothing was sought.
     std::optional<double> lastSeek() const
     {

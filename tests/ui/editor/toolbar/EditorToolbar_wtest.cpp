@@ -45,7 +45,6 @@ struct Shell {
     EditorWindowController controller{[this] {
         EditorWindowServices services = plainEditorWindowServices(appState, preferences);
         services.analytics = &usage;
-        services.showControlBar = [this] { ++controlBarShown; };
         services.isRecordingBusy = [this] { return recordingBusy; };
         services.ask = [this](const QString& title, const QString&, const QStringList& buttons, QWidget*) {
             asked.push_back(title);
@@ -57,6 +56,8 @@ struct Shell {
         };
         return services;
     }()};
+    const QMetaObject::Connection noting =
+        QObject::connect(&controller, &EditorWindowController::controlBarRequested, [this] { ++controlBarShown; });
 
     EditorToolbar& toolbar() { return *controller.toolbar(); }
     EditorViewModel* open(const std::filesystem::path& folder)
@@ -96,7 +97,7 @@ TEST(EditorToolbar, AspectRatioIsOneUndoStepAndASavePerChoice)
     EditorToolbar& toolbar = shell.toolbar();
     EXPECT_EQ(toolbar.viewModel(), model);
     EXPECT_FALSE(toolbar.undoButton()->isEnabled()) << "nothing to undo yet";
-    const std::size_t steps = model->undoRedoManager().undoStack().size();
+    const std::size_t steps = model->document().undoStepCount();
     const std::filesystem::path document = project.folder / EditorViewModel::editorStateFileName;
 
     toolbar.showAspectRatioList();
@@ -105,7 +106,7 @@ TEST(EditorToolbar, AspectRatioIsOneUndoStepAndASavePerChoice)
     toolbar.aspectRatioList()->row(OutputAspectRatio::square1x1)->click();
     EXPECT_TRUE(spinUntil([&] { return !toolbar.aspectRatioList(); })) << "a choice closes the list";
     EXPECT_EQ(model->outputAspectRatio(), OutputAspectRatio::square1x1);
-    EXPECT_EQ(model->undoRedoManager().undoStack().size(), steps + 1);
+    EXPECT_EQ(model->document().undoStepCount(), steps + 1);
     EXPECT_TRUE(std::filesystem::exists(document));
     EXPECT_EQ(toolbar.aspectRatioButton()->text(), "Square 1:1");
     EXPECT_TRUE(toolbar.undoButton()->isEnabled()) << "an edit enables undo at once";
@@ -117,7 +118,7 @@ TEST(EditorToolbar, AspectRatioIsOneUndoStepAndASavePerChoice)
     std::filesystem::remove(document);
     const std::size_t sentBefore = shell.usage.sent.size();
     toolbar.selectAspectRatio(OutputAspectRatio::square1x1);
-    EXPECT_EQ(model->undoRedoManager().undoStack().size(), steps + 1);
+    EXPECT_EQ(model->document().undoStepCount(), steps + 1);
     EXPECT_TRUE(std::filesystem::exists(document));
     EXPECT_EQ(shell.usage.sent.size(), sentBefore + 1);
 
