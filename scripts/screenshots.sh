@@ -45,8 +45,76 @@ trap 'for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null; done' EXIT
 APP_PID=""
 # The first visible window of the running app whose title matches: --all, because xdotool
 # otherwise takes a window that matches either the pid or the title.
+# The search is made again until it finds one: xdotool gives up on a search that meets a
+# window closing under it (a menu, say), and --sync would then wait no further.
 find_window() {   # find_window TITLE_REGEX
-  timeout 30 xdotool search --all --sync --onlyvisible --pid "$APP_PID" --name "$1" 2>/dev/null | head -1
+  local _ id
+  for _ in $(seq 1 600); do
+    id=$(xdotool search --all --onlyvisible --pid "$APP_PID" --name "$1" 2>/dev/null | head -1)
+    [ -n "$id" ] && echo "$id" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# Waits until the window is on screen at full strength: viewable, and at the largest
+# opacity or none (the floating panels fade in). Fails when it does not come to that.
+wait_shown() {   # wait_shown WINDOW_ID
+  local _ opacity
+  for _ in $(seq 1 600); do
+    if xwininfo -id "$1" 2>/dev/null | grep -q "IsViewable"; then
+      opacity=$(xprop -id "$1" _NET_WM_WINDOW_OPACITY 2>/dev/null)
+      case "$opacity" in *"not found"* | *" 4294967295") return 0 ;; esac
+    fi
+    sleep 0.05
+  done
+  echo "screenshots: window $1 did not come fully on screen" >&2
+  return 1
+}
+
+# Waits until no window of the running app matches the title any longer: twice running,
+# as a search that met a closing window says nothing.
+wait_gone() {   # wait_gone TITLE_REGEX
+  local _ empty=0
+  for _ in $(seq 1 600); do
+    if [ -z "$(xdotool search --all --onlyvisible --pid "$APP_PID" --name "$1" 2>/dev/null)" ]; then
+      empty=$((empty + 1))
+      [ "$empty" -ge 2 ] && return 0
+    else
+      empty=0
+    fi
+    sleep 0.05
+  done
+  echo "screenshots: \"$1\" stayed on screen" >&2
+  return 1
+}
+
+# The id of the running app's open menu, once one is on screen: the one window of the app
+# that the window manager does not manage (tooltips aside, which the menus here do not have).
+find_menu() {
+  local _ id
+  for _ in $(seq 1 600); do
+    for id in $(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null); do
+      if xwininfo -id "$id" 2>/dev/null | grep -q "Override Redirect State: yes"; then
+        echo "$id"
+        return 0
+      fi
+    done
+    sleep 0.05
+  done
+  echo "screenshots: no menu came up" >&2
+  return 1
+}
+
+# Waits until the app has written `line` to its log.
+wait_logged() {   # wait_logged LOG_FILE LINE
+  local _
+  for _ in $(seq 1 600); do
+    grep -qF "$2" "$1" && return 0
+    sleep 0.05
+  done
+  echo "screenshots: \"$2\" never came in $1" >&2
+  return 1
 }
 
 grab() {   # grab NAME WINDOW_ID

@@ -7,7 +7,7 @@ recording_road() {
   session=$(mktemp -d)
   mkdir -p "$session/home/.config/tavren" "$session/hooks" "$session/projects"
   cat >"$session/home/.config/tavren/preferences.json" <<JSON
-{"version": 1, "values": {"recordingCountdown": {"type": "integer", "value": 3},
+{"version": 1, "values": {"recordingCountdown": {"type": "integer", "value": 5},
  "projectsPath": {"type": "string", "value": "$session/projects"}}}
 JSON
   HOME="$session/home" XDG_CONFIG_HOME="$session/home/.config" TAVREN_TEST_HOOKS="$session/hooks" "$binary" \
@@ -23,12 +23,16 @@ JSON
     sleep 0.6
     eval "$(xdotool getwindowgeometry --shell "$overlay")"
     xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2 + 73)) click 1
+    # Five seconds of countdown leave room for a grab on a busy machine; a picture taken as
+    # the countdown went would show something else, and is not kept.
     countdown=$(find_window '^Tavren Countdown$')
-    [ -n "$countdown" ] && grab countdown "$countdown"
-    find_window '^Tavren Recording Controls$' >/dev/null
-    sleep 1.5
+    if [ -n "$countdown" ] && wait_shown "$countdown" && grab countdown "$countdown" \
+      && ! xwininfo -id "$countdown" 2>/dev/null | grep -q "IsViewable"; then
+      echo "screenshots: the countdown went during its picture" >&2
+      rm -f "$out/countdown.png"
+    fi
     panel=$(find_window '^Tavren Recording Controls$')
-    grab recording-panel "$panel"
+    [ -n "$panel" ] && wait_shown "$panel" && grab recording-panel "$panel"
     eval "$(xdotool getwindowgeometry --shell "$panel")"
     xdotool mousemove $((X + WIDTH / 2 + 86)) $((Y + HEIGHT / 2)) click 1
     question=$(find_window '^Restart Recording\?$')

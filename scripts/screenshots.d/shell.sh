@@ -54,37 +54,37 @@ tray_shots
 # The application menu's honest answers, from the editor's menu bar: the notice of "Check
 # for updates..." and the What's New window with the notes that ship with the application.
 # Run without test hooks, so that the notice is really shown. The menu's title stands at
-# the left end of the menu bar; its items are reached with the Down key.
+# the left end of the menu bar; its items are reached with the Down key once the menu is
+# open (the keys then reach it in order).
 menu_answers() {
   local session editor notice whatsnew X Y
   session=$(mktemp -d)
   mkdir -p "$session/home/.config/tavren" "$session/Demo.tavren"
   ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1280x720:rate=30 -t 2 -pix_fmt yuv420p \
     -c:v libx264 "$session/Demo.tavren/screen.mov"
-  HOME="$session/home" XDG_CONFIG_HOME="$session/home/.config" "$binary" "$session/Demo.tavren" \
+  HOME="$session/home" XDG_CONFIG_HOME="$session/home/.config" TAVREN_DEBUG=1 "$binary" "$session/Demo.tavren" \
     >"$session/app.log" 2>&1 &
   APP_PID=$!
   editor=$(find_window 'Tavren$')
-  if [ -n "$editor" ]; then
-    sleep 3
+  if [ -n "$editor" ] && wait_logged "$session/app.log" "Project loaded successfully"; then
     choose() {   # choose DOWNS: the item that many Down presses into the application menu
-      local info
+      local info downs=()
       info=$(xwininfo -id "$editor")
       X=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
       Y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
       xdotool windowactivate --sync "$editor" mousemove $((X + 20)) $((Y + 10)) click 1
-      sleep 0.4
-      for _ in $(seq 1 "$1"); do xdotool key Down; sleep 0.1; done
-      xdotool key Return
+      find_menu >/dev/null || return 1
+      for _ in $(seq 1 "$1"); do downs+=(Down); done
+      xdotool key "${downs[@]}" Return
     }
     choose 2
     notice=$(find_window '^Updates Come with Your System$')
-    [ -n "$notice" ] && sleep 0.5 && grab updates-notice "$notice"
-    xdotool key Return
-    sleep 0.3
+    [ -n "$notice" ] && wait_shown "$notice" && grab updates-notice "$notice"
+    xdotool windowactivate --sync "$notice" key Return
+    wait_gone '^Updates Come with Your System$'
     choose 3
     whatsnew=$(find_window "^What's New in Tavren$")
-    [ -n "$whatsnew" ] && sleep 0.6 && grab whats-new "$whatsnew"
+    [ -n "$whatsnew" ] && wait_shown "$whatsnew" && grab whats-new "$whatsnew"
   else
     echo "screenshots: no editor for the application menu" >&2
     cat "$session/app.log" >&2

@@ -14,7 +14,6 @@
 #include "platform/AnalyticsClient.h"
 #include "platform/CaptureDeviceWatcher.h"
 #include "platform/PreferencesStore.h"
-#include "platform/StandardFolders.h"
 #include "platform/Workspace.h"
 #include "platform/privacy/PrivacyAccess.h"
 #include "platform/x11/ThemeCursors.h"
@@ -44,27 +43,9 @@ struct RealServices::Parts {
     GlobalShortcutManager shortcuts{input, preferences, appState};
     CaptureDeviceWatcher deviceWatcher;
     SystemCapture capture;
-    std::unique_ptr<RecordingManager> recordingManager;
+    std::unique_ptr<RecordingManager> recordingManager = capture.makeRecordingManager(
+        {input, mouseTracker, keyboardTracker, permissions, *privacy, appState, preferences, analytics, &deviceWatcher});
     std::shared_ptr<FFmpegEditorMedia> editorMedia = std::make_shared<FFmpegEditorMedia>();
-
-    Parts()
-    {
-        RecordingManager::Dependencies dependencies;
-        dependencies.recorders = capture.makeRecorders(preferences);
-        dependencies.mouseTracker = &mouseTracker;
-        dependencies.keyboardTracker = &keyboardTracker;
-        dependencies.canCreateEventTap = [this] { return MouseTracker::canCreateEventTap(input); };
-        dependencies.permissions = &permissions;
-        dependencies.privacy = privacy.get();
-        dependencies.appState = &appState;
-        dependencies.preferences = &preferences;
-        dependencies.analytics = &analytics;
-        dependencies.displays = makeDesktopDisplays();
-        dependencies.clock = std::make_unique<SystemRecordingClock>();
-        dependencies.deviceWatcher = &deviceWatcher;
-        dependencies.defaultProjectsFolder = documentsFolder() / "Tavren Projects";
-        recordingManager = std::make_unique<RecordingManager>(std::move(dependencies));
-    }
 };
 
 RealServices::RealServices() : parts_(std::make_unique<Parts>()) {}

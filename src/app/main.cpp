@@ -1,46 +1,25 @@
 // Tavren: one process per user session that lives on with no window open. A later launch
 // hands its arguments to the running one and ends.
 #include "app/RealServices.h"
+#include "app/WindowCoordinators.h"
 
 #include "export/ExportService.h"
 #include "export/ExportWorkFolder.h"
-#include "models/AppState.h"
 #include "platform/LoginItem.h"
 #include "platform/StandardFolders.h"
 #include "platform/TerminationSignals.h"
-#include "recording/RecordingManager.h"
 #include "ui/kit/Dialogs.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/Theme.h"
-#include "ui/kit/X11WindowHints.h"
-#include "ui/editor/EditorWindow.h"
-#include "ui/editor/EditorWindowController.h"
-#include "ui/shell/AppDelegate.h"
-#include "ui/shell/RecordingFlow.h"
 #include "ui/shell/SingleInstance.h"
 
 #include <QApplication>
-#include <QLayout>
-#include <QMenuBar>
 #include <QTimer>
 
 #include <chrono>
 #include <cstdio>
 
 namespace {
-
-// The taskbar stands where the other platform has a dock icon: the application's ordinary
-// windows on screen leave it while recording and come back after. The floating panels are
-// never in it.
-void setWindowsShownInTaskbar(bool shown)
-{
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        const Qt::WindowType type = window->windowType();
-        if (window->isVisible() && (type == Qt::Window || type == Qt::Dialog)) {
-            tavren::x11hints::setShownInTaskbar(*window, shown);
-        }
-    }
-}
 
 // Declared first in main() so that it goes last: an export whose window has closed may still
 // be tearing down its encoder on its own thread, and the process must not unload the
@@ -90,36 +69,10 @@ int main(int argc, char** argv)
     application.setWindowIcon(icons::applicationIcon());
 
     RealServices services;
-    AppState& appState = services.appState();
     Dialogs dialogs;
-    RecordingManager& manager = services.recordingManager();
-    // The editor, the recording windows and the shell reach each other through these
-    // hooks; each is made below before any hook can run (all run from the event loop).
-    RecordingFlow* recording = nullptr;
-    AppDelegate* shell = nullptr;
-    EditorWindowController editor(EditorWindowServices{
-        &appState, &services.preferences(), &dialogs, &dialogs, &services.analytics(),
-        [&services] { return services.editorServices(); }, [&manager] { return manager.projectsFolder(); },
-        [&recording] { return recording->isRecordingBusy(); },
-        [&recording] { recording->hideRecordingInterfaceForEditor(); }, [] { QApplication::beep(); },
-        [&shell] { shell->showControlBar(); },
-        [&shell](EditorWindow& window) { window.layout()->setMenuBar(shell->makeMenuBar(&window)); },
-        /* savePanel: the kit's save dialog */ nullptr, /* ask: the kit's message box */ {}});
-    RecordingFlow flow({appState, manager, services.preferences(), dialogs, &services.input(),
-                        [&editor] { editor.showEditorWindow(); }, setWindowsShownInTaskbar,
-                        [&editor] { editor.stepAside(); }, [&editor] { editor.comeBack(); }});
-    recording = &flow;
-    QObject::connect(&manager, &RecordingManager::captureInterrupted, &flow,
-                     [&flow](std::exception_ptr error) { flow.stopRecording(error); });
-    QObject::connect(&manager, &RecordingManager::recordingWarningChanged, &flow,
-                     [&flow] { flow.handleRecordingWarningChanged(); });
     AutostartLoginItem loginItem(AutostartLoginItem::defaultEntryFile(), QCoreApplication::applicationFilePath().toStdString());
-    AppDelegate delegate({appState, services.preferences(), manager, services.permissions(), services.shortcuts(),
-                          services.analytics(), services.workspace(), dialogs, flow, editor, loginItem,
-                          &services.input()});
-    shell = &delegate;
-    // Quitting saves the open project's edits.
-    QObject::connect(&delegate, &AppDelegate::aboutToQuit, &editor, &EditorWindowController::closeEditorWindow);
+    WindowCoordinators windows(services, dialogs, loginItem);
+    AppDelegate& delegate = windows.shell();
 
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &delegate,

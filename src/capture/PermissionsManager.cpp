@@ -104,6 +104,18 @@ bool PermissionsManager::requestCameraPermission()
     return request(CaptureMediaType::video, cameraSettingsLink);
 }
 
+void PermissionsManager::requestPermission(CaptureMediaType type, std::function<void(bool shown)> shown)
+{
+    probes_.start([this, alive = std::weak_ptr<int>(alive_), receiver = QPointer<PermissionsManager>(this), type,
+                   shown = std::move(shown)] {
+        if (alive.expired()) {
+            return;
+        }
+        const bool answer = type == CaptureMediaType::audio ? requestMicrophonePermission() : requestCameraPermission();
+        postTo(receiver, [answer, shown](PermissionsManager&) { shown(answer); });
+    });
+}
+
 bool PermissionsManager::openScreenRecordingSettings()
 {
     return workspace_->openURL(screenRecordingSettingsLink);

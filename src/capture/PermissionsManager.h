@@ -59,6 +59,11 @@ public:
     // settings); false when this desktop has nothing to show.
     bool requestMicrophonePermission();
     bool requestCameraPermission();
+    // Main thread. Runs the request for the microphone (audio) or the camera (video) off
+    // the main thread, after the checks already asked for, and hands its answer to `shown`
+    // on the main thread. A request still waiting when the manager goes never runs, and an
+    // answer that arrives after it is dropped.
+    void requestPermission(CaptureMediaType type, std::function<void(bool shown)> shown);
     bool openScreenRecordingSettings();
 
 signals:

@@ -294,6 +294,30 @@ TEST_F(RecordingInterfaceRoad, DeleteLeavesNothingAndBringsBackTheControlBar)
     EXPECT_FALSE(visibleWindow(editorTitle).has_value());
 }
 
+// The taskbar setting is on by default: a window of ours left open, the settings here,
+// leaves the taskbar for as long as the display is recorded and comes back after.
+TEST_F(RecordingInterfaceRoad, AnOpenWindowLeavesTheTaskbarWhileRecordingAndComesBack)
+{
+    waitForWindow("Tavren Control Bar");
+    const std::vector<unsigned long> bars = searchWindows({"--onlyvisible", "--name", "^Tavren Control Bar$"});
+    ASSERT_FALSE(bars.empty());
+    ASSERT_TRUE(xdotool({"windowactivate", "--sync", QString::number(bars.front())}));
+    ASSERT_TRUE(xdotool({"key", "--clearmodifiers", "ctrl+comma"}));
+    waitForWindow("Tavren Settings");
+    const std::vector<unsigned long> found = searchWindows({"--onlyvisible", "--name", "^Tavren Settings$"});
+    ASSERT_EQ(found.size(), 1u);
+    const unsigned long settings = found.front();
+    const auto inTaskbar = [settings] { return !windowStates(settings).contains("_NET_WM_STATE_SKIP_TASKBAR"); };
+    EXPECT_TRUE(inTaskbar());
+
+    const QRect panel = startRecordingTheDisplay();
+    ASSERT_FALSE(panel.isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return !inTaskbar(); }, windowWait)) << "recording, the settings stay in the taskbar";
+    clickAt(centreOf(controls_.stop, panel.topLeft()));
+    waitForWindow(editorTitle);
+    EXPECT_TRUE(waitUntil(inTaskbar, windowWait)) << "the recording ended, the settings stay out of the taskbar";
+}
+
 namespace {
 
 constexpr std::uint32_t targetColour = 0x3366cc;

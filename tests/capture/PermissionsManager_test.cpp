@@ -1,6 +1,7 @@
 // The permission flags, their copies in the application state and the requests, against fake probes and workspace.
 #include "capture/PermissionsManager.h"
 #include "platform/DebugLog.h"
+#include "platform/MainThread.h"
 #include "platform/PreferencesStore.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -218,4 +220,41 @@ TEST_F(PermissionsManagerTest, RequestsAskOnlyWhenUndecidedAndOtherwiseOpenThePa
     access->audio = AuthorizationStatus::denied;
     manager->requestMicrophonePermission();
     EXPECT_EQ(manager->flags(), flags);
+}
+
+TEST_F(PermissionsManagerTest, RequestsOffTheMainThreadAnswerOnItAndNotOnceTheManagerIsGone)
+{
+    struct Case {
+        CaptureMediaType type;
+        AuthorizationStatus status;
+        bool desktopOpensSettings;
+        bool shown;
+    };
+    const Case cases[] = {{CaptureMediaType::audio, AuthorizationStatus::notDetermined, false, true},
+                          {CaptureMediaType::video, AuthorizationStatus::denied, true, true},
+                          {CaptureMediaType::video, AuthorizationStatus::authorized, false, false}};
+    auto manager = make();
+    for (const auto& c : cases) {
+        access->audio = c.status;
+        access->video = c.status;
+        workspace->opens = c.desktopOpensSettings;
+        std::optional<bool> answer;
+        bool onMainThread = false;
+        manager->requestPermission(c.type, [&](bool shown) {
+            answer = shown;
+            onMainThread = isMainThread();
+        });
+        ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }));
+        EXPECT_EQ(*answer, c.shown);
+        EXPECT_TRUE(onMainThread);
+    }
+
+    // Quitting with a request on its way: whether or not it ran, its answer finds nobody.
+    int answers = 0;
+    manager->requestPermission(CaptureMediaType::video, [&](bool) { ++answers; });
+    manager.reset();
+    bool drained = false;
+    postToMain([&] { drained = true; });
+    ASSERT_TRUE(spinUntil([&] { return drained; }));
+    EXPECT_EQ(answers, 0);
 }

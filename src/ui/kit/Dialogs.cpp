@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -88,6 +89,21 @@ private:
     std::optional<std::filesystem::path> chosen_;
 };
 
+// The window manager writes the box's title in its title bar, beside the window's icon and
+// buttons, and shortens a title that does not fit ("Updates Come...h Your System"). The box
+// is made at least as wide as the title needs in the box's own font, which title bars do
+// not exceed, with room for those buttons; the box still narrows to its text otherwise.
+void keepRoomForTheTitle(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) {
+        return;
+    }
+    const int width = box.fontMetrics().horizontalAdvance(box.windowTitle()) + messageBoxTitleBarRoom;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 } // namespace
 
 void Dialogs::showWarning(const std::string& title, const std::string& message)
@@ -135,6 +151,7 @@ int Dialogs::show(int icon, const QString& title, const QString& message, const 
 
     QMessageBox box(static_cast<QMessageBox::Icon>(icon), title, title, QMessageBox::NoButton, window);
     box.setInformativeText(message);
+    keepRoomForTheTitle(box);
     if (window) {
         box.setWindowModality(Qt::WindowModal);
     }

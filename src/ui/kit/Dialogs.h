@@ -16,6 +16,10 @@ class QWidget;
 
 namespace tavren {
 
+// What a message box's title bar holds beside its title: the window's icon and its buttons,
+// with their margins.
+inline constexpr int messageBoxTitleBarRoom = 120;
+
 class Dialogs final : public Alerts, public OpenPanel, public SavePanel {
 public:
     // One button, "OK".

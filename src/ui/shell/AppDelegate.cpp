@@ -166,8 +166,11 @@ void AppDelegate::refreshPermissions(std::function<void()> done)
                              || before.hasMicrophonePermission != after.hasMicrophonePermission
                              || before.hasCameraPermission != after.hasCameraPermission;
         if (tracked) {
-            [](AppDelegate* self) -> MainTask<> {
+            [](QPointer<AppDelegate> self) -> MainTask<> {
                 co_await self->services_.recordingManager.refreshAvailableSources();
+                if (!self) {
+                    co_return;
+                }
                 FloatingPanel* bar = self->services_.flow.controlBarWindow();
                 if (!bar || !bar->isShownOrShowing() || self->isRecordingBusy()) {
                     co_return;
@@ -271,17 +274,17 @@ void AppDelegate::grantPermission(PermissionKind kind)
         break;
     case PermissionKind::microphone:
     case PermissionKind::camera:
-        [](AppDelegate* self, PermissionKind which) -> MainTask<> {
-            PermissionsManager* manager = &self->services_.permissions;
-            const bool shown = co_await runOffMain([manager, which] {
-                return which == PermissionKind::microphone ? manager->requestMicrophonePermission()
-                                                           : manager->requestCameraPermission();
+        permissions.requestPermission(
+            kind == PermissionKind::microphone ? CaptureMediaType::audio : CaptureMediaType::video,
+            [self = QPointer<AppDelegate>(this), kind](bool shown) {
+                if (!self) {
+                    return;
+                }
+                if (!shown) {
+                    self->tellNoSettingsApplication(kind);
+                }
+                self->refreshPermissions();
             });
-            if (!shown) {
-                self->tellNoSettingsApplication(which);
-            }
-            self->refreshPermissions();
-        }(this, kind).onDone([] {});
         break;
     case PermissionKind::accessibility:
         // This desktop has no consent prompt for it: the press goes to the settings at once.

@@ -166,9 +166,7 @@ void RecordingFlow::showControlBar()
     if (!accepts(activity(), RecordingRequest::showControlBar)) {
         return;
     }
-    if (services_.editorStepsAside) {
-        services_.editorStepsAside();
-    }
+    emit recordingInterfaceShowing();
     positionControlBar();
     controlBar_->fadeIn();
     controlBar_->activateWindow();
@@ -210,8 +208,8 @@ void RecordingFlow::closeControlBar()
     hideCameraPreview();
     services_.state.setSelectedSource(std::nullopt);
     hideControlBar();
-    if (!isRecordingBusy() && services_.editorComesBack) {
-        services_.editorComesBack();
+    if (!isRecordingBusy()) {
+        emit recordingInterfaceGone();
     }
 }
 

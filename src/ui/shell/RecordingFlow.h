@@ -53,15 +53,8 @@ public:
         Alerts& alerts;
         // The session's key events, for Escape typed into other applications; may be null.
         InputEventSource* input = nullptr;
-        // Shows the editor window on AppState's current project.
-        std::function<void()> showEditorWindow;
         // Whether the application shows in the task bar (hidden while recording).
         std::function<void(bool)> setDockIconVisible;
-        // The recording interface comes up: an open editor leaves the screen, so that it
-        // covers nothing that is picked or recorded.
-        std::function<void()> editorStepsAside{};
-        // The interface went without a new recording: the editor comes back as it was.
-        std::function<void()> editorComesBack{};
     };
 
     explicit RecordingFlow(Services services, QObject* parent = nullptr);
@@ -152,6 +145,13 @@ public:
 signals:
     // The recording's phase changed (busy or not, what the panel may do).
     void activityChanged();
+    // A recording was saved: the editor shows AppState's current project.
+    void editorWindowRequested();
+    // The recording interface comes up: an open editor leaves the screen, so that it covers
+    // nothing that is picked or recorded.
+    void recordingInterfaceShowing();
+    // The interface went without a new recording: the editor comes back as it was.
+    void recordingInterfaceGone();
     // A device menu asks for access to the camera or the microphone.
     void deviceAccessRequested(tavren::PermissionKind kind);
 

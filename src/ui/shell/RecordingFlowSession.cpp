@@ -325,9 +325,7 @@ void RecordingFlow::stopRecording(std::exception_ptr error)
             const std::filesystem::path folder = std::filesystem::path(*saved).parent_path();
             services_.state.setJustRecordedProjectURL(folder);
             services_.state.setCurrentProjectURL(folder);
-            if (services_.showEditorWindow) {
-                services_.showEditorWindow();
-            }
+            emit editorWindowRequested();
         }
         const auto alert = endAlertFor({RecordingEnd::stop, saved.has_value(), interruption,
                                         services_.state.recordingWarning(), services_.manager.currentSessionURL()});

@@ -7,12 +7,14 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 
@@ -107,6 +109,56 @@ std::optional<std::filesystem::path> runChoosing(const OpenPanelOptions& options
     poll.start(10);
     Dialogs dialogs;
     return dialogs.run(options);
+}
+
+// The width of the message box `show` brings up, taken once it is on screen; the box is
+// then answered with its first button.
+int shownBoxWidth(const std::function<void()>& show)
+{
+    int width = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) {
+            return;
+        }
+        poll.stop();
+        width = box->width();
+        box->buttons().front()->click();
+    });
+    poll.start(10);
+    show();
+    return width;
+}
+
+// The window manager writes a box's title beside its own buttons and shortens what does not
+// fit: a box is wide enough for its title, however short its message.
+TEST(Dialogs, AMessageBoxHasRoomForItsWholeTitle)
+{
+    struct Case {
+        QString title;
+        QString message;
+        QStringList buttons; // none: a notice
+    };
+    const Case cases[] = {
+        {"Updates Come with Your System", "New versions arrive with the system's other updates.", {}},
+        {"No Settings Application", "Connect a camera.", {}},
+        {"Delete This Project and Everything Recorded in It?", "It cannot be undone.", {"Delete", "Cancel"}},
+        {"Stop?", "Stops.", {"Stop", "Cancel"}},
+    };
+    Dialogs dialogs;
+    for (const Case& c : cases) {
+        const int width = shownBoxWidth([&] {
+            if (c.buttons.isEmpty()) {
+                dialogs.inform(c.title, c.message);
+            } else {
+                dialogs.ask(c.title, c.message, c.buttons);
+            }
+        });
+        QMessageBox measure;
+        const int needed = measure.fontMetrics().horizontalAdvance(c.title) + messageBoxTitleBarRoom;
+        EXPECT_GE(width, needed) << c.title.toStdString();
+    }
 }
 
 // The editor's open panel takes a project folder whole, by a double-click as by Open, and

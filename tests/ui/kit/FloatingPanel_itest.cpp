@@ -6,8 +6,18 @@
 #include "support/XdoTool.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string_view>
+#include <thread>
 
 namespace tavren {
 namespace {
@@ -103,31 +113,99 @@ TEST_F(FloatingPanelTest, AFadeInDuringAFadeOutKeepsThePanelShown)
     EXPECT_TRUE(panel.isShownOrShowing());
 }
 
-// The opacity the X server holds for the window (what a compositor shows), 1 when unset.
-double serverOpacity(const QWidget& window)
+// What the X server holds for a window, read on a connection of the test's own.
+using ServerState = std::function<bool(xcb_connection_t*, xcb_window_t)>;
+
+xcb_atom_t atomNamed(xcb_connection_t* c, std::string_view name)
 {
-    const QString value = test::windowProperty(window.winId(), "_NET_WM_WINDOW_OPACITY");
-    return value.isEmpty() ? 1.0 : value.toDouble() / 0xFFFFFFFFu;
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(name.size()), name.data()), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// Full strength: the largest opacity, or none set.
+bool isFullyOpaque(xcb_connection_t* c, xcb_window_t window)
+{
+    const xcb_atom_t opacity = atomNamed(c, "_NET_WM_WINDOW_OPACITY");
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, opacity, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    const bool full = reply
+        && (xcb_get_property_value_length(reply) < 4
+            || *static_cast<const std::uint32_t*>(xcb_get_property_value(reply)) == 0xFFFFFFFFu);
+    std::free(reply);
+    return full;
+}
+
+bool isUnmapped(xcb_connection_t* c, xcb_window_t window)
+{
+    xcb_get_window_attributes_reply_t* reply =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+    const bool unmapped = reply && reply->map_state == XCB_MAP_STATE_UNMAPPED;
+    std::free(reply);
+    return unmapped;
+}
+
+// Runs the event loop until the X server holds `state` for `window`, or `timeoutMs` has
+// passed. The server's notices of the window's properties and mapping are awaited on a
+// connection and a thread of their own, so that the wait neither wakes this process's
+// event loop nor sends what its connection has queued: only the code under test may.
+bool waitQuietlyFor(unsigned long window, const ServerState& state, int timeoutMs)
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, xcb_window_t(window), XCB_CW_EVENT_MASK, &mask);
+    QEventLoop loop;
+    bool held = false;
+    std::thread watcher([&] {
+        // Read only after the notices are asked for, so that no change falls in between.
+        held = state(c, xcb_window_t(window));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!held && !xcb_connection_has_error(c)) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd readable{xcb_get_file_descriptor(c), POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&readable, 1, int(left.count())) <= 0) {
+                break;
+            }
+            bool notified = false;
+            while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+                notified = true;
+                std::free(event);
+            }
+            held = notified && state(c, xcb_window_t(window));
+        }
+        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    loop.exec();
+    watcher.join();
+    xcb_disconnect(c);
+    return held;
 }
 
 TEST_F(FloatingPanelTest, EveryFadeEndsOnTheScreenWithoutAnyInput)
 {
     // Nothing moves the pointer or sends an event here, as when a global shortcut shows a
-    // panel: each fade must reach its end on the X server by itself. (A panel of its own
-    // for each round: a window mapped again right after it went may race the window
-    // manager's withdrawal, which is not what this test is about.)
+    // panel: each fade must reach its end on the X server by itself, while the process
+    // only runs its event loop. (A panel of its own for each round: a window mapped again
+    // right after it went may race the window manager's withdrawal, which is not what this
+    // test is about.)
     for (int round = 0; round < 2; ++round) {
         FloatingPanel panel({.size = {400, 80}});
-        showAt(panel, {250 + round * 10, 250});
-        EXPECT_TRUE(waitUntil([&] { return serverOpacity(panel) > 0.999; }, 5000))
-            << "round " << round << ": the server holds " << serverOpacity(panel);
+        panel.move(250 + round * 10, 250);
+        panel.fadeIn();
+        EXPECT_TRUE(waitQuietlyFor(panel.winId(), isFullyOpaque, 5000))
+            << "round " << round << ": the server holds "
+            << test::windowProperty(panel.winId(), "_NET_WM_WINDOW_OPACITY").toStdString();
 
-        bool hidden = false;
-        const auto connection = QObject::connect(&panel, &FloatingPanel::fadedOut, [&] { hidden = true; });
         panel.fadeOut();
-        ASSERT_TRUE(waitUntil([&] { return hidden; }, 10000));
-        QObject::disconnect(connection);
-        EXPECT_TRUE(waitUntil([&] { return !test::isViewable(panel.winId()); }, 5000)) << "round " << round;
+        EXPECT_TRUE(waitQuietlyFor(panel.winId(), isUnmapped, 5000)) << "round " << round;
+        EXPECT_FALSE(panel.isVisible());
     }
 }
 

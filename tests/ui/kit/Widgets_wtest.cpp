@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPalette>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -59,23 +60,35 @@ Ink inkIn(const QImage& picture, const QRect& area, const QColor& background)
 
 TEST(Theme, ADisabledMenuItemReadsFainterThanAnEnabledOne)
 {
+    // The theme's own palette, and one whose bevel shades are light, as a palette that
+    // keeps the defaults for them has: the style draws no light copy of disabled text
+    // with either.
+    QPalette lightBevels = theme::palette();
+    lightBevels.setColor(QPalette::Light, Qt::white);
+    lightBevels.setColor(QPalette::Midlight, QColor(227, 227, 227));
+    const struct {
+        const char* name;
+        QPalette palette;
+    } palettes[] = {{"the theme's", theme::palette()}, {"light bevels", lightBevels}};
     const std::unique_ptr<QStyle> style(theme::makeStyle());
-    QMenu menu;
-    menu.setStyle(style.get());
-    menu.setPalette(theme::palette());
-    QAction* enabled = menu.addAction(QStringLiteral("Open Last Project"));
-    QAction* disabled = menu.addAction(QStringLiteral("Open Last Project"));
-    disabled->setEnabled(false);
-    menu.ensurePolished();
-    menu.resize(menu.sizeHint());
-    const QImage picture = menu.grab().toImage();
-    const QColor background = picture.pixelColor(menu.actionGeometry(enabled).topLeft() + QPoint(2, 2));
-    const Ink bright = inkIn(picture, menu.actionGeometry(enabled), background);
-    const Ink faint = inkIn(picture, menu.actionGeometry(disabled), background);
-    EXPECT_GT(bright.pixels, 20);
-    // The same words take less ink and never a lighter one.
-    EXPECT_LT(faint.pixels, bright.pixels);
-    EXPECT_LT(faint.lightest, bright.lightest);
+    for (const auto& c : palettes) {
+        QMenu menu;
+        menu.setStyle(style.get());
+        menu.setPalette(c.palette);
+        QAction* enabled = menu.addAction(QStringLiteral("Open Last Project"));
+        QAction* disabled = menu.addAction(QStringLiteral("Open Last Project"));
+        disabled->setEnabled(false);
+        menu.ensurePolished();
+        menu.resize(menu.sizeHint());
+        const QImage picture = menu.grab().toImage();
+        const QColor background = picture.pixelColor(menu.actionGeometry(enabled).topLeft() + QPoint(2, 2));
+        const Ink bright = inkIn(picture, menu.actionGeometry(enabled), background);
+        const Ink faint = inkIn(picture, menu.actionGeometry(disabled), background);
+        EXPECT_GT(bright.pixels, 20) << c.name;
+        // The same words take less ink and never a lighter one.
+        EXPECT_LT(faint.pixels, bright.pixels) << c.name;
+        EXPECT_LT(faint.lightest, bright.lightest) << c.name;
+    }
 }
 
 TEST(HoverButton, FollowsHoverPressAndDisabling)

@@ -20,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace tavren;
 using namespace tavren::test;
 
@@ -47,8 +50,12 @@ protected:
         microphone->defaultDevice = AudioInputDevice{"mic-0", "Built-in"};
         readyAt(100.02, 100.03);
         flow = std::make_unique<RecordingFlow>(RecordingFlow::Services{
-            appState, *manager, preferences, alerts, nullptr, [this] { ++editorShown; },
-            [this](bool visible) { dockIconVisible = visible; }});
+            .state = appState,
+            .manager = *manager,
+            .preferences = preferences,
+            .alerts = alerts,
+            .setDockIconVisible = [this](bool visible) { dockIconVisible = visible; }});
+        QObject::connect(flow.get(), &RecordingFlow::editorWindowRequested, [this] { ++editorShown; });
     }
 
     ~RecordingFlowTest() override
@@ -215,6 +222,16 @@ TEST_F(RecordingFlowTest, TheCountdownGivesEveryNumberAWholeSecond)
     preferences.set(recordingCountdownKey, std::int64_t{2});
     flow->showControlBar();
     appState.setSelectedSource(AppState::RecordingSource::display);
+    // Chosen a little after a half second of the monotonic clock: from there a timer that
+    // rounds its wake-ups to the clock's half seconds within 5 % of its interval, as a coarse
+    // one does, wakes before the second is over.
+    const auto phase = [] {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(now).count() % 500;
+    };
+    while (phase() < 30 || phase() >= 45) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     const HostTime chosen = hostTimeNow();
     flow->displaySelected(1);
     ASSERT_TRUE(spinUntil([&] { return flow->isCountingDown() && flow->countdownWindow(); }));
