@@ -26,12 +26,13 @@ bitrate=$((1920 * 1080 * 4))
 
 load() { cut -d' ' -f1 /proc/loadavg; }
 
-# Prints "frames cpu-per-second" of one recording of ours.
+# Prints "frames cpu-per-second" of one recording of ours, then where frames were lost: grab
+# times passed while a grab ran late, grabs with no free image, frames the writer had no room for.
 run_ours() {
   local json
   json=$(TAVREN_BENCH_OUTPUT="$work" "${pin[@]}" "$bench" --benchmark_filter=BM_RecordDisplay1080p60 \
     --benchmark_format=json 2>/dev/null)
-  echo "$json" | python3 -c "import json,sys; b=json.load(sys.stdin)['benchmarks'][0]; print(b['frames_written'], b['cpu_s_per_recorded_s'])"
+  echo "$json" | python3 -c "import json,sys; b=json.load(sys.stdin)['benchmarks'][0]; print(b['frames_written'], b['cpu_s_per_recorded_s'], int(b['lost_grab_late']), int(b['lost_no_free_image']), int(b['lost_writer_busy']))"
 }
 
 # Prints "frames cpu-per-second wall" of one ffmpeg recording of the moving scene with the
@@ -67,9 +68,9 @@ echo "${CORES:+held to cores $CORES; }load average at the start: $(cut -d' ' -f1
 ours_frames=(); ours_cpu=(); x265_frames=(); x265_cpu=(); x264_frames=(); x264_cpu=()
 for round in $(seq "$rounds"); do
   before=$(load)
-  read -r frames cpu < <(run_ours)
+  read -r frames cpu late noimage busy < <(run_ours)
   ours_frames+=("$frames"); ours_cpu+=("$cpu")
-  line "ours $round" "$frames" "$cpu" "   load $before"
+  line "ours $round" "$frames" "$cpu" "   load $before   lost: $late grab late, $noimage no free image, $busy writer busy"
   before=$(load)
   read -r frames cpu wall < <(run_ffmpeg "${x265[@]}")
   x265_frames+=("$frames"); x265_cpu+=("$cpu")

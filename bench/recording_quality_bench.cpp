@@ -18,6 +18,9 @@
 //   BM_NumberedScene       only shows the pictures (for a recording made by another program)
 //   BM_MovieQuality        compares TAVREN_BENCH_MOVIE, a recording of BM_NumberedScene
 //                          of TAVREN_BENCH_SIZE (e.g. 1920x1080), with the drawn pictures
+//   BM_DrawnPictures       writes the drawn pictures of TAVREN_BENCH_SIZE as the recorder
+//                          converts them (raw 4:2:0 YUV, 60 fps) to TAVREN_BENCH_MOVIE, for
+//                          trying encoder settings apart from the recorder
 //   TAVREN_BENCH_OUTPUT=folder keeps the recordings there.
 // Needs an X display (scripts/test-env.sh gives one) with MIT-SHM.
 #include "capture/MovieCaptureWriter.h"
@@ -25,6 +28,7 @@
 #include "capture/ScreenCaptureService.h"
 #include "platform/PreferencesStore.h"
 #include "platform/media/BgraToYuv.h"
+#include "platform/media/MovieProbe.h"
 #include "platform/x11/X11ScreenCapture.h"
 #include "platform/x11/X11ShareableContent.h"
 
@@ -404,8 +408,11 @@ Quality compareRecording(const std::filesystem::path& movie, const NumberedPictu
 {
     const int width = pictures.width();
     const int height = pictures.height();
+    // Each picture once, as stored: the rate ffmpeg guesses from a recording's uneven stamps
+    // (120 fps for some) would repeat pictures to fill it, and the recording's length and
+    // bit rate would be read from the repeats.
     const std::string command = "ffmpeg -nostdin -v error -i '" + movie.string() +
-                                "' -map 0:v:0 -f rawvideo -pix_fmt yuv420p -";
+                                "' -map 0:v:0 -fps_mode passthrough -enc_time_base -1 -f rawvideo -pix_fmt yuv420p -";
     Quality quality;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {
@@ -476,7 +483,9 @@ void report(benchmark::State& state, const Quality& quality, const std::filesyst
     state.counters["worst_ssim"] = quality.worstSsim;
     std::error_code ignored;
     const auto bytes = std::filesystem::file_size(movie, ignored);
-    state.counters["kbit_per_s"] = quality.recorded > 0 ? bytes * 8.0 / 1000 / (quality.recorded / double(kFrameRate)) : 0;
+    // Over the recording's length: a busy machine records fewer pictures in the same time.
+    const double seconds = probeMovie(movie).duration.seconds();
+    state.counters["kbit_per_s"] = seconds > 0 ? bytes * 8.0 / 1000 / seconds : 0;
 }
 
 std::filesystem::path outputFolder()
@@ -502,6 +511,12 @@ void recordAndCompare(benchmark::State& state, bool wholeDisplay)
     const std::uint32_t display = listDisplays(x).at(0).displayID;
     for (auto _ : state) {
         NumberedWindow window(wholeDisplay ? 0 : 300, wholeDisplay ? 0 : 200, width, height);
+        // A user's screen shows something before the recording starts. A recording that
+        // began on the window's empty first picture would code the next second's pictures
+        // as changes from it, which the figures would count against every recording.
+        while (window.shown() == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         ScreenCaptureService::Dependencies dependencies;
         dependencies.backend = &backend;
         dependencies.makeWriter = makeMovieCaptureWriter;
@@ -570,6 +585,30 @@ void BM_MovieQuality(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MovieQuality)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// Writes the drawn pictures of TAVREN_BENCH_SIZE, converted as the recorder converts them,
+// as raw 4:2:0 YUV to TAVREN_BENCH_MOVIE: the input for trying encoder settings alone.
+void BM_DrawnPictures(benchmark::State& state)
+{
+    const char* path = std::getenv("TAVREN_BENCH_MOVIE");
+    if (!path) {
+        state.SkipWithError("TAVREN_BENCH_MOVIE names no file");
+        return;
+    }
+    const auto [width, height] = sceneSize();
+    const NumberedPictures pictures(width, height);
+    QImage drawn(width, height, QImage::Format_RGB32);
+    for (auto _ : state) {
+        FILE* file = std::fopen(path, "wb");
+        for (int number = 0; number < kSeconds * kFrameRate; ++number) {
+            pictures.draw(drawn, number);
+            const Planes planes = toYuv(drawn);
+            std::fwrite(planes.data.data(), 1, planes.data.size(), file);
+        }
+        std::fclose(file);
+    }
+}
+BENCHMARK(BM_DrawnPictures)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 

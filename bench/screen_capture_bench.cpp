@@ -1,9 +1,11 @@
 // A 20 s recording of a 1920x1080 display at 60 fps while a window moves across it:
-// frames written against frames expected, and CPU seconds per recorded second.
+// frames written against frames expected, where the missing ones were lost (as the
+// recorder's log counts them), and CPU seconds per recorded second.
 // BM_MovingScene only plays the scene, for the x11grab comparison in compare-capture.sh.
 //   TAVREN_BENCH_OUTPUT=folder keeps screen.mov there for the script to count its frames.
 #include "capture/MovieCaptureWriter.h"
 #include "capture/ScreenCaptureService.h"
+#include "platform/DebugLog.h"
 #include "platform/PreferencesStore.h"
 #include "platform/x11/X11ScreenCapture.h"
 #include "platform/x11/X11ShareableContent.h"
@@ -18,7 +20,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -68,6 +72,18 @@ private:
     std::thread thread_;
 };
 
+// The count in the log line that says `phrase` ("Skipped 12 frames while ..."), or 0.
+double loggedCount(const std::vector<std::string>& lines, std::string_view phrase)
+{
+    for (const std::string& line : lines) {
+        if (line.find(phrase) != std::string::npos) {
+            const std::size_t digits = line.find_first_of("0123456789");
+            return digits == std::string::npos ? 0 : std::stod(line.substr(digits));
+        }
+    }
+    return 0;
+}
+
 double cpuSeconds()
 {
     rusage usage{};
@@ -87,6 +103,7 @@ void BM_RecordDisplay1080p60(benchmark::State& state)
     const std::uint32_t display = listDisplays(x).at(0).displayID;
     for (auto _ : state) {
         MovingScene scene;
+        DebugLogCapture log;
         ScreenCaptureService::Dependencies dependencies;
         dependencies.backend = &backend;
         dependencies.makeWriter = makeMovieCaptureWriter;
@@ -107,6 +124,13 @@ void BM_RecordDisplay1080p60(benchmark::State& state)
         state.counters["frames_expected"] = seconds * frameRate + 1;
         state.counters["written_percent"] = 100.0 * frames / (seconds * frameRate + 1);
         state.counters["cpu_s_per_recorded_s"] = cpu / seconds;
+        // Where frames go missing: grab times that passed while the grab thread ran late,
+        // grabs with every shared image still held downstream, and frames the writer's
+        // queue before the encoder had no room for.
+        const std::vector<std::string> lines = log.lines();
+        state.counters["lost_grab_late"] = loggedCount(lines, "frame times while grabs ran late");
+        state.counters["lost_no_free_image"] = loggedCount(lines, "frames while every image was still in use");
+        state.counters["lost_writer_busy"] = loggedCount(lines, "frames dropped while the writer was busy");
     }
     if (!kept) {
         std::filesystem::remove(movie);

@@ -7,10 +7,10 @@ namespace tavren {
 
 namespace {
 
-// Recordings are written in fragments of a second, each opened by a key frame the writer
-// forces once the second has passed: a crash loses at most the last second or two of every
-// track, also when a busy machine delivers fewer frames than the recording's rate.
-constexpr OutputTime movieFragmentInterval = std::chrono::seconds(1);
+// Recordings are written in fragments of half a second, pushed to the disk as each is cut,
+// and get a key frame at least every second of time: a crash loses about the last second of
+// every track, also when a busy machine delivers fewer frames than the recording's rate.
+constexpr OutputTime movieFragmentInterval = std::chrono::milliseconds(500);
 
 } // namespace
 

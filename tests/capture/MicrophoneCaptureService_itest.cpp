@@ -2,6 +2,7 @@
 // read back with the media layer's probe and audio reader.
 #include "capture/MicrophoneCaptureService.h"
 #include "capture/MovieCaptureWriter.h"
+#include "platform/HostClock.h"
 #include "platform/audio/PulseAudioInput.h"
 #include "platform/media/AudioFileReader.h"
 #include "platform/media/MovieProbe.h"
@@ -65,13 +66,17 @@ protected:
     {
     }
 
-    // Starts, waits for the ready notice, takes the first block's time as the reference.
+    // Starts, waits for the ready notice, and then, as the recording's countdown does, lets
+    // the stream run before the reference: a fresh sound server hands a new record stream
+    // its first blocks in bursts, stamped as they arrive until the server's first timing
+    // report places them.
     HostTime begin(const std::string& source)
     {
         bool ready = false;
         service.startCapture(folder / "microphone.m4a", source, [&] { ready = true; });
         EXPECT_TRUE(spinUntil([&] { return ready; }));
-        const HostTime reference = service.firstBufferHostTime();
+        runFor(3.0);
+        const HostTime reference = hostTimeNow();
         service.beginSynchronizedRecording(reference);
         return reference;
     }

@@ -199,7 +199,7 @@ TEST_F(ScreenCaptureServiceTest, SystemAudioModeAndQualityShapeTheWriter)
             EXPECT_EQ(*writer->audio, (CaptureAudioSettings{48000, 2, 320000}));
         }
         EXPECT_EQ(*writer->video, (CaptureVideoSettings{1920, 1080, c.bitRate, 60, 60, 1.0}));
-        EXPECT_EQ(writer->fragmentInterval, OutputTime(std::chrono::seconds(1)));
+        EXPECT_EQ(writer->fragmentInterval, OutputTime(std::chrono::milliseconds(500)));
         EXPECT_EQ(writer->path, "/tmp/tavren-capture-test/screen.mov");
         service->stopCapture();
     }

@@ -7,6 +7,7 @@
 #include "platform/FileIO.h"
 #include "platform/Uuid.h"
 #include "platform/media/AudioFileReader.h"
+#include "platform/media/AssetWriter.h"
 #include "platform/media/AudioMixWriter.h"
 #include "platform/media/MovieProbe.h"
 #include "platform/media/PassthroughMovieWriter.h"
@@ -327,6 +328,42 @@ INSTANTIATE_TEST_SUITE_P(Lengths, AudioMergerLengthTest,
                          ::testing::Values(LengthCase{"longer", 20, 10}, LengthCase{"equal", 10, 10},
                                            LengthCase{"shorter", 5.5, 5.5}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A recording's sound written from the file's start: its encoder's priming lies before
+// time zero, and a movie written in fragments keeps it there for readers to drop. Each
+// click lands in the export at the time it was recorded, for a piece read from the file's
+// start and for one read from inside it.
+TEST_F(AudioMergerTest, ARecordingsSoundFromItsFirstSampleKeepsItsTimes)
+{
+    const auto recorded = dir_ / "microphone.m4a";
+    {
+        auto writer = makeAssetWriter(recorded, MediaFileType::appleM4A);
+        writer->setMovieFragmentInterval(MediaTime{1, 2});
+        const auto input = writer->addInput(AudioSettings{48000, 1, 0});
+        ASSERT_TRUE(writer->startWriting()) << writer->error();
+        writer->startSession(MediaTime::zero());
+        std::vector<float> clicks(4 * 48000, 0.0F);
+        for (const int at : {24000, 3 * 48000}) { // 0.5 s and 3 s
+            std::fill(clicks.begin() + at, clicks.begin() + at + 480, 0.5F);
+        }
+        ASSERT_TRUE(writer->appendAudio(input, AudioSamples{clicks.data(), static_cast<int>(clicks.size()), 1, 48000},
+                                        MediaTime::zero()));
+        ASSERT_TRUE(writer->finishWriting()) << writer->error();
+    }
+    const auto out = merge(silentVideo(2), recorded, std::nullopt, {{0, 1, 0, 1, 1}, {2.5, 3.5, 1, 1, 1}});
+
+    const std::vector<float> sound = samplesFromTimeZero(readFirstAudioChannel(out));
+    std::vector<double> clickTimes;
+    for (std::size_t i = 0; i < sound.size(); ++i) {
+        const double t = static_cast<double>(i) / 48000;
+        if (std::abs(sound[i]) > 0.25F && (clickTimes.empty() || t > clickTimes.back() + 0.1)) {
+            clickTimes.push_back(t);
+        }
+    }
+    ASSERT_EQ(clickTimes.size(), 2u);
+    EXPECT_NEAR(clickTimes[0], 0.5, 0.002);
+    EXPECT_NEAR(clickTimes[1], 1.5, 0.002);
+}
 
 // Without any sound the silent movie itself becomes the output, replacing a file there,
 // and no temporary sound file is made.

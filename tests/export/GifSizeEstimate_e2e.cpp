@@ -203,48 +203,59 @@ Exported exportGif(const TempDir& dir, const std::filesystem::path& movie, const
             input.sourceBitrate};
 }
 
-TEST(GifSizeEstimate, EstimatesStayWithinAFactorOfOneAndAHalfOfRealExports)
+const Recording recordings[] = {
+    {"still desktop, the pointer moving", still},
+    {"typing", typing},
+    {"scrolling", scrolling},
+    {"a video playing", video},
+};
+
+struct EstimateCase {
+    const char* name;
+    std::size_t recording;
+    double seconds;
+    ExportFrameRate rate;
+    GIFOutputSize size;
+    double padding;
+};
+
+void PrintTo(const EstimateCase& c, std::ostream* out)
 {
-    const Recording recordings[] = {
-        {"still desktop, the pointer moving", still},
-        {"typing", typing},
-        {"scrolling", scrolling},
-        {"a video playing", video},
-    };
-    struct Case {
-        std::size_t recording;
-        double seconds;
-        ExportFrameRate rate;
-        GIFOutputSize size;
-        double padding;
-    };
-    const Case cases[] = {
-        {0, 8, ExportFrameRate::fps15, GIFOutputSize::sd480, 0},
-        {1, 8, ExportFrameRate::fps15, GIFOutputSize::sd480, 0},
-        {2, 8, ExportFrameRate::fps15, GIFOutputSize::sd480, 0},
-        {3, 8, ExportFrameRate::fps15, GIFOutputSize::sd480, 0},
-        {0, 8, ExportFrameRate::fps10, GIFOutputSize::hd720, 10},
-        {2, 8, ExportFrameRate::fps20, GIFOutputSize::sd480, 10},
-        {3, 8, ExportFrameRate::fps10, GIFOutputSize::sd480, 0},
-    };
-    const TempDir dir;
-    std::vector<std::filesystem::path> movies;
-    for (std::size_t i = 0; i < std::size(recordings); ++i) {
-        movies.push_back(dir / ("screen-" + std::to_string(i) + ".mov"));
-        writeRecording(movies.back(), recordings[i], 8 * kRate);
-    }
-    for (const Case& c : cases) {
-        const Recording& recording = recordings[c.recording];
-        const Exported exported = exportGif(dir, movies[c.recording], recording, c.seconds, c.rate, c.size, c.padding);
-        const double ratio = static_cast<double>(exported.estimate) / static_cast<double>(exported.bytes);
-        std::printf("[ GifSizeEstimate ] %-36s %2d fps %s pad %2.0f, source %7.0f bit/s: %8lld bytes, estimate "
-                    "%8lld (%.2f)\n",
-                    recording.name, framesPerSecond(c.rate), c.size == GIFOutputSize::sd480 ? "480p" : "720p",
-                    c.padding, exported.sourceBitrate, static_cast<long long>(exported.bytes),
-                    static_cast<long long>(exported.estimate), ratio);
-        EXPECT_GT(ratio, 1 / 1.5) << recording.name;
-        EXPECT_LT(ratio, 1.5) << recording.name;
-    }
+    *out << c.name;
 }
 
+// Each case is a test of its own: an export of a GIF takes a while under the sanitizers, and
+// a busy machine must not run the whole table against one test's time limit.
+class GifSizeEstimate : public ::testing::TestWithParam<EstimateCase> {};
+
 } // namespace
+
+TEST_P(GifSizeEstimate, EstimateStaysWithinAFactorOfOneAndAHalfOfTheRealExport)
+{
+    const EstimateCase& c = GetParam();
+    const Recording& recording = recordings[c.recording];
+    const TempDir dir;
+    const std::filesystem::path movie = dir / "screen.mov";
+    writeRecording(movie, recording, 8 * kRate);
+    const Exported exported = exportGif(dir, movie, recording, c.seconds, c.rate, c.size, c.padding);
+    const double ratio = static_cast<double>(exported.estimate) / static_cast<double>(exported.bytes);
+    std::printf("[ GifSizeEstimate ] %-36s %2d fps %s pad %2.0f, source %7.0f bit/s: %8lld bytes, estimate "
+                "%8lld (%.2f)\n",
+                recording.name, framesPerSecond(c.rate), c.size == GIFOutputSize::sd480 ? "480p" : "720p", c.padding,
+                exported.sourceBitrate, static_cast<long long>(exported.bytes),
+                static_cast<long long>(exported.estimate), ratio);
+    EXPECT_GT(ratio, 1 / 1.5) << recording.name;
+    EXPECT_LT(ratio, 1.5) << recording.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SheetSizesAndRates, GifSizeEstimate,
+    ::testing::Values(EstimateCase{"still_15fps_480p", 0, 8, ExportFrameRate::fps15, GIFOutputSize::sd480, 0},
+                      EstimateCase{"typing_15fps_480p", 1, 8, ExportFrameRate::fps15, GIFOutputSize::sd480, 0},
+                      EstimateCase{"scrolling_15fps_480p", 2, 8, ExportFrameRate::fps15, GIFOutputSize::sd480, 0},
+                      EstimateCase{"video_15fps_480p", 3, 8, ExportFrameRate::fps15, GIFOutputSize::sd480, 0},
+                      EstimateCase{"still_10fps_720p_padded", 0, 8, ExportFrameRate::fps10, GIFOutputSize::hd720, 10},
+                      EstimateCase{"scrolling_20fps_480p_padded", 2, 8, ExportFrameRate::fps20, GIFOutputSize::sd480,
+                                   10},
+                      EstimateCase{"video_10fps_480p", 3, 8, ExportFrameRate::fps10, GIFOutputSize::sd480, 0}),
+    [](const ::testing::TestParamInfo<EstimateCase>& info) { return std::string(info.param.name); });

@@ -68,7 +68,13 @@ public:
         };
         stream_ = backend_.makeStream(filter, configuration, std::move(outputs), queue_);
     }
-    ~StreamProbe() { stream_->stop(); }
+    // Samples the stream posted before it stopped still run on the queue: let them run
+    // while what they write to is alive.
+    ~StreamProbe()
+    {
+        stream_->stop();
+        queue_.postAndWait([] {});
+    }
 
     ScreenStream& stream() { return *stream_; }
 
@@ -517,7 +523,9 @@ TEST(X11ScreenStream, SystemAudioCarriesThePlayingToneOnTheHostClock)
         EXPECT_EQ(audio[i].sampleRate, 48000);
         EXPECT_EQ(audio[i].channelCount, 2);
         EXPECT_GT(audio[i].presentationTime, before - 1'000'000'000);
-        EXPECT_LT(audio[i].presentationTime, hostTimeNow());
+        // The count follows the server's readings by a millisecond a read and starts again
+        // 40 ms off: a reading thread starved on a busy machine may see a stamp that far ahead.
+        EXPECT_LT(audio[i].presentationTime, hostTimeNow() + 40'000'000);
         if (i > 0) {
             const auto step = static_cast<double>(audio[i].presentationTime - audio[i - 1].presentationTime);
             following += std::fabs(step - static_cast<double>(audio[i - 1].duration())) <= 1e6;

@@ -1,5 +1,5 @@
-// Microphones that come and go on the test sound server, as the recording manager sees them
-// through the device watcher and the microphone recorder of the application.
+// Microphones that come and go on the test sound server, as the application's recording
+// manager sees them through the device watcher and its microphone recorder.
 #include "RecordingFakes.h"
 #include "app/SystemCapture.h"
 
@@ -32,22 +32,11 @@ TEST(CaptureDevicesTest, ANullSourceArrivingAndLeavingIsAMicrophoneArrivingAndLe
     CaptureDeviceWatcher watcher;
     RecordingManagerFixture fixture;
     SystemCapture capture;
-    CaptureRecorders system = capture.makeRecorders(fixture.preferences);
-    RecordingManager::Dependencies dependencies;
-    dependencies.recorders = CaptureRecorders{std::make_unique<FakeScreenRecorder>(), std::move(system.microphone),
-                                              std::make_unique<FakeCameraRecorder>()};
-    dependencies.mouseTracker = &fixture.mouseTracker;
-    dependencies.keyboardTracker = &fixture.keyboardTracker;
-    dependencies.canCreateEventTap = [] { return false; };
-    dependencies.permissions = &fixture.permissions;
-    dependencies.privacy = fixture.privacy.get();
-    dependencies.appState = &fixture.appState;
-    dependencies.preferences = &fixture.preferences;
-    dependencies.analytics = &fixture.analytics;
-    dependencies.displays = std::make_unique<FakeDisplays>();
-    dependencies.clock = std::make_unique<SystemRecordingClock>();
-    dependencies.deviceWatcher = &watcher;
-    RecordingManager manager(std::move(dependencies));
+    const std::unique_ptr<RecordingManager> made =
+        capture.makeRecordingManager({fixture.input, fixture.mouseTracker, fixture.keyboardTracker, fixture.permissions,
+                                      *fixture.privacy, fixture.appState, fixture.preferences, fixture.analytics,
+                                      &watcher});
+    RecordingManager& manager = *made;
     fixture.appState.setHasMicrophonePermission(true);
     manager.updateDeviceNames();
     const std::string source = "tavren_arriving_source";

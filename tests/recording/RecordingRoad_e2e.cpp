@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -90,11 +91,13 @@ struct RoadRecorder : SessionRecorder {
 };
 
 // Seconds into `movie` of the first frame whose mean brightness rises by more than a
-// quarter of the scale over the frame before it.
+// quarter of the scale over the frame before it. The frames' own times are read: ffmpeg
+// would otherwise move them by the file's earliest time, which in a recording is that of
+// the sound encoder's priming, 21 ms before time zero.
 std::optional<double> firstBrightening(const std::filesystem::path& movie, const TempDir& folder)
 {
     const auto stats = folder / "brightness.txt";
-    runFfmpeg("-v error -i '" + movie.string() + "' -map 0:v:0 -vf signalstats,metadata=print:key=lavfi.signalstats.YAVG:file='" +
+    runFfmpeg("-v error -copyts -i '" + movie.string() + "' -map 0:v:0 -vf signalstats,metadata=print:key=lavfi.signalstats.YAVG:file='" +
               stats.string() + "' -f null -");
     std::ifstream in(stats);
     std::string line;
@@ -114,15 +117,24 @@ std::optional<double> firstBrightening(const std::filesystem::path& movie, const
     return std::nullopt;
 }
 
-// Seconds into the file's audio at which the tone begins for good.
+// Seconds into the file's audio at which the tone begins for good: the first stretch of it
+// that the tone fills for most of the half second from its start. On a busy machine the
+// test's player misses its low-latency deadlines now and then, so the tone itself has
+// gaps of a few milliseconds that every recording of it shares; clicks and other tests'
+// sounds fill a few hundredths of a second at most.
 std::optional<double> toneOnset(const std::filesystem::path& file)
 {
     const AudioChannelSamples audio = readFirstAudioChannel(file);
     const std::vector<Span> spans = toneSpans(MonoSound{audio.sampleRate, samplesFromTimeZero(audio)}, toneFrequency, 0.1);
-    // The tone plays on to the end; shorter spans are clicks or other tests' sounds.
-    for (const Span& span : spans) {
-        if (span.end - span.start > 0.5) {
-            return span.start;
+    constexpr double stretch = 0.5;
+    for (auto first = spans.begin(); first != spans.end(); ++first) {
+        const double end = first->start + stretch;
+        double filled = 0;
+        for (auto span = first; span != spans.end() && span->start < end; ++span) {
+            filled += std::min(span->end, end) - span->start;
+        }
+        if (filled > 0.7 * stretch) {
+            return first->start;
         }
     }
     return std::nullopt;

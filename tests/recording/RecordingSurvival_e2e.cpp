@@ -1,8 +1,14 @@
-// A recording whose projects folder fills up keeps what it holds.
+// Recordings that end badly keep what they hold: a display recording killed while a busy
+// machine delivers a quarter of its frames, and one whose projects folder fills up.
 #include "SessionRecorder.h"
+#include "models/CursorData.h"
+#include "models/KeyboardData.h"
+#include "models/RecordingMetadata.h"
 #include "platform/ErrorText.h"
 #include "platform/FileIO.h"
 #include "platform/media/MovieBoxes.h"
+#include "platform/media/MovieProbe.h"
+#include "platform/x11/X11ScreenCapture.h"
 #include "platform/x11/X11ShareableContent.h"
 #include "platform/x11/XConnection.h"
 #include "support/FileSizeLimit.h"
@@ -15,15 +21,44 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iomanip>
+#include <iostream>
+#include <map>
 
 using namespace tavren;
 using namespace tavren::test;
 
 namespace {
 
-// What the recording asks of the capture.
+// What the recordings ask of the capture.
 constexpr int frameRate = 60;
+
+// The X11 capture of which only every fourth frame, about 15 a second, gets through: a
+// machine too busy to capture at the recording's rate.
+class StarvedScreenCapture final : public ScreenCaptureBackend {
+public:
+    ShareableContent shareableContent() override { return x11_.shareableContent(); }
+    std::unique_ptr<ScreenStream> makeStream(const ContentFilter& filter, const ScreenStreamConfiguration& configuration,
+                                             ScreenStreamOutputs outputs, SerialQueue& queue) override
+    {
+        // Samples arrive in order on the one queue: the last passed one needs no lock.
+        auto lastPassed = std::make_shared<std::optional<HostTime>>();
+        outputs.onScreen = [deliver = std::move(outputs.onScreen), lastPassed](VideoSample sample) {
+            constexpr HostTime spacing = 1'000'000'000 / 16; // a little under four frames of 60
+            if (*lastPassed && sample.presentationTime - **lastPassed < spacing) {
+                return;
+            }
+            *lastPassed = sample.presentationTime;
+            deliver(std::move(sample));
+        };
+        return x11_.makeStream(filter, configuration, std::move(outputs), queue);
+    }
+
+private:
+    X11ScreenCapture x11_;
+};
 
 // The whole first display with the system's audio, no microphone.
 void selectWholeDisplay(AppState& appState)
@@ -34,6 +69,100 @@ void selectWholeDisplay(AppState& appState)
     appState.setIsSystemAudioEnabled(true);
     appState.setIsMicrophoneEnabled(false);
 }
+
+// Where the movie's first sound track ends, in seconds of the file.
+double soundEnd(const std::filesystem::path& movie)
+{
+    const MovieInfo info = probeMovie(movie);
+    if (info.audioTracks.empty()) {
+        return 0;
+    }
+    return info.audioTracks[0].range.end().seconds();
+}
+
+constexpr const char* starvedFolderVariable = "TAVREN_STARVED_RECORDING_FOLDER";
+constexpr const char* starvedKillVariable = "TAVREN_STARVED_RECORDING_KILL_AT";
+constexpr const char* killCue = "recorded until the kill; started at ";
+
+// Runs only as the child of the kill test: records the whole display starved of frames,
+// with the system's audio and the test camera, moving the pointer five times a second; says
+// when the kill time is recorded, with the wall-clock time every file starts at, and waits
+// to be killed.
+TEST(StarvedRecordingChild, RecordsUntilKilled)
+{
+    const char* projects = std::getenv(starvedFolderVariable);
+    const char* killAt = std::getenv(starvedKillVariable);
+    if (!projects || !killAt) {
+        GTEST_SKIP() << "runs as the kill test's child only";
+    }
+    StarvedScreenCapture screen;
+    SessionRecorder recorder(projects, frameRate, &screen);
+    selectWholeDisplay(recorder.appState);
+    recorder.appState.setIsCameraEnabled(true);
+    recorder.appState.setSelectedCameraID("test-camera:320x240");
+    ASSERT_TRUE(finishWithin(recorder.manager->startRecording(), 20000));
+    const double end = std::stod(killAt);
+    for (double at = 0.2; at < end; at += 0.2) {
+        recorder.waitUntilRecorded(at);
+        ASSERT_TRUE(xdotool({"mousemove_relative", "--", "7", "4"}));
+    }
+    recorder.waitUntilRecorded(end);
+    std::cout << std::setprecision(17) << killCue << recorder.manager->recordingStartTime()->secondsSinceReferenceDate
+              << std::endl;
+    waitUntil([] { return false; }, 600000);
+}
+
+class KilledStarvedRecording : public ::testing::TestWithParam<double> {};
+
+// A display recording killed while its capture is starved keeps all but at most its last
+// two seconds in every file: the screen with its system audio, the camera and the logs,
+// measured against the moment of the kill. The folder opens (the torn end of a file cut
+// off) and exports.
+TEST_P(KilledStarvedRecording, KeepsAllButItsLastTwoSecondsAndOpensAndExports)
+{
+    TempDir folder;
+    std::string said;
+    ASSERT_NO_FATAL_FAILURE(killChildAtCue("StarvedRecordingChild.RecordsUntilKilled",
+                                           {{starvedFolderVariable, QString::fromStdString(folder.path().string())},
+                                            {starvedKillVariable, QString::number(GetParam())}},
+                                           killCue, &said));
+    const Date killed = Date::now();
+    const double started = std::stod(said.substr(said.find(killCue) + std::strlen(killCue)));
+    const double killedAt = killed.secondsSinceReferenceDate - started;
+    const std::filesystem::path project = onlyProject(folder / "Projects");
+
+    // Opening comes first: it cuts a file torn by the kill back to its whole fragments.
+    SessionEditor opened;
+    EditorViewModel& editor = opened.model;
+    ASSERT_TRUE(openInEditor(editor, project)) << editor.loadError().value_or("");
+    EXPECT_TRUE(editor.hasCameraRecording());
+    ASSERT_TRUE(editor.cursorData());
+    const std::vector<CursorEvent>& moves = editor.cursorData()->events();
+    ASSERT_FALSE(moves.empty());
+
+    const std::map<std::string, double> held{
+        {"screen", videoSeconds(project / "screen.mov")},
+        {"system audio", soundEnd(project / "screen.mov")},
+        {"camera", videoSeconds(project / "camera.mov")},
+        {"pointer log", moves.back().timestamp},
+        {"metadata", RecordingMetadata::read(project / "metadata.json").duration},
+    };
+    std::cout << "killed at " << killedAt << " s; lost:";
+    for (const auto& [track, seconds] : held) {
+        std::cout << " " << track << " " << killedAt - seconds << " s;";
+        EXPECT_LE(killedAt - seconds, 2.0) << track << " holds " << seconds << " s of " << killedAt;
+    }
+    std::cout << "\n";
+    EXPECT_NO_THROW(KeyboardData::read(project / "keyboard.json"));
+
+    const ExportResult exported =
+        exportProject(editor, opened.analytics, folder / "killed.mp4", MP4OutputSize::hd720, ExportFrameRate::fps15);
+    ASSERT_TRUE(exported.succeeded()) << describeError(exported.error);
+    EXPECT_GE(videoSeconds(folder / "killed.mp4"), killedAt - 2.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(KillTimes, KilledStarvedRecording, ::testing::Values(3.0, 15.0),
+                         [](const auto& info) { return "at" + std::to_string(static_cast<int>(info.param)) + "s"; });
 
 // The disk of the projects folder, which the test fills up while a recording runs: a small
 // tmpfs mounted over the folder where the test may mount one, filled by a file of its own;
@@ -104,7 +233,8 @@ TEST(RecordingSurvival, AProjectsFolderThatFillsUpKeepsTheWholeFragmentsAndSaysW
         project = recorder.manager->currentSessionURL();
         ASSERT_TRUE(project);
         const std::filesystem::path screen = *project / "screen.mov";
-        ASSERT_TRUE(waitUntil([&] { return isRegularFile(screen) && movieFragmentCount(screen) >= 2; }, 30000));
+        // Fragments are cut every half second: three whole ones hold more than a second.
+        ASSERT_TRUE(waitUntil([&] { return isRegularFile(screen) && movieFragmentCount(screen) >= 3; }, 30000));
         fragmentsBefore = movieFragmentCount(screen);
         disk.fill(screen);
         ASSERT_TRUE(waitUntil([&] { return interruption != nullptr; }, 30000)) << "the recording never noticed";

@@ -77,26 +77,16 @@ inline double videoSeconds(const std::filesystem::path& movie)
     return std::stod(runFfprobe("-select_streams v:0 -show_entries stream=duration -of csv=p=0", movie));
 }
 
-// Saves its projects in folder/Projects and records at `frameRate`. The caller chooses
-// the sources in appState.
+// Saves its projects in folder/Projects and records at `frameRate`; the screen is read
+// through `screenBackend` when one is given. The caller chooses the sources in appState.
 struct SessionRecorder {
-    SessionRecorder(const std::filesystem::path& folder, int frameRate)
+    SessionRecorder(const std::filesystem::path& folder, int frameRate, ScreenCaptureBackend* screenBackend = nullptr)
     {
         preferences.set(RecordingManager::projectsPathKey, (folder / "Projects").string());
         preferences.set(RecordingManager::recordingFPSKey, std::int64_t{frameRate});
-        RecordingManager::Dependencies dependencies;
-        dependencies.recorders = capture.makeRecorders(preferences);
-        dependencies.mouseTracker = &session.mouseTracker();
-        dependencies.keyboardTracker = &session.keyboardTracker();
-        dependencies.canCreateEventTap = [this] { return MouseTracker::canCreateEventTap(session.input()); };
-        dependencies.permissions = &permissions;
-        dependencies.privacy = privacy.get();
-        dependencies.appState = &appState;
-        dependencies.preferences = &preferences;
-        dependencies.analytics = &analytics;
-        dependencies.displays = makeDesktopDisplays();
-        dependencies.clock = std::make_unique<SystemRecordingClock>();
-        manager = std::make_unique<RecordingManager>(std::move(dependencies));
+        manager = capture.makeRecordingManager({session.input(), session.mouseTracker(), session.keyboardTracker(),
+                                                permissions, *privacy, appState, preferences, analytics, nullptr,
+                                                screenBackend});
     }
 
     // Seconds since the instant every file starts at.
@@ -159,25 +149,31 @@ inline ExportResult exportProject(const EditorViewModel& editor, AnalyticsClient
 }
 
 // Runs this test program again as a child that runs only `childTest`, with `environment`
-// added to its own, and kills it (SIGKILL) as soon as it writes `cue` to its output.
+// added to its own, and kills it (SIGKILL) as soon as it writes `cue` to its output, which
+// goes to `output` when given. The child records, so it runs on the X display as the
+// whole-road tests do, however this program was started.
 inline void killChildAtCue(const QString& childTest, const std::map<QString, QString>& environment,
-                           const std::string& cue)
+                           const std::string& cue, std::string* output = nullptr)
 {
     QProcess child;
     QProcessEnvironment childEnvironment = QProcessEnvironment::systemEnvironment();
+    childEnvironment.insert("TAVREN_TEST_APP", "xcb");
     for (const auto& [name, value] : environment) {
         childEnvironment.insert(name, value);
     }
     child.setProcessEnvironment(childEnvironment);
     child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + childTest});
     ASSERT_TRUE(child.waitForStarted());
-    std::string output;
-    while (output.find(cue) == std::string::npos) {
-        ASSERT_TRUE(child.waitForReadyRead(120'000)) << "the child stopped: " << output;
-        output += child.readAllStandardOutput().toStdString();
+    std::string said;
+    while (said.find(cue) == std::string::npos) {
+        ASSERT_TRUE(child.waitForReadyRead(120'000)) << "the child stopped: " << said;
+        said += child.readAllStandardOutput().toStdString();
     }
     ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
     ASSERT_TRUE(child.waitForFinished());
+    if (output) {
+        *output = said;
+    }
 }
 
 // The one project folder in `projects`.

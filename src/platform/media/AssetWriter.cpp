@@ -7,6 +7,7 @@
 #include "platform/media/MediaError.h"
 #include "platform/media/MovieBoxes.h"
 #include "platform/media/PaddedImage.h"
+#include "platform/media/RowBands.h"
 #include "platform/media/VaapiFrames.h"
 
 #include <QImage>
@@ -28,6 +29,7 @@ extern "C" {
 #include <vector>
 
 #include <pthread.h>
+#include <sched.h>
 
 namespace tavren {
 namespace {
@@ -48,20 +50,49 @@ constexpr int kMaxPendingAudioFrames = 96;
 // Audio stamps may wobble this much (in seconds) before a gap is filled or an overlap dropped.
 constexpr double kAudioSlack = 0.02;
 constexpr int kMaxSide = kMaxFrameSide;
-// x264's constant quality for live sources, of the pictures between key frames.
-constexpr const char* kLiveQuality = "20";
+// x264's constant quality for live sources, of the pictures between key frames, by the
+// rate's bits per pixel per second: the recording qualities' 4, 8 and 12. At 4 the rate
+// holds a screen about at 20, which a small window reaches well below its rate; a higher
+// rate with the same constant quality would leave its bits unused and its pictures as they
+// were (a 640x420 window of text: 53.4 dB at 8 and at 12 bits alike, 56.0 dB at 16).
+constexpr struct {
+    int maxBitsPerPixel;
+    const char* crf;
+} kLiveQualities[] = {{4, "20"}, {8, "16"}, {INT32_MAX, "13"}};
 // The settings of a live source beyond the preset. Key frames get half the quantiser step
 // of the others: every later picture of their second builds on them, so a still screen's
 // text comes out of the key frame all but lossless while what moves costs fewer bits.
 // Scene cuts would add key frames the timing does not ask for; adaptive quantisation
 // would move bits from text to flat areas, where a screen needs none.
-constexpr const char* kLiveParams = "ipratio=2:scenecut=0:aq-mode=0";
+// No look-ahead queue: pictures leave the encoder as soon as they are coded.
+constexpr const char* kLiveParams = "ipratio=2:scenecut=0:aq-mode=0:sync-lookahead=0";
 // Below this many pixels a second (a quarter of a 1080p60 display) the encoder can afford
 // more work per picture: eight reference pictures, so that what a moving object uncovers
 // is found in a picture from before it passed instead of being coded afresh, and trellis
 // quantisation. Above it, motion is searched in whole pixels only (which is how a screen
 // moves) and without weighted prediction, which keeps a 1080p60 display within two cores.
+//
+// A light source splits each picture across the threads: frame threads hold a picture per
+// thread before the first comes out, which at a starved capture's few pictures a second
+// would keep seconds of recording out of the file, and out of what a crash leaves. Two
+// threads, so two slices: each slice is coded apart from the others, and x264's own count
+// (twelve slices on eight cores) cost a 640x420 window of text 2 dB at the same rate, while
+// two threads keep up with it at a third of a core. A heavy one codes whole pictures on
+// threads of their own instead, one per core the recorder may run on and at most
+// kMaxLiveFrameThreads: a picture split across threads is done only when its slowest
+// slice is, so on a busy machine every thread that waits for a core holds up
+// the whole picture (a 1080p60 display at a load of 10 on eight cores: 20 ms a picture
+// with slices against 10 ms with frame threads, and a quarter of its frames lost to the
+// full queue before the encoder). Four threads hold 50 ms of a 60 fps recording.
 constexpr std::int64_t kLightPixelRate = std::int64_t{1920} * 1080 * 60 / 4;
+constexpr int kLightLiveThreads = 2;
+constexpr int kMaxLiveFrameThreads = 4;
+// A heavy source's pictures are converted to the encoder's form in this many bands at most,
+// one per core the recorder may use: on one thread a 1080p picture takes 5-7 ms, and on a
+// busy machine often more than a picture's time, while the captured pictures wait in the
+// capture's few shared images (at a load of 30, 137 of 1200 frames lost for want of a free
+// one, more than the full encoder queue lost).
+constexpr int kMaxLiveConversionBands = 4;
 // The ceiling holds over any this many seconds: a key frame of a page of text takes half
 // a second's worth of the rate or more, and x264 lets one picture take at most half of
 // what its buffer holds.
@@ -93,6 +124,17 @@ const char* encoderName(VideoCodec codec) { return codec == VideoCodec::hevc ? "
 const char* vaapiEncoderName(VideoCodec codec) { return codec == VideoCodec::hevc ? "hevc_vaapi" : "h264_vaapi"; }
 
 int evenUp(int side) { return side + (side & 1); }
+
+// The cores this process may run on (fewer than the machine has when it is held to some).
+int usableCores()
+{
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) != 0) {
+        return static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+    }
+    return std::max(1, CPU_COUNT(&cores));
+}
 
 // Frames of one format and size whose buffers return when the encoder lets go of them: a
 // stream of pictures reuses a few buffers instead of fresh pages the system has to clear.
@@ -177,10 +219,16 @@ struct Track {
 
     // Writer thread: durations by presentation time, since packets leave in decode order.
     std::unordered_map<std::int64_t, std::int64_t> durations;
-    // Writer thread: the presentation time from which the next frame is made a key frame.
+    // Writer thread: the presentation time from which the next frame is made a key frame,
+    // and the frames sent to the encoder since the last key frame.
     std::int64_t nextForcedKeyFrame = INT64_MIN;
+    int framesSinceKeyFrame = 0;
+    // Writer thread: a sample of the track is in the file.
+    bool started = false;
     // Set when a graphics device encodes: pictures go up to it on the writer thread.
     std::optional<VaapiFrames> device;
+    // Caller side: the threads that convert a heavy live source's pictures in bands.
+    std::unique_ptr<RowBands> bands;
 
     ~Track()
     {
@@ -407,7 +455,10 @@ public:
                 position += skip;
             }
             if (track.nextSample == INT64_MIN) {
-                track.nextSample = track.fifoStart = position;
+                // A recording's sound starts with the file, silent until its first samples:
+                // a sound that comes after the first fragment went out would otherwise be a
+                // track that starts after the index, which readers measure differently.
+                track.nextSample = track.fifoStart = fragmented() ? 0 : position;
             }
             const auto slack = static_cast<std::int64_t>(kAudioSlack * rate);
             if (position > track.nextSample + slack) {
@@ -580,6 +631,9 @@ private:
             s.maxPendingFrames > 0
                 ? s.maxPendingFrames
                 : static_cast<int>(std::max<std::int64_t>(kMinPendingVideoFrames, kPendingVideoBytes / frameBytes));
+        if (s.liveSource && !isLight(s)) {
+            track.bands = std::make_unique<RowBands>(std::min(usableCores(), kMaxLiveConversionBands));
+        }
         track.stream = newStream(track);
         // QuickTime's own tag for HEVC, the one players look for; H.264 keeps the muxer's 'avc1'.
         if (*codec == VideoCodec::hevc) {
@@ -701,9 +755,12 @@ private:
             av_dict_set(&options, "preset", s.liveSource ? "superfast" : "veryfast", 0);
             av_dict_set(&options, "profile", s.profileLevel.value_or("high").c_str(), 0);
             av_dict_set(&options, "x264-params", s.liveSource ? liveParams(s).c_str() : "scenecut=0", 0);
+            if (s.liveSource) {
+                c->thread_count = isLight(s) ? kLightLiveThreads : std::min(usableCores(), kMaxLiveFrameThreads);
+            }
             c->keyint_min = c->gop_size;
             if (s.liveSource && s.averageBitRate > 0) {
-                liveRateControl(*c, options, s.averageBitRate);
+                liveRateControl(*c, options, s);
             }
         }
         const int result = avcodec_open2(c, encoder, &options);
@@ -715,19 +772,27 @@ private:
     // a recording, costs few bits and keeps its text sharp, while the rate caps what motion
     // may take over any second. (An average rate instead spends the whole rate on a still
     // screen, and starves the motion that follows it.)
-    static void liveRateControl(AVCodecContext& c, AVDictionary*& options, std::int64_t rate)
+    static void liveRateControl(AVCodecContext& c, AVDictionary*& options, const VideoSettings& s)
     {
+        const std::int64_t rate = s.averageBitRate;
+        const std::int64_t bitsPerPixel = rate / std::max<std::int64_t>(1, std::int64_t{s.width} * s.height);
+        const auto quality = std::find_if(std::begin(kLiveQualities), std::end(kLiveQualities),
+                                          [&](const auto& q) { return bitsPerPixel <= q.maxBitsPerPixel; });
         c.bit_rate = 0;
-        av_dict_set(&options, "crf", kLiveQuality, 0);
+        av_dict_set(&options, "crf", quality->crf, 0);
         c.rc_max_rate = rate;
         c.rc_buffer_size = static_cast<int>(std::min<std::int64_t>(rate * kLiveRateWindowSeconds, INT32_MAX));
+    }
+
+    static bool isLight(const VideoSettings& s)
+    {
+        return std::int64_t{s.width} * s.height * s.expectedFrameRate <= kLightPixelRate;
     }
 
     // x264's settings for a live source of this size and frame rate.
     static std::string liveParams(const VideoSettings& s)
     {
-        const std::int64_t pixelRate = std::int64_t{s.width} * s.height * s.expectedFrameRate;
-        return std::string(kLiveParams) + (pixelRate <= kLightPixelRate ? ":ref=8:trellis=1" : ":subme=0:weightp=0");
+        return std::string(kLiveParams) + (isLight(s) ? ":sliced-threads=1:ref=8:trellis=1" : ":subme=0:weightp=0");
     }
 
     void openAudio(Track& track)
@@ -779,7 +844,7 @@ private:
             // fragment rather than empty at the start, so that it can hold the edit that
             // hides the audio encoder's priming samples; otherwise every video frame would
             // show 21 ms late. The fragment index written at the end keeps seeking cheap.
-            // Fragments are cut here, at the first key frame one interval after the last cut.
+            // Fragments are cut here, at the first sample one interval after the last cut.
             av_dict_set(&options, "movflags", "+frag_custom+delay_moov+default_base_moof", 0);
         }
         const int result = avformat_write_header(format_, &options);
@@ -801,9 +866,15 @@ private:
     {
         if (frame.width == track.video.width && frame.height == track.video.height &&
             converted.format == AV_PIX_FMT_YUV420P) {
-            bgraToYuv420(frame.pixels, frame.bytesPerRow, frame.width, frame.height,
-                         YuvPlanes{converted.data[0], converted.data[1], converted.data[2], converted.linesize[0],
-                                   converted.linesize[1], converted.linesize[2]});
+            const YuvPlanes planes{converted.data[0],     converted.data[1],     converted.data[2],
+                                   converted.linesize[0], converted.linesize[1], converted.linesize[2]};
+            if (!track.bands) {
+                bgraToYuv420(frame.pixels, frame.bytesPerRow, frame.width, frame.height, planes);
+                return;
+            }
+            track.bands->run(frame.height, 2, [&](int first, int end) {
+                bgraToYuv420Rows(frame.pixels, frame.bytesPerRow, frame.width, frame.height, planes, first, end);
+            });
             return;
         }
         const FramePtr source = wrapBgra(frame.pixels, frame.width, frame.height, frame.bytesPerRow);
@@ -995,22 +1066,32 @@ private:
         }
     }
 
-    // Fragments are cut at key frames, and the encoder spaces its own key frames by a count
-    // of frames: a source that delivers fewer frames than it promised (a busy machine)
-    // would space them, and the fragments, seconds apart. A key frame is therefore forced
-    // once a fragment interval of presentation time has passed since the last forced one,
-    // and the fragment is cut there: what a crash loses stays within about one interval.
+    // The encoder spaces its key frames by a count of frames: a source that delivers fewer
+    // frames than it promised (a busy machine) would space them seconds apart, and a movie
+    // read after a crash would start its last seconds from far back. A key frame is
+    // therefore forced once the key-frame interval's time at the promised rate has passed
+    // since the last key frame. The frame at which the encoder's count falls due is forced
+    // too and restarts the interval: otherwise a source a little faster than its promise
+    // gets the encoder's key frame and, a frame later, the forced one, which finds the
+    // rate's buffer spent by the first and comes out coarse, and every picture up to the
+    // next key frame builds on it.
     void forceKeyFrameIfDue(Track& track, AVFrame& frame) const
     {
         if (!fragmented()) {
             return;
         }
-        const std::int64_t interval = fragmentInterval_->rescaled(kVideoTimeBase.den);
-        if (track.nextForcedKeyFrame == INT64_MIN) {
-            track.nextForcedKeyFrame = frame.pts + interval; // the first frame is a key frame anyway
-        } else if (frame.pts >= track.nextForcedKeyFrame) {
+        const std::int64_t interval = std::int64_t{track.codec->gop_size} * kVideoTimeBase.den /
+                                      track.video.expectedFrameRate;
+        const bool first = track.nextForcedKeyFrame == INT64_MIN; // a key frame anyway
+        ++track.framesSinceKeyFrame;
+        const bool due = !first && (frame.pts >= track.nextForcedKeyFrame ||
+                                    track.framesSinceKeyFrame >= track.codec->gop_size);
+        if (due) {
             frame.pict_type = AV_PICTURE_TYPE_I;
+        }
+        if (first || due) {
             track.nextForcedKeyFrame = frame.pts + interval;
+            track.framesSinceKeyFrame = 0;
         }
     }
 
@@ -1033,29 +1114,44 @@ private:
                     track.durations.erase(it);
                 }
             }
-            // Video is cut at key frames. A file without video (the microphone's) is cut at
-            // any packet, each of which starts cleanly; without cuts its whole sound would
-            // stay in memory until the end.
-            if (fragmented() && (track.isVideo ? (packet->flags & AV_PKT_FLAG_KEY) != 0 : !hasTrack(true))) {
-                cutFragmentIfDue(av_rescale_q(packet->pts, track.codec->time_base, kVideoTimeBase));
-            }
             av_packet_rescale_ts(packet.get(), track.codec->time_base, track.stream->time_base);
             packet->stream_index = track.stream->index;
-            check(av_interleaved_write_frame(format_, packet.get()), "Couldn't write \"" + path_.string() + "\"");
+            if (fragmented()) {
+                writeToFragment(track, *packet);
+            } else {
+                check(av_interleaved_write_frame(format_, packet.get()), "Couldn't write \"" + path_.string() + "\"");
+            }
         }
     }
 
-    // Completes the fragment so far when a key frame (in kVideoTimeBase) starts the next
-    // interval, and pushes it to the disk at once: what a crash leaves must already be in
-    // the file.
-    void cutFragmentIfDue(std::int64_t keyFramePts)
+    // Each track's samples go into the fragment as they come: the muxer's interleaving
+    // would hold the video until the sound caught up, and the sound until the video did,
+    // out of the file a crash leaves.
+    void writeToFragment(Track& track, AVPacket& packet)
+    {
+        cutFragmentIfDue(av_rescale_q(packet.pts, track.stream->time_base, kVideoTimeBase));
+        if (!track.started && indexWritten_ && packet.dts < 0) {
+            // A track that starts after the index went out is placed by its own stamps,
+            // which cannot lie before the file's start: the encoder's priming packet of a
+            // sound that began with the session is dropped (its first 21 ms or less).
+            return;
+        }
+        check(av_write_frame(format_, &packet), "Couldn't write \"" + path_.string() + "\"");
+        track.started = true;
+    }
+
+    // Completes the fragment so far when a packet of any track (at `pts` in kVideoTimeBase)
+    // starts the next interval, and pushes it to the disk at once: what a crash leaves must
+    // already be in the file. A fragment need not start at a key frame: readers take the
+    // pictures before it from the fragments before.
+    void cutFragmentIfDue(std::int64_t pts)
     {
         const std::int64_t interval = fragmentInterval_->rescaled(kVideoTimeBase.den);
         if (nextCutPts_ == INT64_MIN) {
-            nextCutPts_ = keyFramePts + interval;
+            nextCutPts_ = pts + interval;
             return;
         }
-        if (keyFramePts < nextCutPts_) {
+        if (pts < nextCutPts_) {
             return;
         }
         // The first flush of a delayed index writes only the index; the second writes the
@@ -1065,7 +1161,16 @@ private:
         }
         avio_flush(format_->pb);
         check(format_->pb->error, "Couldn't write \"" + path_.string() + "\"");
-        nextCutPts_ = keyFramePts + interval;
+        nextCutPts_ = pts + interval;
+        if (!indexWritten_) {
+            indexWritten_ = true;
+            // The muxer would start a track that has no sample in the index (a sound that
+            // comes late) at the file's start: marked discontinuous, each track's next
+            // fragment keeps the time its samples carry.
+            if (std::any_of(tracks_.begin(), tracks_.end(), [](const auto& t) { return !t->started; })) {
+                check(av_opt_set(format_->priv_data, "movflags", "+frag_discont", 0), "Couldn't set up \"" + path_.string() + "\"");
+            }
+        }
     }
 
     void stopThread()
@@ -1083,6 +1188,7 @@ private:
     std::optional<MediaTime> sessionStart_;
     std::optional<MediaTime> sessionEnd_;
     std::int64_t nextCutPts_ = INT64_MIN; // writer thread
+    bool indexWritten_ = false;           // writer thread
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;

@@ -115,9 +115,10 @@ public:
     virtual const std::filesystem::path& outputPath() const = 0;
     virtual MediaFileType fileType() const = 0;
 
-    // Movie fragments of this length: once it has passed, the next video frame is made a
-    // key frame and the fragment is cut there, whatever rate frames come at (a file
-    // without video is cut at the first packet after it). Before startWriting.
+    // Movie fragments of this length: once it has passed, the fragment is cut at the next
+    // encoded sample of any track and pushed to the disk. Video in fragments also gets a
+    // key frame once maxKeyFrameInterval frames' time at expectedFrameRate has passed,
+    // whatever rate frames come at. Before startWriting.
     virtual void setMovieFragmentInterval(MediaTime interval) = 0;
 
     // Whether the file type and the encoders accept these settings.

@@ -53,10 +53,13 @@ std::optional<double> AudioDecoder::durationSeconds() const
     return std::nullopt;
 }
 
-MediaTime AudioDecoder::timeOf(const AVFrame& frame) const
+std::optional<MediaTime> AudioDecoder::timeOf(const AVFrame& frame) const
 {
     const std::int64_t pts = frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts;
-    return pts == AV_NOPTS_VALUE ? MediaTime{-1, 1} : toMediaTime(pts, decoder_.stream()->time_base);
+    if (pts == AV_NOPTS_VALUE) {
+        return std::nullopt;
+    }
+    return toMediaTime(pts, decoder_.stream()->time_base);
 }
 
 int FloatSampleConverter::convert(const AVFrame& frame, std::vector<float>& out, const std::string& path)

@@ -29,7 +29,9 @@ public:
     // The next frame, or null at the end of the track. Damaged packets are skipped; a read
     // failure that is not the end throws.
     FramePtr next();
-    MediaTime timeOf(const AVFrame& frame) const;
+    // Where the frame's samples start, none when the file does not say. A movie written in
+    // fragments keeps its encoder's priming before zero, for the reader to drop.
+    std::optional<MediaTime> timeOf(const AVFrame& frame) const;
 
 private:
     StreamDecoder decoder_;

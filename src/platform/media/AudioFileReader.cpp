@@ -33,8 +33,8 @@ AudioChannelSamples readFirstAudioChannel(const std::filesystem::path& path)
         }
         if (firstFrame) {
             firstFrame = false;
-            const bool stamped = frame->best_effort_timestamp != AV_NOPTS_VALUE || frame->pts != AV_NOPTS_VALUE;
-            out.startSeconds = stamped ? decoder.timeOf(*frame).seconds() : 0.0;
+            const std::optional<MediaTime> time = decoder.timeOf(*frame);
+            out.startSeconds = time ? time->seconds() : 0.0;
         }
         if (static_cast<std::int64_t>(out.samples.size()) + frame->nb_samples > kMaxAudioFileSamples) {
             throw MediaError("\"" + name + "\" holds too much audio to read at once");

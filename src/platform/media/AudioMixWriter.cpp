@@ -105,26 +105,37 @@ private:
         if (!timed_) {
             // The first frame after opening or seeking says where the samples are; later
             // ones follow on without gaps, as the decoder hands them out.
-            const MediaTime time = decoder_->timeOf(*frame);
-            bufferStart_ = time.value < 0 ? 0 : time.rescaled(kRate);
+            const std::optional<MediaTime> time = decoder_->timeOf(*frame);
+            bufferStart_ = time ? time->rescaled(kRate) : 0;
             timed_ = true;
         }
-        // A mono recording plays at its full level on both sides, as it sounds when played
-        // alone; a plain upmix would lower it by 3 dB.
+        convert(*frame);
+        // Samples before zero are never played: a movie written in fragments keeps its
+        // encoder's priming there, which a plain read would otherwise hand out as the
+        // first samples and so put all of its sound that much late.
+        if (bufferStart_ < 0) {
+            drop(std::min(-bufferStart_, bufferEnd() - bufferStart_));
+        }
+        return true;
+    }
+
+    // Appends the frame's samples to the buffer. A mono recording plays at its full level on
+    // both sides, as it sounds when played alone; a plain upmix would lower it by 3 dB.
+    void convert(const AVFrame& frame)
+    {
         if (!converter_) {
-            mono_ = frame->ch_layout.nb_channels == 1;
+            mono_ = frame.ch_layout.nb_channels == 1;
             converter_ = std::make_unique<FloatSampleConverter>(mono_ ? 1 : kChannels, kRate);
         }
         if (!mono_) {
-            converter_->convert(*frame, buffer_, file_.string());
-            return true;
+            converter_->convert(frame, buffer_, file_.string());
+            return;
         }
         monoSamples_.clear();
-        converter_->convert(*frame, monoSamples_, file_.string());
+        converter_->convert(frame, monoSamples_, file_.string());
         for (const float sample : monoSamples_) {
             buffer_.insert(buffer_.end(), kChannels, sample);
         }
-        return true;
     }
 
     std::filesystem::path file_;

@@ -102,10 +102,9 @@ void readStretch(AudioDecoder& decoder, const Layout& layout, std::int64_t from,
         if (frame->sample_rate != layout.sampleRate) {
             throw MediaError("The sample rate of \"" + layout.name + "\" changes midway");
         }
-        const bool stamped = frame->best_effort_timestamp != AV_NOPTS_VALUE || frame->pts != AV_NOPTS_VALUE;
+        const std::optional<MediaTime> time = decoder.timeOf(*frame);
         const std::int64_t index =
-            stamped ? std::llround((decoder.timeOf(*frame).seconds() - layout.firstSeconds) * layout.sampleRate) + layout.offset
-                    : next;
+            time ? std::llround((time->seconds() - layout.firstSeconds) * layout.sampleRate) + layout.offset : next;
         if (index >= to) {
             return;
         }
@@ -189,8 +188,9 @@ AudioPeakEnvelope readAudioPeakEnvelope(const std::filesystem::path& path, std::
         silent.sampleRate = layout.sampleRate;
         return silent;
     }
-    const bool stamped = first->best_effort_timestamp != AV_NOPTS_VALUE || first->pts != AV_NOPTS_VALUE;
-    layout.firstSeconds = stamped ? decoder.timeOf(*first).seconds() : 0.0;
+    const std::optional<MediaTime> firstTime = decoder.timeOf(*first);
+    const bool stamped = firstTime.has_value();
+    layout.firstSeconds = firstTime ? firstTime->seconds() : 0.0;
     layout.offset = timeZeroIndex(layout.firstSeconds, layout.sampleRate);
     const std::int64_t expected =
         seconds ? layout.offset + static_cast<std::int64_t>(*seconds * layout.sampleRate) : 0;

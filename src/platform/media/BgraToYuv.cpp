@@ -15,13 +15,23 @@ constexpr int kVr = 28785, kVg = -26145, kVb = -2639;
 // Built for processors with and without 256-bit vectors, picked when the program starts:
 // with them the plain loops below run over twice the pixels per instruction, and the
 // conversion takes less than half the time.
+// The loops run for every picture of every recording, and checked by the sanitizers they
+// take fourteen times as long (126 ms a 1080p picture instead of 9 ms): a sanitized build
+// would record a few pictures a second, with a second of them waiting in the capture's
+// queue. They are left unchecked there; the memory-checked tests (tests/memcheck) check
+// their every read and write instead.
+#if defined(__GNUC__)
+#define TAVREN_UNCHECKED __attribute__((no_sanitize("address", "undefined")))
+#else
+#define TAVREN_UNCHECKED
+#endif
 #if defined(__x86_64__) && defined(__GNUC__)
 #define TAVREN_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
 #else
 #define TAVREN_WIDE_VECTORS
 #endif
 // The helpers are inlined into the function above, so they are built for its processor.
-#define TAVREN_INLINE [[gnu::always_inline]] inline
+#define TAVREN_INLINE [[gnu::always_inline]] TAVREN_UNCHECKED inline
 
 // Pixels whose weighted rows one pass keeps on the stack: an even number, so that chroma
 // samples never straddle two passes.
@@ -79,13 +89,14 @@ TAVREN_INLINE void chromaRow(const std::uint16_t* __restrict sums, int width, st
 
 } // namespace
 
-TAVREN_WIDE_VECTORS
-void bgraToYuv420(const std::uint8_t* bgra, std::ptrdiff_t bytesPerRow, int width, int height, const YuvPlanes& target)
+TAVREN_WIDE_VECTORS TAVREN_UNCHECKED
+void bgraToYuv420Rows(const std::uint8_t* bgra, std::ptrdiff_t bytesPerRow, int width, int height,
+                      const YuvPlanes& target, int firstRow, int endRow)
 {
     const auto row = [&](int y) { return bgra + y * bytesPerRow; };
     const auto clamped = [&](int y) { return row(std::clamp(y, 0, height - 1)); };
     std::uint16_t sums[4 * kChunk];
-    for (int y = 0; y < height; y += 2) {
+    for (int y = firstRow; y < std::min(endRow, height); y += 2) {
         const int below = y + 1 < height ? y + 1 : y;
         lumaRow(row(y), width, target.y + y * target.yStride);
         if (below != y) {
@@ -101,6 +112,11 @@ void bgraToYuv420(const std::uint8_t* bgra, std::ptrdiff_t bytesPerRow, int widt
             chromaRow(sums, pixels, u + x / 2, v + x / 2);
         }
     }
+}
+
+void bgraToYuv420(const std::uint8_t* bgra, std::ptrdiff_t bytesPerRow, int width, int height, const YuvPlanes& target)
+{
+    bgraToYuv420Rows(bgra, bytesPerRow, width, height, target, 0, height);
 }
 
 } // namespace tavren::media

@@ -27,4 +27,10 @@ struct YuvPlanes {
 // whose luma plane has room for them and chroma planes for half of each side, rounded up.
 void bgraToYuv420(const std::uint8_t* bgra, std::ptrdiff_t bytesPerRow, int width, int height, const YuvPlanes& target);
 
+// The same for rows [firstRow, endRow) of the picture and the chroma rows they start
+// (both even, or endRow the height), reading the rows on either side as the whole picture's conversion
+// does: bands of one picture converted on several threads give the same planes.
+void bgraToYuv420Rows(const std::uint8_t* bgra, std::ptrdiff_t bytesPerRow, int width, int height,
+                      const YuvPlanes& target, int firstRow, int endRow);
+
 } // namespace tavren::media

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tavren::media {
 
@@ -11,6 +12,8 @@ namespace {
 // Decoded frames that land within this many samples of where the previous one ended are
 // taken as continuous: time stamps and resampler delays jitter by a few samples.
 constexpr std::int64_t kJoinSlack = 480;
+// pendingStart_ of a piece from which nothing is decoded yet; samples may lie before zero.
+constexpr std::int64_t kNothingDecoded = std::numeric_limits<std::int64_t>::min();
 } // namespace
 
 CompositionAudioSource::CompositionAudioSource(const Composition& composition, MediaTime start, int sampleRate,
@@ -52,20 +55,21 @@ bool CompositionAudioSource::decodeMore()
         const std::int64_t into = std::max<std::int64_t>(0, position_ - sampleAt(piece.targetStart));
         open.decoder->seek(piece.sourceStart + MediaTime{into, sampleRate_});
         pending_.clear();
-        pendingStart_ = -1;
+        pendingStart_ = kNothingDecoded;
     }
     const FramePtr frame = open.decoder->next();
     if (!frame) {
         return false;
     }
-    const MediaTime time = open.decoder->timeOf(*frame);
+    // A time before zero is kept: the samples there (a fragmented movie's encoder priming)
+    // lie before the piece and are passed over.
+    const std::optional<MediaTime> time = open.decoder->timeOf(*frame);
     std::vector<float> samples;
     open.converter.convert(*frame, samples, piece.file.string());
     const std::int64_t continuing = pendingStart_ + static_cast<std::int64_t>(pending_.size()) / channels_;
-    const bool stamped = time >= MediaTime::zero();
-    std::int64_t start = stamped ? sampleAt(piece.targetStart) + (time - piece.sourceStart).rescaled(sampleRate_)
-                                 : (pendingStart_ >= 0 ? continuing : position_);
-    if (pendingStart_ >= 0 && std::llabs(start - continuing) <= kJoinSlack) {
+    std::int64_t start = time ? sampleAt(piece.targetStart) + (*time - piece.sourceStart).rescaled(sampleRate_)
+                              : (pendingStart_ != kNothingDecoded ? continuing : position_);
+    if (pendingStart_ != kNothingDecoded && std::llabs(start - continuing) <= kJoinSlack) {
         start = continuing;
     }
     // Only called once everything pending has been handed out, so the new frame replaces it.

@@ -14,10 +14,12 @@ namespace {
 // can be freed and its address handed out again.
 class PaddedBuffers {
 public:
+    // Never destroyed: an image may go on a thread that still runs while the process
+    // exits (a player torn down on its own thread), after the statics have gone.
     static PaddedBuffers& shared()
     {
-        static PaddedBuffers buffers;
-        return buffers;
+        static auto* const buffers = new PaddedBuffers;
+        return *buffers;
     }
 
     void add(const uchar* pixels, std::size_t capacity)

@@ -96,6 +96,7 @@ void X11ScreenStream::grabLoop(std::promise<void>& started)
 
     const HostTime interval = 1'000'000'000ull / static_cast<HostTime>(configuration_.frameRate);
     HostTime next = hostTimeNow();
+    std::int64_t missed = 0; // frame times that passed while a grab ran late
     while (!stopRequested_) {
         const timespec wake{static_cast<time_t>(next / 1'000'000'000), static_cast<long>(next % 1'000'000'000)};
         clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr);
@@ -119,12 +120,16 @@ void X11ScreenStream::grabLoop(std::promise<void>& started)
         next += interval;
         const HostTime now = hostTimeNow();
         if (next + interval < now) {
+            missed += static_cast<std::int64_t>((now - next) / interval);
             next = now;
         }
     }
     if (skipped_ > 0) {
         logger.info("Skipped " + std::to_string(skipped_.load())
                  + " frames while every image was still in use");
+    }
+    if (missed > 0) {
+        logger.info("Missed " + std::to_string(missed) + " frame times while grabs ran late");
     }
     grabber.reset();
 }

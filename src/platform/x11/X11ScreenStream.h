@@ -23,9 +23,6 @@ public:
     void start() override;
     std::exception_ptr stop() override;
 
-    // Frames the grab thread could not take because no pooled image was free.
-    std::int64_t skippedFrames() const { return skipped_; }
-
 private:
     void grabLoop(std::promise<void>& started);
     void reportStop(std::exception_ptr error);
@@ -36,7 +33,7 @@ private:
     SerialQueue& queue_;
     std::thread grabThread_;
     std::atomic<bool> stopRequested_{false};
-    std::atomic<std::int64_t> skipped_{0};
+    std::atomic<std::int64_t> skipped_{0}; // frames not taken for want of a free pooled image
     PulseMonitorCapture audio_;
     std::mutex errorMutex_;
     std::exception_ptr stopError_;

@@ -9,7 +9,9 @@
 #include "platform/FileIO.h"
 #include "support/FileSizeLimit.h"
 #include "support/MediaFixtures.h"
+#include "support/SpinUntil.h"
 #include "support/TempDir.h"
+#include "support/ToneAnalysis.h"
 
 #include <gtest/gtest.h>
 
@@ -324,6 +326,63 @@ TEST(AssetWriter, LiveNoiseIsHeldToTheRate)
     EXPECT_GE(afterBuffer / (kSeconds - 2), rate * 0.7);
 }
 
+// The recording qualities' higher rates buy closer pictures also where the lowest rate is
+// not spent: a live source's constant quality follows its rate's bits per pixel, instead
+// of stopping every rate at the same pictures.
+TEST(AssetWriter, AHigherLiveRateGivesCloserPictures)
+{
+    constexpr int kWidth = 320;
+    constexpr int kHeight = 240;
+    constexpr int kFrames = 60;
+    // Grey pictures, so that what the comparison sees is the encoder's loss rather than the
+    // colour conversion's and the halved chroma's.
+    const auto picture = [&](int i) {
+        return indexedFrame(kWidth, kHeight, i).convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32);
+    };
+    std::vector<double> errors;
+    for (const int bitsPerPixel : {4, 8, 12}) {
+        SCOPED_TRACE(bitsPerPixel);
+        TempDir dir;
+        const auto path = dir / "screen.mov";
+        auto writer = makeAssetWriter(path, MediaFileType::quickTimeMovie);
+        writer->setMovieFragmentInterval(MediaTime{1, 1});
+        VideoSettings settings = videoSettings(VideoCodec::h264, kWidth, kHeight, 30);
+        settings.liveSource = true;
+        settings.averageBitRate = std::int64_t{kWidth} * kHeight * bitsPerPixel;
+        const auto input = writer->addInput(settings);
+        ASSERT_TRUE(writer->startWriting());
+        writer->startSession(MediaTime::zero());
+        for (int i = 0; i < kFrames; ++i) {
+            while (!writer->isReadyForMoreMediaData(input)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            ASSERT_TRUE(writer->appendVideoFrame(input, picture(i), MediaTime{i, 30}));
+        }
+        ASSERT_TRUE(writer->finishWriting()) << writer->error();
+
+        const auto frames = readAllFrames(path);
+        ASSERT_EQ(frames.size(), static_cast<std::size_t>(kFrames));
+        double squared = 0;
+        for (int i = 0; i < kFrames; ++i) {
+            const QImage drawn = picture(i);
+            const QImage read = frames[i].image.convertToFormat(drawn.format());
+            for (int y = 0; y < kHeight; ++y) {
+                const auto* a = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+                const auto* b = reinterpret_cast<const QRgb*>(read.constScanLine(y));
+                for (int x = 0; x < kWidth; ++x) {
+                    const int r = qRed(a[x]) - qRed(b[x]);
+                    const int g = qGreen(a[x]) - qGreen(b[x]);
+                    const int bl = qBlue(a[x]) - qBlue(b[x]);
+                    squared += r * r + g * g + bl * bl;
+                }
+            }
+        }
+        errors.push_back(squared / (double(kFrames) * kWidth * kHeight * 3));
+    }
+    EXPECT_LT(errors[1], errors[0] * 0.95);
+    EXPECT_LT(errors[2], errors[1] * 0.95);
+}
+
 TEST(AssetWriter, SessionEndSetsTheDurationAndDropsLaterFrames)
 {
     TempDir dir;
@@ -458,14 +517,31 @@ TEST(AssetWriter, WriteFailureIsReportedAsFailedStatus)
 
 namespace {
 
+struct KeyFrame {
+    int index = 0;      // of the frame in the track
+    double time = 0;    // presentation time in seconds
+};
+
+// The key frames of the first video track.
+std::vector<KeyFrame> keyFrames(const std::filesystem::path& path)
+{
+    std::vector<KeyFrame> keys;
+    int index = 0;
+    for (const auto& packet : lines(runFfprobe("-select_streams v -show_entries packet=pts_time,flags -of csv=p=0", path))) {
+        if (packet.find(",K") != std::string::npos) {
+            keys.push_back({index, std::stod(packet)});
+        }
+        ++index;
+    }
+    return keys;
+}
+
 // Presentation times of the key frames of the first video track, in seconds.
 std::vector<double> keyFrameTimes(const std::filesystem::path& path)
 {
     std::vector<double> times;
-    for (const auto& packet : lines(runFfprobe("-select_streams v -show_entries packet=pts_time,flags -of csv=p=0", path))) {
-        if (packet.find(",K") != std::string::npos) {
-            times.push_back(std::stod(packet));
-        }
+    for (const KeyFrame& key : keyFrames(path)) {
+        times.push_back(key.time);
     }
     return times;
 }
@@ -484,6 +560,20 @@ std::unique_ptr<AssetWriter> startRecordingWriter(const std::filesystem::path& p
     return writer;
 }
 
+// Records a screen of `fps` whose frames come at `times` (frame i showing i).
+void recordScreen(const std::filesystem::path& path, int fps, const std::vector<MediaTime>& times)
+{
+    AssetWriter::Input input = 0;
+    auto writer = startRecordingWriter(path, fps, input);
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        while (!writer->isReadyForMoreMediaData(input)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(writer->appendVideoFrame(input, indexedFrame(320, 240, static_cast<int>(i % 256)), times[i]));
+    }
+    ASSERT_TRUE(writer->finishWriting()) << writer->error();
+}
+
 } // namespace
 
 // A recording whose capture delivers a quarter of the frames it promised (a busy machine)
@@ -493,16 +583,12 @@ TEST(AssetWriter, AStarvedSourceStillGetsAKeyFrameAndAFragmentEverySecond)
 {
     TempDir dir;
     const auto path = dir / "screen.mov";
-    AssetWriter::Input input = 0;
-    auto writer = startRecordingWriter(path, 60, input);
     // About 15 frames a second, unevenly, for 6 s.
+    std::vector<MediaTime> times;
     for (int i = 0; i < 90; ++i) {
-        while (!writer->isReadyForMoreMediaData(input)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_TRUE(writer->appendVideoFrame(input, indexedFrame(320, 240, i), MediaTime{i * 4 + i % 3, 60}));
+        times.push_back(MediaTime{i * 4 + i % 3, 60});
     }
-    ASSERT_TRUE(writer->finishWriting()) << writer->error();
+    ASSERT_NO_FATAL_FAILURE(recordScreen(path, 60, times));
 
     const std::vector<double> keys = keyFrameTimes(path);
     ASSERT_GE(keys.size(), 6u);
@@ -513,6 +599,41 @@ TEST(AssetWriter, AStarvedSourceStillGetsAKeyFrameAndAFragmentEverySecond)
     }
     EXPECT_GE(keys.back(), 5.0);
     EXPECT_GE(movieFragmentCount(path), 6);
+}
+
+// A capture that delivers its promised rate, give or take a little, gets one key frame per
+// 60 frames or per second, whichever comes first, never two in a row: a key frame right
+// after the encoder's own finds the rate's buffer spent by it and comes out coarse, and so
+// does every picture built on it up to the next key frame.
+TEST(AssetWriter, AFullRateSourceGetsOneKeyFrameEachSecondNeverTwoInARow)
+{
+    struct Case {
+        const char* name;
+        std::int64_t (*micros)(int frame); // presentation time of each frame
+    };
+    const Case cases[] = {
+        {"on time", [](int n) { return std::int64_t{n} * 1'000'000 / 60; }},
+        {"clock one per cent fast", [](int n) { return std::int64_t{n} * 990'000 / 60; }},
+        {"jittering by up to 3 ms", [](int n) { return std::int64_t{n} * 1'000'000 / 60 + (n * 5 % 7 - 3) * 1000; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto path = dir / "screen.mov";
+        std::vector<MediaTime> times;
+        for (int i = 0; i < 130; ++i) {
+            times.push_back(MediaTime{c.micros(i), 1'000'000});
+        }
+        ASSERT_NO_FATAL_FAILURE(recordScreen(path, 60, times));
+
+        const std::vector<KeyFrame> keys = keyFrames(path);
+        ASSERT_EQ(keys.size(), 3u);
+        for (std::size_t i = 1; i < keys.size(); ++i) {
+            EXPECT_GE(keys[i].index - keys[i - 1].index, 58) << "key frame " << keys[i].index;
+            EXPECT_LE(keys[i].index - keys[i - 1].index, 60) << "key frame " << keys[i].index;
+            EXPECT_LE(keys[i].time - keys[i - 1].time, 1.0 + 1.0 / 60) << "key frame " << keys[i].index;
+        }
+    }
 }
 
 // A full disk in the middle of a fragment fails the writer and cuts the movie back to its
@@ -546,3 +667,82 @@ TEST(AssetWriter, AFragmentedMovieOnAFullDiskKeepsItsWholeFragments)
     const auto frames = readAllFrames(path);
     EXPECT_NEAR(static_cast<double>(frames.size()), seconds * 30, 1.0);
 }
+
+// Fragments of half a second with a key frame each second: every other fragment starts
+// between key frames. Every picture reads back in order, also when reading starts inside
+// such a fragment, and the key frames stay a second apart.
+TEST(AssetWriter, FragmentsShorterThanTheKeyFrameIntervalReadBackWhole)
+{
+    TempDir dir;
+    const auto path = dir / "screen.mov";
+    TestMovie movie = recordingMovie(160, 120, 30, 90);
+    movie.fragmentInterval = MediaTime{1, 2};
+    movie.audio = true;
+    movie.audioSettings = AudioSettings{48000, 2, 0};
+    writeTestMovie(path, movie);
+
+    EXPECT_GE(movieFragmentCount(path), 5);
+    EXPECT_EQ(keyFrameTimes(path), (std::vector<double>{0.0, 1.0, 2.0}));
+    const auto frames = readAllFrames(path);
+    ASSERT_EQ(frames.size(), 90u);
+    for (int i = 0; i < 90; ++i) {
+        EXPECT_EQ(frameIndexOf(frames[i].image), i) << "frame " << i;
+    }
+    MovieFrameReader fromInside(path, MediaTime{48, 30}, std::nullopt);
+    const auto first = fromInside.nextFrame();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(frameIndexOf(first->image), 48);
+}
+
+// A recording's sound may reach the writer only after the first fragment, and with it the
+// movie's index, is on the disk (a busy machine, a sound server that starts late). It keeps
+// the time its samples carry, whether it began with the session or later.
+class LateSound : public ::testing::TestWithParam<double> {};
+
+TEST_P(LateSound, KeepsItsTimeInAMovieWhoseIndexIsWritten)
+{
+    const double soundStart = GetParam();
+    TempDir dir;
+    const auto path = dir / "screen.mov";
+    auto writer = makeAssetWriter(path, MediaFileType::quickTimeMovie);
+    writer->setMovieFragmentInterval(MediaTime{1, 2});
+    VideoSettings video = videoSettings(VideoCodec::h264, 160, 120, 30);
+    video.liveSource = true;
+    video.allowFrameReordering = false;
+    const auto pictures = writer->addInput(video);
+    const auto sound = writer->addInput(AudioSettings{48000, 1, 0});
+    ASSERT_TRUE(writer->startWriting()) << writer->error();
+    writer->startSession(MediaTime::zero());
+    const auto appendPictures = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            while (!writer->isReadyForMoreMediaData(pictures)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            ASSERT_TRUE(writer->appendVideoFrame(pictures, indexedFrame(160, 120, i), MediaTime{i, 30}));
+        }
+    };
+    appendPictures(0, 60);
+    ASSERT_TRUE(spinUntil([&] { return isRegularFile(path) && movieFragmentCount(path) >= 1; }));
+
+    // Half a second of silence, then a tone.
+    constexpr double toneHz = 880;
+    std::vector<float> samples(48000, 0.0f);
+    for (std::size_t n = 24000; n < samples.size(); ++n) {
+        samples[n] = 0.5f * static_cast<float>(std::sin(2 * M_PI * toneHz * static_cast<double>(n) / 48000));
+    }
+    ASSERT_TRUE(writer->appendAudio(sound, AudioSamples{samples.data(), 48000, 1, 48000},
+                                    MediaTime::fromSeconds(soundStart, 48000)));
+    appendPictures(60, 90);
+    ASSERT_TRUE(writer->finishWriting()) << writer->error();
+
+    const AudioChannelSamples audio = readFirstAudioChannel(path);
+    const std::vector<Span> tone = toneSpans(MonoSound{audio.sampleRate, samplesFromTimeZero(audio)}, toneHz, 0.1);
+    ASSERT_FALSE(tone.empty());
+    EXPECT_NEAR(tone.front().start, soundStart + 0.5, 0.005);
+    EXPECT_NEAR(probeMovie(path).audioTracks.at(0).range.end().seconds(), soundStart + 1.0, 0.03);
+    EXPECT_EQ(readAllFrames(path).size(), 90u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, LateSound, ::testing::Values(0.0, 1.0), [](const auto& info) {
+    return info.param == 0.0 ? std::string("withTheSession") : std::string("aSecondIn");
+});

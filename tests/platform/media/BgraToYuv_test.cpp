@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 using namespace tavren::media;
@@ -194,5 +195,43 @@ TEST(BgraToYuv, WidePicturesKeepEverySampleOnItsOwnColumns)
     }
     for (int x = 0; x < width; ++x) {
         ASSERT_EQ(out.luma(x, 3), (x / 2) % 3 == 0 ? 63 : 32) << x;
+    }
+}
+
+// A picture converted in bands of rows, as several threads convert a recording's pictures,
+// comes out the same as converted whole: each band reads the rows on either side of it for
+// its chroma, and writes nothing of its neighbours', whatever the sizes' evenness.
+TEST(BgraToYuv, BandsGiveTheWholePicturesPlanes)
+{
+    struct BandCase {
+        int width, height;
+        std::vector<int> cuts; // rows where a band ends and the next begins
+    };
+    const BandCase cases[] = {
+        {8, 8, {4}}, {7, 9, {2, 4}}, {33, 17, {6, 8, 16}}, {5, 3, {2}}, {1100, 6, {2, 4}},
+    };
+    for (const BandCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        Picture picture(c.width, c.height);
+        std::srand(c.width * 31 + c.height);
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                picture.set(x, y, Rgb{std::rand() % 256, std::rand() % 256, std::rand() % 256});
+            }
+        }
+        const Yuv420 whole(picture);
+        // Planes filled with a marker, so that a row no band wrote shows.
+        std::vector<std::uint8_t> y(whole.y.size(), 0x5a), u(whole.u.size(), 0x5a), v(whole.v.size(), 0x5a);
+        const YuvPlanes planes{y.data(), u.data(), v.data(), c.width, whole.chromaWidth, whole.chromaWidth};
+        int first = 0;
+        std::vector<int> ends = c.cuts;
+        ends.push_back(c.height);
+        for (const int end : ends) {
+            bgraToYuv420Rows(picture.bytes.data(), picture.bytesPerRow, c.width, c.height, planes, first, end);
+            first = end;
+        }
+        EXPECT_EQ(y, whole.y);
+        EXPECT_EQ(u, whole.u);
+        EXPECT_EQ(v, whole.v);
     }
 }

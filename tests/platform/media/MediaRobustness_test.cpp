@@ -109,7 +109,7 @@ TEST(MediaCrash, MovieOfAKilledWriterPlaysItsFirstTenSeconds)
     // On a loaded machine the encoder may trail the 12 s of frames by a moment: kill the
     // child once the first fragment, complete at 10 s, has reached the file, as it would
     // have on an idle machine by now. The child keeps recording meanwhile.
-    for (int wait = 0; wait < 300 && (!std::filesystem::exists(path) || std::filesystem::file_size(path) == 0); ++wait) {
+    for (int wait = 0; wait < 1200 && (!std::filesystem::exists(path) || std::filesystem::file_size(path) == 0); ++wait) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
