@@ -140,8 +140,10 @@ public:
     void setProjectURL(std::optional<std::filesystem::path> value) { assign(projectURL_, std::move(value), Field::projectURL); }
     const std::optional<std::filesystem::path>& videoURL() const { return videoURL_; }
     void setVideoURL(std::optional<std::filesystem::path> value) { assign(videoURL_, std::move(value), Field::videoURL); }
-    const std::optional<CursorData>& cursorData() const { return cursorData_; }
-    void setCursorData(std::optional<CursorData> value) { replace(cursorData_, std::move(value), Field::cursorData); }
+    // The logs are never changed in place: a new one replaces the old, which whoever holds
+    // it (an export, the preview's project) keeps whole.
+    const std::shared_ptr<const CursorData>& cursorData() const { return cursorData_; }
+    void setCursorData(std::optional<CursorData> value) { replace(cursorData_, shared(std::move(value)), Field::cursorData); }
     const std::optional<RecordingMetadata>& metadata() const { return metadata_; }
     void setMetadata(std::optional<RecordingMetadata> value) { replace(metadata_, std::move(value), Field::metadata); }
     const std::optional<std::string>& loadError() const { return loadError_; }
@@ -203,8 +205,8 @@ public:
     void setAudioWaveformSamples(std::vector<float> value) { assign(audioWaveformSamples_, std::move(value), Field::audioWaveformSamples); }
     const std::optional<std::filesystem::path>& microphoneAudioURL() const { return microphoneAudioURL_; }
     void setMicrophoneAudioURL(std::optional<std::filesystem::path> value) { assign(microphoneAudioURL_, std::move(value), Field::microphoneAudioURL); }
-    const std::optional<KeyboardData>& keyboardData() const { return keyboardData_; }
-    void setKeyboardData(std::optional<KeyboardData> value) { replace(keyboardData_, std::move(value), Field::keyboardData); }
+    const std::shared_ptr<const KeyboardData>& keyboardData() const { return keyboardData_; }
+    void setKeyboardData(std::optional<KeyboardData> value) { replace(keyboardData_, shared(std::move(value)), Field::keyboardData); }
     bool hasKeyboardData() const { return hasKeyboardData_; }
     void setHasKeyboardData(bool value) { assign(hasKeyboardData_, value, Field::hasKeyboardData); }
 
@@ -405,6 +407,11 @@ private:
             announce(announced);
         }
     }
+    template <typename T>
+    static std::shared_ptr<const T> shared(std::optional<T> value)
+    {
+        return value ? std::make_shared<const T>(std::move(*value)) : nullptr;
+    }
     template <typename T, typename U>
     void replace(T& field, U&& value, Field announced)
     {
@@ -481,7 +488,7 @@ private:
     bool isLoaded_ = false;
     std::optional<std::filesystem::path> projectURL_;
     std::optional<std::filesystem::path> videoURL_;
-    std::optional<CursorData> cursorData_;
+    std::shared_ptr<const CursorData> cursorData_;
     std::optional<RecordingMetadata> metadata_;
     std::optional<std::string> loadError_;
     double duration_ = 0;
@@ -530,7 +537,7 @@ private:
     std::optional<std::filesystem::path> waveformSource_;
     std::stop_source waveformReading_;
     std::optional<std::filesystem::path> microphoneAudioURL_;
-    std::optional<KeyboardData> keyboardData_;
+    std::shared_ptr<const KeyboardData> keyboardData_;
     bool hasKeyboardData_ = false;
     std::shared_ptr<SoundPlayer> clickSoundPlayer_;
     std::optional<std::string> loadedClickSoundFile_;

@@ -193,7 +193,7 @@ void EditorViewModel::createZoomsAutomatically()
         return;
     }
     std::vector<ZoomKeyframe> frames =
-        generateAutoZoomKeyframes(cursorData_ ? &*cursorData_ : nullptr, pauseTimeline().pauses, sourceDuration());
+        generateAutoZoomKeyframes(cursorData_.get(), pauseTimeline().pauses, sourceDuration());
     if (frames.empty()) {
         return;
     }

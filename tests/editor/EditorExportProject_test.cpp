@@ -38,7 +38,8 @@ TEST(EditorExportProject, CopiesTheEditsAndLogsAndStaysUnchangedByLaterEdits)
     EXPECT_TRUE(project.hasSystemAudio);
     EXPECT_EQ(project.aspectRatio, 1.0);
     EXPECT_EQ(project.maxZoomLevel, 2.5);
-    EXPECT_EQ(project.cursorData, editor.model.cursorData());
+    ASSERT_TRUE(project.cursorData);
+    EXPECT_EQ(*project.cursorData, *editor.model.cursorData());
     EXPECT_EQ(project.cursorSettings, cursor);
     EXPECT_EQ(project.backgroundSettings, background);
     EXPECT_EQ(project.slices, editor.model.effectiveSegments());
@@ -51,6 +52,38 @@ TEST(EditorExportProject, CopiesTheEditsAndLogsAndStaysUnchangedByLaterEdits)
     editor.model.document().set(&EditorStateSnapshot::cursorSettings, CursorSettings{});
     EXPECT_EQ(project.slices.size(), 2U);
     EXPECT_EQ(project.cursorSettings.size, 2);
+}
+
+// The preview makes a project for its first paint after every edit: the logs in it are the
+// editor's own, however often it is made and whatever setting changed in between.
+TEST(EditorExportProject, SharesTheLogsAcrossBuildsAndSettingEdits)
+{
+    Editor editor;
+    editor.setRecording(20);
+    std::vector<CursorEvent> moves;
+    for (int i = 0; i < 1000; ++i) {
+        moves.push_back(cursorEvent(i * 0.02, i % 640, i % 360));
+    }
+    editor.model.setCursorData(pointerLog(moves));
+    editor.model.setKeyboardData(KeyboardData{KeyboardData::currentVersion, Date{700000000}, {KeyboardEvent{}}});
+
+    const ExportProject first = makeExportProject(editor.model);
+    BackgroundSettings background;
+    background.padding = 20;
+    editor.model.document().set(&EditorStateSnapshot::backgroundSettings, background);
+    const ExportProject second = makeExportProject(editor.model);
+    EXPECT_EQ(second.backgroundSettings.padding, 20) << "the edit reached the project";
+    for (const ExportProject* project : {&first, &second}) {
+        EXPECT_EQ(project->cursorData.get(), editor.model.cursorData().get());
+        EXPECT_EQ(&project->cursorData->events(), &editor.model.cursorData()->events());
+        EXPECT_EQ(project->keyboardData.get(), editor.model.keyboardData().get());
+    }
+
+    // Another log replaces the editor's for the projects made after; one made before keeps
+    // the log it was made with.
+    editor.model.setCursorData(pointerLog({cursorEvent(1, 1, 1)}));
+    EXPECT_EQ(first.cursorData->events().size(), 1000U);
+    EXPECT_EQ(makeExportProject(editor.model).cursorData->events().size(), 1U);
 }
 
 TEST(EditorExportProject, CameraAndMicrophoneCountOnlyWhenRecordedPresentAndNotMuted)

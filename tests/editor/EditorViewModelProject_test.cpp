@@ -246,7 +246,7 @@ TEST(EditorViewModelProject, OptionalFilesThatCannotBeReadAreLoggedAndLeftOut)
         }
         EXPECT_TRUE(found) << c.name;
         const std::string what = c.name;
-        EXPECT_EQ(editor.model.cursorData().has_value(), what.find("pointer") == std::string::npos) << c.name;
+        EXPECT_EQ(editor.model.cursorData() != nullptr, what.find("pointer") == std::string::npos) << c.name;
         EXPECT_EQ(editor.model.metadata().has_value(), what.find("metadata") == std::string::npos) << c.name;
         EXPECT_EQ(editor.model.hasKeyboardData(), what.find("shortcut") == std::string::npos) << c.name;
         EXPECT_EQ(editor.model.hasCameraRecording(), what.find("camera") == std::string::npos) << c.name;
