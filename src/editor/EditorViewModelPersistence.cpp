@@ -43,7 +43,7 @@ void EditorViewModel::showDocumentChanges(const EditorStateSnapshot& before)
     announceIfChanged(&EditorStateSnapshot::zoomKeyframes, Field::zoomKeyframes);
     zoomKeyframesDidChange();
     if (!(before.videoSegments == now.videoSegments)) {
-        forgetSliceDerivations();
+        slicesChangedFrom(before.videoSegments);
         announce(Field::videoSegments);
     }
     segmentsDidChange();

@@ -92,7 +92,7 @@ double EditorViewModel::currentZoomLevel() const
     if (!zoomSettings().isEnabled) {
         return 1.0;
     }
-    return zoomLevelAtTime(zoomKeyframes(), videoSegments(), currentKeptTime(), zoomSettings().animationDuration);
+    return zoomLevelAtTime(zoomKeyframes(), sliceTimeline(), currentKeptTime(), zoomSettings().animationDuration);
 }
 
 Point EditorViewModel::normalizedCursorPosition() const
