@@ -31,7 +31,7 @@ ExportProject makeExportProject(const EditorViewModel& viewModel)
     if (viewModel.hasCameraRecording()) {
         project.cameraURL = projectFile(viewModel, "camera.mov");
     }
-    if (!viewModel.isMicrophoneMuted() && viewModel.hasMicrophoneRecording()) {
+    if (!viewModel.document().value().isMicrophoneMuted && viewModel.hasMicrophoneRecording()) {
         project.microphoneURL = projectFile(viewModel, "microphone.m4a");
     }
     project.hasSystemAudio = viewModel.hasSystemAudio();
@@ -45,12 +45,12 @@ ExportProject makeExportProject(const EditorViewModel& viewModel)
     project.cursorData = viewModel.cursorData();
     project.keyboardData = viewModel.keyboardData();
 
-    project.cursorSettings = viewModel.cursorSettings();
-    project.cameraSettings = viewModel.cameraSettings();
-    project.backgroundSettings = viewModel.backgroundSettings();
-    project.keyboardSettings = viewModel.keyboardSettings();
-    project.animationSettings = viewModel.animationSettings();
-    project.zoomSettings = viewModel.zoomSettings();
+    project.cursorSettings = viewModel.document().value().cursorSettings;
+    project.cameraSettings = viewModel.document().value().cameraSettings;
+    project.backgroundSettings = viewModel.document().value().backgroundSettings;
+    project.keyboardSettings = viewModel.document().value().keyboardSettings;
+    project.animationSettings = viewModel.document().value().animationSettings;
+    project.zoomSettings = viewModel.document().value().zoomSettings;
     project.zoomKeyframes = viewModel.zoomKeyframes();
     project.slices = viewModel.effectiveSegments();
     project.pauseTimeline = viewModel.pauseTimeline();

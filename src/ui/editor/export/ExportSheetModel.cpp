@@ -54,7 +54,7 @@ ExportSheetProject ExportSheetProject::of(const EditorViewModel& viewModel)
     const Size aspect = viewModel.aspectDimensions();
     project.aspectRatio = aspect.height > 0 ? aspect.width / aspect.height : 16.0 / 9.0;
     project.hasAudio =
-        viewModel.hasSystemAudio() || (viewModel.hasMicrophoneRecording() && !viewModel.isMicrophoneMuted());
+        viewModel.hasSystemAudio() || (viewModel.hasMicrophoneRecording() && !viewModel.document().value().isMicrophoneMuted);
     project.maxZoomLevel = viewModel.maxZoomLevel();
     return project;
 }

@@ -16,7 +16,6 @@ TimelineRepaint::Scope TimelineRepaint::scopeFor(EditorViewModel::Field field)
     case Field::selectedZoomKeyframeId:
     case Field::isSliceModeEnabled:
     case Field::audioWaveformSamples:
-    case Field::isMicrophoneMuted:
     case Field::timelineVisibleSeconds:
     case Field::duration:
     case Field::metadata:
@@ -24,6 +23,12 @@ TimelineRepaint::Scope TimelineRepaint::scopeFor(EditorViewModel::Field field)
     default:
         return Scope::nothing;
     }
+}
+
+TimelineRepaint::Scope TimelineRepaint::scopeFor(DocumentParts parts)
+{
+    return parts.meets(DocumentPart::slices | DocumentPart::zoom | DocumentPart::audio) ? Scope::everything
+                                                                                      : Scope::nothing;
 }
 
 QRegion TimelineRepaint::change(Scope scope, const QRegion& playheads, QSize size)
