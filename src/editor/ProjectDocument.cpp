@@ -1,7 +1,5 @@
 #include "editor/ProjectDocument.h"
 
-#include "models/EditFields.h"
-
 #include <algorithm>
 #include <iterator>
 #include <string_view>
@@ -55,35 +53,6 @@ std::vector<ProjectDocument::Value> offeredSteps(const std::vector<EditorStateSn
     return values;
 }
 
-// A member of the stored document into the shown value and back: the stored document may
-// lack what older versions did not write, and the shown value then holds the default.
-template <typename T>
-void take(T& to, const T& from)
-{
-    to = from;
-}
-template <typename T>
-void take(T& to, const std::optional<T>& from)
-{
-    to = from.value_or(T{});
-}
-template <typename T>
-void take(std::optional<T>& to, const T& from)
-{
-    to = from;
-}
-
-// Copies every edit field between the two records, which name them alike.
-template <typename To, typename From>
-void takeEditFields(To& to, const From& from)
-{
-    constexpr auto toFields = editFields<To>();
-    constexpr auto fromFields = editFields<From>();
-    [&]<std::size_t... i>(std::index_sequence<i...>) {
-        (take(to.*(std::get<i>(toFields).member), from.*(std::get<i>(fromFields).member)), ...);
-    }(std::make_index_sequence<std::tuple_size_v<decltype(toFields)>>());
-}
-
 std::vector<EditorStateSnapshot> plainSteps(const std::vector<ProjectDocument::Value>& steps)
 {
     std::vector<EditorStateSnapshot> values;
@@ -103,7 +72,7 @@ DocumentParts DocumentParts::between(const EditorStateSnapshot& a, const EditorS
         [&](const auto&... field) {
             ((a.*(field.member) == b.*(field.member) ? void() : void(parts |= partOf(field.key))), ...);
         },
-        editFields<EditorStateSnapshot>());
+        EditorStateSnapshot::fields());
     return parts;
 }
 
@@ -196,9 +165,7 @@ void ProjectDocument::pushUndo(Value step)
 
 DocumentParts ProjectDocument::load(EditorProjectData stored)
 {
-    EditorStateSnapshot shown;
-    takeEditFields(shown, stored);
-    const DocumentParts parts = replace(offered(shown));
+    const DocumentParts parts = replace(offered(stored)); // the edits alone, without the history
     if (stored.undoRedoData) {
         undoSteps_ = offeredSteps(stored.undoRedoData->undoStack);
         redoSteps_ = offeredSteps(stored.undoRedoData->redoStack);
@@ -214,7 +181,7 @@ DocumentParts ProjectDocument::load(EditorProjectData stored)
 EditorProjectData ProjectDocument::stored(std::uint64_t historyBytes) const
 {
     EditorProjectData document;
-    takeEditFields(document, *value_);
+    static_cast<EditorStateSnapshot&>(document) = *value_;
     UndoRedoData history{plainSteps(undoSteps_), plainSteps(redoSteps_),
                          committed_ ? std::optional(*committed_) : std::nullopt};
     document.undoRedoData = history.newestWithin(historyBytes);

@@ -1,6 +1,5 @@
 #include "models/EditorProjectData.h"
 
-#include "models/EditFields.h"
 #include "models/ProjectFile.h"
 #include "platform/Logger.h"
 #include "platform/FileIO.h"
@@ -15,8 +14,8 @@ constexpr Logger logger("EditorProjectData");
 constexpr std::uint64_t maxDocumentBytes = 256ULL * 1024 * 1024;
 
 // The undo history is read on its own terms (see decode), so it is not in the table.
-constexpr auto documentFields = std::tuple_cat(std::tuple{Field{"version", &EditorProjectData::version}},
-                                           editFields<EditorProjectData>());
+constexpr auto documentFields =
+    std::tuple_cat(std::tuple{Field{"version", &EditorProjectData::version}}, EditorStateSnapshot::fields());
 
 } // namespace
 

@@ -2,13 +2,8 @@
 // The edit document: every edit of a project and its undo history, stored as
 // "editor-state.json" at the top of the project folder. Each save replaces the whole file.
 
-#include "models/BackgroundSettings.h"
-#include "models/EditorSettings.h"
-#include "models/OutputAspectRatio.h"
-#include "models/SharedList.h"
+#include "models/EditorStateSnapshot.h"
 #include "models/UndoRedoData.h"
-#include "models/VideoSegment.h"
-#include "models/ZoomKeyframe.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -26,22 +21,13 @@ inline constexpr std::string_view editorStateFileName = "editor-state.json";
 // what its reader accepts.
 inline constexpr std::uint64_t storedHistoryBytes = 64ULL * 1024 * 1024;
 
-struct EditorProjectData {
+// The edits shown when the document was stored, under the keys a snapshot has, with the
+// version and the undo history beside them in the same object.
+struct EditorProjectData : EditorStateSnapshot {
     std::int64_t version = 1; // kept as read; nothing acts on it
-    CursorSettings cursorSettings;
-    CameraSettings cameraSettings;
-    BackgroundSettings backgroundSettings;
-    AnimationSettings animationSettings;
-    ZoomSettings zoomSettings;
-    std::optional<KeyboardSettings> keyboardSettings; // absent only in documents that lack it
-    SharedList<ZoomKeyframe> zoomKeyframes;
-    SharedList<VideoSegment> videoSegments;
-    OutputAspectRatio outputAspectRatio = OutputAspectRatio::automatic;
-    float playbackRate = 1.0F;
-    std::optional<bool> isMicrophoneMuted; // absent only in documents that lack it
     std::optional<UndoRedoData> undoRedoData; // absent too when the stored one was unreadable
 
-    // Every member is optional. An unreadable undo history is dropped alone; any other
+    // Every member is optional; one that is absent keeps the default. An unreadable undo history is dropped alone; any other
     // fault throws FormatError and nothing of the document is used.
     static EditorProjectData decode(std::string_view bytes);
     // Pretty-printed, keys sorted at every depth. Throws FormatError for a non-finite number.

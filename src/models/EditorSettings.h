@@ -3,15 +3,17 @@
 // styles, the zoom and the shortcut labels. Plain values: a record made without
 // arguments holds the defaults, every document key equals the field name, and the
 // records neither check nor clamp what a document holds (the panels' slider ranges
-// are no limits of the records).
+// are no limits of the records). Each names its fields in `fields()`, in declaration
+// order, which is also the order of writing; the document reads and writes them by it.
 
 #include "models/AnimationStyles.h"
 #include "models/CameraOptions.h"
 #include "models/CursorOptions.h"
-#include "platform/StrictJson.h"
+#include "models/RecordFields.h"
 
 #include <optional>
 #include <string>
+#include <tuple>
 
 namespace tavren {
 
@@ -33,8 +35,27 @@ struct CursorSettings {
     bool cursorSway = false;
     bool clickBounce = false;
 
-    static CursorSettings fromJson(const Json& value); // throws FormatError
-    Json toJson() const;
+    static constexpr auto fields()
+    {
+        return std::tuple{
+            Field{"size", &CursorSettings::size},
+            Field{"rotation", &CursorSettings::rotation},
+            Field{"cursorStyle", &CursorSettings::cursorStyle},
+            Field{"isVisible", &CursorSettings::isVisible},
+            Field{"clickEffect", &CursorSettings::clickEffect},
+            Field{"hideWhenNotMoving", &CursorSettings::hideWhenNotMoving},
+            Field{"hideDelay", &CursorSettings::hideDelay},
+            Field{"stopBeforeEnd", &CursorSettings::stopBeforeEnd},
+            Field{"clickSound", &CursorSettings::clickSound},
+            Field{"clickSoundVolume", &CursorSettings::clickSoundVolume},
+            Field{"clickEffectColor", &CursorSettings::clickEffectColor},
+            Field{"clickEffectSize", &CursorSettings::clickEffectSize},
+            Field{"clickEffectOpacity", &CursorSettings::clickEffectOpacity},
+            Field{"clickEffectDuration", &CursorSettings::clickEffectDuration},
+            Field{"cursorSway", &CursorSettings::cursorSway},
+            Field{"clickBounce", &CursorSettings::clickBounce},
+        };
+    }
     bool operator==(const CursorSettings&) const = default;
 };
 
@@ -53,8 +74,23 @@ struct CameraSettings {
     double cropFocusY = 0.5;
     bool followsFace = false;
 
-    static CameraSettings fromJson(const Json& value); // throws FormatError
-    Json toJson() const;
+    static constexpr auto fields()
+    {
+        return std::tuple{
+            Field{"position", &CameraSettings::position},
+            Field{"size", &CameraSettings::size},
+            Field{"roundness", &CameraSettings::roundness},
+            Field{"shape", &CameraSettings::shape},
+            Field{"mirrorHorizontally", &CameraSettings::mirrorHorizontally},
+            Field{"isHidden", &CameraSettings::isHidden},
+            Field{"customPositionX", &CameraSettings::customPositionX},
+            Field{"customPositionY", &CameraSettings::customPositionY},
+            Field{"cropZoom", &CameraSettings::cropZoom},
+            Field{"cropFocusX", &CameraSettings::cropFocusX},
+            Field{"cropFocusY", &CameraSettings::cropFocusY},
+            Field{"followsFace", &CameraSettings::followsFace},
+        };
+    }
     bool operator==(const CameraSettings&) const = default;
 };
 
@@ -62,8 +98,13 @@ struct AnimationSettings {
     ScreenAnimationStyle screenAnimationStyle = ScreenAnimationStyle::focused;
     CursorAnimationStyle cursorAnimationStyle = CursorAnimationStyle::smooth;
 
-    static AnimationSettings fromJson(const Json& value); // throws FormatError
-    Json toJson() const;
+    static constexpr auto fields()
+    {
+        return std::tuple{
+            Field{"screenAnimationStyle", &AnimationSettings::screenAnimationStyle},
+            Field{"cursorAnimationStyle", &AnimationSettings::cursorAnimationStyle},
+        };
+    }
     bool operator==(const AnimationSettings&) const = default;
 };
 
@@ -72,8 +113,14 @@ struct ZoomSettings {
     double animationDuration = 0.3; // seconds of easing into and out of a zoom frame
     bool isEnabled = true; // false: no zoom anywhere, in preview and export
 
-    static ZoomSettings fromJson(const Json& value); // throws FormatError
-    Json toJson() const;
+    static constexpr auto fields()
+    {
+        return std::tuple{
+            Field{"zoomLevel", &ZoomSettings::zoomLevel},
+            Field{"animationDuration", &ZoomSettings::animationDuration},
+            Field{"isEnabled", &ZoomSettings::isEnabled},
+        };
+    }
     bool operator==(const ZoomSettings&) const = default;
 };
 
@@ -82,8 +129,14 @@ struct KeyboardSettings {
     bool showSingleKeys = false; // also keys pressed without a modifier
     double labelScale = 1.0;
 
-    static KeyboardSettings fromJson(const Json& value); // throws FormatError
-    Json toJson() const;
+    static constexpr auto fields()
+    {
+        return std::tuple{
+            Field{"showShortcuts", &KeyboardSettings::showShortcuts},
+            Field{"showSingleKeys", &KeyboardSettings::showSingleKeys},
+            Field{"labelScale", &KeyboardSettings::labelScale},
+        };
+    }
     bool operator==(const KeyboardSettings&) const = default;
 };
 

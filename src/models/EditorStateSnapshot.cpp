@@ -1,19 +1,14 @@
 #include "models/EditorStateSnapshot.h"
 
-#include "models/EditFields.h"
-
 namespace tavren {
 
 EditorStateSnapshot EditorStateSnapshot::fromJson(const Json& value)
 {
-    return readRecord(value, "snapshot", editFields<EditorStateSnapshot>());
+    return readRecord(value, "snapshot", fields());
 }
 
-EditorStateSnapshot EditorStateSnapshot::read(JsonReader& reader)
-{
-    return readRecord(reader, "snapshot", editFields<EditorStateSnapshot>());
-}
+EditorStateSnapshot EditorStateSnapshot::read(JsonReader& reader) { return readRecord(reader, "snapshot", fields()); }
 
-Json EditorStateSnapshot::toJson() const { return writeRecord(*this, editFields<EditorStateSnapshot>()); }
+Json EditorStateSnapshot::toJson() const { return writeRecord(*this, fields()); }
 
 } // namespace tavren

@@ -8,12 +8,14 @@
 #include "models/BackgroundSettings.h"
 #include "models/EditorSettings.h"
 #include "models/OutputAspectRatio.h"
+#include "models/RecordFields.h"
 #include "models/SharedList.h"
 #include "models/VideoSegment.h"
 #include "models/ZoomKeyframe.h"
 #include "platform/JsonReader.h"
 #include "platform/StrictJson.h"
 
+#include <tuple>
 #include <vector>
 
 namespace tavren {
@@ -31,6 +33,26 @@ struct EditorStateSnapshot {
     OutputAspectRatio outputAspectRatio = OutputAspectRatio::automatic;
     float playbackRate = 1.0F; // the preview's playback speed
     bool isMicrophoneMuted = false;
+
+    // Every member with the key it is stored under, in declaration order. Reading, writing
+    // and comparing the document and announcing its changes all go by this list: a new
+    // member needs its line here and nowhere else.
+    static constexpr auto fields()
+    {
+        return std::tuple{
+            Field{"cursorSettings", &EditorStateSnapshot::cursorSettings},
+            Field{"cameraSettings", &EditorStateSnapshot::cameraSettings},
+            Field{"backgroundSettings", &EditorStateSnapshot::backgroundSettings},
+            Field{"animationSettings", &EditorStateSnapshot::animationSettings},
+            Field{"zoomSettings", &EditorStateSnapshot::zoomSettings},
+            Field{"keyboardSettings", &EditorStateSnapshot::keyboardSettings},
+            Field{"zoomKeyframes", &EditorStateSnapshot::zoomKeyframes},
+            Field{"videoSegments", &EditorStateSnapshot::videoSegments},
+            Field{"outputAspectRatio", &EditorStateSnapshot::outputAspectRatio},
+            Field{"playbackRate", &EditorStateSnapshot::playbackRate},
+            Field{"isMicrophoneMuted", &EditorStateSnapshot::isMicrophoneMuted},
+        };
+    }
 
     // Every key is optional ({} is the default snapshot); throws FormatError for a value
     // of the wrong type or an unknown option text anywhere inside.

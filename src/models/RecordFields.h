@@ -1,11 +1,19 @@
 #pragma once
 // Reading and writing of the edit document's records (settings, snapshot, document)
-// from one table per record:
+// from one table per record, best kept in the record itself:
 //
-//   constexpr std::tuple zoomFields{
-//       Field{"zoomLevel", &ZoomSettings::zoomLevel},
-//       Field{"isEnabled", &ZoomSettings::isEnabled},
+//   struct ZoomSettings {
+//       double zoomLevel = 2.0;
+//       bool isEnabled = true;
+//       static constexpr auto fields()
+//       {
+//           return std::tuple{Field{"zoomLevel", &ZoomSettings::zoomLevel},
+//                             Field{"isEnabled", &ZoomSettings::isEnabled}};
+//       }
 //   };
+//
+// Such a record needs nothing more to be a field of another. A record whose table lives
+// in its .cpp gives fromJson and toJson made from it instead.
 //
 // The JSON key equals the field name and the default is the one the record's own
 // declaration gives. Every key is optional: missing or null keeps the default. A value
@@ -37,6 +45,11 @@ struct Field {
 template <typename Record, typename T>
 Field(std::string_view, T Record::*) -> Field<Record, T>;
 
+template <typename Record, typename... T>
+Record readRecord(const Json& value, std::string_view what, const std::tuple<Field<Record, T>...>& table);
+template <typename Record, typename... F>
+Json writeRecord(const Record& record, const std::tuple<F...>& table);
+
 namespace fields {
 
 template <typename T>
@@ -53,6 +66,11 @@ template <typename T>
 struct IsList<std::vector<T>> : std::true_type {};
 template <typename T>
 struct IsList<SharedList<T>> : std::true_type {};
+
+// A record that names its fields in a table of its own, `static constexpr auto fields()`:
+// read and written by the table alone, under the key it is stored under.
+template <typename T>
+concept TabledRecord = requires { T::fields(); };
 
 template <typename T>
 concept NestedRecord = requires(const Json& value, const T& record) {
@@ -84,6 +102,8 @@ void read(const Json& value, std::string_view key, T& target)
             read(element, key, elements.emplace_back());
         }
         target = std::move(elements);
+    } else if constexpr (TabledRecord<T>) {
+        target = readRecord(value, key, T::fields());
     } else {
         static_assert(NestedRecord<T>, "no JSON form for this field type");
         target = T::fromJson(value);
@@ -131,6 +151,8 @@ Json toJson(const T& value)
             array.push_back(toJson(element));
         }
         return array;
+    } else if constexpr (TabledRecord<T>) {
+        return writeRecord(value, T::fields());
     } else if constexpr (requires { { value.toJson() } -> std::same_as<Json>; }) {
         return value.toJson();
     } else {
@@ -167,10 +189,10 @@ Record readRecord(const Json& value, std::string_view what, const std::tuple<Fie
 }
 
 // Reads the member `key`, whose value `reader` stands before, into its field of `record`;
-// false when the table has no such field (the value is then left where it is).
-template <typename Record, typename... T>
-bool readMember(JsonReader& reader, std::string_view key, Record& record,
-                const std::tuple<Field<Record, T>...>& table)
+// false when the table has no such field (the value is then left where it is). The table
+// may hold fields of the record's bases too.
+template <typename Record, typename... F>
+bool readMember(JsonReader& reader, std::string_view key, Record& record, const std::tuple<F...>& table)
 {
     bool known = false;
     const auto readOne = [&](const auto& field) {
@@ -200,8 +222,8 @@ Record readRecord(JsonReader& reader, std::string_view what, const std::tuple<Fi
     return record;
 }
 
-template <typename Record, typename... T>
-Json writeRecord(const Record& record, const std::tuple<Field<Record, T>...>& table)
+template <typename Record, typename... F>
+Json writeRecord(const Record& record, const std::tuple<F...>& table)
 {
     Json object = Json::object();
     std::apply([&](const auto&... field) { (fields::write(object, field.key, record.*(field.member)), ...); },

@@ -266,7 +266,7 @@ TEST(ProjectDocument, LoadsWhatItStoresAndAnnouncesTheLoadedParts)
         {"a speed the editor does not offer",
          [] { EditorProjectData d; d.playbackRate = 0.01F; d.cursorSettings.size = 2; return d; }, 2, Part::look, 0, 0, true, 1.0F},
         {"lacking what older documents lacked",
-         [] { EditorProjectData d; d.keyboardSettings.reset(); d.isMicrophoneMuted.reset(); return d; }, 1, {}, 0, 0, true, 1.0F},
+         [] { return EditorProjectData::decode("{}"); }, 1, {}, 0, 0, true, 1.0F},
     };
     for (const Case& c : cases) {
         ProjectDocument document;

@@ -26,17 +26,7 @@ EditorProjectData sampleDocument()
 {
     const EditorStateSnapshot current = sampleSnapshot(7);
     EditorProjectData data;
-    data.cursorSettings = current.cursorSettings;
-    data.cameraSettings = current.cameraSettings;
-    data.backgroundSettings = current.backgroundSettings;
-    data.animationSettings = current.animationSettings;
-    data.zoomSettings = current.zoomSettings;
-    data.keyboardSettings = current.keyboardSettings;
-    data.zoomKeyframes = current.zoomKeyframes;
-    data.videoSegments = current.videoSegments;
-    data.outputAspectRatio = current.outputAspectRatio;
-    data.playbackRate = current.playbackRate;
-    data.isMicrophoneMuted = current.isMicrophoneMuted;
+    static_cast<EditorStateSnapshot&>(data) = current;
     data.undoRedoData = UndoRedoData{{sampleSnapshot(5), sampleSnapshot(6)}, {sampleSnapshot(8)}, current};
     return data;
 }
@@ -69,12 +59,12 @@ TEST(EditorProjectData, MissingAndNullMembersTakeTheirDefaults)
         EXPECT_EQ(data, EditorProjectData{}) << text;
         EXPECT_EQ(data.version, 1);
         EXPECT_EQ(data.cursorSettings, CursorSettings{});
-        EXPECT_FALSE(data.keyboardSettings.has_value());
+        EXPECT_EQ(data.keyboardSettings, KeyboardSettings{});
         EXPECT_TRUE(data.zoomKeyframes.empty());
         EXPECT_TRUE(data.videoSegments.empty());
         EXPECT_EQ(data.outputAspectRatio, OutputAspectRatio::automatic);
         EXPECT_EQ(data.playbackRate, 1.0F);
-        EXPECT_FALSE(data.isMicrophoneMuted.has_value());
+        EXPECT_FALSE(data.isMicrophoneMuted);
         EXPECT_FALSE(data.undoRedoData.has_value());
     }
 }
@@ -106,8 +96,7 @@ TEST(EditorProjectData, UnreadableHistoryIsDroppedAloneAndTheEditsStand)
         EXPECT_EQ(data.version, 7); // kept, not acted on
         EXPECT_EQ(data.playbackRate, 1.5F);
         EXPECT_EQ(data.isMicrophoneMuted, true);
-        ASSERT_TRUE(data.keyboardSettings.has_value());
-        EXPECT_TRUE(data.keyboardSettings->showShortcuts);
+        EXPECT_TRUE(data.keyboardSettings.showShortcuts);
         EXPECT_EQ(data.undoRedoData.has_value(), c.readable) << c.history;
     }
     const UndoRedoData history = *project.load(std::string(R"({"undoRedoData": )") + validHistory + "}").undoRedoData;

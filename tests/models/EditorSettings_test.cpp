@@ -10,16 +10,22 @@ using namespace tavren;
 namespace {
 
 template <typename Record>
+Record fromJson(const Json& value)
+{
+    return readRecord(value, "record", Record::fields());
+}
+
+template <typename Record>
 Record readText(const char* document)
 {
-    return Record::fromJson(json::parse(document));
+    return fromJson<Record>(json::parse(document));
 }
 
 // Written out as a document and read back.
 template <typename Record>
 Record roundTrip(const Record& record)
 {
-    return Record::fromJson(json::parse(json::dumpPretty(record.toJson())));
+    return fromJson<Record>(json::parse(json::dumpPretty(fields::toJson(record))));
 }
 
 TEST(EditorSettings, EmptyObjectsReadAsTheDefaults)
@@ -87,11 +93,11 @@ TEST(EditorSettings, AWrongValueFailsTheWholeRecord)
         std::function<void(const Json&)> read;
         const char* document;
     };
-    const auto cursor = [](const Json& v) { CursorSettings::fromJson(v); };
-    const auto camera = [](const Json& v) { CameraSettings::fromJson(v); };
-    const auto animation = [](const Json& v) { AnimationSettings::fromJson(v); };
-    const auto zoom = [](const Json& v) { ZoomSettings::fromJson(v); };
-    const auto keyboard = [](const Json& v) { KeyboardSettings::fromJson(v); };
+    const auto cursor = [](const Json& v) { fromJson<CursorSettings>(v); };
+    const auto camera = [](const Json& v) { fromJson<CameraSettings>(v); };
+    const auto animation = [](const Json& v) { fromJson<AnimationSettings>(v); };
+    const auto zoom = [](const Json& v) { fromJson<ZoomSettings>(v); };
+    const auto keyboard = [](const Json& v) { fromJson<KeyboardSettings>(v); };
     const Case cases[] = {
         {"cursor", cursor, R"({"size": 2, "isVisible": 1})"},
         {"cursor", cursor, R"({"clickEffect": "circle"})"},
@@ -127,19 +133,19 @@ TEST(EditorSettings, ValuesAreNeitherCheckedNorClamped)
 TEST(EditorSettings, CustomCameraPositionIsWrittenOnlyWhenPresent)
 {
     CameraSettings camera;
-    Json written = camera.toJson();
+    Json written = fields::toJson(camera);
     EXPECT_FALSE(written.contains("customPositionX"));
     EXPECT_FALSE(written.contains("customPositionY"));
 
     camera = readText<CameraSettings>(R"({"customPositionX": 0.25})");
     EXPECT_EQ(camera.customPositionX, 0.25);
     EXPECT_EQ(camera.customPositionY, std::nullopt);
-    written = camera.toJson();
+    written = fields::toJson(camera);
     EXPECT_EQ(written.at("customPositionX"), 0.25);
     EXPECT_FALSE(written.contains("customPositionY"));
 
     camera.customPositionY = 0.0;
-    written = camera.toJson();
+    written = fields::toJson(camera);
     EXPECT_EQ(written.at("customPositionY"), 0.0);
 }
 
@@ -166,7 +172,7 @@ TEST(EditorSettings, NonFiniteValuesCannotBeWritten)
 {
     KeyboardSettings keyboard;
     keyboard.labelScale = INFINITY;
-    EXPECT_THROW(json::dumpPretty(keyboard.toJson()), FormatError);
+    EXPECT_THROW(json::dumpPretty(fields::toJson(keyboard)), FormatError);
 }
 
 TEST(EditorSettings, EveryFieldRoundTrips)
@@ -180,11 +186,11 @@ TEST(EditorSettings, EveryFieldRoundTrips)
     const ZoomSettings zoom{3.25, 0.8, false};
     const KeyboardSettings keyboard{true, true, 1.5};
 
-    EXPECT_EQ(cursor.toJson().size(), 16U);
-    EXPECT_EQ(camera.toJson().size(), 12U);
-    EXPECT_EQ(animation.toJson().size(), 2U);
-    EXPECT_EQ(zoom.toJson().size(), 3U);
-    EXPECT_EQ(keyboard.toJson().size(), 3U);
+    EXPECT_EQ(fields::toJson(cursor).size(), 16U);
+    EXPECT_EQ(fields::toJson(camera).size(), 12U);
+    EXPECT_EQ(fields::toJson(animation).size(), 2U);
+    EXPECT_EQ(fields::toJson(zoom).size(), 3U);
+    EXPECT_EQ(fields::toJson(keyboard).size(), 3U);
 
     EXPECT_EQ(roundTrip(cursor), cursor);
     EXPECT_EQ(roundTrip(camera), camera);
@@ -198,11 +204,11 @@ TEST(EditorSettings, EveryFieldRoundTrips)
 
 TEST(EditorSettings, OptionsAreWrittenAsTheirTexts)
 {
-    const Json written = CursorSettings{}.toJson();
+    const Json written = fields::toJson(CursorSettings{});
     EXPECT_EQ(written.at("cursorStyle"), "cursor-1");
     EXPECT_EQ(written.at("clickEffect"), "Circle");
     EXPECT_EQ(written.at("clickSound"), "None");
-    EXPECT_EQ(CameraSettings{}.toJson().at("position"), "Bottom Right");
+    EXPECT_EQ(fields::toJson(CameraSettings{}).at("position"), "Bottom Right");
 }
 
 } // namespace

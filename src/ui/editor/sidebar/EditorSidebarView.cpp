@@ -22,20 +22,20 @@ using namespace sidebarlook;
 
 namespace {
 
-using Field = EditorViewModel::Field;
+using ViewField = EditorViewModel::Field;
 
 // The view model's own state that some panel shows: the selection, what the project holds
 // and the face the camera follows. The edits reach the panels from the document.
-bool isViewStateShownByPanels(Field field)
+bool isViewStateShownByPanels(ViewField field)
 {
     switch (field) {
-    case Field::selectedSegmentId:
-    case Field::selectedZoomKeyframeId:
-    case Field::hasCameraRecording:
-    case Field::hasMicrophoneRecording:
-    case Field::hasKeyboardData:
-    case Field::isFindingFace:
-    case Field::faceTrack:
+    case ViewField::selectedSegmentId:
+    case ViewField::selectedZoomKeyframeId:
+    case ViewField::hasCameraRecording:
+    case ViewField::hasMicrophoneRecording:
+    case ViewField::hasKeyboardData:
+    case ViewField::isFindingFace:
+    case ViewField::faceTrack:
         return true;
     default:
         return false;
@@ -146,7 +146,7 @@ EditorSidebarView::EditorSidebarView(EditorViewModel& model, SidebarServices ser
             panel_->refresh();
         }
     });
-    const auto follow = [this](Field field) { fieldChanged(field); };
+    const auto follow = [this](ViewField field) { fieldChanged(field); };
     for (auto group : {&EditorViewModel::projectChanged, &EditorViewModel::slicesChanged,
                        &EditorViewModel::zoomChanged, &EditorViewModel::lookChanged,
                        &EditorViewModel::sidebarChanged}) {
@@ -169,15 +169,15 @@ SidebarIconButton* EditorSidebarView::iconButton(SidebarPanel panel) const
     return nullptr;
 }
 
-void EditorSidebarView::fieldChanged(Field field)
+void EditorSidebarView::fieldChanged(ViewField field)
 {
-    if (field == Field::selectedSidebarPanel) {
+    if (field == ViewField::selectedSidebarPanel) {
         refreshIcons();
         showPanel();
         return;
     }
-    if (field == Field::hasCameraRecording || field == Field::hasMicrophoneRecording ||
-        field == Field::hasKeyboardData) {
+    if (field == ViewField::hasCameraRecording || field == ViewField::hasMicrophoneRecording ||
+        field == ViewField::hasKeyboardData) {
         refreshIcons();
     }
     if (panel_ != nullptr && isViewStateShownByPanels(field)) {
