@@ -10,8 +10,8 @@
 // group (current time, pointer position and shape, click effects) changes about 60 times a
 // second while playing and reaches only the views that draw it; picturesChanged tells the
 // preview that a player shows a new picture. Every setter stores its value and announces
-// only real changes (a NaN always is one), except cursorData, metadata, keyboardData,
-// activeClickEffects and deletedTimeRanges, which announce every write, and in-place steps
+// only real changes (a NaN always is one), except the project, activeClickEffects and
+// deletedTimeRanges, which announce every write, and in-place steps
 // on a list (one slice or zoom frame changed), which always announce. Writing
 // videoSegments, zoomKeyframes or cameraSettings runs that field's hook after every write,
 // equal or not. The players, their observers, the rebuild and drift bookkeeping and the
@@ -28,6 +28,7 @@
 #include "editor/EditorStateFile.h"
 #include "editor/EditorStateWriter.h"
 #include "editor/EditorWarning.h"
+#include "editor/LoadedProject.h"
 #include "editor/ProjectDocument.h"
 #include "editor/SoundLibrary.h"
 #include "models/BackgroundSettings.h"
@@ -106,14 +107,11 @@ class EditorViewModel final : public QObject {
 
 public:
     enum class Field {
-        isLoaded, projectURL, videoURL, cursorData, metadata, loadError, duration, currentTime, isPlaying,
-        playbackRate, timelineVisibleSeconds, videoSegments, selectedSegmentId, deletedTimeRanges,
+        project, currentTime, isPlaying, playbackRate, timelineVisibleSeconds, videoSegments, selectedSegmentId, deletedTimeRanges,
         isSliceModeEnabled, shouldHideCursorForCurrentSegment, segmentsBeforeResize, selectedSidebarPanel,
         previousSidebarPanel, selectedZoomKeyframeId, cursorSettings, animationSettings, cameraSettings, faceTrack,
         isFindingFace, backgroundSettings, outputAspectRatio, zoomSettings, zoomKeyframes,
-        cursorPosition, cursorType, activeClickEffects, videoSize, sourceVideoBitrate, hasSystemAudio,
-        displayScaleFactor, hasCameraRecording, hasMicrophoneRecording, isMicrophoneMuted,
-        audioWaveformSamples, microphoneAudioURL, keyboardData, hasKeyboardData, keyboardSettings,
+        cursorPosition, cursorType, activeClickEffects, isMicrophoneMuted, audioWaveformSamples, keyboardSettings,
     };
     Q_ENUM(Field)
     // Which signal announces a field.
@@ -132,21 +130,13 @@ public:
     ProjectDocument& document() { return document_; }
     const ProjectDocument& document() const { return document_; }
 
+    // What opening the folder found: set in one step when loading ends and announced once
+    // (Field::project), as is a player's failure to play afterwards.
+    const LoadedProject& project() const { return project_; }
+    // Replaces what is known of the folder; loading does it, tests stand in for loading.
+    void setProject(LoadedProject value);
+
     // ---- Stored fields -------------------------------------------------------------------
-    bool isLoaded() const { return isLoaded_; }
-    void setIsLoaded(bool value) { assign(isLoaded_, value, Field::isLoaded); }
-    const std::optional<std::filesystem::path>& projectURL() const { return projectURL_; }
-    void setProjectURL(std::optional<std::filesystem::path> value) { assign(projectURL_, std::move(value), Field::projectURL); }
-    const std::optional<std::filesystem::path>& videoURL() const { return videoURL_; }
-    void setVideoURL(std::optional<std::filesystem::path> value) { assign(videoURL_, std::move(value), Field::videoURL); }
-    const std::optional<CursorData>& cursorData() const { return cursorData_; }
-    void setCursorData(std::optional<CursorData> value) { replace(cursorData_, std::move(value), Field::cursorData); }
-    const std::optional<RecordingMetadata>& metadata() const { return metadata_; }
-    void setMetadata(std::optional<RecordingMetadata> value) { replace(metadata_, std::move(value), Field::metadata); }
-    const std::optional<std::string>& loadError() const { return loadError_; }
-    void setLoadError(std::optional<std::string> value) { assign(loadError_, std::move(value), Field::loadError); }
-    double duration() const { return duration_; }
-    void setDuration(double value) { assign(duration_, value, Field::duration); }
     double currentTime() const { return currentTime_; }
     void setCurrentTime(double value) { assign(currentTime_, value, Field::currentTime); }
     bool isPlaying() const { return isPlaying_; }
@@ -200,28 +190,10 @@ public:
     void setCursorType(CursorType value) { assign(cursorType_, value, Field::cursorType); }
     const std::vector<ClickEffect>& activeClickEffects() const { return activeClickEffects_; }
     void setActiveClickEffects(std::vector<ClickEffect> value);
-    Size videoSize() const { return videoSize_; }
-    void setVideoSize(Size value) { assign(videoSize_, value, Field::videoSize); }
-    double sourceVideoBitrate() const { return sourceVideoBitrate_; }
-    void setSourceVideoBitrate(double value) { assign(sourceVideoBitrate_, value, Field::sourceVideoBitrate); }
-    bool hasSystemAudio() const { return hasSystemAudio_; }
-    void setHasSystemAudio(bool value) { assign(hasSystemAudio_, value, Field::hasSystemAudio); }
-    double displayScaleFactor() const { return displayScaleFactor_; }
-    void setDisplayScaleFactor(double value) { assign(displayScaleFactor_, value, Field::displayScaleFactor); }
-    bool hasCameraRecording() const { return hasCameraRecording_; }
-    void setHasCameraRecording(bool value) { assign(hasCameraRecording_, value, Field::hasCameraRecording); }
-    bool hasMicrophoneRecording() const { return hasMicrophoneRecording_; }
-    void setHasMicrophoneRecording(bool value) { assign(hasMicrophoneRecording_, value, Field::hasMicrophoneRecording); }
     bool isMicrophoneMuted() const { return document_.value().isMicrophoneMuted; }
     void setIsMicrophoneMuted(bool value) { writeDocument(&EditorStateSnapshot::isMicrophoneMuted, value, Field::isMicrophoneMuted); }
     const std::vector<float>& audioWaveformSamples() const { return audioWaveformSamples_; }
     void setAudioWaveformSamples(std::vector<float> value) { assign(audioWaveformSamples_, std::move(value), Field::audioWaveformSamples); }
-    const std::optional<std::filesystem::path>& microphoneAudioURL() const { return microphoneAudioURL_; }
-    void setMicrophoneAudioURL(std::optional<std::filesystem::path> value) { assign(microphoneAudioURL_, std::move(value), Field::microphoneAudioURL); }
-    const std::optional<KeyboardData>& keyboardData() const { return keyboardData_; }
-    void setKeyboardData(std::optional<KeyboardData> value) { replace(keyboardData_, std::move(value), Field::keyboardData); }
-    bool hasKeyboardData() const { return hasKeyboardData_; }
-    void setHasKeyboardData(bool value) { assign(hasKeyboardData_, value, Field::hasKeyboardData); }
     const KeyboardSettings& keyboardSettings() const { return document_.value().keyboardSettings; }
     void setKeyboardSettings(KeyboardSettings value) { writeDocument(&EditorStateSnapshot::keyboardSettings, value, Field::keyboardSettings); }
 
@@ -236,9 +208,6 @@ public:
     // Content stretches outside the slices, in time order; gaps of 0.01 s or less are none.
     std::vector<TimeRange> cutRanges() const;
     std::optional<VideoSegment> segmentAtCurrentTime() const;
-    PauseTimeline pauseTimeline() const;
-    // The recording's length without its paused spans.
-    double sourceDuration() const;
 
     // ---- Opening a project folder ---------------------------------------------------------
     // Ends loaded, or with loadError set when the folder holds no readable screen recording. Every
@@ -246,23 +215,10 @@ public:
     // later on the main thread, once the players are built; `ended` runs then (also after
     // a load error), unless the view model is gone by then.
     void loadProject(const std::filesystem::path& folder, std::function<void()> ended = {});
-    // Each builds its player on the recording without its paused spans and then runs `done`,
-    // on the main thread and only while the view model exists. A screen recording that
-    // cannot be read (no video, nothing complete, not a movie) sets loadError instead, and
-    // loadVideoAssetInfo returns false without running `done`.
     // The screen recording's facts, or why it cannot be read.
     using ScreenProbe = std::variant<MovieInfo, std::string>;
     // What loading reads of the folder away from the main thread.
     struct ProjectFiles;
-    bool loadVideoAssetInfo(const std::filesystem::path& screenFile, const ScreenProbe& probe,
-                            std::function<void()> done);
-    void setupCameraPlayer(const std::filesystem::path& cameraFile, std::function<void()> done);
-    void setupMicrophonePlayer(const std::filesystem::path& microphoneFile, std::function<void()> done);
-    // The file asset's tracks of the kinds outside the paused spans, up to the file's own end,
-    // back to back; the asset itself when there are no pauses or its length is unknown.
-    // `done` runs later on the main thread. Its time is content time.
-    void pauseFreeAsset(const std::shared_ptr<const MediaAsset>& asset, std::vector<MediaKind> kinds,
-                        std::function<void(std::shared_ptr<const MediaAsset>)> done);
     // Draws the microphone waveform of what plays: the pause-free recording, or with cuts
     // only what the slices keep. The file is read once, off the main thread, into an outline
     // the waveform is drawn from: the first call returns at once and the waveform arrives
@@ -442,6 +398,24 @@ private:
     // Forwards the player's new pictures as picturesChanged.
     void watchPictures(EditorPlayer& player);
 
+    // Each builds its player on the recording without its paused spans and then runs `done`,
+    // on the main thread and only while the view model exists. A screen recording that
+    // cannot be read (no video, nothing complete, not a movie) leaves loadError instead, and
+    // loadVideoAssetInfo returns false without running `done`.
+    bool loadVideoAssetInfo(const std::filesystem::path& screenFile, const ScreenProbe& probe,
+                            std::function<void()> done);
+    void setupCameraPlayer(const std::filesystem::path& cameraFile, std::function<void()> done);
+    void setupMicrophonePlayer(const std::filesystem::path& microphoneFile, std::function<void()> done);
+    // The file asset's tracks of the kinds outside the paused spans, up to the file's own end,
+    // back to back; the asset itself when there are no pauses or its length is unknown.
+    // `done` runs later on the main thread. Its time is content time.
+    void pauseFreeAsset(const std::shared_ptr<const MediaAsset>& asset, std::vector<MediaKind> kinds,
+                        std::function<void(std::shared_ptr<const MediaAsset>)> done);
+    // Loading ended without a project to show: what was found shows, with loadError.
+    void endLoadingWithError();
+    // A screen player failed to play: shown at once, or when loading ends.
+    void showLoadError(std::string message);
+
     void setFaceTrackTask(std::shared_ptr<FaceTrackTask> task);
     void finishFaceTracking(std::optional<FaceTrack> track);
     // Loading's second step, on the main thread with what was read of the folder.
@@ -499,13 +473,9 @@ private:
     bool keepsUnreadableEditorState_ = false;
     bool reportedSaveFailure_ = false;
 
-    bool isLoaded_ = false;
-    std::optional<std::filesystem::path> projectURL_;
-    std::optional<std::filesystem::path> videoURL_;
-    std::optional<CursorData> cursorData_;
-    std::optional<RecordingMetadata> metadata_;
-    std::optional<std::string> loadError_;
-    double duration_ = 0;
+    LoadedProject project_;
+    // What the folder being opened has shown so far; none once loading ended.
+    std::optional<LoadedProject> loading_;
     double currentTime_ = 0;
     bool isPlaying_ = false;
     std::optional<double> timelineVisibleSeconds_;
@@ -525,10 +495,6 @@ private:
     Point cursorPosition_;
     CursorType cursorType_ = CursorType::arrow;
     std::vector<ClickEffect> activeClickEffects_;
-    Size videoSize_;
-    double sourceVideoBitrate_ = 0;
-    bool hasSystemAudio_ = false;
-    double displayScaleFactor_ = 1.0;
     // Bookkeeping: never announced.
     std::shared_ptr<EditorPlayer> player_;
     QSize screenPictureSize_;
@@ -540,9 +506,7 @@ private:
     std::optional<std::vector<TimeRange>> playerRanges_;
     KeptAxis playerAxis_; // over playerRanges_, for conversions by halving
     std::shared_ptr<EditorPlayer> cameraPlayer_;
-    bool hasCameraRecording_ = false;
     std::shared_ptr<EditorPlayer> microphonePlayer_;
-    bool hasMicrophoneRecording_ = false;
     std::vector<float> audioWaveformSamples_;
     // The outline of the microphone recording the waveform is drawn from, once read; the file
     // it is read from, also while that reading runs; and that reading's stop, asked when
@@ -550,9 +514,6 @@ private:
     std::shared_ptr<const AudioPeakEnvelope> waveformEnvelope_;
     std::optional<std::filesystem::path> waveformSource_;
     std::stop_source waveformReading_;
-    std::optional<std::filesystem::path> microphoneAudioURL_;
-    std::optional<KeyboardData> keyboardData_;
-    bool hasKeyboardData_ = false;
     std::shared_ptr<SoundPlayer> clickSoundPlayer_;
     std::optional<std::string> loadedClickSoundFile_;
     std::set<double> playedClickTimestamps_;

@@ -15,11 +15,13 @@ TEST(EditorExportProject, CopiesTheEditsAndLogsAndStaysUnchangedByLaterEdits)
 {
     Editor editor;
     editor.setRecording(20, {{5, 7}});
-    editor.model.setVideoURL("/projects/a/screen.mov");
-    editor.model.setVideoSize({2560, 1600});
-    editor.model.setSourceVideoBitrate(8e6);
-    editor.model.setHasSystemAudio(true);
-    editor.model.setCursorData(pointerLog({cursorEvent(1, 10, 20)}));
+    editProject(editor.model, [](LoadedProject& project) {
+        project.videoURL = "/projects/a/screen.mov";
+        project.videoSize = {2560, 1600};
+        project.sourceVideoBitrate = 8e6;
+        project.hasSystemAudio = true;
+    });
+    setPointerLog(editor.model, pointerLog({cursorEvent(1, 10, 20)}));
     editor.model.setVideoSegments({slice(0, 6), slice(8, 12)});
     editor.model.setZoomKeyframes({frame(1, 3, 2.5)});
     CursorSettings cursor;
@@ -38,12 +40,13 @@ TEST(EditorExportProject, CopiesTheEditsAndLogsAndStaysUnchangedByLaterEdits)
     EXPECT_TRUE(project.hasSystemAudio);
     EXPECT_EQ(project.aspectRatio, 1.0);
     EXPECT_EQ(project.maxZoomLevel, 2.5);
-    EXPECT_EQ(project.cursorData, editor.model.cursorData());
+    ASSERT_TRUE(project.cursorData);
+    EXPECT_EQ(*project.cursorData, *editor.model.project().cursorData);
     EXPECT_EQ(project.cursorSettings, cursor);
     EXPECT_EQ(project.backgroundSettings, background);
     EXPECT_EQ(project.slices, editor.model.effectiveSegments());
     EXPECT_EQ(project.zoomKeyframes, editor.model.zoomKeyframes());
-    EXPECT_EQ(project.pauseTimeline.pauses, editor.model.pauseTimeline().pauses);
+    EXPECT_EQ(project.pauseTimeline.pauses, editor.model.project().pauseTimeline().pauses);
     // One kept second before the end of the second slice (content 11), pause added back.
     EXPECT_DOUBLE_EQ(project.pointerStopTime, 13);
 
@@ -58,11 +61,13 @@ TEST(EditorExportProject, CameraAndMicrophoneCountOnlyWhenRecordedPresentAndNotM
     TempDir folder;
     writeFile(folder / "camera.mov", "c");
     Editor editor;
-    editor.model.setProjectURL(folder.path());
+    editProject(editor.model, [&folder](LoadedProject& project) { project.projectURL = folder.path(); });
     EXPECT_FALSE(makeExportProject(editor.model).cameraURL); // not recorded
 
-    editor.model.setHasCameraRecording(true);
-    editor.model.setHasMicrophoneRecording(true);
+    editProject(editor.model, [](LoadedProject& project) {
+        project.hasCameraRecording = true;
+        project.hasMicrophoneRecording = true;
+    });
     ExportProject project = makeExportProject(editor.model);
     EXPECT_EQ(project.cameraURL, folder / "camera.mov");
     EXPECT_FALSE(project.microphoneURL); // recorded, but the file is missing

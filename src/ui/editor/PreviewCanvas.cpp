@@ -110,7 +110,7 @@ void PreviewCanvas::paintEvent(QPaintEvent*)
 
 bool PreviewCanvas::isCameraShown() const
 {
-    return viewModel_.hasCameraRecording() && !viewModel_.cameraSettings().isHidden;
+    return viewModel_.project().hasCameraRecording && !viewModel_.cameraSettings().isHidden;
 }
 
 std::optional<QRectF> PreviewCanvas::restingCameraBubble() const

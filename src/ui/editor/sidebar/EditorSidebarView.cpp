@@ -38,9 +38,7 @@ bool isShownByPanels(Field field)
     case Field::zoomKeyframes:
     case Field::selectedSegmentId:
     case Field::selectedZoomKeyframeId:
-    case Field::hasCameraRecording:
-    case Field::hasMicrophoneRecording:
-    case Field::hasKeyboardData:
+    case Field::project:
     case Field::isFindingFace:
     case Field::faceTrack:
         return true;
@@ -177,8 +175,7 @@ void EditorSidebarView::fieldChanged(Field field)
         showPanel();
         return;
     }
-    if (field == Field::hasCameraRecording || field == Field::hasMicrophoneRecording ||
-        field == Field::hasKeyboardData) {
+    if (field == Field::project) {
         refreshIcons();
     }
     if (panel_ != nullptr && isShownByPanels(field)) {

@@ -18,8 +18,7 @@ TimelineRepaint::Scope TimelineRepaint::scopeFor(EditorViewModel::Field field)
     case Field::audioWaveformSamples:
     case Field::isMicrophoneMuted:
     case Field::timelineVisibleSeconds:
-    case Field::duration:
-    case Field::metadata:
+    case Field::project:
         return Scope::everything;
     default:
         return Scope::nothing;

@@ -31,8 +31,7 @@ TEST(TimelineRepaint, EachViewModelChangeRepaintsWhatItShows)
         {Field::audioWaveformSamples, Scope::everything},
         {Field::isMicrophoneMuted, Scope::everything},
         {Field::timelineVisibleSeconds, Scope::everything},
-        {Field::duration, Scope::everything},
-        {Field::metadata, Scope::everything},
+        {Field::project, Scope::everything},
         // Fields the timeline does not draw, some of which change on every picture.
         {Field::playbackRate, Scope::nothing},
         {Field::cursorPosition, Scope::nothing},
