@@ -183,11 +183,11 @@ void preview(benchmark::State& state, bool withSound, float rate)
         state.SkipWithError("the project did not load");
         return;
     }
-    BackgroundSettings background = model.backgroundSettings();
+    BackgroundSettings background = model.document().value().backgroundSettings;
     background.backgroundType = BackgroundType::wallpaper;
     background.selectedWallpaper = BuiltInWallpaper::all().front().id;
     background.padding = 10;
-    model.setBackgroundSettings(background);
+    model.document().set(&EditorStateSnapshot::backgroundSettings, background);
     ZoomKeyframe zoom;
     zoom.id = Uuid::random();
     zoom.startTime = 2;
@@ -204,7 +204,7 @@ void preview(benchmark::State& state, bool withSound, float rate)
     double millisecondsPerPicture = 0;
     for (auto _ : state) {
         model.pause();
-        model.setPlaybackRate(rate);
+        model.document().set(&EditorStateSnapshot::playbackRate, rate);
         model.seek(kPlayedFrom);
         runEventsUntil([&] { return std::abs(model.screenPicture().time - kPlayedFrom) < 0.5 / kFrameRate; });
         watch.restart(kPlayedFrom);

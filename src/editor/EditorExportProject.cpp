@@ -32,7 +32,7 @@ ExportProject makeExportProject(const EditorViewModel& viewModel)
     if (opened.hasCameraRecording) {
         project.cameraURL = projectFile(opened, "camera.mov");
     }
-    if (!viewModel.isMicrophoneMuted() && opened.hasMicrophoneRecording) {
+    if (!viewModel.document().value().isMicrophoneMuted && opened.hasMicrophoneRecording) {
         project.microphoneURL = projectFile(opened, "microphone.m4a");
     }
     project.hasSystemAudio = opened.hasSystemAudio;
@@ -50,12 +50,12 @@ ExportProject makeExportProject(const EditorViewModel& viewModel)
         project.keyboardData = *opened.keyboardData;
     }
 
-    project.cursorSettings = viewModel.cursorSettings();
-    project.cameraSettings = viewModel.cameraSettings();
-    project.backgroundSettings = viewModel.backgroundSettings();
-    project.keyboardSettings = viewModel.keyboardSettings();
-    project.animationSettings = viewModel.animationSettings();
-    project.zoomSettings = viewModel.zoomSettings();
+    project.cursorSettings = viewModel.document().value().cursorSettings;
+    project.cameraSettings = viewModel.document().value().cameraSettings;
+    project.backgroundSettings = viewModel.document().value().backgroundSettings;
+    project.keyboardSettings = viewModel.document().value().keyboardSettings;
+    project.animationSettings = viewModel.document().value().animationSettings;
+    project.zoomSettings = viewModel.document().value().zoomSettings;
     project.zoomKeyframes = viewModel.zoomKeyframes();
     project.slices = viewModel.effectiveSegments();
     project.pauseTimeline = opened.pauseTimeline();

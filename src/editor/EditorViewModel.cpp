@@ -9,75 +9,57 @@ namespace tavren {
 EditorViewModel::EditorViewModel(EditorServices services, QObject* parent)
     : QObject(parent), services_(std::move(services))
 {
+    connect(&document_, &ProjectDocument::changed, this, &EditorViewModel::documentChanged);
 }
 
-EditorViewModel::Group EditorViewModel::groupOf(Field field)
+void EditorViewModel::announce(Field field)
 {
     switch (field) {
     case Field::project:
     case Field::audioWaveformSamples:
-        return Group::project;
+        emit projectChanged(field);
+        return;
     case Field::videoSegments:
     case Field::selectedSegmentId:
     case Field::deletedTimeRanges:
     case Field::isSliceModeEnabled:
     case Field::segmentsBeforeResize:
-        return Group::slices;
+        emit slicesChanged(field);
+        return;
     case Field::selectedZoomKeyframeId:
-    case Field::zoomSettings:
     case Field::zoomKeyframes:
-        return Group::zoom;
-    case Field::cursorSettings:
-    case Field::animationSettings:
-    case Field::cameraSettings:
+        emit zoomChanged(field);
+        return;
     case Field::faceTrack:
     case Field::isFindingFace:
-    case Field::backgroundSettings:
-    case Field::outputAspectRatio:
-    case Field::keyboardSettings:
-        return Group::look;
+        emit lookChanged(field);
+        return;
     case Field::selectedSidebarPanel:
     case Field::previousSidebarPanel:
-        return Group::sidebar;
+        emit sidebarChanged(field);
+        return;
     case Field::isPlaying:
-    case Field::playbackRate:
     case Field::timelineVisibleSeconds:
     case Field::shouldHideCursorForCurrentSegment:
-    case Field::isMicrophoneMuted:
-        return Group::playback;
+        emit playbackChanged(field);
+        return;
     case Field::currentTime:
     case Field::cursorPosition:
     case Field::cursorType:
     case Field::activeClickEffects:
-        return Group::playhead;
+        emit playheadChanged(field);
+        return;
     }
-    return Group::project;
 }
 
-void EditorViewModel::announce(Field field)
+void EditorViewModel::documentChanged(DocumentParts parts)
 {
-    switch (groupOf(field)) {
-    case Group::project:
-        emit projectChanged(field);
-        break;
-    case Group::slices:
-        emit slicesChanged(field);
-        break;
-    case Group::zoom:
-        emit zoomChanged(field);
-        break;
-    case Group::look:
-        emit lookChanged(field);
-        break;
-    case Group::sidebar:
-        emit sidebarChanged(field);
-        break;
-    case Group::playback:
-        emit playbackChanged(field);
-        break;
-    case Group::playhead:
-        emit playheadChanged(field);
-        break;
+    if (parts.has(DocumentPart::look)) {
+        cameraSettingsDidChange();
+    }
+    if (parts.has(DocumentPart::audio)) {
+        // The players follow the microphone switch and the speed before the edit is committed.
+        applyAudioState();
     }
 }
 
@@ -112,7 +94,9 @@ const SliceTimeline& EditorViewModel::sliceTimeline() const
 
 void EditorViewModel::setZoomKeyframes(std::vector<ZoomKeyframe> value)
 {
-    writeDocument(&EditorStateSnapshot::zoomKeyframes, std::move(value), Field::zoomKeyframes);
+    if (!document_.set(&EditorStateSnapshot::zoomKeyframes, std::move(value)).empty()) {
+        announce(Field::zoomKeyframes);
+    }
     zoomKeyframesDidChange();
 }
 
@@ -126,22 +110,15 @@ void EditorViewModel::setActiveClickEffects(std::vector<ClickEffect> value)
     replace(activeClickEffects_, std::move(value), Field::activeClickEffects);
 }
 
-void EditorViewModel::setCameraSettings(CameraSettings value)
-{
-    writeDocument(&EditorStateSnapshot::cameraSettings, std::move(value), Field::cameraSettings);
-    cameraSettingsDidChange();
-}
-
 void EditorViewModel::cameraSettingsDidChange()
 {
-    if (!cameraSettings().followsFace) {
+    const CameraSettings& camera = edits().cameraSettings;
+    if (!camera.followsFace) {
         return;
     }
-    // Following a face needs room to move the crop.
-    if (cameraSettings().cropZoom < 1.5) {
-        CameraSettings raised = cameraSettings();
-        raised.cropZoom = 2.0;
-        setCameraSettings(raised);
+    // Following a face needs room to move the crop; the raised value comes back here.
+    if (camera.cropZoom < 1.5) {
+        document_.edit([](EditorStateSnapshot& value) { value.cameraSettings.cropZoom = 2.0; });
         return;
     }
     startFaceTracking();
@@ -238,7 +215,8 @@ void EditorViewModel::signal(std::string_view event, SignalParameters parameters
 
 Size EditorViewModel::aspectDimensions() const
 {
-    const QSizeF proportions = aspectRatioProportions(outputAspectRatio(), QSizeF(project_.videoSize.width, project_.videoSize.height));
+    const QSizeF proportions =
+        aspectRatioProportions(edits().outputAspectRatio, QSizeF(project_.videoSize.width, project_.videoSize.height));
     return {proportions.width(), proportions.height()};
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 // The editor's central object for one opened project folder: what was read from the
-// folder, every current edit, the playback state and the players, the selection and
-// sidebar state the editor's views share, and the undo history. Every view reads it and
-// every edit goes through it. The editing operations change fields only; the caller that
-// finishes an edit records the undo step and saves.
+// folder, the edit document (document()), the playback state and the players, and the
+// selection and sidebar state the editor's views share. The settings are edited through
+// the document directly; the slice and zoom frame operations here edit it too. Edits change
+// the shown value only; the caller that finishes an edit records the undo step and saves
+// (commitEditorChange). What a change of the document sets off here (following the face,
+// the players' volume and speed) runs in one place that listens to it.
 //
-// Announcements: fields come in groups, each with a signal of its own carrying the field,
+// Announcements: the document says which of its parts changed (ProjectDocument::changed);
+// the view model's own fields come in groups, each with a signal of its own carrying the field,
 // so that a view subscribes to what it draws and sleeps through the rest. The playhead
 // group (current time, pointer position and shape, click effects) changes about 60 times a
 // second while playing and reaches only the views that draw it; picturesChanged tells the
@@ -13,9 +16,9 @@
 // only real changes (a NaN always is one), except the project, activeClickEffects and
 // deletedTimeRanges, which announce every write, and in-place steps
 // on a list (one slice or zoom frame changed), which always announce. Writing
-// videoSegments, zoomKeyframes or cameraSettings runs that field's hook after every write,
-// equal or not. The players, their observers, the rebuild and drift bookkeeping and the
-// click-sound state are the view model's own: private and never announced.
+// videoSegments or zoomKeyframes runs that field's hook after every write, equal or not.
+// The players, their observers, the rebuild and drift bookkeeping and the click-sound
+// state are the view model's own: private and never announced.
 //
 // Overlapping slices (edge drags may leave them, since the minimum length wins over the
 // neighbour) play each moment of content once, at the speed of the earliest-starting
@@ -106,17 +109,15 @@ class EditorViewModel final : public QObject {
     Q_OBJECT
 
 public:
+    // The view model's own state, announced field by field; the edits are the document's
+    // and announce through it (document().changed).
     enum class Field {
-        project, currentTime, isPlaying, playbackRate, timelineVisibleSeconds, videoSegments, selectedSegmentId, deletedTimeRanges,
+        project, currentTime, isPlaying, timelineVisibleSeconds, videoSegments, selectedSegmentId, deletedTimeRanges,
         isSliceModeEnabled, shouldHideCursorForCurrentSegment, segmentsBeforeResize, selectedSidebarPanel,
-        previousSidebarPanel, selectedZoomKeyframeId, cursorSettings, animationSettings, cameraSettings, faceTrack,
-        isFindingFace, backgroundSettings, outputAspectRatio, zoomSettings, zoomKeyframes,
-        cursorPosition, cursorType, activeClickEffects, isMicrophoneMuted, audioWaveformSamples, keyboardSettings,
+        previousSidebarPanel, selectedZoomKeyframeId, faceTrack, isFindingFace, zoomKeyframes,
+        cursorPosition, cursorType, activeClickEffects, audioWaveformSamples,
     };
     Q_ENUM(Field)
-    // Which signal announces a field.
-    enum class Group { project, slices, zoom, look, sidebar, playback, playhead };
-    static Group groupOf(Field field);
 
     static constexpr double minSegmentDuration = 0.5;
     static constexpr const char* editorStateFileName = "editor-state.json";
@@ -141,8 +142,6 @@ public:
     void setCurrentTime(double value) { assign(currentTime_, value, Field::currentTime); }
     bool isPlaying() const { return isPlaying_; }
     void setIsPlaying(bool value) { assign(isPlaying_, value, Field::isPlaying); }
-    float playbackRate() const { return document_.value().playbackRate; }
-    void setPlaybackRate(float value) { writeDocument(&EditorStateSnapshot::playbackRate, value, Field::playbackRate); }
     std::optional<double> timelineVisibleSeconds() const { return timelineVisibleSeconds_; }
     void setTimelineVisibleSeconds(std::optional<double> value) { assign(timelineVisibleSeconds_, value, Field::timelineVisibleSeconds); }
     const std::vector<VideoSegment>& videoSegments() const { return document_.value().videoSegments.items(); }
@@ -163,12 +162,6 @@ public:
     void setPreviousSidebarPanel(std::optional<SidebarPanel> value) { assign(previousSidebarPanel_, value, Field::previousSidebarPanel); }
     std::optional<Uuid> selectedZoomKeyframeId() const { return selectedZoomKeyframeId_; }
     void setSelectedZoomKeyframeId(std::optional<Uuid> value) { assign(selectedZoomKeyframeId_, value, Field::selectedZoomKeyframeId); }
-    const CursorSettings& cursorSettings() const { return document_.value().cursorSettings; }
-    void setCursorSettings(CursorSettings value) { writeDocument(&EditorStateSnapshot::cursorSettings, std::move(value), Field::cursorSettings); }
-    const AnimationSettings& animationSettings() const { return document_.value().animationSettings; }
-    void setAnimationSettings(AnimationSettings value) { writeDocument(&EditorStateSnapshot::animationSettings, value, Field::animationSettings); }
-    const CameraSettings& cameraSettings() const { return document_.value().cameraSettings; }
-    void setCameraSettings(CameraSettings value);
     const std::optional<FaceTrack>& faceTrack() const { return faceTrack_; }
     void setFaceTrack(std::optional<FaceTrack> value) { assign(faceTrack_, std::move(value), Field::faceTrack); }
     bool isFindingFace() const { return isFindingFace_; }
@@ -176,12 +169,6 @@ public:
     // The running or finished face tracking; the export waits for its result. Its last
     // owner cancels it and waits for its thread.
     const std::shared_ptr<FaceTrackTask>& faceTrackTask() const { return faceTrackTask_; }
-    const BackgroundSettings& backgroundSettings() const { return document_.value().backgroundSettings; }
-    void setBackgroundSettings(BackgroundSettings value) { writeDocument(&EditorStateSnapshot::backgroundSettings, std::move(value), Field::backgroundSettings); }
-    OutputAspectRatio outputAspectRatio() const { return document_.value().outputAspectRatio; }
-    void setOutputAspectRatio(OutputAspectRatio value) { writeDocument(&EditorStateSnapshot::outputAspectRatio, value, Field::outputAspectRatio); }
-    const ZoomSettings& zoomSettings() const { return document_.value().zoomSettings; }
-    void setZoomSettings(ZoomSettings value) { writeDocument(&EditorStateSnapshot::zoomSettings, std::move(value), Field::zoomSettings); }
     const std::vector<ZoomKeyframe>& zoomKeyframes() const { return document_.value().zoomKeyframes.items(); }
     void setZoomKeyframes(std::vector<ZoomKeyframe> value);
     Point cursorPosition() const { return cursorPosition_; }
@@ -190,12 +177,8 @@ public:
     void setCursorType(CursorType value) { assign(cursorType_, value, Field::cursorType); }
     const std::vector<ClickEffect>& activeClickEffects() const { return activeClickEffects_; }
     void setActiveClickEffects(std::vector<ClickEffect> value);
-    bool isMicrophoneMuted() const { return document_.value().isMicrophoneMuted; }
-    void setIsMicrophoneMuted(bool value) { writeDocument(&EditorStateSnapshot::isMicrophoneMuted, value, Field::isMicrophoneMuted); }
     const std::vector<float>& audioWaveformSamples() const { return audioWaveformSamples_; }
     void setAudioWaveformSamples(std::vector<float> value) { assign(audioWaveformSamples_, std::move(value), Field::audioWaveformSamples); }
-    const KeyboardSettings& keyboardSettings() const { return document_.value().keyboardSettings; }
-    void setKeyboardSettings(KeyboardSettings value) { writeDocument(&EditorStateSnapshot::keyboardSettings, value, Field::keyboardSettings); }
 
     // ---- Derived values ------------------------------------------------------------------
     // What the slices make of the timeline, worked out once per change of the slices; the
@@ -350,13 +333,13 @@ signals:
     void projectChanged(tavren::EditorViewModel::Field field);
     // The slice list, its selection, the deleted ranges and slice mode.
     void slicesChanged(tavren::EditorViewModel::Field field);
-    // The zoom frames, their selection and the zoom settings.
+    // The zoom frames and their selection.
     void zoomChanged(tavren::EditorViewModel::Field field);
-    // How the output looks: pointer, animation, camera, face, background, frame, shortcuts.
+    // The face the camera follows: whether it is being found, and where it is.
     void lookChanged(tavren::EditorViewModel::Field field);
     void sidebarChanged(tavren::EditorViewModel::Field field);
-    // Playing or not, its rate, the timeline's span, the microphone switch and the pointer
-    // hiding of the slice under the playhead.
+    // Playing or not, the timeline's span and the pointer hiding of the slice under the
+    // playhead.
     void playbackChanged(tavren::EditorViewModel::Field field);
     // The 60 Hz tick while playing, and every seek.
     void playheadChanged(tavren::EditorViewModel::Field field);
@@ -369,18 +352,12 @@ private:
     friend struct EditorViewModelProbe; // the tests' view of the bookkeeping
 
     void announce(Field field);
+    // The edits as shown now.
+    const EditorStateSnapshot& edits() const { return document_.value(); }
     template <typename T, typename U>
     void assign(T& field, U&& value, Field announced)
     {
         if (changeValue(field, std::forward<U>(value))) {
-            announce(announced);
-        }
-    }
-    // Writes one member of the edit document, announcing it when it changed.
-    template <typename T, typename U>
-    void writeDocument(T EditorStateSnapshot::*member, U&& value, Field announced)
-    {
-        if (!document_.set(member, std::forward<U>(value)).empty()) {
             announce(announced);
         }
     }
@@ -431,9 +408,11 @@ private:
     void readWaveformOutline(const std::filesystem::path& microphoneFile);
     void stopWaveformReading();
     void drawWaveform();
-    // Announces the fields in which the shown document differs from `before`, each followed by
+    // Announces the lists in which the shown document differs from `before`, each followed by
     // its hook, as their setters would.
     void showDocumentChanges(const EditorStateSnapshot& before);
+    // What a change of the shown document sets off, whoever made it.
+    void documentChanged(DocumentParts parts);
     // Shows the value an undo or redo step put back, when it did.
     void restoreHistoryStep(const std::function<std::optional<DocumentParts>()>& step);
     void cameraSettingsDidChange();

@@ -25,31 +25,18 @@ constexpr Logger logger("EditorViewModel");
 
 void EditorViewModel::showDocumentChanges(const EditorStateSnapshot& before)
 {
-    // Held whole: a hook may edit the document while the fields are announced.
+    // Held whole: a hook may edit the document while the lists are announced.
     const ProjectDocument::Value shown = document_.shared();
     const EditorStateSnapshot& now = *shown;
-    const auto announceIfChanged = [&](const auto member, Field field) {
-        if (!(before.*member == now.*member)) {
-            announce(field);
-        }
-    };
-    announceIfChanged(&EditorStateSnapshot::cursorSettings, Field::cursorSettings);
-    announceIfChanged(&EditorStateSnapshot::cameraSettings, Field::cameraSettings);
-    cameraSettingsDidChange();
-    announceIfChanged(&EditorStateSnapshot::backgroundSettings, Field::backgroundSettings);
-    announceIfChanged(&EditorStateSnapshot::animationSettings, Field::animationSettings);
-    announceIfChanged(&EditorStateSnapshot::zoomSettings, Field::zoomSettings);
-    announceIfChanged(&EditorStateSnapshot::keyboardSettings, Field::keyboardSettings);
-    announceIfChanged(&EditorStateSnapshot::zoomKeyframes, Field::zoomKeyframes);
+    if (!(before.zoomKeyframes == now.zoomKeyframes)) {
+        announce(Field::zoomKeyframes);
+    }
     zoomKeyframesDidChange();
     if (!(before.videoSegments == now.videoSegments)) {
         forgetSliceDerivations();
         announce(Field::videoSegments);
     }
     segmentsDidChange();
-    announceIfChanged(&EditorStateSnapshot::outputAspectRatio, Field::outputAspectRatio);
-    announceIfChanged(&EditorStateSnapshot::playbackRate, Field::playbackRate);
-    announceIfChanged(&EditorStateSnapshot::isMicrophoneMuted, Field::isMicrophoneMuted);
 }
 
 void EditorViewModel::afterUndoRedo()

@@ -300,7 +300,7 @@ void EditorViewModel::applyAudioState()
     lastSegmentId_ = slice ? std::optional(slice->id) : std::nullopt;
     if (microphonePlayer_) {
         float volume = 1.0F;
-        if (isMicrophoneMuted() || (slice && slice->microphoneMuted)) {
+        if (edits().isMicrophoneMuted || (slice && slice->microphoneMuted)) {
             volume = 0;
         } else if (slice) {
             volume = slice->microphoneVolume;
@@ -309,7 +309,7 @@ void EditorViewModel::applyAudioState()
     }
     setShouldHideCursorForCurrentSegment(slice && slice->hideCursor);
     if (isPlaying_) {
-        const float rate = (slice ? speedMultiplier(slice->speed) : 1.0F) * playbackRate();
+        const float rate = (slice ? speedMultiplier(slice->speed) : 1.0F) * edits().playbackRate;
         for (const auto& each : {player_, cameraPlayer_, microphonePlayer_}) {
             if (each) {
                 each->setRate(rate);

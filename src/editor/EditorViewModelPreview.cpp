@@ -37,7 +37,7 @@ double EditorViewModel::cursorStopTime() const
 {
     // recordingTimeBeforeKeptEnd over the slices' timeline.
     const SliceTimeline& timeline = sliceTimeline();
-    const double amount = cursorSettings().stopBeforeEnd;
+    const double amount = edits().cursorSettings.stopBeforeEnd;
     if (!(amount > 0) || timeline.keptRanges().empty()) {
         return std::numeric_limits<double>::infinity();
     }
@@ -76,7 +76,7 @@ std::vector<VideoSegment> EditorViewModel::effectiveSegments() const
 double EditorViewModel::maxZoomLevel() const
 {
     double level = 1.0;
-    if (zoomSettings().isEnabled) {
+    if (edits().zoomSettings.isEnabled) {
         bool found = false;
         for (const ZoomKeyframe& frame : zoomKeyframes()) {
             if (!frame.isDisabled) {
@@ -90,10 +90,10 @@ double EditorViewModel::maxZoomLevel() const
 
 double EditorViewModel::currentZoomLevel() const
 {
-    if (!zoomSettings().isEnabled) {
+    if (!edits().zoomSettings.isEnabled) {
         return 1.0;
     }
-    return zoomLevelAtTime(zoomKeyframes(), videoSegments(), currentKeptTime(), zoomSettings().animationDuration);
+    return zoomLevelAtTime(zoomKeyframes(), videoSegments(), currentKeptTime(), edits().zoomSettings.animationDuration);
 }
 
 Point EditorViewModel::normalizedCursorPosition() const
@@ -176,15 +176,15 @@ void EditorViewModel::updateCursorState(double recordingTime)
 
 void EditorViewModel::updateClickEffects(double recordingTime)
 {
-    if (!cursorSettings().isVisible || !project_.cursorData) {
+    if (!edits().cursorSettings.isVisible || !project_.cursorData) {
         if (!activeClickEffects_.empty()) {
             setActiveClickEffects({});
         }
         return;
     }
     const std::vector<CursorData::ActiveClick> clicks =
-        project_.cursorData->activeClicks(recordingTime, cursorStopTime(), cursorSettings().clickEffectDuration);
-    if (isPlaying_ && cursorSettings().clickSound != ClickSound::none) {
+        project_.cursorData->activeClicks(recordingTime, cursorStopTime(), edits().cursorSettings.clickEffectDuration);
+    if (isPlaying_ && edits().cursorSettings.clickSound != ClickSound::none) {
         // Each click sounds once, on the first refresh shortly after it.
         for (const CursorData::ActiveClick& click : clicks) {
             const double stamp = click.event.timestamp;
@@ -207,7 +207,7 @@ void EditorViewModel::updateClickEffects(double recordingTime)
 
 void EditorViewModel::playClickSound()
 {
-    const std::optional<std::string_view> name = clickSoundResourceName(cursorSettings().clickSound);
+    const std::optional<std::string_view> name = clickSoundResourceName(edits().cursorSettings.clickSound);
     if (!name) {
         return;
     }
@@ -215,7 +215,7 @@ void EditorViewModel::playClickSound()
         loadClickSound();
     }
     if (clickSoundPlayer_) {
-        clickSoundPlayer_->setVolume(static_cast<float>(cursorSettings().clickSoundVolume));
+        clickSoundPlayer_->setVolume(static_cast<float>(edits().cursorSettings.clickSoundVolume));
         clickSoundPlayer_->setCurrentTime(0);
         clickSoundPlayer_->play();
     }
@@ -223,7 +223,7 @@ void EditorViewModel::playClickSound()
 
 void EditorViewModel::loadClickSound()
 {
-    const std::optional<std::string_view> name = clickSoundResourceName(cursorSettings().clickSound);
+    const std::optional<std::string_view> name = clickSoundResourceName(edits().cursorSettings.clickSound);
     auto unload = [this] {
         clickSoundPlayer_ = nullptr;
         loadedClickSoundFile_ = std::nullopt;
@@ -258,32 +258,33 @@ bool EditorViewModel::shouldHideCursor() const
     if (shouldHideCursorForCurrentSegment_) {
         return true;
     }
-    if (!project_.cursorData || !cursorSettings().hideWhenNotMoving) {
+    if (!project_.cursorData || !edits().cursorSettings.hideWhenNotMoving) {
         return false;
     }
     const PauseTimeline pauses = project_.pauseTimeline();
     const double now = sourceTime(currentTime_);
     const double lastMove = project_.cursorData->lastPositionTime(std::min(now, cursorStopTime())).value_or(0.0);
     // Still time counts on the content axis, so a paused stretch is no standing still.
-    return pauses.contentTime(now) - pauses.contentTime(lastMove) >= cursorSettings().hideDelay;
+    return pauses.contentTime(now) - pauses.contentTime(lastMove) >= edits().cursorSettings.hideDelay;
 }
 
 std::pair<double, double> EditorViewModel::cursorSwayAndBounce() const
 {
-    if (!project_.cursorData || (!cursorSettings().cursorSway && !cursorSettings().clickBounce)) {
+    if (!project_.cursorData || (!edits().cursorSettings.cursorSway && !edits().cursorSettings.clickBounce)) {
         return {0.0, 1.0};
     }
     const double now = sourceTime(currentTime_);
     const double stop = cursorStopTime();
     const CursorData& log = *project_.cursorData;
-    const double tilt = cursorSettings().cursorSway ? cursorSwayAngle(log, project_.pauseTimeline(), now, stop) : 0.0;
-    const double scale = cursorSettings().clickBounce ? clickBounceScale(log, now, stop) : 1.0;
+    const CursorSettings& settings = edits().cursorSettings;
+    const double tilt = settings.cursorSway ? cursorSwayAngle(log, project_.pauseTimeline(), now, stop) : 0.0;
+    const double scale = settings.clickBounce ? clickBounceScale(log, now, stop) : 1.0;
     return {tilt, scale};
 }
 
 std::optional<Point> EditorViewModel::facePosition(double recordingTime) const
 {
-    if (!cameraSettings().followsFace || !faceTrack_) {
+    if (!edits().cameraSettings.followsFace || !faceTrack_) {
         return std::nullopt;
     }
     const QPointF point = faceTrack_->point(recordingTime);

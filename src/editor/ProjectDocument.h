@@ -41,6 +41,8 @@ public:
     constexpr DocumentParts(DocumentPart part) : bits_(static_cast<std::uint8_t>(part)) {} // NOLINT: one part is a set
     constexpr bool has(DocumentPart part) const { return (bits_ & static_cast<std::uint8_t>(part)) != 0; }
     constexpr bool empty() const { return bits_ == 0; }
+    // Whether the two sets have a part in common.
+    constexpr bool meets(DocumentParts other) const { return (bits_ & other.bits_) != 0; }
     constexpr DocumentParts operator|(DocumentParts other) const { return fromBits(bits_ | other.bits_); }
     constexpr DocumentParts& operator|=(DocumentParts other) { return *this = *this | other; }
     constexpr bool operator==(const DocumentParts&) const = default;

@@ -27,11 +27,11 @@ TEST(EditorExportProject, CopiesTheEditsAndLogsAndStaysUnchangedByLaterEdits)
     CursorSettings cursor;
     cursor.stopBeforeEnd = 1;
     cursor.size = 2;
-    editor.model.setCursorSettings(cursor);
+    editor.model.document().set(&EditorStateSnapshot::cursorSettings, cursor);
     BackgroundSettings background;
     background.padding = 12;
-    editor.model.setBackgroundSettings(background);
-    editor.model.setOutputAspectRatio(OutputAspectRatio::square1x1);
+    editor.model.document().set(&EditorStateSnapshot::backgroundSettings, background);
+    editor.model.document().set(&EditorStateSnapshot::outputAspectRatio, OutputAspectRatio::square1x1);
 
     const ExportProject project = makeExportProject(editor.model);
     EXPECT_EQ(project.videoURL, std::filesystem::path("/projects/a/screen.mov"));
@@ -51,7 +51,7 @@ TEST(EditorExportProject, CopiesTheEditsAndLogsAndStaysUnchangedByLaterEdits)
     EXPECT_DOUBLE_EQ(project.pointerStopTime, 13);
 
     editor.model.setVideoSegments({slice(0, 2)});
-    editor.model.setCursorSettings(CursorSettings{});
+    editor.model.document().set(&EditorStateSnapshot::cursorSettings, CursorSettings{});
     EXPECT_EQ(project.slices.size(), 2U);
     EXPECT_EQ(project.cursorSettings.size, 2);
 }
@@ -74,7 +74,7 @@ TEST(EditorExportProject, CameraAndMicrophoneCountOnlyWhenRecordedPresentAndNotM
 
     writeFile(folder / "microphone.m4a", "m");
     EXPECT_EQ(makeExportProject(editor.model).microphoneURL, folder / "microphone.m4a");
-    editor.model.setIsMicrophoneMuted(true);
+    editor.model.document().set(&EditorStateSnapshot::isMicrophoneMuted, true);
     EXPECT_FALSE(makeExportProject(editor.model).microphoneURL);
 }
 
@@ -84,7 +84,7 @@ TEST(EditorExportProject, HandsOverTheFaceTrackingOnlyWhenTheCameraFollowsTheFac
     editor.useCameraRecording();
     CameraSettings follow;
     follow.followsFace = true;
-    editor.model.setCameraSettings(follow);
+    editor.model.document().set(&EditorStateSnapshot::cameraSettings, follow);
     ASSERT_TRUE(editor.model.faceTrackTask());
 
     ExportProject project = makeExportProject(editor.model);
@@ -95,7 +95,7 @@ TEST(EditorExportProject, HandsOverTheFaceTrackingOnlyWhenTheCameraFollowsTheFac
 
     CameraSettings still = follow;
     still.followsFace = false;
-    editor.model.setCameraSettings(still);
+    editor.model.document().set(&EditorStateSnapshot::cameraSettings, still);
     ExportProject unfollowed = makeExportProject(editor.model);
     EXPECT_FALSE(unfollowed.faceTrackTask);
     unfollowed.awaitFaceTrack();

@@ -58,7 +58,7 @@ TEST(EditorViewModelPersistence, CommitsRecordChangesOnceAndSaveEveryTime)
     ProjectEditor editor;
     open(editor, project);
     const DebugLogCapture log;
-    editor.model.setOutputAspectRatio(OutputAspectRatio::square1x1);
+    editor.model.document().set(&EditorStateSnapshot::outputAspectRatio, OutputAspectRatio::square1x1);
     editor.model.commitEditorChange();
     editor.model.commitEditorChange();
     EXPECT_EQ(editor.model.document().undoStepCount(), 1U);
@@ -127,7 +127,7 @@ TEST(EditorViewModelPersistence, UndoAndRedoSurviveClosingAndReopening)
         editor.load(project.path());
         ASSERT_TRUE(editor.model.project().isLoaded);
         opened = editor.model.document().value(); // the slice over the whole recording
-        editor.model.setPlaybackRate(1.5F);
+        editor.model.document().set(&EditorStateSnapshot::playbackRate, 1.5F);
         editor.model.commitEditorChange();
         first = editor.model.document().value();
         editor.model.ensureDefaultSegment();
@@ -164,11 +164,11 @@ TEST(EditorViewModelPersistence, DocumentsOfOtherVersionsAndWithoutNewerKeysLoad
     open(editor, project);
     EditorViewModel& model = editor.model;
     ASSERT_TRUE(editor.alerts->shown.empty()) << log.lines()[0];
-    EXPECT_EQ(model.playbackRate(), 2.0F);
-    EXPECT_EQ(model.outputAspectRatio(), OutputAspectRatio::wide16x9);
+    EXPECT_EQ(model.document().value().playbackRate, 2.0F);
+    EXPECT_EQ(model.document().value().outputAspectRatio, OutputAspectRatio::wide16x9);
     ASSERT_EQ(model.videoSegments().size(), 1U);
-    EXPECT_EQ(model.keyboardSettings(), KeyboardSettings{});
-    EXPECT_FALSE(model.isMicrophoneMuted());
+    EXPECT_EQ(model.document().value().keyboardSettings, KeyboardSettings{});
+    EXPECT_FALSE(model.document().value().isMicrophoneMuted);
     // Without a stored history, the loaded edits are where it starts.
     EXPECT_EQ(model.document().committed(), model.document().shared());
     EXPECT_FALSE(model.document().canUndo());
@@ -220,7 +220,7 @@ TEST(EditorViewModelPersistence, AnUnreadableDocumentWithoutBackupStaysUntilTheN
     editor.model.saveEditorState(); // quitting
     EXPECT_EQ(project.readText("editor-state.json"), unreadable);
 
-    editor.model.setPlaybackRate(2.0F);
+    editor.model.document().set(&EditorStateSnapshot::playbackRate, 2.0F);
     editor.model.commitEditorChange();
     EXPECT_EQ(EditorProjectData::load(project / "editor-state.json").playbackRate, 2.0F);
 }
@@ -233,7 +233,7 @@ TEST(EditorViewModelPersistence, ADocumentThatIsNoFileInsideTheProjectIsNeitherR
     std::filesystem::create_symlink(elsewhere / "private.json", project / "editor-state.json");
     ProjectEditor editor;
     open(editor, project);
-    EXPECT_EQ(editor.model.playbackRate(), 1.0F);
+    EXPECT_EQ(editor.model.document().value().playbackRate, 1.0F);
     EXPECT_FALSE(std::filesystem::exists(project / "editor-state.json.bak"));
     ASSERT_EQ(editor.alerts->shown.size(), 1U);
     editor.model.commitEditorChange(); // the edit replaces the link, not the file it leads to
@@ -249,9 +249,9 @@ TEST(EditorViewModelPersistence, AFailedSaveIsToldOnceAndRetriedOnTheNextCommit)
     // A folder with content in the document's place: no file can be renamed over it.
     std::filesystem::create_directories(project / "editor-state.json" / "taken");
     const DebugLogCapture log;
-    editor.model.setPlaybackRate(2.0F);
+    editor.model.document().set(&EditorStateSnapshot::playbackRate, 2.0F);
     editor.model.commitEditorChange();
-    editor.model.setPlaybackRate(0.5F);
+    editor.model.document().set(&EditorStateSnapshot::playbackRate, 0.5F);
     editor.model.commitEditorChange();
     EXPECT_EQ(countLines(log, "[EditorViewModel] Failed to save editor state: "), 2U);
     ASSERT_EQ(editor.alerts->shown.size(), 1U);
@@ -303,9 +303,9 @@ TEST(EditorViewModelPersistence, EditsAreWrittenOnAThreadOfTheirOwnAndTheLastOne
     EditorViewModel model;
     openPlain(model);
     shown.clear();
-    model.setPlaybackRate(2.0F);
+    model.document().set(&EditorStateSnapshot::playbackRate, 2.0F);
     model.commitEditorChange();
-    model.setPlaybackRate(3.0F);
+    model.document().set(&EditorStateSnapshot::playbackRate, 3.0F);
     model.commitEditorChange();
     ASSERT_TRUE(spinUntil([&shown] { return !shown.empty(); }));
     model.saveEditorState(); // returns once the writes before it have ended
@@ -323,9 +323,9 @@ TEST(EditorViewModelPersistence, UndoStepsThatLeaveTheSlicesAloneShareThem)
     model.ensureDefaultSegment();
     model.splitSegment(5);
     model.commitEditorChange();
-    model.setPlaybackRate(2.0F);
+    model.document().set(&EditorStateSnapshot::playbackRate, 2.0F);
     model.commitEditorChange();
-    model.setOutputAspectRatio(OutputAspectRatio::square1x1);
+    model.document().set(&EditorStateSnapshot::outputAspectRatio, OutputAspectRatio::square1x1);
     model.commitEditorChange();
     const auto history = [&model] { return *model.document().stored(storedHistoryBytes).undoRedoData; };
     UndoRedoData steps = history();

@@ -32,8 +32,8 @@ TEST(EditorViewModelPlayback, AudioStateFollowsTheSliceUnderThePlayhead)
         s.microphoneVolume = 0.4F;
         s.hideCursor = true;
         editor.model.setVideoSegments({s});
-        editor.model.setPlaybackRate(1.5F);
-        editor.model.setIsMicrophoneMuted(c.globalMute);
+        editor.model.document().set(&EditorStateSnapshot::playbackRate, 1.5F);
+        editor.model.document().set(&EditorStateSnapshot::isMicrophoneMuted, c.globalMute);
         editor.model.setIsPlaying(true);
         editor.model.seek(c.playhead);
         // A seek applies the slice only when it differs from the last one applied.
@@ -136,7 +136,7 @@ TEST(EditorViewModelPlayback, DriftCheckReseeksCameraAndMicrophoneBeyondTheThres
     for (const Case& c : cases) {
         PlayingEditor editor;
         editor.model.setVideoSegments({slice(0, 30, c.speed)});
-        editor.model.setPlaybackRate(c.playbackRate);
+        editor.model.document().set(&EditorStateSnapshot::playbackRate, c.playbackRate);
         editor.cameraPlayer().ready = 30;
         editor.microphonePlayer().ready = 30;
         editor.model.play();

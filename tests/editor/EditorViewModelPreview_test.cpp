@@ -73,7 +73,7 @@ TEST(EditorViewModelPreview, MaxZoomLevelCountsEnabledFramesOnly)
     EXPECT_EQ(editor.model.maxZoomLevel(), 0.8);
     ZoomSettings off;
     off.isEnabled = false;
-    editor.model.setZoomSettings(off);
+    editor.model.document().set(&EditorStateSnapshot::zoomSettings, off);
     EXPECT_EQ(editor.model.maxZoomLevel(), 1.0);
     EXPECT_EQ(editor.model.currentZoomLevel(), 1.0);
 }
@@ -84,7 +84,7 @@ TEST(EditorViewModelPreview, ZoomPanOffsetKeepsThePointerInView)
     editor.setRecording(20);
     ZoomSettings instant;
     instant.animationDuration = 0;
-    editor.model.setZoomSettings(instant);
+    editor.model.document().set(&EditorStateSnapshot::zoomSettings, instant);
     editor.model.setZoomKeyframes({frame(0, 10, 2.0)});
     setPointerLog(editor.model, pointerLog({cursorEvent(0, 1920, 270)}));
     editor.model.updateCursorState(0);
@@ -124,7 +124,7 @@ TEST(EditorViewModelPreview, WithoutAPointerLogOrAreaEverythingIsNeutral)
         CursorSettings settings;
         settings.cursorSway = true;
         settings.clickBounce = !withEmptyArea;
-        editor.model.setCursorSettings(settings);
+        editor.model.document().set(&EditorStateSnapshot::cursorSettings, settings);
         EXPECT_EQ(editor.model.normalizedCursorPosition(), (Point{0.5, 0.5}));
         EXPECT_EQ(editor.model.cursorScale({800, 400}), 1.0);
         EXPECT_EQ(editor.model.cursorPointInView({800, 400}), (Point{0, 0}));
@@ -167,7 +167,7 @@ TEST(EditorViewModelPreview, PointerStandsStillBeforeTheKeptEnd)
     editor.model.setVideoSegments({slice(0, 10)});
     CursorSettings settings;
     settings.stopBeforeEnd = 2;
-    editor.model.setCursorSettings(settings);
+    editor.model.document().set(&EditorStateSnapshot::cursorSettings, settings);
     setPointerLog(editor.model, pointerLog({cursorEvent(0, 0, 0), cursorEvent(10, 1000, 0)}));
     editor.model.updateCursorState(9);
     EXPECT_DOUBLE_EQ(editor.model.cursorPosition().x, 800);
@@ -195,7 +195,7 @@ TEST(EditorViewModelPreview, AClickSoundsOnceDuringPlaybackAndAgainAfterASeek)
     CursorSettings settings;
     settings.clickSound = ClickSound::mxMaster;
     settings.clickSoundVolume = 0.6;
-    editor.model.setCursorSettings(settings);
+    editor.model.document().set(&EditorStateSnapshot::cursorSettings, settings);
     setPointerLog(editor.model, pointerLog({cursorEvent(10.0, 10, 20, CursorEventType::leftClickDown)}));
 
     editor.model.updateClickEffects(10.02); // paused: silent
@@ -243,7 +243,7 @@ TEST(EditorViewModelPreview, ClickSoundFailuresAreLoggedAndSilent)
         editor.sounds->opens = c.opens;
         CursorSettings settings;
         settings.clickSound = ClickSound::magicMouse;
-        editor.model.setCursorSettings(settings);
+        editor.model.document().set(&EditorStateSnapshot::cursorSettings, settings);
         const DebugLogCapture log;
         editor.model.playClickSound();
         EXPECT_EQ(log.lines(), std::vector<std::string>{c.line});
@@ -256,11 +256,11 @@ TEST(EditorViewModelPreview, ChoosingNoSoundUnloadsOnlyWhenAskedToLoad)
     Editor editor;
     CursorSettings settings;
     settings.clickSound = ClickSound::magicMouse;
-    editor.model.setCursorSettings(settings);
+    editor.model.document().set(&EditorStateSnapshot::cursorSettings, settings);
     editor.model.loadClickSound();
     ASSERT_TRUE(probe(editor.model).clickSoundPlayer());
     settings.clickSound = ClickSound::none;
-    editor.model.setCursorSettings(settings);
+    editor.model.document().set(&EditorStateSnapshot::cursorSettings, settings);
     editor.model.playClickSound();
     EXPECT_TRUE(probe(editor.model).clickSoundPlayer());
     editor.model.loadClickSound();
@@ -275,7 +275,7 @@ TEST(EditorViewModelPreview, StillTimeIsMeasuredOnTheContentAxis)
     CursorSettings settings;
     settings.hideWhenNotMoving = true;
     settings.hideDelay = 1.5;
-    editor.model.setCursorSettings(settings);
+    editor.model.document().set(&EditorStateSnapshot::cursorSettings, settings);
     setPointerLog(editor.model, pointerLog({cursorEvent(0, 0, 0), cursorEvent(9.8, 50, 50)}));
     struct Case {
         double recordingTime;
@@ -305,7 +305,7 @@ TEST(EditorViewModelPreview, SwayTiltsWithHorizontalSpeed)
         editor.setRecording(10);
         CursorSettings settings;
         settings.cursorSway = true;
-        editor.model.setCursorSettings(settings);
+        editor.model.document().set(&EditorStateSnapshot::cursorSettings, settings);
         setPointerLog(editor.model, pointerLog(moves));
         editor.model.setCurrentTime(1);
         const auto [tilt, scale] = editor.model.cursorSwayAndBounce();
@@ -320,7 +320,7 @@ TEST(EditorViewModelPreview, BounceShrinksThePointerAfterAClick)
     editor.setRecording(10);
     CursorSettings settings;
     settings.clickBounce = true;
-    editor.model.setCursorSettings(settings);
+    editor.model.document().set(&EditorStateSnapshot::cursorSettings, settings);
     setPointerLog(editor.model, pointerLog({cursorEvent(1, 0, 0, CursorEventType::leftClickDown)}));
     editor.model.setCurrentTime(1.1);
     EXPECT_NEAR(editor.model.cursorSwayAndBounce().second, 0.75, 1e-9);
@@ -331,11 +331,11 @@ TEST(EditorViewModelPreview, FaceTrackingRunsOnceAndOnlyWithACameraRecording)
     Editor editor;
     CameraSettings follow;
     follow.followsFace = true;
-    editor.model.setCameraSettings(follow);
+    editor.model.document().set(&EditorStateSnapshot::cameraSettings, follow);
     EXPECT_FALSE(editor.model.faceTrackTask()); // no camera recording yet
 
     editor.useCameraRecording();
-    editor.model.setCameraSettings(follow);
+    editor.model.document().set(&EditorStateSnapshot::cameraSettings, follow);
     EXPECT_TRUE(editor.model.isFindingFace());
     ASSERT_TRUE(editor.model.faceTrackTask());
     EXPECT_EQ(editor.model.facePosition(0.5), std::nullopt); // still running
@@ -348,9 +348,9 @@ TEST(EditorViewModelPreview, FaceTrackingRunsOnceAndOnlyWithACameraRecording)
 
     CameraSettings off = follow;
     off.followsFace = false;
-    editor.model.setCameraSettings(off);
+    editor.model.document().set(&EditorStateSnapshot::cameraSettings, off);
     EXPECT_EQ(editor.model.facePosition(0.5), std::nullopt);
-    editor.model.setCameraSettings(follow);
+    editor.model.document().set(&EditorStateSnapshot::cameraSettings, follow);
     editor.waitForFaceTracking();
     EXPECT_EQ(editor.faces->detectorsMade.load(), 1);
 }
@@ -362,7 +362,7 @@ TEST(EditorViewModelPreview, ClosingTheEditorStopsFaceTrackingAndWaitsForIt)
     editor->faces->delayMilliseconds = 20;
     CameraSettings follow;
     follow.followsFace = true;
-    editor->model.setCameraSettings(follow);
+    editor->model.document().set(&EditorStateSnapshot::cameraSettings, follow);
     const std::weak_ptr<FaceTrackTask> task = editor->model.faceTrackTask();
     ASSERT_FALSE(task.expired());
     for (int i = 0; i < 30000 && editor->faces->pictures.load() == 0; ++i) { // slow under load
@@ -385,7 +385,7 @@ TEST(EditorViewModelPreview, AFaceTrackArrivingAfterTheViewModelIsGoneIsDropped)
     editor->useCameraRecording();
     CameraSettings follow;
     follow.followsFace = true;
-    editor->model.setCameraSettings(follow);
+    editor->model.document().set(&EditorStateSnapshot::cameraSettings, follow);
     // The export still holds the task, so closing the editor leaves it alone.
     const std::shared_ptr<FaceTrackTask> task = editor->model.faceTrackTask();
     EXPECT_TRUE(task->value().has_value());

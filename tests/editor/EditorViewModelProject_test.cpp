@@ -590,8 +590,8 @@ TEST(EditorViewModelProject, EveryFileIsReadAndDecodedAwayFromTheMainThread)
         EXPECT_TRUE(editor.model.project().cursorData);
         EXPECT_TRUE(editor.model.project().hasKeyboardData);
         EXPECT_TRUE(editor.model.project().metadata);
-        EXPECT_EQ(editor.model.playbackRate(), c.backedUp ? 1.0F : 2.0F);
-        EXPECT_EQ(editor.model.outputAspectRatio(),
+        EXPECT_EQ(editor.model.document().value().playbackRate, c.backedUp ? 1.0F : 2.0F);
+        EXPECT_EQ(editor.model.document().value().outputAspectRatio,
                   c.backedUp ? OutputAspectRatio::automatic : OutputAspectRatio::square1x1);
         EXPECT_EQ(editor.alerts->shown.size(), c.backedUp ? 1U : 0U);
     }

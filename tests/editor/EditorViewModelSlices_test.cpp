@@ -154,7 +154,7 @@ TEST(EditorViewModelSlices, PropertiesChangeInPlaceAndReapplyTheAudioState)
     ThreeSlices editor;
     editor.model.setCurrentTime(5);
     editor.model.setIsPlaying(true);
-    editor.model.setPlaybackRate(1.5F);
+    editor.model.document().set(&EditorStateSnapshot::playbackRate, 1.5F);
     struct Case {
         const char* name;
         std::function<void(EditorViewModel&, const Uuid&)> edit;

@@ -17,16 +17,16 @@ TEST(EditorViewModelState, StartsEmptyAndUnloadedWithDefaultRecords)
     EXPECT_FALSE(model.project().isLoaded);
     EXPECT_TRUE(model.videoSegments().empty());
     EXPECT_TRUE(model.zoomKeyframes().empty());
-    EXPECT_EQ(model.playbackRate(), 1.0F);
+    EXPECT_EQ(model.document().value().playbackRate, 1.0F);
     EXPECT_EQ(model.selectedSidebarPanel(), SidebarPanel::background);
     EXPECT_EQ(model.previousSidebarPanel(), SidebarPanel::background);
-    EXPECT_EQ(model.cursorSettings(), CursorSettings{});
-    EXPECT_EQ(model.cameraSettings(), CameraSettings{});
-    EXPECT_EQ(model.animationSettings(), AnimationSettings{});
-    EXPECT_EQ(model.zoomSettings(), ZoomSettings{});
-    EXPECT_EQ(model.keyboardSettings(), KeyboardSettings{});
-    EXPECT_EQ(model.backgroundSettings(), BackgroundSettings{});
-    EXPECT_EQ(model.outputAspectRatio(), OutputAspectRatio::automatic);
+    EXPECT_EQ(model.document().value().cursorSettings, CursorSettings{});
+    EXPECT_EQ(model.document().value().cameraSettings, CameraSettings{});
+    EXPECT_EQ(model.document().value().animationSettings, AnimationSettings{});
+    EXPECT_EQ(model.document().value().zoomSettings, ZoomSettings{});
+    EXPECT_EQ(model.document().value().keyboardSettings, KeyboardSettings{});
+    EXPECT_EQ(model.document().value().backgroundSettings, BackgroundSettings{});
+    EXPECT_EQ(model.document().value().outputAspectRatio, OutputAspectRatio::automatic);
     EXPECT_EQ(model.cursorType(), CursorType::arrow);
     EXPECT_EQ(model.project().displayScaleFactor, 1.0);
     EXPECT_FALSE(model.faceTrackTask());
@@ -123,7 +123,7 @@ TEST(EditorViewModelState, EveryPointerRefreshAnnouncesTheClickEffects)
     // Not drawn: an empty list stays as it is, unannounced.
     CursorSettings hidden;
     hidden.isVisible = false;
-    editor.model.setCursorSettings(hidden);
+    editor.model.document().set(&EditorStateSnapshot::cursorSettings, hidden);
     editor.forget();
     editor.model.updateClickEffects(1.0);
     EXPECT_EQ(editor.count(Field::activeClickEffects), 0);
@@ -140,14 +140,14 @@ TEST(EditorViewModelState, FollowingAFaceRaisesASmallCropZoom)
         CameraSettings camera;
         camera.followsFace = true;
         camera.cropZoom = c.cropZoom;
-        editor.model.setCameraSettings(camera);
-        EXPECT_EQ(editor.model.cameraSettings().cropZoom, c.expected) << c.cropZoom;
+        editor.model.document().set(&EditorStateSnapshot::cameraSettings, camera);
+        EXPECT_EQ(editor.model.document().value().cameraSettings.cropZoom, c.expected) << c.cropZoom;
     }
     Editor notFollowing;
     CameraSettings camera;
     camera.cropZoom = 1.2;
-    notFollowing.model.setCameraSettings(camera);
-    EXPECT_EQ(notFollowing.model.cameraSettings().cropZoom, 1.2);
+    notFollowing.model.document().set(&EditorStateSnapshot::cameraSettings, camera);
+    EXPECT_EQ(notFollowing.model.document().value().cameraSettings.cropZoom, 1.2);
 }
 
 TEST(EditorViewModelState, AspectDimensions)
@@ -169,7 +169,7 @@ TEST(EditorViewModelState, AspectDimensions)
     };
     for (const Case& c : cases) {
         Editor editor;
-        editor.model.setOutputAspectRatio(c.ratio);
+        editor.model.document().set(&EditorStateSnapshot::outputAspectRatio, c.ratio);
         editProject(editor.model, [&c](LoadedProject& project) { project.videoSize = c.video; });
         EXPECT_EQ(editor.model.aspectDimensions(), c.expected) << static_cast<int>(c.ratio);
     }

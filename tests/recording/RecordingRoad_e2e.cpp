@@ -257,7 +257,7 @@ TEST(RecordingRoad, TenSecondsWithAPauseMakeACompleteProject)
     // within a frame of where the recording had it, and the tone within a frame of the flash.
     // The test microphone hears the very same tone as the system audio, and mixed the two
     // copies can cancel out: the microphone is muted, so the export carries the system audio.
-    editor.setIsMicrophoneMuted(true);
+    editor.document().set(&EditorStateSnapshot::isMicrophoneMuted, true);
     const std::filesystem::path movie = folder / "road.mp4";
     ASSERT_TRUE(exportProject(editor, analytics, movie).succeeded());
     const double exportSeconds = videoSeconds(movie);

@@ -122,7 +122,13 @@ PlaybackBar::PlaybackBar(EditorViewModel& viewModel, QWidget* parent) : QWidget(
         }
     });
 
-    const auto changed = [this](EditorViewModel::Field) { refresh(); };
+    const auto changed = [this] { refresh(); };
+    // The speed is the document's.
+    connect(&viewModel_.document(), &ProjectDocument::changed, this, [this](DocumentParts parts) {
+        if (parts.has(DocumentPart::audio)) {
+            refresh();
+        }
+    });
     connect(&viewModel_, &EditorViewModel::playbackChanged, this, changed);
     connect(&viewModel_, &EditorViewModel::playheadChanged, this, changed);
     connect(&viewModel_, &EditorViewModel::slicesChanged, this, changed);

@@ -33,7 +33,7 @@ PlaybackBarState playbackBarState(const EditorViewModel& viewModel, const TimeRu
         timelineRuler.playheadLabel(outputTimeForKeptTime(viewModel.videoSegments(), viewModel.currentKeptTime()));
     state.totalTime = formatPlayheadTime(duration);
     state.isPlaying = viewModel.isPlaying();
-    state.speedLabel = playbackSpeedLabel(viewModel.playbackRate());
+    state.speedLabel = playbackSpeedLabel(viewModel.document().value().playbackRate);
     state.sliceMode = viewModel.isSliceModeEnabled();
     state.sliceTooltip = state.sliceMode ? "Disable slice mode" : "Enable slice mode";
     state.zoomEnabled = duration > 2;
@@ -48,8 +48,8 @@ PlaybackBarState playbackBarState(const EditorViewModel& viewModel, const TimeRu
 
 void cyclePlaybackSpeed(EditorViewModel& viewModel)
 {
-    viewModel.setPlaybackRate(nextPlaybackSpeed(viewModel.playbackRate()));
-    viewModel.applyAudioState();
+    ProjectDocument& document = viewModel.document();
+    document.set(&EditorStateSnapshot::playbackRate, nextPlaybackSpeed(document.value().playbackRate));
     viewModel.commitEditorChange();
 }
 

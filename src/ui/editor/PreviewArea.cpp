@@ -53,8 +53,8 @@ PreviewArea::PreviewArea(EditorViewModel& viewModel, QWidget* parent) : QWidget(
             placeCanvas(true); // the recording's size may have changed the frame's shape
         }
     });
-    connect(&viewModel_, &EditorViewModel::lookChanged, this, [this](EditorViewModel::Field field) {
-        if (field == EditorViewModel::Field::outputAspectRatio) {
+    connect(&viewModel_.document(), &ProjectDocument::changed, this, [this](DocumentParts parts) {
+        if (parts.has(DocumentPart::aspect)) {
             placeCanvas(true);
         }
     });

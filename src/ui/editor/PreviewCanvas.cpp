@@ -20,16 +20,22 @@ PreviewCanvas::PreviewCanvas(EditorViewModel& viewModel, QWidget* parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
-    // Every edit that shapes the frame reads the project again; the playhead and the
-    // pictures only need a repaint, which the next step finds.
-    const auto edited = [this](EditorViewModel::Field) {
+    // Every edit that shapes the frame reads the project again, and so does what the view
+    // model finds (the recording's facts, the face); the playhead and the pictures only
+    // need a repaint, which the next step finds. The microphone and the speed draw nothing.
+    const auto edited = [this] {
         renderer_.projectChanged();
         update();
     };
-    connect(&viewModel_, &EditorViewModel::projectChanged, this, edited);
-    connect(&viewModel_, &EditorViewModel::slicesChanged, this, edited);
-    connect(&viewModel_, &EditorViewModel::zoomChanged, this, edited);
-    connect(&viewModel_, &EditorViewModel::lookChanged, this, edited);
+    connect(&viewModel_.document(), &ProjectDocument::changed, this, [edited](DocumentParts parts) {
+        if (parts.meets(DocumentPart::look | DocumentPart::slices | DocumentPart::zoom | DocumentPart::aspect)) {
+            edited();
+        }
+    });
+    for (const auto group : {&EditorViewModel::projectChanged, &EditorViewModel::slicesChanged,
+                             &EditorViewModel::zoomChanged, &EditorViewModel::lookChanged}) {
+        connect(&viewModel_, group, this, edited);
+    }
     connect(&viewModel_, &EditorViewModel::picturesChanged, this, &PreviewCanvas::pictureArrived);
     ImageFileCache& pictures = editorPictures(viewModel_);
     renderer_.usePictures(pictures);
@@ -110,7 +116,7 @@ void PreviewCanvas::paintEvent(QPaintEvent*)
 
 bool PreviewCanvas::isCameraShown() const
 {
-    return viewModel_.project().hasCameraRecording && !viewModel_.cameraSettings().isHidden;
+    return viewModel_.project().hasCameraRecording && !viewModel_.document().value().cameraSettings.isHidden;
 }
 
 std::optional<QRectF> PreviewCanvas::restingCameraBubble() const
@@ -118,7 +124,8 @@ std::optional<QRectF> PreviewCanvas::restingCameraBubble() const
     if (!isCameraShown()) {
         return std::nullopt;
     }
-    return cameraBubbleRect(viewModel_.cameraSettings(), viewModel_.backgroundSettings().shadow, QSizeF(size()));
+    const EditorStateSnapshot& edits = viewModel_.document().value();
+    return cameraBubbleRect(edits.cameraSettings, edits.backgroundSettings.shadow, QSizeF(size()));
 }
 
 std::optional<QRectF> PreviewCanvas::cameraBubble() const
@@ -155,7 +162,8 @@ void PreviewCanvas::paintCameraHighlight(QPainter& painter) const
     // The bubble itself is the export's drawing; pointing at it or dragging it only rings
     // it in the accent colour.
     const CameraBubbleLayout layout =
-        cameraBubbleLayout(viewModel_.cameraSettings(), viewModel_.backgroundSettings().shadow, QSizeF(size()));
+        cameraBubbleLayout(viewModel_.document().value().cameraSettings,
+                           viewModel_.document().value().backgroundSettings.shadow, QSizeF(size()));
     QPainterPath outline;
     outline.addRoundedRect(*bubble, layout.cornerRadius, layout.cornerRadius);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -179,7 +187,8 @@ void PreviewCanvas::mouseMoveEvent(QMouseEvent* event)
             // The bubble follows the pointer, past the margins too, until it is let go.
             if (const std::optional<QRectF> bubble = cameraBubble()) {
                 renderer_.setCameraSettings(cameraSettingsAt(
-                    viewModel_.cameraSettings(), cameraPositionFor(bubble->center(), bubble->size(), QSizeF(size()))));
+                    viewModel_.document().value().cameraSettings,
+                    cameraPositionFor(bubble->center(), bubble->size(), QSizeF(size()))));
             }
             update();
         }
@@ -204,7 +213,8 @@ void PreviewCanvas::mouseReleaseEvent(QMouseEvent* event)
     }
     setCursor(cameraHovered_ ? Qt::OpenHandCursor : Qt::ArrowCursor);
     const QPointF position = droppedCameraPosition(released->centre, bubble->size(), QSizeF(size()));
-    viewModel_.setCameraSettings(cameraSettingsAt(viewModel_.cameraSettings(), position));
+    ProjectDocument& document = viewModel_.document();
+    document.set(&EditorStateSnapshot::cameraSettings, cameraSettingsAt(document.value().cameraSettings, position));
     // One drag, one undo step, on disk at once.
     viewModel_.commitEditorChange();
     renderer_.projectChanged();

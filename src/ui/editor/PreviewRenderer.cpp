@@ -36,7 +36,7 @@ double playingRate(const EditorViewModel& viewModel)
         return 0;
     }
     const std::optional<VideoSegment> slice = viewModel.segmentAtCurrentTime();
-    return (slice ? speedMultiplier(slice->speed) : 1.0F) * viewModel.playbackRate();
+    return (slice ? speedMultiplier(slice->speed) : 1.0F) * viewModel.document().value().playbackRate;
 }
 
 // Where a picture of `area` of the recording (empty: all of it), drawn into `drawn`, is
@@ -112,7 +112,7 @@ bool PreviewRenderer::awaitsPictures() const
     if (pictures_ == nullptr) {
         return false;
     }
-    const BackgroundSettings& background = viewModel_.backgroundSettings();
+    const BackgroundSettings& background = viewModel_.document().value().backgroundSettings;
     std::optional<std::string> file;
     if (background.backgroundType == BackgroundType::wallpaper) {
         if (const auto wallpaper = compositor_.backgroundRenderer.wallpaperFile(background.selectedWallpaper)) {

@@ -78,7 +78,7 @@ TEST_F(CameraPreview, DragPastAnEdgeStoresTheClampedPlaceAsOneStep)
     EXPECT_GT(canvas.cameraBubble()->left(), 640) << "unclamped while dragging";
     mouse(canvas, QEvent::MouseButtonRelease, QPointF(2000, 1500));
 
-    CameraSettings settings = model.cameraSettings();
+    CameraSettings settings = model.document().value().cameraSettings;
     EXPECT_EQ(settings.customPositionX, 1.0);
     EXPECT_EQ(settings.customPositionY, 1.0);
     EXPECT_EQ(settings.position, CameraPosition::custom);
@@ -90,35 +90,35 @@ TEST_F(CameraPreview, DragPastAnEdgeStoresTheClampedPlaceAsOneStep)
 
     // Past the top-left one.
     drag(canvas, dropped.center(), QPointF(-900, -700));
-    settings = model.cameraSettings();
+    settings = model.document().value().cameraSettings;
     EXPECT_EQ(settings.customPositionX, 0.0);
     EXPECT_EQ(settings.customPositionY, 0.0);
     EXPECT_EQ(model.document().undoStepCount(), steps + 2);
 
     model.undo();
-    EXPECT_EQ(model.cameraSettings().customPositionX, 1.0) << "undo restores the previous place in one step";
+    EXPECT_EQ(model.document().value().cameraSettings.customPositionX, 1.0) << "undo restores the previous place in one step";
 }
 
 TEST_F(CameraPreview, AClickWithoutMovingOpensTheCameraSettings)
 {
     const QPointF centre = canvas.cameraBubble()->center();
-    const CameraSettings before = model.cameraSettings();
+    const CameraSettings before = model.document().value().cameraSettings;
     mouse(canvas, QEvent::MouseButtonPress, centre);
     mouse(canvas, QEvent::MouseMove, centre + QPointF(5, 5));
     mouse(canvas, QEvent::MouseButtonRelease, centre + QPointF(5, 5));
     EXPECT_EQ(model.selectedSidebarPanel(), SidebarPanel::camera);
-    EXPECT_EQ(model.cameraSettings(), before);
+    EXPECT_EQ(model.document().value().cameraSettings, before);
 }
 
 TEST_F(CameraPreview, BubbleInThePreviewIsTheBubbleOfTheExportFrame)
 {
-    CameraSettings settings = model.cameraSettings();
+    CameraSettings settings = model.document().value().cameraSettings;
     settings.shape = CameraShape::square;
     settings.roundness = 50;
     settings.customPositionX = 0.3;
     settings.customPositionY = 0.6;
     settings.position = CameraPosition::custom;
-    model.setCameraSettings(settings);
+    model.document().set(&EditorStateSnapshot::cameraSettings, settings);
     model.seek(1.0);
     ASSERT_TRUE(spinUntil([&] { return std::abs(model.screenPicture().time - 1.0) < 1e-6; }));
     ASSERT_TRUE(spinUntil([&] { return std::abs(model.cameraPicture().time - 1.0) < 1e-6; }));

@@ -98,16 +98,16 @@ TEST(EditorPlayback, PlaysPausesCyclesSpeedAndUndoesThroughTheWindow)
 
     // The speed button cycles, one undo step per click.
     ASSERT_TRUE(clickAt(bar->speedButton()));
-    ASSERT_TRUE(waitUntil([&] { return model.playbackRate() == 2.0F; }, generous));
+    ASSERT_TRUE(waitUntil([&] { return model.document().value().playbackRate == 2.0F; }, generous));
     ASSERT_TRUE(clickAt(bar->speedButton()));
-    ASSERT_TRUE(waitUntil([&] { return model.playbackRate() == 4.0F; }, generous));
+    ASSERT_TRUE(waitUntil([&] { return model.document().value().playbackRate == 4.0F; }, generous));
     EXPECT_EQ(bar->state().speedLabel, "4x");
 
     editor->setFocus();
     ASSERT_TRUE(xdotool({"key", "ctrl+z"}));
-    ASSERT_TRUE(waitUntil([&] { return model.playbackRate() == 2.0F; }, generous));
+    ASSERT_TRUE(waitUntil([&] { return model.document().value().playbackRate == 2.0F; }, generous));
     ASSERT_TRUE(xdotool({"key", "ctrl+shift+z"}));
-    ASSERT_TRUE(waitUntil([&] { return model.playbackRate() == 4.0F; }, generous));
+    ASSERT_TRUE(waitUntil([&] { return model.document().value().playbackRate == 4.0F; }, generous));
     EXPECT_EQ(bar->state().speedLabel, "4x");
 
     // Playing at 4x moves the playhead four seconds per second of the clock's time.

@@ -99,7 +99,7 @@ TEST(PlaybackBarModel, SpeedClickIsOneUndoStepAndReachesThePlayersOnlyWhilePlayi
     const std::shared_ptr<FakePlayer> player = editor.media->made.front(); // the screen's
 
     cyclePlaybackSpeed(editor.model);
-    EXPECT_EQ(editor.model.playbackRate(), 2.0F);
+    EXPECT_EQ(editor.model.document().value().playbackRate, 2.0F);
     EXPECT_EQ(player->currentRate, 0.0F) << "paused players keep their rate";
     EXPECT_NE(folder.readText("editor-state.json").find("\"playbackRate\": 2"), std::string::npos);
 
@@ -109,9 +109,9 @@ TEST(PlaybackBarModel, SpeedClickIsOneUndoStepAndReachesThePlayersOnlyWhilePlayi
     EXPECT_EQ(player->currentRate, 4.0F);
 
     editor.model.undo();
-    EXPECT_EQ(editor.model.playbackRate(), 2.0F);
+    EXPECT_EQ(editor.model.document().value().playbackRate, 2.0F);
     editor.model.undo();
-    EXPECT_EQ(editor.model.playbackRate(), 1.0F);
+    EXPECT_EQ(editor.model.document().value().playbackRate, 1.0F);
     EXPECT_FALSE(editor.model.document().undo()) << "two clicks, two steps";
 }
 

@@ -87,7 +87,7 @@ void writeProject(const TempDir& folder)
 
 void applyEdits(EditorViewModel& model)
 {
-    BackgroundSettings background = model.backgroundSettings();
+    BackgroundSettings background = model.document().value().backgroundSettings;
     background.backgroundType = BackgroundType::wallpaper;
     background.selectedWallpaper = BuiltInWallpaper::all().front().id;
     background.padding = 10;
@@ -95,22 +95,22 @@ void applyEdits(EditorViewModel& model)
     background.shadow.intensity = 60;
     background.shadow.blur = 40;
     background.shadow.isDirectional = true;
-    model.setBackgroundSettings(background);
+    model.document().set(&EditorStateSnapshot::backgroundSettings, background);
 
-    CursorSettings pointer = model.cursorSettings();
+    CursorSettings pointer = model.document().value().cursorSettings;
     pointer.isVisible = true;
     pointer.hideWhenNotMoving = false;
     pointer.clickEffect = ClickEffectStyle::circle;
     pointer.size = 1.5;
-    model.setCursorSettings(pointer);
+    model.document().set(&EditorStateSnapshot::cursorSettings, pointer);
 
-    KeyboardSettings keys = model.keyboardSettings();
+    KeyboardSettings keys = model.document().value().keyboardSettings;
     keys.showShortcuts = true;
-    model.setKeyboardSettings(keys);
+    model.document().set(&EditorStateSnapshot::keyboardSettings, keys);
 
-    ZoomSettings zoom = model.zoomSettings();
+    ZoomSettings zoom = model.document().value().zoomSettings;
     zoom.isEnabled = true;
-    model.setZoomSettings(zoom);
+    model.document().set(&EditorStateSnapshot::zoomSettings, zoom);
     model.setZoomKeyframes({testing::zoomFrame(1.0, 5.0, 2.0)});
 }
 

@@ -22,9 +22,9 @@ TEST(PreviewPictureRequests, AnEasingZoomAsksForFewSizesEachHoldingAllTheFrameSh
 {
     OpenedProject project;
     EditorViewModel& model = *project.viewModel;
-    ZoomSettings zoom = model.zoomSettings();
+    ZoomSettings zoom = model.document().value().zoomSettings;
     zoom.isEnabled = true;
-    model.setZoomSettings(zoom);
+    model.document().set(&EditorStateSnapshot::zoomSettings, zoom);
     model.setZoomKeyframes({testing::zoomFrame(0.5, 1.5, 2.0)});
     // Smaller than the recording, so that a picture for the zoomed frame is larger than one for
     // the whole frame.
@@ -47,9 +47,9 @@ TEST(PreviewPictureRequests, AnEasingZoomAsksForFewSizesEachHoldingAllTheFrameSh
         const char* name;
     };
     for (const Style& style : {Style{ScreenAnimationStyle::focused, "focused"}, Style{ScreenAnimationStyle::smooth, "smooth"}}) {
-        AnimationSettings animation = model.animationSettings();
+        AnimationSettings animation = model.document().value().animationSettings;
         animation.screenAnimationStyle = style.style;
-        model.setAnimationSettings(animation);
+        model.document().set(&EditorStateSnapshot::animationSettings, animation);
         double clock = 0;
         PreviewRenderer renderer(model, [&clock] { return clock; });
         // In order: the frame at rest before the zoom, the zoom easing in, and easing out of it.

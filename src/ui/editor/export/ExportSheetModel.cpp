@@ -54,7 +54,8 @@ ExportSheetProject ExportSheetProject::of(const EditorViewModel& viewModel)
     project.sourceBitrate = opened.sourceVideoBitrate;
     const Size aspect = viewModel.aspectDimensions();
     project.aspectRatio = aspect.height > 0 ? aspect.width / aspect.height : 16.0 / 9.0;
-    project.hasAudio = opened.hasSystemAudio || (opened.hasMicrophoneRecording && !viewModel.isMicrophoneMuted());
+    project.hasAudio =
+        opened.hasSystemAudio || (opened.hasMicrophoneRecording && !viewModel.document().value().isMicrophoneMuted);
     project.maxZoomLevel = viewModel.maxZoomLevel();
     return project;
 }

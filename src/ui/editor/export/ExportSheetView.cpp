@@ -193,7 +193,7 @@ ExportSheetView::ExportSheetView(EditorViewModel& viewModel, ExportSheetServices
     });
     connect(&session_, &ExportSession::finished, this, &QObject::deleteLater);
     // The estimates follow the edits that change the output's length, size or sound.
-    const auto edited = [this](EditorViewModel::Field) {
+    const auto edited = [this] {
         ++edits_;
         refreshEstimates();
     };
@@ -201,11 +201,8 @@ ExportSheetView::ExportSheetView(EditorViewModel& viewModel, ExportSheetServices
     gifSampleDelay_.setSingleShot(true);
     gifSampleDelay_.setInterval(300);
     connect(&gifSampleDelay_, &QTimer::timeout, this, &ExportSheetView::startGifSample);
+    connect(&viewModel.document(), &ProjectDocument::changed, this, edited);
     connect(&viewModel, &EditorViewModel::projectChanged, this, edited);
-    connect(&viewModel, &EditorViewModel::slicesChanged, this, edited);
-    connect(&viewModel, &EditorViewModel::zoomChanged, this, edited);
-    connect(&viewModel, &EditorViewModel::lookChanged, this, edited);
-    connect(&viewModel, &EditorViewModel::playbackChanged, this, edited);
     connect(&viewModel, &QObject::destroyed, &session_, &ExportSession::projectGone);
 
     refreshForm();

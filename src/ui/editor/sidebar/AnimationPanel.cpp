@@ -28,7 +28,7 @@ ChoiceRow styleRow(Style chosen, Style AnimationSettings::*field, std::string_vi
 
 std::vector<PanelItem> animationPanel(const EditorViewModel& model)
 {
-    const AnimationSettings& settings = model.animationSettings();
+    const AnimationSettings& settings = model.document().value().animationSettings;
     return {
         text("Screen animation style", TextLook::sectionTitle, 0),
         item(styleRow(settings.screenAnimationStyle, &AnimationSettings::screenAnimationStyle,
@@ -70,6 +70,25 @@ std::vector<PanelItem> panelItems(SidebarPanel panel, const EditorViewModel& mod
         return zoomFramePanel(model);
     case SidebarPanel::segment:
         return slicePanel(model);
+    }
+    return {};
+}
+
+DocumentParts panelParts(SidebarPanel panel)
+{
+    switch (panel) {
+    case SidebarPanel::cursor:
+    case SidebarPanel::camera:
+    case SidebarPanel::background:
+    case SidebarPanel::animation:
+    case SidebarPanel::keyboard:
+        return DocumentPart::look;
+    case SidebarPanel::microphone:
+        return DocumentPart::audio;
+    case SidebarPanel::zoom:
+        return DocumentPart::zoom;
+    case SidebarPanel::segment:
+        return DocumentPart::slices;
     }
     return {};
 }

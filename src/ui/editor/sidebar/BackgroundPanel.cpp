@@ -134,7 +134,7 @@ void chooseImage(SidebarEditing& editing, std::optional<std::string> path)
 
 std::vector<PanelItem> backgroundPanel(const EditorViewModel& model, const PanelState& state)
 {
-    const BackgroundSettings& settings = model.backgroundSettings();
+    const BackgroundSettings& settings = model.document().value().backgroundSettings;
     std::vector<PanelItem> items{title("Background"), item(typeRow(settings))};
     switch (settings.backgroundType) {
     case BackgroundType::wallpaper:
@@ -170,7 +170,7 @@ std::vector<PanelItem> backgroundPanel(const EditorViewModel& model, const Panel
                              0,
                              maximum,
                              reset,
-                             [field](const EditorViewModel& m) { return m.backgroundSettings().shadow.*field; },
+                             [field](const EditorViewModel& m) { return readRecord(m, backgroundRecord).shadow.*field; },
                              [field](EditorViewModel& m, double v) {
                                  editRecord(m, backgroundRecord, [&](BackgroundSettings& s) { s.shadow.*field = v; });
                              },
@@ -181,7 +181,7 @@ std::vector<PanelItem> backgroundPanel(const EditorViewModel& model, const Panel
     if (state.showAdvanced) {
         items.push_back(item(ToggleControl{"Directional shadow",
                                            [](const EditorViewModel& m) {
-                                               return m.backgroundSettings().shadow.isDirectional;
+                                               return readRecord(m, backgroundRecord).shadow.isDirectional;
                                            },
                                            [](EditorViewModel& m, bool on) {
                                                editRecord(m, backgroundRecord, [&](BackgroundSettings& s) {

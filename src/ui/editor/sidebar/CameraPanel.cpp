@@ -57,7 +57,7 @@ std::vector<PanelItem> cameraPanel(const EditorViewModel& model)
         items.push_back(text("No camera recording in this project", TextLook::message));
         return items;
     }
-    const CameraSettings& settings = model.cameraSettings();
+    const CameraSettings& settings = model.document().value().cameraSettings;
     items.push_back(item(toggle("Hide Camera", cameraRecord, &CameraSettings::isHidden, [](bool hidden) {
         return std::optional(usage(std::string(AnalyticsEvent::cameraVisibilityToggled), "is_hidden",
                                    signalValue(hidden)));
@@ -69,7 +69,7 @@ std::vector<PanelItem> cameraPanel(const EditorViewModel& model)
                        10,
                        100,
                        std::nullopt,
-                       [](const EditorViewModel& m) { return cameraSizeToSlider(m.cameraSettings().size); },
+                       [](const EditorViewModel& m) { return cameraSizeToSlider(readRecord(m, cameraRecord).size); },
                        [](EditorViewModel& m, double shown) {
                            editRecord(m, cameraRecord, [&](CameraSettings& s) { s.size = sliderToCameraSize(shown); });
                        },

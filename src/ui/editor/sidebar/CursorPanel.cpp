@@ -43,7 +43,7 @@ ChoiceRow optionRow(std::string heading, Option chosen, Option CursorSettings::*
 
 std::vector<PanelItem> cursorPanel(const EditorViewModel& model)
 {
-    const CursorSettings& settings = model.cursorSettings();
+    const CursorSettings& settings = model.document().value().cursorSettings;
     std::vector<PanelItem> items{title("Cursor"), item(toggle("Show Cursor", cursorRecord, &CursorSettings::isVisible))};
     if (!settings.isVisible) {
         return items;

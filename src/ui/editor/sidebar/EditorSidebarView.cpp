@@ -24,18 +24,11 @@ namespace {
 
 using Field = EditorViewModel::Field;
 
-// The fields some panel shows; a change of any other field leaves the panels alone.
-bool isShownByPanels(Field field)
+// The view model's own state that some panel shows: the selection, what the project holds
+// and the face the camera follows. The edits reach the panels from the document.
+bool isViewStateShownByPanels(Field field)
 {
     switch (field) {
-    case Field::cursorSettings:
-    case Field::cameraSettings:
-    case Field::backgroundSettings:
-    case Field::animationSettings:
-    case Field::keyboardSettings:
-    case Field::isMicrophoneMuted:
-    case Field::videoSegments:
-    case Field::zoomKeyframes:
     case Field::selectedSegmentId:
     case Field::selectedZoomKeyframeId:
     case Field::project:
@@ -143,12 +136,18 @@ EditorSidebarView::EditorSidebarView(EditorViewModel& model, SidebarServices ser
     areaLayout->addWidget(card_);
     row->addWidget(area, 1);
 
-    // The sidebar draws the slices, zoom frames, look, sidebar state, what the project holds
-    // and the microphone switch; the playhead's tick and the pictures never reach it.
+    // The open panel is redrawn by the edits of the parts it draws from, and by the sidebar
+    // state, the selection and what the project holds; the playhead's tick and the pictures
+    // never reach it.
+    connect(&model_.document(), &ProjectDocument::changed, this, [this](DocumentParts parts) {
+        if (panel_ != nullptr && parts.meets(panelParts(panel_->panel()))) {
+            panel_->refresh();
+        }
+    });
     const auto follow = [this](Field field) { fieldChanged(field); };
     for (auto group : {&EditorViewModel::projectChanged, &EditorViewModel::slicesChanged,
                        &EditorViewModel::zoomChanged, &EditorViewModel::lookChanged,
-                       &EditorViewModel::sidebarChanged, &EditorViewModel::playbackChanged}) {
+                       &EditorViewModel::sidebarChanged}) {
         connect(&model_, group, this, follow);
     }
     refreshIcons();
@@ -178,7 +177,7 @@ void EditorSidebarView::fieldChanged(Field field)
     if (field == Field::project) {
         refreshIcons();
     }
-    if (panel_ != nullptr && isShownByPanels(field)) {
+    if (panel_ != nullptr && isViewStateShownByPanels(field)) {
         panel_->refresh();
     }
 }
@@ -241,7 +240,7 @@ void EditorSidebarView::showPanel()
 
 void EditorSidebarView::previewClickSound()
 {
-    const CursorSettings& settings = model_.cursorSettings();
+    const CursorSettings& settings = model_.document().value().cursorSettings;
     const std::optional<std::string_view> name = clickSoundResourceName(settings.clickSound);
     if (!name || !services_.sounds) {
         return;

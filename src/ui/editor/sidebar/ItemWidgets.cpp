@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -267,13 +268,9 @@ public:
         column->addWidget(below_);
 
         connect(slider_, &QSlider::sliderPressed, this, [this] { gesture_.press(); });
-        connect(slider_, &QSlider::valueChanged, this, [this](int position) {
-            if (showing_) {
-                return;
-            }
-            const SliderControl control = control_;
-            context_.editing->slide(control, valueAt(position), gesture_.commitsValue());
-        });
+        // Only the user's moves write (keys, the wheel, the groove, a drag): they trigger an
+        // action, which the value shown from the document does not.
+        connect(slider_, &QAbstractSlider::actionTriggered, this, [this] { write(slider_->sliderPosition()); });
         connect(slider_, &QSlider::sliderReleased, this, [this] {
             if (gesture_.release()) {
                 context_.editing->endSlide();
@@ -291,9 +288,7 @@ public:
         const double value = control_.read(context_.editing->model());
         title_->setText(QString::fromStdString(control_.title));
         title_->setVisible(!control_.title.empty());
-        const QString text = QString::fromStdString(control_.text(value));
-        value_->setText(text);
-        below_->setText(text);
+        showText(value);
         value_->setVisible(!control_.textBelow);
         below_->setVisible(control_.textBelow);
         if (control_.textBelow) {
@@ -306,15 +301,30 @@ public:
         slider_->setObjectName(slider_->accessibleName());
         reset_->setObjectName(slider_->accessibleName() + " Reset");
         if (!slider_->isSliderDown()) {
-            showing_ = true;
             slider_->setValue(positionOf(value));
-            showing_ = false;
         }
     }
 
     bool isBusy() const override { return gesture_.isPressed(); }
 
 private:
+    // Writes the value at `position` as this slider's own edit and shows it.
+    void write(int position)
+    {
+        const SliderControl control = control_;
+        const double value = std::clamp(valueAt(position), control.minimum, control.maximum);
+        {
+            const SidebarEditing::Writing writing(*context_.editing, this);
+            context_.editing->slide(control, value, gesture_.commitsValue());
+        }
+        showText(value);
+    }
+    void showText(double value)
+    {
+        const QString text = QString::fromStdString(control_.text(value));
+        value_->setText(text);
+        below_->setText(text);
+    }
     double valueAt(int position) const
     {
         return control_.minimum + (control_.maximum - control_.minimum) * position / sliderSteps;
@@ -332,7 +342,6 @@ private:
     ItemContext context_;
     SliderControl control_;
     SliderGesture gesture_;
-    bool showing_ = false;
     QLabel* title_;
     QLabel* value_;
     QLabel* below_;

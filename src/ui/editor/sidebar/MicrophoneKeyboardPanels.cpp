@@ -13,11 +13,9 @@ std::vector<PanelItem> microphonePanel(const EditorViewModel& model)
         return items;
     }
     items.push_back(item(ToggleControl{"Mute Microphone",
-                                       [](const EditorViewModel& m) { return m.isMicrophoneMuted(); },
+                                       [](const EditorViewModel& m) { return m.document().value().isMicrophoneMuted; },
                                        [](EditorViewModel& m, bool muted) {
-                                           m.setIsMicrophoneMuted(muted);
-                                           // The player follows before the edit is committed.
-                                           m.applyAudioState();
+                                           m.document().set(&EditorStateSnapshot::isMicrophoneMuted, muted);
                                        }}));
     return items;
 }
@@ -33,11 +31,11 @@ std::vector<PanelItem> keyboardPanel(const EditorViewModel& model)
         return std::optional(usage(std::string(AnalyticsEvent::keyboardShortcutsToggled), "enabled", signalValue(on)));
     })));
     items.push_back(text("Show pressed shortcut labels in the video.", TextLook::note, 4));
-    if (!model.keyboardSettings().showShortcuts) {
+    if (!model.document().value().keyboardSettings.showShortcuts) {
         return items;
     }
     items.push_back(item(SliderControl{"Shortcut labels size", 50, 200, 100,
-                                       [](const EditorViewModel& m) { return m.keyboardSettings().labelScale * 100; },
+                                       [](const EditorViewModel& m) { return readRecord(m, keyboardRecord).labelScale * 100; },
                                        [](EditorViewModel& m, double shown) {
                                            editRecord(m, keyboardRecord,
                                                       [&](KeyboardSettings& s) { s.labelScale = shown / 100; });

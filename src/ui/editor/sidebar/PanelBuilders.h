@@ -10,30 +10,27 @@
 
 namespace tavren::panels {
 
+// A settings record of the edit document.
 template <typename Record>
-struct RecordBinding {
-    const Record& (EditorViewModel::*get)() const;
-    void (EditorViewModel::*set)(Record);
-};
+using RecordBinding = Record EditorStateSnapshot::*;
 
-inline constexpr RecordBinding<CursorSettings> cursorRecord{&EditorViewModel::cursorSettings,
-                                                            &EditorViewModel::setCursorSettings};
-inline constexpr RecordBinding<CameraSettings> cameraRecord{&EditorViewModel::cameraSettings,
-                                                            &EditorViewModel::setCameraSettings};
-inline constexpr RecordBinding<KeyboardSettings> keyboardRecord{&EditorViewModel::keyboardSettings,
-                                                                &EditorViewModel::setKeyboardSettings};
-inline constexpr RecordBinding<BackgroundSettings> backgroundRecord{&EditorViewModel::backgroundSettings,
-                                                                    &EditorViewModel::setBackgroundSettings};
-inline constexpr RecordBinding<AnimationSettings> animationRecord{&EditorViewModel::animationSettings,
-                                                                  &EditorViewModel::setAnimationSettings};
+inline constexpr RecordBinding<CursorSettings> cursorRecord = &EditorStateSnapshot::cursorSettings;
+inline constexpr RecordBinding<CameraSettings> cameraRecord = &EditorStateSnapshot::cameraSettings;
+inline constexpr RecordBinding<KeyboardSettings> keyboardRecord = &EditorStateSnapshot::keyboardSettings;
+inline constexpr RecordBinding<BackgroundSettings> backgroundRecord = &EditorStateSnapshot::backgroundSettings;
+inline constexpr RecordBinding<AnimationSettings> animationRecord = &EditorStateSnapshot::animationSettings;
 
-// Changes the record in a copy and stores it through the view model's setter.
+template <typename Record>
+const Record& readRecord(const EditorViewModel& model, RecordBinding<Record> record)
+{
+    return model.document().value().*record;
+}
+
+// Changes the record in the document as one edit.
 template <typename Record, typename Edit>
 void editRecord(EditorViewModel& model, RecordBinding<Record> record, Edit edit)
 {
-    Record copy = (model.*record.get)();
-    edit(copy);
-    (model.*record.set)(std::move(copy));
+    model.document().edit([&](EditorStateSnapshot& value) { edit(value.*record); });
 }
 
 template <typename Record>
@@ -41,7 +38,7 @@ ToggleControl toggle(std::string title, RecordBinding<Record> record, bool Recor
                      std::function<std::optional<UsageSignal>(bool)> signal = [](bool) { return std::nullopt; })
 {
     return ToggleControl{
-        std::move(title), [record, field](const EditorViewModel& m) { return (m.*record.get)().*field; },
+        std::move(title), [record, field](const EditorViewModel& m) { return readRecord(m, record).*field; },
         [record, field](EditorViewModel& m, bool on) { editRecord(m, record, [&](Record& r) { r.*field = on; }); },
         std::move(signal)};
 }
@@ -54,7 +51,7 @@ SliderControl slider(std::string title, RecordBinding<Record> record, double Rec
                          minimum,
                          maximum,
                          reset,
-                         [record, field](const EditorViewModel& m) { return (m.*record.get)().*field; },
+                         [record, field](const EditorViewModel& m) { return readRecord(m, record).*field; },
                          [record, field](EditorViewModel& m, double v) {
                              editRecord(m, record, [&](Record& r) { r.*field = v; });
                          },

@@ -153,6 +153,9 @@ struct PanelState {
 
 // The items of one panel for the view model as it is now.
 std::vector<PanelItem> panelItems(SidebarPanel panel, const EditorViewModel& model, const PanelState& state);
+// The parts of the edit document the panel's items are made from: a change of any other
+// part leaves the panel as it is.
+DocumentParts panelParts(SidebarPanel panel);
 
 // The panels one by one (each in its own file).
 std::vector<PanelItem> cursorPanel(const EditorViewModel& model);

@@ -52,9 +52,12 @@ void PanelView::refresh()
     for (const auto& entry : shown_) {
         oldKeys.push_back(entry.first);
     }
+    const void* writer = context_.editing->writer();
     if (oldKeys == keys) {
         for (std::size_t i = 0; i < items.size(); ++i) {
-            shown_[i].second->show(items[i]);
+            if (shown_[i].second != writer) {
+                shown_[i].second->show(items[i]);
+            }
         }
         return;
     }
@@ -68,7 +71,9 @@ void PanelView::refresh()
         if (const auto found = previous.find(keys[i]); found != previous.end()) {
             widget = found->second;
             previous.erase(found);
-            widget->show(items[i]);
+            if (widget != writer) {
+                widget->show(items[i]);
+            }
         } else {
             widget = makeItemWidget(items[i], context_, this);
         }

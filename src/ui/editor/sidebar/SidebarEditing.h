@@ -35,6 +35,25 @@ public:
 
     EditorViewModel& model() { return model_; }
 
+    // The control whose gesture is being written, while it is written: the panel redraws the
+    // other items from the edit and leaves that one as the user put it, so that a control is
+    // never handed back the value it just wrote.
+    const void* writer() const { return writer_; }
+    class Writing {
+    public:
+        Writing(SidebarEditing& editing, const void* writer)
+            : editing_(editing), outer_(std::exchange(editing.writer_, writer))
+        {
+        }
+        ~Writing() { editing_.writer_ = outer_; }
+        Writing(const Writing&) = delete;
+        Writing& operator=(const Writing&) = delete;
+
+    private:
+        SidebarEditing& editing_;
+        const void* outer_;
+    };
+
     void commit() { model_.commitEditorChange(); }
     void send(const std::optional<UsageSignal>& signal);
 
@@ -57,6 +76,7 @@ public:
 private:
     EditorViewModel& model_;
     AnalyticsClient& analytics_;
+    const void* writer_ = nullptr;
 };
 
 } // namespace tavren

@@ -40,6 +40,8 @@ EditorTimelineView::EditorTimelineView(EditorViewModel& viewModel, QWidget* pare
                              &EditorViewModel::playheadChanged}) {
         connect(&viewModel_, group, this, &EditorTimelineView::viewModelChanged);
     }
+    connect(&viewModel_.document(), &ProjectDocument::changed, this,
+            [this](DocumentParts parts) { repaintFor(TimelineRepaint::scopeFor(parts)); });
     connect(&controller_, &TimelineController::changed, this, &EditorTimelineView::repaintEverything);
     connect(&controller_, &TimelineController::pointerChanged, this, &EditorTimelineView::showPointer);
     bobTimer_.setInterval(bobIntervalMs);

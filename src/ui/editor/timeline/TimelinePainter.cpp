@@ -247,7 +247,7 @@ private:
             }
             const VideoSegment& slice = sorted_[i];
             paintBar(painter_, rect, sliceCornerRadius, srgb(0.65, 0.5, 0.2), srgb(0.55, 0.4, 0.15));
-            if (!model_.isMicrophoneMuted() && !slice.microphoneMuted && slice.microphoneVolume > 0) {
+            if (!model_.document().value().isMicrophoneMuted && !slice.microphoneMuted && slice.microphoneVolume > 0) {
                 paintWaveform(rect, slice, spans[i]);
             }
             if (selected == slice.id && !model_.isSliceModeEnabled()) {

@@ -16,13 +16,18 @@ TimelineRepaint::Scope TimelineRepaint::scopeFor(EditorViewModel::Field field)
     case Field::selectedZoomKeyframeId:
     case Field::isSliceModeEnabled:
     case Field::audioWaveformSamples:
-    case Field::isMicrophoneMuted:
     case Field::timelineVisibleSeconds:
     case Field::project:
         return Scope::everything;
     default:
         return Scope::nothing;
     }
+}
+
+TimelineRepaint::Scope TimelineRepaint::scopeFor(DocumentParts parts)
+{
+    return parts.meets(DocumentPart::slices | DocumentPart::zoom | DocumentPart::audio) ? Scope::everything
+                                                                                      : Scope::nothing;
 }
 
 QRegion TimelineRepaint::change(Scope scope, const QRegion& playheads, QSize size)

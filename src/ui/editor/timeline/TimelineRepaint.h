@@ -19,6 +19,9 @@ public:
     enum class Scope { nothing, playheads, everything };
 
     static Scope scopeFor(EditorViewModel::Field field);
+    // An edit of the document's parts: the slices, the zoom frames and the microphone switch
+    // are drawn in the lanes; the look and the output's shape are not.
+    static Scope scopeFor(DocumentParts parts);
 
     // A change of `scope` after which the playheads cover `playheads`: the area of a view
     // of `size` to paint again.

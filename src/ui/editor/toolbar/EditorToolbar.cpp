@@ -259,7 +259,7 @@ void EditorToolbar::setViewModel(EditorViewModel* viewModel)
 void EditorToolbar::refreshAspectRatio()
 {
     const AspectRatioButtonFace face =
-        aspectRatioButtonFace(viewModel_ ? std::optional(viewModel_->outputAspectRatio()) : std::nullopt);
+        aspectRatioButtonFace(viewModel_ ? std::optional(viewModel_->document().value().outputAspectRatio) : std::nullopt);
     aspect_->setSymbol(face.symbol);
     aspect_->setText(QString::fromStdString(face.label));
     aspect_->updateGeometry();
@@ -323,7 +323,8 @@ void EditorToolbar::showAspectRatioList()
         popover_->close();
         return;
     }
-    popover_ = new AspectRatioPopover(viewModel_ ? std::optional(viewModel_->outputAspectRatio()) : std::nullopt,
+    popover_ = new AspectRatioPopover(viewModel_ ? std::optional(viewModel_->document().value().outputAspectRatio)
+                                                 : std::nullopt,
                                       aspect_);
     connect(popover_, &AspectRatioPopover::chosen, this, &EditorToolbar::selectAspectRatio);
     connect(popover_, &AspectRatioPopover::closed, this, [this] {
@@ -346,7 +347,7 @@ void EditorToolbar::selectAspectRatio(OutputAspectRatio ratio)
     if (!viewModel_) {
         return;
     }
-    viewModel_->setOutputAspectRatio(ratio);
+    viewModel_->document().set(&EditorStateSnapshot::outputAspectRatio, ratio);
     // One undo step for a real change; the same ratio again records nothing but saves.
     viewModel_->commitEditorChange();
     AnalyticsClient& analytics = services_.analytics ? *services_.analytics : AnalyticsClient::shared();

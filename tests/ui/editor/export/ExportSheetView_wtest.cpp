@@ -124,7 +124,7 @@ TEST_F(SheetTest, FormShowsStoresAndKeepsEveryChoicePerFormat)
     EXPECT_TRUE(spinUntil([&] { return sheet->width() == 760; })) << sheet->width();
 
     // The aspect ratio of the project shapes the pixel line.
-    project.viewModel->setOutputAspectRatio(OutputAspectRatio::vertical9x16);
+    project.viewModel->document().set(&EditorStateSnapshot::outputAspectRatio, OutputAspectRatio::vertical9x16);
     EXPECT_EQ(sheet->pixelLine()->text(), QString::fromUtf8("1080px \u00D7 1920px"));
 
     sheet->reject(); // Escape on the form

@@ -1,11 +1,13 @@
 #include "SidebarFixtures.h"
 
+#include "ui/editor/PreviewCanvas.h"
 #include "ui/editor/sidebar/ColourRowWidget.h"
 #include "ui/editor/sidebar/EditorSidebarView.h"
 #include "ui/editor/sidebar/PanelView.h"
 #include "ui/editor/sidebar/SidebarLook.h"
 #include "platform/WorkerPool.h"
 #include "rendering/ImageFileCache.h"
+#include "support/SpinUntil.h"
 #include "support/ThreadCount.h"
 
 #include <QAbstractButton>
@@ -128,11 +130,11 @@ TEST(EditorSidebarView, PanelsFollowUndoWithoutSignals)
     auto* hide = sidebar.view.panelView()->findChild<QAbstractButton*>("Hide Camera");
     ASSERT_NE(hide, nullptr);
     clickWidget(hide);
-    EXPECT_TRUE(sidebar.model.cameraSettings().isHidden);
+    EXPECT_TRUE(sidebar.model.document().value().cameraSettings.isHidden);
     EXPECT_TRUE(hide->isChecked());
     EXPECT_EQ(sidebar.analytics.sent.size(), 1U);
     sidebar.model.undo();
-    EXPECT_FALSE(sidebar.model.cameraSettings().isHidden);
+    EXPECT_FALSE(sidebar.model.document().value().cameraSettings.isHidden);
     hide = sidebar.view.panelView()->findChild<QAbstractButton*>("Hide Camera");
     EXPECT_FALSE(hide->isChecked());
     sidebar.model.redo();
@@ -160,7 +162,7 @@ TEST(EditorSidebarView, HexTextCommitsWhenTheEntryEnds)
     field->selectAll();
     typeText(field, "#ff0000");
     EXPECT_EQ(field->text(), "#FF0000");
-    EXPECT_EQ(sidebar.model.cursorSettings().clickEffectColor, "#FF0000");
+    EXPECT_EQ(sidebar.model.document().value().cursorSettings.clickEffectColor, "#FF0000");
     EXPECT_EQ(sidebar.undoSteps(), 0U);
     // The focus leaving ends the entry, as Return does.
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
@@ -171,7 +173,7 @@ TEST(EditorSidebarView, HexTextCommitsWhenTheEntryEnds)
     field->selectAll();
     typeText(field, "zz");
     pressReturn(field);
-    EXPECT_EQ(sidebar.model.cursorSettings().clickEffectColor, "#FF0000");
+    EXPECT_EQ(sidebar.model.document().value().cursorSettings.clickEffectColor, "#FF0000");
     EXPECT_EQ(field->text(), "#FF0000");
     EXPECT_EQ(sidebar.undoSteps(), 1U);
 }
@@ -182,7 +184,7 @@ TEST(EditorSidebarView, ComponentFieldsCommitEachNumber)
     BackgroundSettings settings;
     settings.backgroundType = BackgroundType::color;
     settings.solidColor = "#102030";
-    sidebar.model.setBackgroundSettings(settings);
+    sidebar.model.document().set(&EditorStateSnapshot::backgroundSettings, settings);
     sidebar.model.commitEditorChange();
     const std::size_t before = sidebar.undoSteps();
     auto* picker = sidebar.view.panelView()->findChild<ColourPickerWidget*>("Background Color 1");
@@ -199,7 +201,7 @@ TEST(EditorSidebarView, ComponentFieldsCommitEachNumber)
     green->selectAll();
     typeText(green, "255");
     pressReturn(green);
-    EXPECT_EQ(sidebar.model.backgroundSettings().solidColor, "#10FF30");
+    EXPECT_EQ(sidebar.model.document().value().backgroundSettings.solidColor, "#10FF30");
     EXPECT_EQ(sidebar.undoSteps(), before + 1);
 
     // A drag on the square: live colours, one step at the release.
@@ -207,7 +209,7 @@ TEST(EditorSidebarView, ComponentFieldsCommitEachNumber)
     sendMouse(picker->popup(), QEvent::MouseButtonPress, square.topRight() + QPoint(-1, 0));
     sendMouse(picker->popup(), QEvent::MouseMove, square.center());
     sendMouse(picker->popup(), QEvent::MouseMove, square.bottomLeft() + QPoint(0, 40));
-    EXPECT_EQ(sidebar.model.backgroundSettings().solidColor, "#000000");
+    EXPECT_EQ(sidebar.model.document().value().backgroundSettings.solidColor, "#000000");
     EXPECT_EQ(sidebar.undoSteps(), before + 1);
     sendMouse(picker->popup(), QEvent::MouseButtonRelease, square.bottomLeft() + QPoint(0, 40));
     EXPECT_EQ(sidebar.undoSteps(), before + 2);
@@ -267,7 +269,7 @@ TEST(EditorSidebarView, BackgroundKindsShowTheirOwnTiles)
     EXPECT_EQ(sidebar.button("macos-5"), nullptr);
     ASSERT_NE(sidebar.button("Ocean"), nullptr);
     clickWidget(sidebar.button("Ocean"));
-    EXPECT_EQ(sidebar.model.backgroundSettings().customGradientColors, (std::vector<std::string>{"#0077B6", "#90E0EF"}));
+    EXPECT_EQ(sidebar.model.document().value().backgroundSettings.customGradientColors, (std::vector<std::string>{"#0077B6", "#90E0EF"}));
     clickWidget(sidebar.button("Wallpaper"));
     EXPECT_EQ(sidebar.button("Ocean"), nullptr);
     ASSERT_NE(sidebar.button("macos-5"), nullptr);
@@ -330,7 +332,7 @@ TEST(EditorSidebarView, APanelOpensWithItsRowsInPlace)
         if (c.background) {
             BackgroundSettings settings;
             settings.backgroundType = *c.background;
-            sidebar.model.setBackgroundSettings(settings);
+            sidebar.model.document().set(&EditorStateSnapshot::backgroundSettings, settings);
         }
         sidebar.model.setSelectedSidebarPanel(SidebarPanel::keyboard);
         QCoreApplication::processEvents();
@@ -360,10 +362,10 @@ TEST(EditorSidebarView, EveryControlStaysInsideTheCardAndEveryChoiceShows)
     sidebar.view.resize(sidebarlook::sidebarWidth, 560); // short: the long panels scroll
     CursorSettings cursor;
     cursor.hideWhenNotMoving = true;
-    sidebar.model.setCursorSettings(cursor);
+    sidebar.model.document().set(&EditorStateSnapshot::cursorSettings, cursor);
     KeyboardSettings keyboard;
     keyboard.showShortcuts = true;
-    sidebar.model.setKeyboardSettings(keyboard);
+    sidebar.model.document().set(&EditorStateSnapshot::keyboardSettings, keyboard);
     for (const SidebarPanel panel : {SidebarPanel::background, SidebarPanel::cursor, SidebarPanel::camera,
                                      SidebarPanel::animation, SidebarPanel::keyboard, SidebarPanel::segment,
                                      SidebarPanel::zoom}) {
@@ -416,18 +418,74 @@ TEST(EditorSidebarView, PictureChosenAndRemoved)
     clickWidget(sidebar.button("Image"));
     // A cancelled dialog changes nothing.
     clickWidget(sidebar.button("Browse..."));
-    EXPECT_EQ(sidebar.model.backgroundSettings().customImagePath, std::nullopt);
+    EXPECT_EQ(sidebar.model.document().value().backgroundSettings.customImagePath, std::nullopt);
     EXPECT_EQ(sidebar.button("Remove image"), nullptr);
     const std::size_t before = sidebar.undoSteps();
     sidebar.chosenFile = file.string();
     clickWidget(sidebar.button("Browse..."));
-    EXPECT_EQ(sidebar.model.backgroundSettings().customImagePath, file.string());
+    EXPECT_EQ(sidebar.model.document().value().backgroundSettings.customImagePath, file.string());
     EXPECT_EQ(sidebar.undoSteps(), before + 1);
     ASSERT_NE(sidebar.button("Remove image"), nullptr);
     clickWidget(sidebar.button("Remove image"));
-    EXPECT_EQ(sidebar.model.backgroundSettings().customImagePath, std::nullopt);
+    EXPECT_EQ(sidebar.model.document().value().backgroundSettings.customImagePath, std::nullopt);
     EXPECT_EQ(sidebar.undoSteps(), before + 2);
     EXPECT_TRUE(sidebar.analytics.sent.size() == 1U); // the kind change only
+}
+
+// Counts the paints a widget receives.
+class PaintCount final : public QObject {
+public:
+    explicit PaintCount(QWidget& widget) { widget.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+// A step of the padding slider, as its arrow key makes it, is one edit of the document,
+// announced once and drawn once by the preview. The slider keeps the place the user gave
+// it, and a value that comes back from the history moves it without being written again.
+TEST(EditorSidebarView, APaddingStepIsOneEditOneAnnouncementOnePreviewPaint)
+{
+    SidebarWidget sidebar;
+    ProjectDocument& document = sidebar.model.document();
+    PreviewCanvas preview(sidebar.model);
+    PaintCount paints(preview);
+    preview.resize(320, 180);
+    preview.show();
+    ASSERT_TRUE(spinUntil([&] { return paints.count > 0; }));
+    QCoreApplication::processEvents();
+
+    auto* padding = sidebar.view.panelView()->findChild<QSlider*>("Padding");
+    ASSERT_NE(padding, nullptr);
+    std::vector<DocumentParts> announced;
+    QObject::connect(&document, &ProjectDocument::changed, [&](DocumentParts parts) { announced.push_back(parts); });
+    const ProjectDocument::Value before = document.shared();
+    const std::size_t steps = sidebar.undoSteps();
+    const int position = padding->value();
+    paints.count = 0;
+
+    padding->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(announced, std::vector<DocumentParts>{DocumentPart::look});
+    EXPECT_GT(document.value().backgroundSettings.padding, before->backgroundSettings.padding);
+    EXPECT_EQ(sidebar.undoSteps(), steps + 1) << "a step that is no drag is a finished edit";
+    EXPECT_EQ(padding->value(), position + 1);
+    ASSERT_TRUE(spinUntil([&] { return paints.count > 0; }));
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(paints.count, 1);
+
+    announced.clear();
+    sidebar.model.undo();
+    EXPECT_EQ(announced, std::vector<DocumentParts>{DocumentPart::look}) << "the undo only";
+    EXPECT_EQ(padding->value(), position);
+    EXPECT_EQ(document.value().backgroundSettings.padding, before->backgroundSettings.padding);
+    EXPECT_TRUE(document.canRedo()) << "showing the undone value wrote nothing";
 }
 
 } // namespace

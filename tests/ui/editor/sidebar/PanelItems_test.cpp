@@ -57,13 +57,13 @@ TEST(SidebarPanels, SliderRangesResetsAndTexts)
         CursorSettings cursor;
         cursor.clickSound = ClickSound::mxMaster;
         cursor.hideWhenNotMoving = true;
-        editor.model.setCursorSettings(cursor);
+        editor.model.document().set(&EditorStateSnapshot::cursorSettings, cursor);
         CameraSettings camera;
         camera.cropZoom = 1.05;
-        editor.model.setCameraSettings(camera);
+        editor.model.document().set(&EditorStateSnapshot::cameraSettings, camera);
         KeyboardSettings keyboard;
         keyboard.showShortcuts = true;
-        editor.model.setKeyboardSettings(keyboard);
+        editor.model.document().set(&EditorStateSnapshot::keyboardSettings, keyboard);
         editor.model.selectSegment(editor.model.videoSegments()[0].id);
         if (c.panel == SidebarPanel::zoom) {
             editor.model.selectZoomKeyframe(editor.model.zoomKeyframes()[0].id);
@@ -88,12 +88,12 @@ TEST(SidebarPanels, SliderWritesReachTheirFields)
         findItem<SliderControl>(itemsOf(editor.model, panel, PanelState{true}), title).write(editor.model, value);
     };
     write(SidebarPanel::camera, "Size", 40);
-    EXPECT_DOUBLE_EQ(editor.model.cameraSettings().size, 312.5);
+    EXPECT_DOUBLE_EQ(editor.model.document().value().cameraSettings.size, 312.5);
     findItem<ToggleControl>(itemsOf(editor.model, SidebarPanel::keyboard), "Show shortcuts").write(editor.model, true);
     write(SidebarPanel::keyboard, "Shortcut labels size", 125);
-    EXPECT_DOUBLE_EQ(editor.model.keyboardSettings().labelScale, 1.25);
+    EXPECT_DOUBLE_EQ(editor.model.document().value().keyboardSettings.labelScale, 1.25);
     write(SidebarPanel::background, "Shadow Angle", 200);
-    EXPECT_DOUBLE_EQ(editor.model.backgroundSettings().shadow.angle, 200);
+    EXPECT_DOUBLE_EQ(editor.model.document().value().backgroundSettings.shadow.angle, 200);
     editor.model.selectSegment(editor.model.videoSegments()[1].id);
     write(SidebarPanel::segment, "Microphone Volume", 40);
     EXPECT_FLOAT_EQ(editor.model.videoSegments()[1].microphoneVolume, 0.4F);
@@ -125,7 +125,7 @@ TEST(SidebarPanels, WhatEachPanelShows)
          [](EditorViewModel& m) {
              CursorSettings s;
              s.isVisible = false;
-             m.setCursorSettings(s);
+             m.document().set(&EditorStateSnapshot::cursorSettings, s);
          },
          {"Cursor", "Show Cursor"}},
         {"cursor defaults", SidebarPanel::cursor, none,
@@ -142,7 +142,7 @@ TEST(SidebarPanels, WhatEachPanelShows)
              CameraSettings s;
              s.followsFace = true;
              s.cropZoom = 2;
-             m.setCameraSettings(s);
+             m.document().set(&EditorStateSnapshot::cameraSettings, s);
              m.setFaceTrack(std::nullopt);
              m.setIsFindingFace(false);
          },
@@ -170,7 +170,7 @@ TEST(SidebarPanels, WhatEachPanelShows)
          [](EditorViewModel& m) {
              BackgroundSettings s;
              s.backgroundType = BackgroundType::color;
-             m.setBackgroundSettings(s);
+             m.document().set(&EditorStateSnapshot::backgroundSettings, s);
          },
          {"Background", "", "Background Color", "—", "Padding", "Rounded corners", "—", "Shadow",
           "Advanced shadow settings"}},
@@ -179,7 +179,7 @@ TEST(SidebarPanels, WhatEachPanelShows)
              BackgroundSettings s;
              s.backgroundType = BackgroundType::image;
              s.customImagePath = "/nowhere.png";
-             m.setBackgroundSettings(s);
+             m.document().set(&EditorStateSnapshot::backgroundSettings, s);
          },
          {"Background", "", "Custom Image", "image", "Browse...", "Remove image", "—", "Background blur", "—",
           "Padding", "Rounded corners", "—", "Shadow", "Advanced shadow settings", "Directional shadow",
@@ -232,7 +232,7 @@ TEST(SidebarPanels, Tiles)
     CameraSettings camera;
     camera.customPositionX = 0.2;
     camera.customPositionY = 0.7;
-    editor.model.setCameraSettings(camera);
+    editor.model.document().set(&EditorStateSnapshot::cameraSettings, camera);
     EXPECT_EQ(findItem<TextItem>(itemsOf(editor.model, SidebarPanel::camera), "Position").badge, "Custom");
     for (const Choice& corner : findChoice(editor.model, SidebarPanel::camera, "Top Left").first.choices) {
         EXPECT_FALSE(corner.selected) << corner.title;
@@ -280,7 +280,7 @@ TEST(SidebarPanels, GradientPickersWithShortLists)
     BackgroundSettings settings;
     settings.backgroundType = BackgroundType::gradient;
     settings.customGradientColors = {"#123456"};
-    editor.model.setBackgroundSettings(settings);
+    editor.model.document().set(&EditorStateSnapshot::backgroundSettings, settings);
     const ColourRow row = findItem<ColourRow>(itemsOf(editor.model, SidebarPanel::background), "Background Gradient");
     ASSERT_EQ(row.pickers.size(), 2U);
     EXPECT_TRUE(row.pickers[0].writable);
@@ -288,13 +288,13 @@ TEST(SidebarPanels, GradientPickersWithShortLists)
     EXPECT_EQ(row.pickers[1].colour, (Color{1, 1, 0}));
     editor.editing.pickColour(row.pickers[1], Color{0, 0, 1});
     editor.editing.pickColour(row.pickers[0], Color{0, 1, 0});
-    EXPECT_EQ(editor.model.backgroundSettings().customGradientColors, std::vector<std::string>{"#00FF00"});
-    EXPECT_EQ(editor.model.backgroundSettings().gradientPreset, GradientPreset::sunset);
+    EXPECT_EQ(editor.model.document().value().backgroundSettings.customGradientColors, std::vector<std::string>{"#00FF00"});
+    EXPECT_EQ(editor.model.document().value().backgroundSettings.gradientPreset, GradientPreset::sunset);
 
     // Text that holds no colour: the swatch shows the default, the picker starts from black.
     settings.backgroundType = BackgroundType::color;
     settings.solidColor = "zz";
-    editor.model.setBackgroundSettings(settings);
+    editor.model.document().set(&EditorStateSnapshot::backgroundSettings, settings);
     const ColourControl solid =
         findItem<ColourRow>(itemsOf(editor.model, SidebarPanel::background), "Background Color").pickers[0];
     EXPECT_EQ(solid.colour, (Color{0, 0, 0}));

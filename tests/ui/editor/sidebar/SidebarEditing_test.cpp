@@ -47,8 +47,8 @@ TEST(SidebarEditing, UndoStepsAndSignalsOfEachControl)
         // step; pressed until it gives another, the presses leave one step in all.
         {"random wallpaper", none,
          [](SidebarEditor& e) {
-             const std::string before = e.model.backgroundSettings().selectedWallpaper;
-             for (int i = 0; i < 1000 && e.model.backgroundSettings().selectedWallpaper == before; ++i) {
+             const std::string before = e.model.document().value().backgroundSettings.selectedWallpaper;
+             for (int i = 0; i < 1000 && e.model.document().value().backgroundSettings.selectedWallpaper == before; ++i) {
                  press(e, SidebarPanel::background, "Pick random wallpaper");
              }
          },
@@ -58,9 +58,9 @@ TEST(SidebarEditing, UndoStepsAndSignalsOfEachControl)
         {"remove image",
          [](SidebarEditor& e) {
              tap(e, SidebarPanel::background, "Image");
-             BackgroundSettings s = e.model.backgroundSettings();
+             BackgroundSettings s = e.model.document().value().backgroundSettings;
              s.customImagePath = "/tmp/picture.png";
-             e.model.setBackgroundSettings(s);
+             e.model.document().set(&EditorStateSnapshot::backgroundSettings, s);
              e.model.commitEditorChange();
              e.forget();
          },
@@ -90,7 +90,7 @@ TEST(SidebarEditing, UndoStepsAndSignalsOfEachControl)
              CameraSettings s;
              s.customPositionX = 0.1;
              s.customPositionY = 0.2;
-             e.model.setCameraSettings(s);
+             e.model.document().set(&EditorStateSnapshot::cameraSettings, s);
              e.model.commitEditorChange();
          },
          [](SidebarEditor& e) { tap(e, SidebarPanel::camera, "Bottom Right"); }, 1,
@@ -148,7 +148,7 @@ TEST(SidebarEditing, ASliderDragIsOneUndoStep)
     gesture.press();
     for (double value = 0; value <= 20; value += 0.5) {
         editor.editing.slide(padding, value, gesture.commitsValue());
-        EXPECT_DOUBLE_EQ(editor.model.backgroundSettings().padding, value);
+        EXPECT_DOUBLE_EQ(editor.model.document().value().backgroundSettings.padding, value);
     }
     EXPECT_EQ(editor.undoSteps(), 0U);
     ASSERT_TRUE(gesture.release());
@@ -159,22 +159,22 @@ TEST(SidebarEditing, ASliderDragIsOneUndoStep)
 
     // A key step is a finished edit by itself; values stay within the range.
     editor.editing.slide(padding, 99, gesture.commitsValue());
-    EXPECT_EQ(editor.model.backgroundSettings().padding, 35);
+    EXPECT_EQ(editor.model.document().value().backgroundSettings.padding, 35);
     EXPECT_EQ(editor.undoSteps(), 2U);
 
     // Reset: one more step, then none when already at the reset value.
     editor.editing.reset(padding);
-    EXPECT_EQ(editor.model.backgroundSettings().padding, 0);
+    EXPECT_EQ(editor.model.document().value().backgroundSettings.padding, 0);
     EXPECT_EQ(editor.undoSteps(), 3U);
     editor.editing.reset(padding);
     EXPECT_EQ(editor.undoSteps(), 3U);
 
     editor.model.undo();
-    EXPECT_EQ(editor.model.backgroundSettings().padding, 35);
+    EXPECT_EQ(editor.model.document().value().backgroundSettings.padding, 35);
     editor.model.undo();
-    EXPECT_EQ(editor.model.backgroundSettings().padding, 20);
+    EXPECT_EQ(editor.model.document().value().backgroundSettings.padding, 20);
     editor.model.undo();
-    EXPECT_EQ(editor.model.backgroundSettings().padding, 0);
+    EXPECT_EQ(editor.model.document().value().backgroundSettings.padding, 0);
     EXPECT_TRUE(editor.analytics.sent.empty());
 }
 
@@ -183,11 +183,11 @@ TEST(SidebarEditing, KeepFaceCenteredRaisesTheCropZoom)
     SidebarEditor editor;
     CameraSettings camera;
     camera.cropZoom = 1.2;
-    editor.model.setCameraSettings(camera);
+    editor.model.document().set(&EditorStateSnapshot::cameraSettings, camera);
     editor.model.commitEditorChange();
     const std::size_t before = editor.undoSteps();
     flip(editor, SidebarPanel::camera, "Keep Face Centered", true);
-    EXPECT_EQ(editor.model.cameraSettings().cropZoom, 2.0);
+    EXPECT_EQ(editor.model.document().value().cameraSettings.cropZoom, 2.0);
     EXPECT_EQ(editor.undoSteps(), before + 1);
     const SliderControl crop = findItem<SliderControl>(itemsOf(editor.model, SidebarPanel::camera), "Crop Zoom");
     EXPECT_EQ(crop.minimum, 1.5);
@@ -203,12 +203,12 @@ TEST(SidebarEditing, ColourEditsCommitWhenFinished)
     for (const char* typed : {"#1", "#1A", "#1A2B", "#1A2B3C"}) {
         editor.editing.pickColour(effect, *parseHexColor(typed));
     }
-    EXPECT_EQ(editor.model.cursorSettings().clickEffectColor, "#1A2B3C");
+    EXPECT_EQ(editor.model.document().value().cursorSettings.clickEffectColor, "#1A2B3C");
     EXPECT_EQ(editor.undoSteps(), 0U);
     editor.editing.finishColour();
     EXPECT_EQ(editor.undoSteps(), 1U);
     editor.model.undo();
-    EXPECT_EQ(editor.model.cursorSettings().clickEffectColor, "#FFFF00");
+    EXPECT_EQ(editor.model.document().value().cursorSettings.clickEffectColor, "#FFFF00");
 }
 
 TEST(SidebarEditing, ClosingAndRemovingReturnToTheEarlierPanel)

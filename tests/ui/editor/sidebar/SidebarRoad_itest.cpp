@@ -184,7 +184,7 @@ TEST(SidebarRoad, EditsReachThePreviewAndTheDocumentAndUndoOneControlAtATime)
     // The padding, one drag: the background shows around the video.
     ASSERT_TRUE(dragSlider(road.control<QSlider>("Padding"), 0.5));
     ASSERT_TRUE(waitUntil([&] { return model.document().undoStepCount() == startSteps + 1; }, generous));
-    const double padding = model.backgroundSettings().padding;
+    const double padding = model.document().value().backgroundSettings.padding;
     EXPECT_GT(padding, 10);
     EXPECT_LT(padding, 25);
     EXPECT_EQ(road.saved().backgroundSettings.padding, padding);
@@ -193,7 +193,7 @@ TEST(SidebarRoad, EditsReachThePreviewAndTheDocumentAndUndoOneControlAtATime)
     // The background kind.
     ASSERT_TRUE(clickOn(road.control("Gradient")));
     ASSERT_TRUE(waitUntil([&] { return model.document().undoStepCount() == startSteps + 2; }, generous));
-    EXPECT_EQ(model.backgroundSettings().backgroundType, BackgroundType::gradient);
+    EXPECT_EQ(model.document().value().backgroundSettings.backgroundType, BackgroundType::gradient);
     EXPECT_EQ(road.saved().backgroundSettings.backgroundType, BackgroundType::gradient);
     previewChanges("background kind");
 
@@ -205,7 +205,7 @@ TEST(SidebarRoad, EditsReachThePreviewAndTheDocumentAndUndoOneControlAtATime)
     ASSERT_TRUE(xdotool({"type", "#00FF00"}));
     ASSERT_TRUE(xdotool({"key", "Return"}));
     ASSERT_TRUE(waitUntil([&] { return model.document().undoStepCount() == startSteps + 3; }, generous));
-    EXPECT_EQ(model.backgroundSettings().customGradientColors.at(0), "#00FF00");
+    EXPECT_EQ(model.document().value().backgroundSettings.customGradientColors.at(0), "#00FF00");
     EXPECT_EQ(road.saved().backgroundSettings.customGradientColors.at(0), "#00FF00");
     previewChanges("gradient colour");
 
@@ -243,9 +243,9 @@ TEST(SidebarRoad, EditsReachThePreviewAndTheDocumentAndUndoOneControlAtATime)
         {"zoom level", [&] { return model.zoomKeyframes()[0].zoomLevel == 1.5; }},
         {"volume", [&] { return model.videoSegments()[0].microphoneVolume == 1.0F; }},
         {"speed", [&] { return model.videoSegments()[0].speed == SegmentSpeed::x1; }},
-        {"gradient colour", [&] { return model.backgroundSettings().customGradientColors.at(0) == "#FF6B6B"; }},
-        {"background kind", [&] { return model.backgroundSettings().backgroundType == BackgroundType::wallpaper; }},
-        {"padding", [&] { return model.backgroundSettings().padding == 0; }},
+        {"gradient colour", [&] { return model.document().value().backgroundSettings.customGradientColors.at(0) == "#FF6B6B"; }},
+        {"background kind", [&] { return model.document().value().backgroundSettings.backgroundType == BackgroundType::wallpaper; }},
+        {"padding", [&] { return model.document().value().backgroundSettings.padding == 0; }},
     };
     for (std::size_t i = 0; i < walk.size(); ++i) {
         ASSERT_TRUE(xdotool({"key", "ctrl+z"}));
@@ -279,7 +279,7 @@ TEST(SidebarRoad, TheEyedropperPicksAPixelOfAnotherWindow)
     SidebarEditor editor;
     BackgroundSettings settings;
     settings.backgroundType = BackgroundType::color;
-    editor.model.setBackgroundSettings(settings);
+    editor.model.document().set(&EditorStateSnapshot::backgroundSettings, settings);
     editor.model.commitEditorChange();
     const std::size_t before = editor.undoSteps();
     int started = 0;
@@ -298,8 +298,8 @@ TEST(SidebarRoad, TheEyedropperPicksAPixelOfAnotherWindow)
     ASSERT_TRUE(waitUntil([&] { return started == 1; }, generous));
     ASSERT_TRUE(pointAt(QPoint(760, 260)));
     ASSERT_TRUE(xdotool({"click", "1"}));
-    ASSERT_TRUE(waitUntil([&] { return editor.model.backgroundSettings().solidColor == "#12AB34"; }, generous))
-        << editor.model.backgroundSettings().solidColor;
+    ASSERT_TRUE(waitUntil([&] { return editor.model.document().value().backgroundSettings.solidColor == "#12AB34"; }, generous))
+        << editor.model.document().value().backgroundSettings.solidColor;
     EXPECT_EQ(editor.undoSteps(), before + 1);
 }
 

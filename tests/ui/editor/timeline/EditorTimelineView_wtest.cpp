@@ -192,7 +192,7 @@ TEST(EditorTimelineViewPaint, TheScreenMatchesANewPaintAfterEveryChange)
         {"a step of a few pixels", [&] { t.model.setCurrentTime(5.05); }},
         {"paused", [&] { t.model.setIsPlaying(false); }},
         {"the other slice selected", [&] { t.model.selectSegment(t.second.id); }},
-        {"the microphone muted", [&] { t.model.setIsMicrophoneMuted(true); }},
+        {"the microphone muted", [&] { t.model.document().set(&EditorStateSnapshot::isMicrophoneMuted, true); }},
         {"a zoom frame removed", [&] { t.model.setZoomKeyframes({}); }},
         {"the hover playhead shown and gone",
          [&] {

@@ -29,18 +29,36 @@ TEST(TimelineRepaint, EachViewModelChangeRepaintsWhatItShows)
         {Field::selectedZoomKeyframeId, Scope::everything},
         {Field::isSliceModeEnabled, Scope::everything},
         {Field::audioWaveformSamples, Scope::everything},
-        {Field::isMicrophoneMuted, Scope::everything},
         {Field::timelineVisibleSeconds, Scope::everything},
         {Field::project, Scope::everything},
         // Fields the timeline does not draw, some of which change on every picture.
-        {Field::playbackRate, Scope::nothing},
         {Field::cursorPosition, Scope::nothing},
         {Field::activeClickEffects, Scope::nothing},
-        {Field::backgroundSettings, Scope::nothing},
         {Field::selectedSidebarPanel, Scope::nothing},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TimelineRepaint::scopeFor(c.field), c.scope) << static_cast<int>(c.field);
+    }
+}
+
+TEST(TimelineRepaint, EachDocumentEditRepaintsWhatItShows)
+{
+    const struct {
+        DocumentParts parts;
+        Scope scope;
+    } cases[] = {
+        {DocumentPart::slices, Scope::everything},
+        {DocumentPart::zoom, Scope::everything},
+        // The microphone switch greys the waveform; the speed comes along in its part.
+        {DocumentPart::audio, Scope::everything},
+        {DocumentPart::look | DocumentPart::slices, Scope::everything},
+        // The look and the output's shape are the preview's.
+        {DocumentPart::look, Scope::nothing},
+        {DocumentPart::aspect, Scope::nothing},
+        {DocumentPart::look | DocumentPart::aspect, Scope::nothing},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TimelineRepaint::scopeFor(c.parts), c.scope);
     }
 }
 

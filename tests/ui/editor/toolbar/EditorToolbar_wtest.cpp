@@ -105,7 +105,7 @@ TEST(EditorToolbar, AspectRatioIsOneUndoStepAndASavePerChoice)
     ASSERT_TRUE(toolbar.aspectRatioList()->row(OutputAspectRatio::square1x1));
     toolbar.aspectRatioList()->row(OutputAspectRatio::square1x1)->click();
     EXPECT_TRUE(spinUntil([&] { return !toolbar.aspectRatioList(); })) << "a choice closes the list";
-    EXPECT_EQ(model->outputAspectRatio(), OutputAspectRatio::square1x1);
+    EXPECT_EQ(model->document().value().outputAspectRatio, OutputAspectRatio::square1x1);
     EXPECT_EQ(model->document().undoStepCount(), steps + 1);
     EXPECT_TRUE(std::filesystem::exists(document));
     EXPECT_EQ(toolbar.aspectRatioButton()->text(), "Square 1:1");
@@ -123,7 +123,7 @@ TEST(EditorToolbar, AspectRatioIsOneUndoStepAndASavePerChoice)
     EXPECT_EQ(shell.usage.sent.size(), sentBefore + 1);
 
     toolbar.undoButton()->click();
-    EXPECT_EQ(model->outputAspectRatio(), OutputAspectRatio::automatic);
+    EXPECT_EQ(model->document().value().outputAspectRatio, OutputAspectRatio::automatic);
     EXPECT_EQ(toolbar.aspectRatioButton()->text(), "Auto") << "the button follows undo";
     EXPECT_TRUE(toolbar.redoButton()->isEnabled());
     toolbar.redoButton()->click();
