@@ -1,7 +1,8 @@
 // The editor's cost per step on projects cut into many slices (1,000, 10,000 and 100,000,
 // one after the other over a 1,000 s recording): one edit of a slice committed as the
-// sidebar commits it (undo step and save included), one undo, and one opening of the
-// project folder with its edit document. Then two big folders: a pointer log of 500,000
+// sidebar commits it (undo step and save included) with the memory its undo step holds of
+// its own (undo_step_kb), one undo, and one opening of the project folder with its edit
+// document. Then two big folders: a pointer log of 500,000
 // events, and an edit document of about 250 MB, opened while a timer on the main thread
 // measures how late it runs (max_main_thread_wait_ms).
 //
@@ -27,6 +28,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 using namespace tavren;
 
@@ -99,6 +101,23 @@ void open(EditorViewModel& model, const fs::path& folder)
     }
 }
 
+// What `list` holds that `previous` does not share: its chunk index and the chunks of its own.
+template <typename T>
+double bytesOfItsOwn(const SharedList<T>& list, const SharedList<T>& previous)
+{
+    std::unordered_set<const T*> shared;
+    for (std::size_t c = 0; c < previous.chunkCount(); ++c) {
+        shared.insert(previous.chunk(c).data());
+    }
+    auto bytes = static_cast<double>(list.chunkCount() * (sizeof(std::shared_ptr<void>) + sizeof(std::size_t)));
+    for (std::size_t c = 0; c < list.chunkCount(); ++c) {
+        if (!shared.contains(list.chunk(c).data())) {
+            bytes += static_cast<double>(list.chunk(c).size_bytes());
+        }
+    }
+    return bytes;
+}
+
 // A folder whose edit document holds `count` slices, with an undo history of one step.
 void writeSlicedDocument(const fs::path& folder, std::int64_t count)
 {
@@ -119,7 +138,7 @@ void BM_EditOneSlice(benchmark::State& state)
     writeSlicedDocument(folder.path, state.range(0));
     EditorViewModel model;
     open(model, folder.path);
-    const std::vector<VideoSegment>& slices = model.videoSegments();
+    const SharedList<VideoSegment>& slices = model.videoSegments();
     const Uuid middle = slices[slices.size() / 2].id;
     bool faster = true;
     for (auto _ : state) {
@@ -128,6 +147,11 @@ void BM_EditOneSlice(benchmark::State& state)
         faster = !faster;
     }
     state.counters["undo_steps"] = static_cast<double>(model.document().undoStepCount());
+    const ProjectDocument::Value before = model.document().shared();
+    model.setSegmentSpeed(middle, faster ? SegmentSpeed::x2 : SegmentSpeed::x1);
+    model.commitEditorChange();
+    state.counters["undo_step_kb"] =
+        bytesOfItsOwn(model.document().value().videoSegments, before->videoSegments) / 1e3;
 }
 
 void BM_UndoOneEdit(benchmark::State& state)
@@ -253,7 +277,8 @@ void BM_OpenLargeEditDocument(benchmark::State& state)
     for (int step = 0; step < 24; ++step) {
         EditorStateSnapshot snapshot;
         snapshot.videoSegments = document.videoSegments;
-        snapshot.videoSegments.resize(snapshot.videoSegments.size() - static_cast<std::size_t>(step));
+        const std::size_t kept = snapshot.videoSegments.size() - static_cast<std::size_t>(step);
+        snapshot.videoSegments.erase(kept, snapshot.videoSegments.size());
         history.undoStack.push_back(std::move(snapshot));
     }
     history.currentState = EditorStateSnapshot{};

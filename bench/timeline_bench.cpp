@@ -100,7 +100,7 @@ void BM_TimelinePaint(benchmark::State& state)
     if (state.range(0) > 0) {
         project.view->controller().handleScroll(-project.view->controller().contentWidth() / 2);
     }
-    const std::vector<VideoSegment>& slices = project.model.videoSegments();
+    const SharedList<VideoSegment>& slices = project.model.videoSegments();
     std::size_t selected = 3;
     for (auto _ : state) {
         selected = selected == 3 ? 4 : 3;

@@ -56,12 +56,15 @@ ExportProject makeExportProject(const EditorViewModel& viewModel)
     project.keyboardSettings = viewModel.document().value().keyboardSettings;
     project.animationSettings = viewModel.document().value().animationSettings;
     project.zoomSettings = viewModel.document().value().zoomSettings;
-    project.zoomKeyframes = viewModel.zoomKeyframes();
+    project.zoomKeyframes = viewModel.zoomKeyframes().toVector();
     project.slices = viewModel.effectiveSegments();
     project.pauseTimeline = opened.pauseTimeline();
-    // The same stop as the preview's, so the pointer freezes at the same moment in both.
-    project.pointerStopTime = recordingTimeBeforeKeptEnd(viewModel.videoSegments(), project.pauseTimeline.pauses,
-                                                         project.cursorSettings.stopBeforeEnd);
+    // The same stop as the preview's, so the pointer freezes at the same moment in both: the
+    // slices as they play keep what the slices keep, and without slices it never stops.
+    if (!viewModel.videoSegments().empty()) {
+        project.pointerStopTime = recordingTimeBeforeKeptEnd(project.slices, project.pauseTimeline.pauses,
+                                                             project.cursorSettings.stopBeforeEnd);
+    }
     if (project.cameraSettings.followsFace) {
         project.faceTrackTask = viewModel.faceTrackTask();
     }

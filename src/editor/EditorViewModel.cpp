@@ -70,29 +70,50 @@ EditorViewModel::~EditorViewModel()
     waveformReading_.request_stop();
 }
 
-void EditorViewModel::setVideoSegments(std::vector<VideoSegment> value)
+void EditorViewModel::setVideoSegments(SharedList<VideoSegment> value)
 {
+    const SharedList<VideoSegment> before = videoSegments();
     if (!document_.set(&EditorStateSnapshot::videoSegments, std::move(value)).empty()) {
-        forgetSliceDerivations();
+        slicesChangedFrom(before);
         announce(Field::videoSegments);
     }
     segmentsDidChange();
 }
 
-void EditorViewModel::forgetSliceDerivations()
+void EditorViewModel::slicesChangedFrom(const SharedList<VideoSegment>& before)
 {
-    sliceTimeline_.reset();
+    if (!sliceTimeline_ || !sliceTimelineOf_.shares(before)) {
+        return; // worked out afresh when next asked for
+    }
+    const SharedList<VideoSegment>& now = videoSegments();
+    const std::optional<std::vector<std::size_t>> changed = now.differencesFrom(before);
+    const auto keepsItsPlace = [&](std::size_t i) {
+        return now[i].id == before[i].id && now[i].startTime == before[i].startTime &&
+               now[i].endTime == before[i].endTime;
+    };
+    if (!changed || !std::all_of(changed->begin(), changed->end(), keepsItsPlace)) {
+        sliceTimeline_.reset();
+        return;
+    }
+    if (sliceTimeline_.use_count() > 1) {
+        sliceTimeline_ = std::make_shared<SliceTimeline>(*sliceTimeline_);
+    }
+    for (const std::size_t i : *changed) {
+        sliceTimeline_->restyle(now, i);
+    }
+    sliceTimelineOf_ = now;
 }
 
 const SliceTimeline& EditorViewModel::sliceTimeline() const
 {
-    if (!sliceTimeline_) {
+    if (!sliceTimeline_ || !sliceTimelineOf_.shares(videoSegments())) {
         sliceTimeline_ = std::make_shared<SliceTimeline>(videoSegments());
+        sliceTimelineOf_ = videoSegments();
     }
     return *sliceTimeline_;
 }
 
-void EditorViewModel::setZoomKeyframes(std::vector<ZoomKeyframe> value)
+void EditorViewModel::setZoomKeyframes(SharedList<ZoomKeyframe> value)
 {
     if (!document_.set(&EditorStateSnapshot::zoomKeyframes, std::move(value)).empty()) {
         announce(Field::zoomKeyframes);
@@ -132,20 +153,11 @@ void EditorViewModel::setFaceTrackTask(std::shared_ptr<FaceTrackTask> task)
 
 void EditorViewModel::editSegment(std::size_t index, const std::function<void(VideoSegment&)>& edit)
 {
-    const VideoSegment before = videoSegments()[index];
-    VideoSegment after = before;
+    const SharedList<VideoSegment> before = videoSegments();
+    VideoSegment after = before[index];
     edit(after);
-    document_.edit([&](EditorStateSnapshot& value) { value.videoSegments[index] = after; });
-    if (sliceTimeline_ && after.id == before.id && after.startTime == before.startTime &&
-        after.endTime == before.endTime) {
-        // Only how the slice plays changed: its place on the timeline holds.
-        if (sliceTimeline_.use_count() > 1) {
-            sliceTimeline_ = std::make_shared<SliceTimeline>(*sliceTimeline_);
-        }
-        sliceTimeline_->restyle(videoSegments(), index);
-    } else {
-        forgetSliceDerivations();
-    }
+    document_.edit([&](EditorStateSnapshot& value) { value.videoSegments.set(index, after); });
+    slicesChangedFrom(before);
     announce(Field::videoSegments);
     segmentsDidChange();
 }
@@ -154,17 +166,17 @@ void EditorViewModel::editZoomKeyframe(std::size_t index, const std::function<vo
 {
     ZoomKeyframe frame = zoomKeyframes()[index];
     edit(frame);
-    document_.edit([&](EditorStateSnapshot& value) { value.zoomKeyframes[index] = frame; });
+    document_.edit([&](EditorStateSnapshot& value) { value.zoomKeyframes.set(index, frame); });
     announce(Field::zoomKeyframes);
     zoomKeyframesDidChange();
 }
 
 namespace {
 
-template <typename Item>
-std::optional<std::size_t> firstIndexWithId(const std::vector<Item>& items, const Uuid& id)
+template <typename List>
+std::optional<std::size_t> firstIndexWithId(const List& items, const Uuid& id)
 {
-    const auto found = std::find_if(items.begin(), items.end(), [&](const Item& item) { return item.id == id; });
+    const auto found = std::find_if(items.begin(), items.end(), [&](const auto& item) { return item.id == id; });
     if (found == items.end()) {
         return std::nullopt;
     }
@@ -228,11 +240,11 @@ double EditorViewModel::displayDuration() const
 std::vector<TimeRange> EditorViewModel::cutRanges() const
 {
     constexpr double tolerance = 0.01;
-    const std::vector<std::size_t>& sorted = sliceTimeline().byStart();
+    const std::vector<VideoSegment>& sorted = sliceTimeline().sorted();
     if (sorted.empty()) {
         return {};
     }
-    const auto at = [this, &sorted](std::size_t i) -> const VideoSegment& { return videoSegments()[sorted[i]]; };
+    const auto at = [&sorted](std::size_t i) -> const VideoSegment& { return sorted[i]; };
     std::vector<TimeRange> cuts;
     if (at(0).startTime > tolerance) {
         cuts.push_back({0, at(0).startTime});

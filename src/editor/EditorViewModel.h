@@ -144,8 +144,8 @@ public:
     void setIsPlaying(bool value) { assign(isPlaying_, value, Field::isPlaying); }
     std::optional<double> timelineVisibleSeconds() const { return timelineVisibleSeconds_; }
     void setTimelineVisibleSeconds(std::optional<double> value) { assign(timelineVisibleSeconds_, value, Field::timelineVisibleSeconds); }
-    const std::vector<VideoSegment>& videoSegments() const { return document_.value().videoSegments.items(); }
-    void setVideoSegments(std::vector<VideoSegment> value);
+    const SharedList<VideoSegment>& videoSegments() const { return document_.value().videoSegments; }
+    void setVideoSegments(SharedList<VideoSegment> value);
     std::optional<Uuid> selectedSegmentId() const { return selectedSegmentId_; }
     void setSelectedSegmentId(std::optional<Uuid> value) { assign(selectedSegmentId_, value, Field::selectedSegmentId); }
     const std::vector<TimeRange>& deletedTimeRanges() const { return deletedTimeRanges_; }
@@ -154,8 +154,8 @@ public:
     void setIsSliceModeEnabled(bool value) { assign(isSliceModeEnabled_, value, Field::isSliceModeEnabled); }
     bool shouldHideCursorForCurrentSegment() const { return shouldHideCursorForCurrentSegment_; }
     void setShouldHideCursorForCurrentSegment(bool value) { assign(shouldHideCursorForCurrentSegment_, value, Field::shouldHideCursorForCurrentSegment); }
-    const std::optional<std::vector<VideoSegment>>& segmentsBeforeResize() const { return segmentsBeforeResize_; }
-    void setSegmentsBeforeResize(std::optional<std::vector<VideoSegment>> value) { assign(segmentsBeforeResize_, std::move(value), Field::segmentsBeforeResize); }
+    const std::optional<SharedList<VideoSegment>>& segmentsBeforeResize() const { return segmentsBeforeResize_; }
+    void setSegmentsBeforeResize(std::optional<SharedList<VideoSegment>> value) { assign(segmentsBeforeResize_, std::move(value), Field::segmentsBeforeResize); }
     std::optional<SidebarPanel> selectedSidebarPanel() const { return selectedSidebarPanel_; }
     void setSelectedSidebarPanel(std::optional<SidebarPanel> value) { assign(selectedSidebarPanel_, value, Field::selectedSidebarPanel); }
     std::optional<SidebarPanel> previousSidebarPanel() const { return previousSidebarPanel_; }
@@ -169,8 +169,8 @@ public:
     // The running or finished face tracking; the export waits for its result. Its last
     // owner cancels it and waits for its thread.
     const std::shared_ptr<FaceTrackTask>& faceTrackTask() const { return faceTrackTask_; }
-    const std::vector<ZoomKeyframe>& zoomKeyframes() const { return document_.value().zoomKeyframes.items(); }
-    void setZoomKeyframes(std::vector<ZoomKeyframe> value);
+    const SharedList<ZoomKeyframe>& zoomKeyframes() const { return document_.value().zoomKeyframes; }
+    void setZoomKeyframes(SharedList<ZoomKeyframe> value);
     Point cursorPosition() const { return cursorPosition_; }
     void setCursorPosition(Point value) { assign(cursorPosition_, value, Field::cursorPosition); }
     CursorType cursorType() const { return cursorType_; }
@@ -418,8 +418,10 @@ private:
     void cameraSettingsDidChange();
     void setPlayerRanges(std::optional<std::vector<TimeRange>> ranges);
     void writeEditorState(bool inBackground);
-    // The slices changed: what was worked out from them goes.
-    void forgetSliceDerivations();
+    // The slices changed from `before`: what was worked out from them follows. A change of
+    // how some slices play (speed, pointer, microphone) is taken over slice by slice; any
+    // other change makes the timeline be worked out again when next asked for.
+    void slicesChangedFrom(const SharedList<VideoSegment>& before);
     // Content time of a player time and back, through playerRanges_.
     double contentTimeOfPlayer(double playerTime) const;
     double playerTimeOfContent(double contentTime) const;
@@ -431,6 +433,8 @@ private:
     // Changes one list element in place: always announced, the hook runs.
     void editSegment(std::size_t index, const std::function<void(VideoSegment&)>& edit);
     void editZoomKeyframe(std::size_t index, const std::function<void(ZoomKeyframe&)>& edit);
+    // Moves the zoom frames to cover the same content after the kept ranges were `keptBefore`.
+    void retimeZoomKeyframes(const std::vector<TimeRange>& keptBefore);
     // Selection repair after a change of the slice or zoom frame list.
     void segmentsDidChange();
     void zoomKeyframesDidChange();
@@ -458,13 +462,15 @@ private:
     double currentTime_ = 0;
     bool isPlaying_ = false;
     std::optional<double> timelineVisibleSeconds_;
-    // Worked out from the slices when first asked after a change; none meanwhile.
+    // Worked out from the slices when first asked after they moved, and kept with the list
+    // it is of: a timeline of other slices is never read.
     mutable std::shared_ptr<SliceTimeline> sliceTimeline_;
+    mutable SharedList<VideoSegment> sliceTimelineOf_; // the slices it was worked out for
     std::optional<Uuid> selectedSegmentId_;
     std::vector<TimeRange> deletedTimeRanges_;
     bool isSliceModeEnabled_ = false;
     bool shouldHideCursorForCurrentSegment_ = false;
-    std::optional<std::vector<VideoSegment>> segmentsBeforeResize_;
+    std::optional<SharedList<VideoSegment>> segmentsBeforeResize_;
     std::optional<SidebarPanel> selectedSidebarPanel_ = SidebarPanel::background;
     std::optional<SidebarPanel> previousSidebarPanel_ = SidebarPanel::background;
     std::optional<Uuid> selectedZoomKeyframeId_;

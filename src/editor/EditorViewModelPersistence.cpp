@@ -33,7 +33,7 @@ void EditorViewModel::showDocumentChanges(const EditorStateSnapshot& before)
     }
     zoomKeyframesDidChange();
     if (!(before.videoSegments == now.videoSegments)) {
-        forgetSliceDerivations();
+        slicesChangedFrom(before.videoSegments);
         announce(Field::videoSegments);
     }
     segmentsDidChange();

@@ -93,7 +93,7 @@ double EditorViewModel::currentZoomLevel() const
     if (!edits().zoomSettings.isEnabled) {
         return 1.0;
     }
-    return zoomLevelAtTime(zoomKeyframes(), videoSegments(), currentKeptTime(), edits().zoomSettings.animationDuration);
+    return zoomLevelAtTime(zoomKeyframes(), sliceTimeline(), currentKeptTime(), edits().zoomSettings.animationDuration);
 }
 
 Point EditorViewModel::normalizedCursorPosition() const

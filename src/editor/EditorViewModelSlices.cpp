@@ -78,13 +78,13 @@ void EditorViewModel::deleteSegment(const Uuid& id)
                      [](const TimeRange& a, const TimeRange& b) { return a.start < b.start; });
     announce(Field::deletedTimeRanges);
 
-    std::vector<VideoSegment> remaining = videoSegments();
-    std::erase_if(remaining, [&](const VideoSegment& slice) { return slice.id == id; });
+    SharedList<VideoSegment> remaining = videoSegments();
+    remaining.eraseIf([&](const VideoSegment& slice) { return slice.id == id; });
     setVideoSegments(std::move(remaining));
     if (selectedSegmentId_ == id) {
         setSelectedSegmentId(std::nullopt);
     }
-    setZoomKeyframes(retimedZoomKeyframes(zoomKeyframes(), before->keptRanges(), sliceTimeline().keptRanges()));
+    retimeZoomKeyframes(before->keptRanges());
     rebuildPlayers();
     signal(AnalyticsEvent::segmentDeleted);
 }
@@ -147,7 +147,7 @@ void EditorViewModel::splitSegment(double contentTime)
     if (found == videoSegments().end()) {
         return;
     }
-    const auto index = found - videoSegments().begin();
+    const auto index = static_cast<std::size_t>(found - videoSegments().begin());
     VideoSegment first = *found;
     first.id = Uuid::random();
     first.endTime = contentTime;
@@ -155,10 +155,11 @@ void EditorViewModel::splitSegment(double contentTime)
     second.id = Uuid::random();
     second.startTime = contentTime;
 
-    std::vector<VideoSegment> slices = videoSegments();
-    slices.erase(slices.begin() + index);
+    SharedList<VideoSegment> slices = videoSegments();
+    slices.erase(index);
     setVideoSegments(slices);
-    slices.insert(slices.begin() + index, {first, second});
+    slices.insert(index, second);
+    slices.insert(index, first);
     setVideoSegments(std::move(slices));
     signal(AnalyticsEvent::segmentCreated);
 }
@@ -172,11 +173,18 @@ void EditorViewModel::cancelSegmentResize()
 void EditorViewModel::commitSegmentResize()
 {
     if (segmentsBeforeResize_) {
-        setZoomKeyframes(retimedZoomKeyframes(zoomKeyframes(), SliceTimeline(*segmentsBeforeResize_).keptRanges(),
-                                              sliceTimeline().keptRanges()));
+        retimeZoomKeyframes(SliceTimeline(*segmentsBeforeResize_).keptRanges());
         setSegmentsBeforeResize(std::nullopt);
     }
     rebuildPlayers();
+}
+
+void EditorViewModel::retimeZoomKeyframes(const std::vector<TimeRange>& keptBefore)
+{
+    const std::vector<TimeRange>& keptNow = sliceTimeline().keptRanges();
+    if (keptBefore != keptNow) {
+        setZoomKeyframes(retimedZoomKeyframes(zoomKeyframes().toVector(), keptBefore, keptNow));
+    }
 }
 
 } // namespace tavren

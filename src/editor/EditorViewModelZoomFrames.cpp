@@ -60,8 +60,8 @@ void EditorViewModel::toggleZoomKeyframeDisabled(const Uuid& id)
 void EditorViewModel::deleteZoomKeyframe(const Uuid& id)
 {
     // Only a real deletion counts as one, for the list's listeners and the usage signal.
-    std::vector<ZoomKeyframe> frames = zoomKeyframes();
-    if (std::erase_if(frames, [&](const ZoomKeyframe& frame) { return frame.id == id; }) == 0) {
+    SharedList<ZoomKeyframe> frames = zoomKeyframes();
+    if (frames.eraseIf([&](const ZoomKeyframe& frame) { return frame.id == id; }) == 0) {
         return;
     }
     document_.set(&EditorStateSnapshot::zoomKeyframes, std::move(frames));
@@ -99,10 +99,10 @@ void EditorViewModel::addZoomKeyframe(double start, double duration)
     frame.startTime = s;
     frame.endTime = e;
     frame.zoomLevel = defaultFrameLevel;
-    std::vector<ZoomKeyframe> frames = zoomKeyframes();
+    SharedList<ZoomKeyframe> frames = zoomKeyframes();
     frames.push_back(frame);
     setZoomKeyframes(frames);
-    setZoomKeyframes(sortByStartTime(std::move(frames)));
+    setZoomKeyframes(sortByStartTime(frames.toVector()));
     signal(AnalyticsEvent::zoomKeyframeAdded);
 }
 
@@ -159,8 +159,7 @@ bool EditorViewModel::splitZoomKeyframe(const Uuid& id, double keptTime)
     second.startTime = keptTime;
     editZoomKeyframe(*index, [&](ZoomKeyframe& first) { first.endTime = keptTime; });
     document_.edit([&](EditorStateSnapshot& value) {
-        std::vector<ZoomKeyframe>& frames = value.zoomKeyframes.edit();
-        frames.insert(frames.begin() + static_cast<std::ptrdiff_t>(*index) + 1, second);
+        value.zoomKeyframes.insert(*index + 1, second);
     });
     announce(Field::zoomKeyframes);
     zoomKeyframesDidChange();

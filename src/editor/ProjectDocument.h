@@ -48,7 +48,7 @@ public:
     constexpr bool operator==(const DocumentParts&) const = default;
 
     // The parts in which two values differ. Settings records compare field by field, lists
-    // element by element (at once when they share their items).
+    // element by element except in the chunks both hold, which are passed over at once.
     static DocumentParts between(const EditorStateSnapshot& a, const EditorStateSnapshot& b);
 
 private:

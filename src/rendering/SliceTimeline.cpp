@@ -29,33 +29,46 @@ std::size_t hashOf(const Uuid& id)
 
 } // namespace
 
-SliceTimeline::SliceTimeline(const std::vector<VideoSegment>& slices) : byStart_(slices.size())
+SliceTimeline::SliceTimeline(const SharedList<VideoSegment>& slices) : byStart_(slices.size())
 {
     std::iota(byStart_.begin(), byStart_.end(), std::size_t{0});
-    const auto earlier = [&slices](std::size_t a, std::size_t b) { return slices[a].startTime < slices[b].startTime; };
+    // One walk through the chunks for what the sort and the id table read many times.
+    idOf_.reserve(slices.size());
+    std::vector<double> starts;
+    starts.reserve(slices.size());
+    for (const VideoSegment& slice : slices) {
+        idOf_.push_back(slice.id);
+        starts.push_back(slice.startTime);
+    }
+    const auto earlier = [&starts](std::size_t a, std::size_t b) { return starts[a] < starts[b]; };
     if (!std::is_sorted(byStart_.begin(), byStart_.end(), earlier)) {
         std::stable_sort(byStart_.begin(), byStart_.end(), earlier);
     }
-    idOf_.reserve(slices.size());
     ids_.assign(tableSizeFor(slices.size()), none);
     firstByStart_.assign(slices.size(), none);
-    for (std::size_t i = 0; i < slices.size(); ++i) {
-        idOf_.push_back(slices[i].id);
-        std::uint32_t& slot = ids_[slotOf(slices[i].id)];
+    for (std::size_t i = 0; i < idOf_.size(); ++i) {
+        std::uint32_t& slot = ids_[slotOf(idOf_[i])];
         if (slot == none) {
             slot = static_cast<std::uint32_t>(i);
         }
     }
     for (std::size_t position = 0; position < byStart_.size(); ++position) {
-        std::uint32_t& first = firstByStart_[ids_[slotOf(slices[byStart_[position]].id)]];
+        std::uint32_t& first = firstByStart_[ids_[slotOf(idOf_[byStart_[position]])]];
         if (first == none) {
             first = static_cast<std::uint32_t>(position);
         }
     }
+    sorted_.reserve(slices.size());
+    sortedOf_.assign(slices.size(), none);
+    for (const std::size_t index : byStart_) {
+        sortedOf_[index] = static_cast<std::uint32_t>(sorted_.size());
+        sorted_.push_back(slices[index]);
+    }
     // As playedSlices and keptSourceRanges do it, over the order found above.
     playedOf_.assign(slices.size(), none);
-    for (const std::size_t index : byStart_) {
-        const VideoSegment& slice = slices[index];
+    for (std::size_t position = 0; position < sorted_.size(); ++position) {
+        const std::size_t index = byStart_[position];
+        const VideoSegment& slice = sorted_[position];
         const double start = played_.empty() ? slice.startTime : std::max(slice.startTime, played_.back().endTime);
         if (slice.endTime > start) {
             playedOf_[index] = static_cast<std::uint32_t>(played_.size());
@@ -71,7 +84,7 @@ SliceTimeline::SliceTimeline(const std::vector<VideoSegment>& slices) : byStart_
             kept.push_back({slice.startTime, slice.endTime});
         }
     }
-    axis_ = KeptAxis(std::move(kept));
+    axis_ = std::make_shared<const KeptAxis>(std::move(kept));
     sumLengths();
 }
 
@@ -85,8 +98,9 @@ void SliceTimeline::sumLengths()
     }
 }
 
-void SliceTimeline::restyle(const std::vector<VideoSegment>& slices, std::size_t index)
+void SliceTimeline::restyle(const SharedList<VideoSegment>& slices, std::size_t index)
 {
+    sorted_[sortedOf_[index]] = slices[index];
     const std::uint32_t position = playedOf_[index];
     if (position == none) {
         return; // it plays nothing: nothing of it shows here
@@ -96,6 +110,16 @@ void SliceTimeline::restyle(const std::vector<VideoSegment>& slices, std::size_t
     played = slices[index];
     played.startTime = start;
     sumLengths();
+}
+
+double SliceTimeline::outputTime(double keptTime) const
+{
+    return idOf_.empty() ? keptTime : outputTimeOfPlayed(played_, keptTime);
+}
+
+double SliceTimeline::keptTimeForOutputTime(double outputTime) const
+{
+    return idOf_.empty() ? std::max(outputTime, 0.0) : keptTimeOfPlayed(played_, outputTime);
 }
 
 std::size_t SliceTimeline::slotOf(const Uuid& id) const

@@ -7,12 +7,14 @@
 //
 // The answers are those of the free functions of TimeAxes.h for the same list.
 
+#include "models/SharedList.h"
 #include "models/TimeRange.h"
 #include "models/VideoSegment.h"
 #include "rendering/TimeAxes.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -22,20 +24,24 @@ class SliceTimeline {
 public:
     // Linear in the slices when they are in start order already (as the editor keeps
     // them), else a sort.
-    explicit SliceTimeline(const std::vector<VideoSegment>& slices);
+    explicit SliceTimeline(const SharedList<VideoSegment>& slices);
 
     // playedSlices and keptSourceRanges of the list.
     const std::vector<VideoSegment>& played() const { return played_; }
-    const std::vector<TimeRange>& keptRanges() const { return axis_.ranges(); }
-    const KeptAxis& keptAxis() const { return axis_; }
+    const std::vector<TimeRange>& keptRanges() const { return axis_->ranges(); }
+    const KeptAxis& keptAxis() const { return *axis_; }
+    // The same, to keep beyond this timeline: a change that leaves the times alone
+    // (restyle) keeps it too.
+    const std::shared_ptr<const KeptAxis>& sharedKeptAxis() const { return axis_; }
     // keptLength of keptRanges(); the played slices' lengths added up, at normal speed and
     // at their own speeds.
-    double keptLength() const { return axis_.length(); }
+    double keptLength() const { return axis_->length(); }
     double playedLength() const { return playedLength_; }
     double outputLength() const { return outputLength_; }
 
-    // List indices in start order (equal starts in list order).
+    // List indices in start order (equal starts in list order), and the slices so.
     const std::vector<std::size_t>& byStart() const { return byStart_; }
+    const std::vector<VideoSegment>& sorted() const { return sorted_; }
     // The list index of the first slice with the id.
     std::optional<std::size_t> indexOf(const Uuid& id) const;
     // The slices before and after the first slice with the id, in start order (list indices).
@@ -47,11 +53,14 @@ public:
     // The slice at list index `index` of `slices` (the list this timeline was made of,
     // with that one slice edited) changed only in what leaves the times alone: its speed,
     // pointer or microphone. Takes the change over without working the rest out again.
-    void restyle(const std::vector<VideoSegment>& slices, std::size_t index);
+    void restyle(const SharedList<VideoSegment>& slices, std::size_t index);
 
     // sourceTimeForKeptTime and keptTimeForSourceTime over keptRanges(), by halving.
-    double contentTimeForKeptTime(double keptTime) const { return axis_.contentTime(keptTime); }
-    double keptTimeForContentTime(double contentTime) const { return axis_.keptTime(contentTime); }
+    double contentTimeForKeptTime(double keptTime) const { return axis_->contentTime(keptTime); }
+    double keptTimeForContentTime(double contentTime) const { return axis_->keptTime(contentTime); }
+    // outputTimeForKeptTime and keptTimeForOutputTime of the list.
+    double outputTime(double keptTime) const;
+    double keptTimeForOutputTime(double outputTime) const;
 
 private:
     static constexpr std::uint32_t none = UINT32_MAX;
@@ -68,8 +77,10 @@ private:
     std::vector<std::uint32_t> ids_;           // the first list index with an id, or none
     std::vector<std::uint32_t> firstByStart_;  // by that first list index: position in byStart_
     std::vector<std::uint32_t> playedOf_;      // by list index: position in played_, or none
+    std::vector<std::uint32_t> sortedOf_;      // by list index: position in byStart_
+    std::vector<VideoSegment> sorted_;
     std::vector<VideoSegment> played_;
-    KeptAxis axis_;
+    std::shared_ptr<const KeptAxis> axis_;
     double playedLength_ = 0;
     double outputLength_ = 0;
 };

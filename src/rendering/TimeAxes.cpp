@@ -134,12 +134,14 @@ OutputClock::OutputClock(const std::vector<VideoSegment>& slices)
 
 double OutputClock::outputTime(double keptTime) const
 {
-    if (!hasSlices_) {
-        return keptTime;
-    }
+    return hasSlices_ ? outputTimeOfPlayed(played_, keptTime) : keptTime;
+}
+
+double outputTimeOfPlayed(const std::vector<VideoSegment>& played, double keptTime)
+{
     double remaining = keptTime;
     double output = 0;
-    for (const VideoSegment& slice : played_) {
+    for (const VideoSegment& slice : played) {
         if (!(remaining > 0)) {
             break;
         }
@@ -152,12 +154,14 @@ double OutputClock::outputTime(double keptTime) const
 
 double keptTimeForOutputTime(const std::vector<VideoSegment>& slices, double outputTime)
 {
+    return slices.empty() ? std::max(outputTime, 0.0) : keptTimeOfPlayed(playedSlices(slices), outputTime);
+}
+
+double keptTimeOfPlayed(const std::vector<VideoSegment>& played, double outputTime)
+{
     double remaining = std::max(outputTime, 0.0);
-    if (slices.empty()) {
-        return remaining;
-    }
     double kept = 0;
-    for (const VideoSegment& slice : playedSlices(slices)) {
+    for (const VideoSegment& slice : played) {
         const double length = slice.endTime - slice.startTime;
         if (length / multiplier(slice) >= remaining) {
             return kept + remaining * multiplier(slice);

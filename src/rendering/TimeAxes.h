@@ -81,6 +81,9 @@ private:
     std::vector<VideoSegment> played_;
 };
 double keptTimeForOutputTime(const std::vector<VideoSegment>& slices, double outputTime);
+// The two above for a list that has slices, from what playedSlices makes of it.
+double outputTimeOfPlayed(const std::vector<VideoSegment>& played, double keptTime);
+double keptTimeOfPlayed(const std::vector<VideoSegment>& played, double outputTime);
 
 // Moves the zoom frames so that they cover the same content after the slices changed,
 // in their list order; a frame left covering less than 0.1 s is dropped.

@@ -32,13 +32,22 @@ double zoomEase(double u)
     return 1; // also for NaN
 }
 
-double zoomLevelAtTime(const std::vector<ZoomKeyframe>& frames, const std::vector<VideoSegment>& slices,
-                       double keptTime, double animationDuration)
+namespace {
+
+// The enabled frames of a list in start order.
+template <typename Frames>
+std::vector<ZoomKeyframe> enabledFrames(const Frames& frames)
 {
     std::vector<ZoomKeyframe> enabled;
     std::copy_if(frames.begin(), frames.end(), std::back_inserter(enabled),
                  [](const ZoomKeyframe& frame) { return !frame.isDisabled; });
-    enabled = sortByStartTime(std::move(enabled));
+    return sortByStartTime(std::move(enabled));
+}
+
+template <typename Clock>
+double levelAmong(const std::vector<ZoomKeyframe>& enabled, const Clock& output, double keptTime,
+                  double animationDuration)
+{
     const auto current = std::find_if(enabled.begin(), enabled.end(), [&](const ZoomKeyframe& frame) {
         return frame.startTime <= keptTime && keptTime <= frame.endTime;
     });
@@ -56,7 +65,6 @@ double zoomLevelAtTime(const std::vector<ZoomKeyframe>& frames, const std::vecto
     }
 
     const double d = animationDuration;
-    auto output = [&](double t) { return outputTimeForKeptTime(slices, t); };
     auto ease = [&](double elapsed) { return d <= 0 ? 1.0 : zoomEase(elapsed / d); };
     const double now = output(keptTime);
 
@@ -69,6 +77,23 @@ double zoomLevelAtTime(const std::vector<ZoomKeyframe>& frames, const std::vecto
     }
     const double ramp = ease(std::min(output(enabled[last].endTime) - now, now - output(enabled[first].startTime)));
     return 1 + (level - 1) * ramp;
+}
+
+} // namespace
+
+double zoomLevelAtTime(const std::vector<ZoomKeyframe>& frames, const std::vector<VideoSegment>& slices,
+                       double keptTime, double animationDuration)
+{
+    const OutputClock clock(slices);
+    return levelAmong(enabledFrames(frames), [&clock](double t) { return clock.outputTime(t); }, keptTime,
+                      animationDuration);
+}
+
+double zoomLevelAtTime(const SharedList<ZoomKeyframe>& frames, const SliceTimeline& slices, double keptTime,
+                       double animationDuration)
+{
+    return levelAmong(enabledFrames(frames), [&slices](double t) { return slices.outputTime(t); }, keptTime,
+                      animationDuration);
 }
 
 } // namespace tavren

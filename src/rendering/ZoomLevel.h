@@ -5,7 +5,9 @@
 // easing runs over output time, so a fast slice does not rush it.
 
 #include "models/VideoSegment.h"
+#include "models/SharedList.h"
 #include "models/ZoomKeyframe.h"
+#include "rendering/SliceTimeline.h"
 
 #include <vector>
 
@@ -18,5 +20,8 @@ double zoomEase(double u);
 // easing length in output seconds, and 0 or less switches the level without easing.
 double zoomLevelAtTime(const std::vector<ZoomKeyframe>& frames, const std::vector<VideoSegment>& slices,
                        double keptTime, double animationDuration);
+// The same over the editor's lists, with the output times read from the slices' timeline.
+double zoomLevelAtTime(const SharedList<ZoomKeyframe>& frames, const SliceTimeline& slices, double keptTime,
+                       double animationDuration);
 
 } // namespace tavren

@@ -360,7 +360,7 @@ struct Editor {
         // A rebuild starts: note the kept ranges it builds the players for.
         probe(model).onRebuildStarted([this] {
             rebuilds.push_back(model.cutRanges().empty() ? std::nullopt
-                                                         : std::optional(keptSourceRanges(model.videoSegments())));
+                                                         : std::optional(keptSourceRanges(model.videoSegments().toVector())));
         });
     }
 

@@ -356,7 +356,7 @@ TEST(EditorViewModelPersistence, AutomaticZoomsAreOneUndoStep)
     EditorViewModel& model = editor.model;
     ASSERT_FALSE(model.zoomKeyframes().empty());
     ASSERT_EQ(model.videoSegments().size(), 1U);
-    const std::vector<ZoomKeyframe> frames = model.zoomKeyframes();
+    const std::vector<ZoomKeyframe> frames = model.zoomKeyframes().toVector();
     EXPECT_EQ(EditorProjectData::load(project / "editor-state.json").zoomKeyframes, frames);
 
     model.undo();

@@ -130,7 +130,7 @@ TEST(EditorViewModelSlices, SplitReplacesTheSliceByTwoNewOnes)
     EXPECT_EQ(editor.count(Field::videoSegments), 0);
 
     editor.model.splitSegment(5);
-    const std::vector<VideoSegment>& slices = editor.model.videoSegments();
+    const SharedList<VideoSegment>& slices = editor.model.videoSegments();
     ASSERT_EQ(slices.size(), 3U);
     EXPECT_EQ(slices[0].startTime, 0);
     EXPECT_EQ(slices[0].endTime, 5);
@@ -208,6 +208,56 @@ TEST(EditorViewModelSlices, PropertiesChangeInPlaceAndReapplyTheAudioState)
         EXPECT_EQ(editor.count(Field::videoSegments), 1) << c.name;
         EXPECT_EQ(probe(editor.model).lastSegmentId(), editor.a.id) << c.name;
         EXPECT_TRUE(editor.rebuilds.empty()) << c.name;
+    }
+}
+
+// Undo and redo put back slices whose timeline was worked out before: what the editor
+// answers from it (played slices, lengths, neighbours) is what a timeline made anew says,
+// whether the step only restyled slices or moved them.
+TEST(EditorViewModelSlices, UndoAndRedoLeaveTheTimelineAsIfMadeAnew)
+{
+    struct Case {
+        const char* name;
+        std::function<void(EditorViewModel&, const ThreeSlices&)> edit;
+    };
+    const Case cases[] = {
+        {"speed", [](auto& m, auto& e) { m.setSegmentSpeed(e.b.id, SegmentSpeed::x2); }},
+        {"speeds of two slices", [](auto& m, auto& e) {
+             m.setSegmentSpeed(e.a.id, SegmentSpeed::x4);
+             m.setSegmentSpeed(e.c.id, SegmentSpeed::x0_5);
+         }},
+        {"pointer hidden", [](auto& m, auto& e) { m.setSegmentHideCursor(e.c.id, true); }},
+        {"start moved", [](auto& m, auto& e) { m.setSegmentStart(e.b.id, 14); }},
+        {"speed and end moved", [](auto& m, auto& e) {
+             m.setSegmentSpeed(e.a.id, SegmentSpeed::x2);
+             m.setSegmentEnd(e.a.id, 6);
+         }},
+        {"split", [](auto& m, auto&) { m.splitSegment(15); }},
+        {"delete", [](auto& m, auto& e) { m.deleteSegment(e.a.id); }},
+    };
+    for (const Case& c : cases) {
+        ThreeSlices editor;
+        editor.model.document().resetHistory();
+        const auto expectFresh = [&](const char* when) {
+            const SliceTimeline fresh(editor.model.videoSegments());
+            EXPECT_EQ(editor.model.effectiveSegments(), fresh.played()) << c.name << ", " << when;
+            EXPECT_EQ(editor.model.outputDuration(), fresh.outputLength()) << c.name << ", " << when;
+            EXPECT_EQ(editor.model.displayDuration(), fresh.playedLength()) << c.name << ", " << when;
+            EXPECT_EQ(editor.model.sliceTimeline().sorted(), fresh.sorted()) << c.name << ", " << when;
+            for (const VideoSegment& slice : editor.model.videoSegments()) {
+                EXPECT_EQ(editor.model.sliceTimeline().nextByStart(slice.id), fresh.nextByStart(slice.id))
+                    << c.name << ", " << when;
+            }
+        };
+        expectFresh("before");
+        c.edit(editor.model, editor);
+        editor.model.commitEditorChange();
+        expectFresh("edited");
+        editor.model.undo();
+        EXPECT_EQ(editor.model.videoSegments(), (std::vector{editor.a, editor.b, editor.c})) << c.name;
+        expectFresh("undone");
+        editor.model.redo();
+        expectFresh("redone");
     }
 }
 

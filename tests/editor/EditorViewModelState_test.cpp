@@ -230,9 +230,9 @@ TEST(EditorViewModelState, OverlappingSlicesPlayEachMomentOnce)
 
     EXPECT_DOUBLE_EQ(editor.model.displayDuration(), 4.2);
     EXPECT_DOUBLE_EQ(editor.model.outputDuration(), 4.0 + 0.2 / 2);
-    EXPECT_DOUBLE_EQ(outputTimeForKeptTime(editor.model.videoSegments(), 4.2), editor.model.outputDuration());
-    EXPECT_DOUBLE_EQ(keptTimeForOutputTime(editor.model.videoSegments(), editor.model.outputDuration()), 4.2);
-    EXPECT_DOUBLE_EQ(keptLength(keptSourceRanges(editor.model.videoSegments())), editor.model.displayDuration());
+    EXPECT_DOUBLE_EQ(outputTimeForKeptTime(editor.model.videoSegments().toVector(), 4.2), editor.model.outputDuration());
+    EXPECT_DOUBLE_EQ(keptTimeForOutputTime(editor.model.videoSegments().toVector(), editor.model.outputDuration()), 4.2);
+    EXPECT_DOUBLE_EQ(keptLength(keptSourceRanges(editor.model.videoSegments().toVector())), editor.model.displayDuration());
 
     const std::vector<VideoSegment> played = editor.model.effectiveSegments();
     ASSERT_EQ(played.size(), 2U);

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -149,6 +151,48 @@ TEST(ProjectDocument, AnUndoStepSharesTheListsItsEditLeftAlone)
     EXPECT_TRUE(document.value().zoomKeyframes.shares(first->zoomKeyframes));
     document.undo();
     EXPECT_EQ(document.shared(), first) << "undo shows the very value committed before";
+}
+
+// Editing one slice of a long list copies one chunk of it: the undo steps of many such
+// edits hold about one chunk each beyond the list they share.
+TEST(ProjectDocument, UndoStepsOfSliceEditsHoldTheChunksTheEditsTouched)
+{
+    constexpr std::size_t sliceCount = 20'000;
+    constexpr std::size_t edits = 30;
+    std::vector<VideoSegment> slices(sliceCount);
+    for (std::size_t i = 0; i < sliceCount; ++i) {
+        slices[i].id = sampleId(static_cast<int>(i), 0);
+        slices[i].startTime = static_cast<double>(i);
+        slices[i].endTime = static_cast<double>(i) + 1;
+    }
+    ProjectDocument document;
+    EditorStateSnapshot start;
+    start.videoSegments = slices;
+    document.show(start);
+    document.resetHistory();
+    for (std::size_t n = 0; n < edits; ++n) {
+        const std::size_t index = (n * 4099) % sliceCount;
+        VideoSegment slice = document.value().videoSegments[index];
+        slice.speed = n % 2 == 0 ? SegmentSpeed::x2 : SegmentSpeed::x0_5;
+        EXPECT_EQ(document.edit([&](EditorStateSnapshot& value) { value.videoSegments.set(index, slice); }),
+                  Part::slices);
+        document.commit();
+    }
+    const EditorProjectData stored = document.stored(UINT64_MAX);
+    ASSERT_TRUE(stored.undoRedoData);
+    ASSERT_EQ(stored.undoRedoData->undoStack.size(), edits);
+    std::set<const VideoSegment*> chunks;
+    for (const EditorStateSnapshot& step : stored.undoRedoData->undoStack) {
+        for (std::size_t c = 0; c < step.videoSegments.chunkCount(); ++c) {
+            chunks.insert(step.videoSegments.chunk(c).data());
+        }
+    }
+    const std::size_t listChunks = document.value().videoSegments.chunkCount();
+    EXPECT_LE(chunks.size(), listChunks + edits);
+    EXPECT_GE(chunks.size(), listChunks + edits - 1) << "each edit copies the chunk it wrote";
+    while (document.undo()) {
+    }
+    EXPECT_EQ(document.value().videoSegments, slices);
 }
 
 TEST(ProjectDocument, KeepsTheNewestHundredUndoSteps)

@@ -76,9 +76,17 @@ TEST(EditorStateSnapshot, EqualityComparesEveryFieldAndListOrder)
         [](auto& s) { s.animationSettings.screenAnimationStyle = ScreenAnimationStyle::smooth; },
         [](auto& s) { s.zoomSettings.zoomLevel = 3; },
         [](auto& s) { s.keyboardSettings.labelScale = 2; },
-        [](auto& s) { std::swap(s.zoomKeyframes[0], s.zoomKeyframes[1]); },
+        [](auto& s) {
+            const ZoomKeyframe first = s.zoomKeyframes[0];
+            s.zoomKeyframes.set(0, s.zoomKeyframes[1]);
+            s.zoomKeyframes.set(1, first);
+        },
         [](auto& s) { s.zoomKeyframes.pop_back(); },
-        [](auto& s) { s.videoSegments[1].id = test::sampleId(9, 9); },
+        [](auto& s) {
+            VideoSegment slice = s.videoSegments[1];
+            slice.id = test::sampleId(9, 9);
+            s.videoSegments.set(1, slice);
+        },
         [](auto& s) { s.outputAspectRatio = OutputAspectRatio::automatic; },
         [](auto& s) { s.playbackRate = 1.0F; },
         [](auto& s) { s.isMicrophoneMuted = false; },
@@ -91,8 +99,11 @@ TEST(EditorStateSnapshot, EqualityComparesEveryFieldAndListOrder)
 
     // A level changed and changed back keeps the frame, and so the snapshot, equal.
     EditorStateSnapshot restored = base;
-    restored.zoomKeyframes[0].zoomLevel = 4.0;
-    restored.zoomKeyframes[0].zoomLevel = base.zoomKeyframes[0].zoomLevel;
+    ZoomKeyframe frame = base.zoomKeyframes[0];
+    frame.zoomLevel = 4.0;
+    restored.zoomKeyframes.set(0, frame);
+    frame.zoomLevel = base.zoomKeyframes[0].zoomLevel;
+    restored.zoomKeyframes.set(0, frame);
     EXPECT_EQ(restored, base);
 
     // A NaN speed equals nothing, not even the same snapshot.

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace tavren;
 using namespace tavren::test;
 using Source = AppState::RecordingSource;
@@ -390,7 +393,16 @@ TEST_F(RecordingTest, LogsThatCannotBeWrittenBecomeWarnings)
 {
     finish(manager->startRecording());
     const std::filesystem::path session = *manager->currentSessionURL();
+    // The start writes the logs once on a thread of their own (metadata.json last). It is
+    // waited for without running the event loop, so that no later checkpoint is queued,
+    // and directories then stand where the logs were.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!std::filesystem::exists(session / "metadata.json") && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(std::filesystem::exists(session / "metadata.json")) << "the start wrote no logs";
     for (const char* name : {"cursor.json", "keyboard.json", "metadata.json"}) {
+        std::filesystem::remove(session / name);
         std::filesystem::create_directory(session / name);
     }
     screen->script.completesFile = false;

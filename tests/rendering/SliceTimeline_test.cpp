@@ -58,6 +58,7 @@ TEST(SliceTimeline, AnswersAsTheTimeAxesDoForTheSameList)
         const Slices played = playedSlices(slices);
         const std::vector<TimeRange> ranges = keptSourceRanges(slices);
         ASSERT_EQ(timeline.played(), played) << "list " << list;
+        ASSERT_EQ(timeline.sorted(), sortByStartTime(slices)) << "list " << list;
         ASSERT_EQ(timeline.keptRanges(), ranges) << "list " << list;
         EXPECT_EQ(timeline.keptLength(), keptLength(ranges)) << "list " << list;
         // Past the kept end the output clock stands at the output length.
@@ -75,6 +76,8 @@ TEST(SliceTimeline, AnswersAsTheTimeAxesDoForTheSameList)
             const double at = end * sample / 50;
             EXPECT_EQ(timeline.contentTimeForKeptTime(at), sourceTimeForKeptTime(ranges, at)) << "list " << list;
             EXPECT_EQ(timeline.keptTimeForContentTime(at), keptTimeForSourceTime(ranges, at)) << "list " << list;
+            EXPECT_EQ(timeline.outputTime(at), outputTimeForKeptTime(slices, at)) << "list " << list;
+            EXPECT_EQ(timeline.keptTimeForOutputTime(at), keptTimeForOutputTime(slices, at)) << "list " << list;
             const auto holding = std::find_if(played.begin(), played.end(), [&](const VideoSegment& s) {
                 return s.startTime <= at && at < s.endTime;
             });
@@ -95,6 +98,7 @@ TEST(SliceTimeline, AnswersAsTheTimeAxesDoForTheSameList)
             restyled.restyle(edited, i);
             const SliceTimeline fresh(edited);
             ASSERT_EQ(restyled.played(), fresh.played()) << "list " << list << " slice " << i;
+            EXPECT_EQ(restyled.sorted(), fresh.sorted()) << "list " << list << " slice " << i;
             EXPECT_EQ(restyled.outputLength(), fresh.outputLength()) << "list " << list << " slice " << i;
             EXPECT_EQ(restyled.playedLength(), fresh.playedLength()) << "list " << list << " slice " << i;
             EXPECT_EQ(restyled.keptRanges(), fresh.keptRanges()) << "list " << list << " slice " << i;

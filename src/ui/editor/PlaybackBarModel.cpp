@@ -30,7 +30,7 @@ PlaybackBarState playbackBarState(const EditorViewModel& viewModel, const TimeRu
     PlaybackBarState state;
     const double duration = viewModel.outputDuration();
     state.currentTime =
-        timelineRuler.playheadLabel(outputTimeForKeptTime(viewModel.videoSegments(), viewModel.currentKeptTime()));
+        timelineRuler.playheadLabel(viewModel.sliceTimeline().outputTime(viewModel.currentKeptTime()));
     state.totalTime = formatPlayheadTime(duration);
     state.isPlaying = viewModel.isPlaying();
     state.speedLabel = playbackSpeedLabel(viewModel.document().value().playbackRate);

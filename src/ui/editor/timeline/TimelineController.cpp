@@ -25,7 +25,7 @@ TimelineController::TimelineController(EditorViewModel& viewModel, QObject* pare
     : QObject(parent), viewModel_(viewModel)
 {
     viewModel_.ensureDefaultSegment();
-    seenSegments_ = viewModel_.videoSegments();
+    seenKeptAxis_ = viewModel_.sliceTimeline().sharedKeptAxis();
     seenVisibleSeconds_ = viewModel_.timelineVisibleSeconds();
     seenKeptTime_ = viewModel_.currentKeptTime();
     for (const auto group : {&EditorViewModel::projectChanged, &EditorViewModel::slicesChanged,
@@ -62,15 +62,15 @@ double TimelineController::contentWidth(std::optional<double> visibleSeconds) co
 double TimelineController::keptTimeAtX(double x, double width) const
 {
     const double output = width > 0 ? std::clamp(x / width, 0.0, 1.0) * effectiveOutputDuration() : 0.0;
-    return keptTimeForOutputTime(viewModel_.videoSegments(), output);
+    return viewModel_.sliceTimeline().keptTimeForOutputTime(output);
 }
 
 TimelineHitTarget TimelineController::hitTest(double x, double y, double width) const
 {
     const double kept = keptTimeAtX(x, width);
     const double duration = effectiveOutputDuration();
-    const std::vector<VideoSegment>& segments = viewModel_.videoSegments();
-    const std::vector<ZoomKeyframe>& frames = viewModel_.zoomKeyframes();
+    const std::vector<VideoSegment>& sorted = viewModel_.sliceTimeline().sorted();
+    const SharedList<ZoomKeyframe>& frames = viewModel_.zoomKeyframes();
     const double zoomLaneTop = rulerHeight + timelineHeight;
 
     if (y < rulerHeight) {
@@ -86,19 +86,18 @@ TimelineHitTarget TimelineController::hitTest(double x, double y, double width) 
         return {Kind::sliceMode, std::nullopt};
     }
     if (y < zoomLaneTop) {
-        if (segments.empty()) {
+        if (sorted.empty()) {
             return {};
         }
-        if (segments.size() == 1) {
+        if (sorted.size() == 1) {
             if (x <= handleHitZone) {
                 return {Kind::trimStartHandle, std::nullopt};
             }
             if (x >= width - handleHitZone) {
                 return {Kind::trimEndHandle, std::nullopt};
             }
-            return {Kind::segmentBody, segments.front().id};
+            return {Kind::segmentBody, sorted.front().id};
         }
-        const std::vector<VideoSegment> sorted = sortByStartTime(segments);
         const SegmentHit hit = segmentEdgeHitTest(segmentDisplayRanges(sorted, width, duration), x);
         return hit.zone == SegmentHitZone::none
                    ? TimelineHitTarget{}
@@ -110,7 +109,7 @@ TimelineHitTarget TimelineController::hitTest(double x, double y, double width) 
     if (band < zoomBarTop || band > zoomBarBottom) {
         return {};
     }
-    const std::vector<HorizontalExtent> ranges = zoomFrameRanges(segments, frames, width, duration);
+    const std::vector<HorizontalExtent> ranges = zoomFrameRanges(sorted, frames, width, duration);
     const SegmentHit hit = segmentEdgeHitTest(ranges, x);
     if (hit.zone != SegmentHitZone::none) {
         return {edgeKind(hit.zone, Kind::zoomFrameStartHandle, Kind::zoomFrameEndHandle, Kind::zoomFrameBody),
@@ -133,7 +132,7 @@ TimelineHitTarget TimelineController::hitTest(double x, double y, double width) 
 
 void TimelineController::seekToKeptTime(double keptTime)
 {
-    const double content = sourceTimeForKeptTime(keptSourceRanges(viewModel_.videoSegments()), keptTime);
+    const double content = viewModel_.sliceTimeline().contentTimeForKeptTime(keptTime);
     const std::optional<std::vector<TimeRange>>& playerRanges = viewModel_.playerRanges();
     viewModel_.seek(playerRanges ? keptTimeForSourceTime(*playerRanges, content) : content);
 }
@@ -167,9 +166,9 @@ void TimelineController::viewModelChanged(EditorViewModel::Field field)
     Notifier notify(*this);
     switch (field) {
     case Field::videoSegments: {
-        std::vector<VideoSegment> before = std::move(seenSegments_);
-        seenSegments_ = viewModel_.videoSegments();
-        keepAnchorThroughSliceChange(before, seenSegments_);
+        const std::shared_ptr<const KeptAxis> before = std::move(seenKeptAxis_);
+        seenKeptAxis_ = viewModel_.sliceTimeline().sharedKeptAxis();
+        keepAnchorThroughSliceChange(*before, *seenKeptAxis_);
         break;
     }
     case Field::isPlaying:
@@ -193,12 +192,10 @@ void TimelineController::viewModelChanged(EditorViewModel::Field field)
     }
 }
 
-void TimelineController::keepAnchorThroughSliceChange(const std::vector<VideoSegment>& before,
-                                                      const std::vector<VideoSegment>& after)
+void TimelineController::keepAnchorThroughSliceChange(const KeptAxis& before, const KeptAxis& after)
 {
     // The anchor keeps its place in the recording when slices are cut, trimmed or deleted.
-    const double content = sourceTimeForKeptTime(keptSourceRanges(before), interaction_.anchorTime);
-    interaction_.anchorTime = keptTimeForSourceTime(keptSourceRanges(after), content);
+    interaction_.anchorTime = after.keptTime(before.contentTime(interaction_.anchorTime));
 }
 
 } // namespace tavren

@@ -108,7 +108,7 @@ private:
     using Kind = TimelineHitTarget::Kind;
 
     void viewModelChanged(EditorViewModel::Field field);
-    void keepAnchorThroughSliceChange(const std::vector<VideoSegment>& before, const std::vector<VideoSegment>& after);
+    void keepAnchorThroughSliceChange(const KeptAxis& before, const KeptAxis& after);
     void keepPlayheadOnZoomChange(std::optional<double> before, std::optional<double> after);
     void followPlayhead(double keptTime);
     void updateCursor(const TimelineHitTarget& target);
@@ -135,9 +135,9 @@ private:
     double scrollX_ = 0;
     TimelinePointer pointer_ = TimelinePointer::arrow;
     // The zoom frames when a zoom frame drag began, for a click to put back.
-    std::optional<std::vector<ZoomKeyframe>> zoomFramesBeforeDrag_;
+    std::optional<SharedList<ZoomKeyframe>> zoomFramesBeforeDrag_;
     // What the view model held at its last announcement, for the reactions to changes.
-    std::vector<VideoSegment> seenSegments_;
+    std::shared_ptr<const KeptAxis> seenKeptAxis_;
     std::optional<double> seenVisibleSeconds_;
     double seenKeptTime_ = 0;
 };

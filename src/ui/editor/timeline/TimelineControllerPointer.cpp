@@ -98,10 +98,10 @@ void TimelineController::beginDrag(const TimelineDrag& drag, double width)
     state.dragStartOutputDuration = viewModel_.outputDuration();
     zoomFramesBeforeDrag_.reset();
 
-    const std::vector<VideoSegment>& segments = viewModel_.videoSegments();
+    const SharedList<VideoSegment>& segments = viewModel_.videoSegments();
     const TimelineHitTarget& target = state.draggedTarget;
     if (target.isZoomFrame()) {
-        const std::vector<ZoomKeyframe>& frames = viewModel_.zoomKeyframes();
+        const SharedList<ZoomKeyframe>& frames = viewModel_.zoomKeyframes();
         const auto frame = std::find_if(frames.begin(), frames.end(), [&](const auto& f) { return f.id == target.id; });
         if (frame != frames.end()) {
             state.dragStartTime = frame->startTime;
@@ -130,7 +130,8 @@ void TimelineController::handleDragChanged(const TimelineDrag& drag, double widt
     const double dx = drag.location.x - interaction_.dragStartX;
     const double duration = effectiveOutputDuration();
     const TimelineHitTarget target = interaction_.draggedTarget;
-    const std::vector<VideoSegment>& segments = viewModel_.videoSegments();
+    const SharedList<VideoSegment>& segments = viewModel_.videoSegments();
+    const std::vector<VideoSegment>& sorted = viewModel_.sliceTimeline().sorted();
     const TimelineAxis axis{{}, width, duration};
     auto speedOf = [&](const std::optional<Uuid>& id) {
         const auto slice = id ? std::find_if(segments.begin(), segments.end(), [&](const auto& s) { return s.id == *id; })
@@ -169,18 +170,18 @@ void TimelineController::handleDragChanged(const TimelineDrag& drag, double widt
         break;
     case Kind::zoomFrameBody: {
         const double length = interaction_.dragStartEndTime - interaction_.dragStartTime;
-        const double moved = zoomDragTime(segments, interaction_.dragStartTime, width, duration, dx);
+        const double moved = zoomDragTime(sorted, interaction_.dragStartTime, width, duration, dx);
         const double start = std::max(0.0, std::min(keptLength() - length, moved));
         viewModel_.updateZoomKeyframe(*target.id, start, start + length);
         break;
     }
     case Kind::zoomFrameStartHandle:
-        viewModel_.updateZoomKeyframe(*target.id, zoomDragTime(segments, interaction_.dragStartTime, width, duration, dx),
+        viewModel_.updateZoomKeyframe(*target.id, zoomDragTime(sorted, interaction_.dragStartTime, width, duration, dx),
                                       std::nullopt);
         break;
     case Kind::zoomFrameEndHandle:
         viewModel_.updateZoomKeyframe(*target.id, std::nullopt,
-                                      zoomDragTime(segments, interaction_.dragStartEndTime, width, duration, dx));
+                                      zoomDragTime(sorted, interaction_.dragStartEndTime, width, duration, dx));
         break;
     }
 }
@@ -216,7 +217,7 @@ double TimelineController::lengthBeforeNextFrame(double start, double length) co
 {
     // The proposal may pass the free room by a hair (exactly 80 points counts), and a
     // frame that touches the next one by a rounding error would be refused as overlapping.
-    const std::vector<ZoomKeyframe>& frames = viewModel_.zoomKeyframes();
+    const SharedList<ZoomKeyframe>& frames = viewModel_.zoomKeyframes();
     const auto next = std::find_if(frames.begin(), frames.end(), [&](const auto& f) { return f.startTime > start; });
     if (next != frames.end()) {
         while (length > 0 && start + length > next->startTime) {
@@ -232,7 +233,7 @@ void TimelineController::handleDragEnded(const TimelineDrag& drag, double width)
     const double kept = keptTimeAtX(drag.location.x, width);
     const double duration = effectiveOutputDuration();
     const TimelineHitTarget target = interaction_.draggedTarget;
-    const std::vector<VideoSegment>& segments = viewModel_.videoSegments();
+    const SharedList<VideoSegment>& segments = viewModel_.videoSegments();
 
     switch (target.kind) {
     case Kind::segmentBody:
@@ -272,7 +273,7 @@ void TimelineController::handleDragEnded(const TimelineDrag& drag, double width)
         }
         break;
     case Kind::sliceMode:
-        viewModel_.splitSegment(sourceTimeForKeptTime(keptSourceRanges(segments), kept));
+        viewModel_.splitSegment(viewModel_.sliceTimeline().contentTimeForKeptTime(kept));
         viewModel_.commitEditorChange();
         break;
     case Kind::none:
@@ -282,7 +283,8 @@ void TimelineController::handleDragEnded(const TimelineDrag& drag, double width)
     case Kind::zoomEmptySpace:
         if (viewModel_.canAddZoom(kept)) {
             const double room = viewModel_.availableZoomDuration(kept);
-            if (const std::optional<double> length = minimumZoomBarDuration(segments, kept, room, width, duration)) {
+            if (const std::optional<double> length =
+                    minimumZoomBarDuration(viewModel_.sliceTimeline().sorted(), kept, room, width, duration)) {
                 viewModel_.addZoomKeyframe(kept, lengthBeforeNextFrame(kept, std::min(*length, room)));
                 viewModel_.commitEditorChange();
             }

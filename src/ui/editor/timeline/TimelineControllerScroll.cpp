@@ -65,7 +65,7 @@ double playheadFraction(const EditorViewModel& viewModel, double duration)
     if (!(duration > 0)) {
         return 0;
     }
-    return outputTimeForKeptTime(viewModel.videoSegments(), viewModel.currentKeptTime()) / duration;
+    return viewModel.sliceTimeline().outputTime(viewModel.currentKeptTime()) / duration;
 }
 
 } // namespace

@@ -140,7 +140,7 @@ std::vector<WaveformBar> waveformBars(const std::vector<float>& samples, double 
 }
 
 std::vector<HorizontalExtent> zoomFrameRanges(const std::vector<VideoSegment>& segments,
-                                              const std::vector<ZoomKeyframe>& frames, double width,
+                                              const SharedList<ZoomKeyframe>& frames, double width,
                                               double outputDuration)
 {
     std::vector<HorizontalExtent> ranges(frames.size());
@@ -149,8 +149,9 @@ std::vector<HorizontalExtent> zoomFrameRanges(const std::vector<VideoSegment>& s
     }
     const OutputClock clock(segments);
     auto x = [&](double kept) { return clock.outputTime(kept) / outputDuration * width; };
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        ranges[i] = {x(frames[i].startTime), x(frames[i].endTime)};
+    std::size_t i = 0;
+    for (const ZoomKeyframe& frame : frames) {
+        ranges[i++] = {x(frame.startTime), x(frame.endTime)};
     }
     return ranges;
 }

@@ -8,6 +8,7 @@
 // takes only the content the earlier ones have not played, so the ranges follow one
 // another and end at the output duration.
 
+#include "models/SharedList.h"
 #include "models/VideoSegment.h"
 #include "models/ZoomKeyframe.h"
 #include "rendering/TimelineAxis.h"
@@ -64,7 +65,7 @@ std::vector<WaveformBar> waveformBars(const std::vector<float>& samples, double 
 
 // Where the zoom frames stand on the lane, in their order.
 std::vector<HorizontalExtent> zoomFrameRanges(const std::vector<VideoSegment>& segments,
-                                              const std::vector<ZoomKeyframe>& frames, double width,
+                                              const SharedList<ZoomKeyframe>& frames, double width,
                                               double outputDuration);
 // The bar is 3 points narrower than its range but never below 20 points; 0 without output.
 double zoomBarWidth(const HorizontalExtent& range, double outputDuration);

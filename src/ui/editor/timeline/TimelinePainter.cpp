@@ -138,7 +138,7 @@ std::vector<PlayheadMark> playheadMarks(const TimelineController& controller, co
     const TimelineInteractionState& state = controller.interaction();
     const TimeRuler ruler = controller.playheadRuler();
     auto mark = [&](double keptTime, const QColor& colour, bool label) {
-        const double time = outputTimeForKeptTime(model.videoSegments(), keptTime);
+        const double time = model.sliceTimeline().outputTime(keptTime);
         return PlayheadMark{ruler.x(time), colour,
                             label ? std::optional(QString::fromStdString(ruler.playheadLabel(time))) : std::nullopt};
     };
@@ -189,9 +189,9 @@ public:
     ContentPainter(QPainter& painter, const TimelineController& controller, const TimelinePaintOptions& options)
         : painter_(painter), model_(controller.viewModel()), options_(options),
           state_(controller.interaction()), width_(controller.contentWidth()),
-          duration_(controller.effectiveOutputDuration()), segments_(model_.videoSegments()),
-          sorted_(sortByStartTime(segments_)), frames_(model_.zoomKeyframes()),
-          frameRanges_(zoomFrameRanges(segments_, frames_, width_, duration_))
+          duration_(controller.effectiveOutputDuration()), timeline_(model_.sliceTimeline()),
+          sorted_(timeline_.sorted()), frames_(model_.zoomKeyframes()),
+          frameRanges_(zoomFrameRanges(sorted_, frames_, width_, duration_))
     {
     }
 
@@ -235,7 +235,7 @@ private:
     {
         const std::vector<SliceBar> bars = sliceBarRanges(sorted_, width_, duration_);
         const double keptTotal = state_.isDraggingHandle() ? state_.dragStartDisplayDuration
-                                 : segments_.empty()       ? model_.project().sourceDuration()
+                                 : sorted_.empty()         ? model_.project().sourceDuration()
                                                            : model_.displayDuration();
         const std::vector<float>& samples = model_.audioWaveformSamples();
         const std::vector<SampleSpan> spans = waveformSpans(sorted_, samples.size(), keptTotal);
@@ -422,7 +422,7 @@ private:
     void paintCutMarkers()
     {
         const QPixmap& sprite = cutMarkerSprite(painter_.device()->devicePixelRatioF());
-        for (const double x : cutPositions(segments_, width_, duration_)) {
+        for (const double x : cutPositions(sorted_, width_, duration_)) {
             if (visible(x - 15, x + 15)) {
                 painter_.drawPixmap(QPointF(x - 15, rulerHeight - 17 - 18), sprite);
             }
@@ -438,7 +438,7 @@ private:
         const double pillHeight = laneHeight - 16;
         const TimelineHitTarget& hovered = state_.hoveredTarget;
         const TimelineHitTarget& dragged = state_.draggedTarget;
-        if (segments_.size() >= 2) {
+        if (sorted_.size() >= 2) {
             const std::vector<HorizontalExtent> ranges = segmentDisplayRanges(sorted_, width_, duration_);
             for (std::size_t i = 0; i < sorted_.size(); ++i) {
                 const Uuid& id = sorted_[i].id;
@@ -505,12 +505,12 @@ private:
             return;
         }
         const std::optional<double> length = minimumZoomBarDuration(
-            segments_, keptTime, model_.availableZoomDuration(keptTime), width_, duration_);
+            sorted_, keptTime, model_.availableZoomDuration(keptTime), width_, duration_);
         if (!length) {
             return;
         }
-        const double startX = outputTimeForKeptTime(segments_, keptTime) / duration_ * width_;
-        const double endX = outputTimeForKeptTime(segments_, keptTime + *length) / duration_ * width_;
+        const double startX = timeline_.outputTime(keptTime) / duration_ * width_;
+        const double endX = timeline_.outputTime(keptTime + *length) / duration_ * width_;
         const QRectF rect(startX, top, endX - startX, zoomBarHeight);
         painter_.setPen(Qt::NoPen);
         painter_.setBrush(standardBlue(0.3));
@@ -529,9 +529,10 @@ private:
     const TimelineInteractionState& state_;
     double width_;
     double duration_;
-    const std::vector<VideoSegment>& segments_;
-    std::vector<VideoSegment> sorted_;
-    const std::vector<ZoomKeyframe>& frames_;
+    // Read while painting: nothing changes the editor then.
+    const SliceTimeline& timeline_;
+    const std::vector<VideoSegment>& sorted_;
+    const SharedList<ZoomKeyframe>& frames_;
     std::vector<HorizontalExtent> frameRanges_;
 };
 

@@ -104,7 +104,7 @@ bool near(double a, double b) { return std::abs(a - b) < 0.02; }
 bool slicesEndAt(const EditorProjectData& data, std::vector<double> ends)
 {
     std::vector<double> stored;
-    for (const VideoSegment& slice : sortByStartTime(data.videoSegments.items())) {
+    for (const VideoSegment& slice : sortByStartTime(data.videoSegments.toVector())) {
         stored.push_back(slice.endTime);
     }
     return stored.size() == ends.size() && std::equal(stored.begin(), stored.end(), ends.begin(), near);
