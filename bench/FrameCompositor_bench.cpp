@@ -98,7 +98,8 @@ ExportProject everythingOn()
             events.push_back(click);
         }
     }
-    project.cursorData = CursorData(CursorData::currentVersion, Date{700000000}, 0, 0, 1280, 800, 2, 60, events);
+    project.cursorData =
+        std::make_shared<const CursorData>(CursorData::currentVersion, Date{700000000}, 0, 0, 1280, 800, 2, 60, events);
     project.cursorSettings.cursorSway = true;
     project.cursorSettings.clickBounce = true;
     return project;

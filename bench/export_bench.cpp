@@ -130,7 +130,7 @@ void BM_ExportMP4(benchmark::State& state)
         return;
     }
     const std::filesystem::path output = destination(".mp4");
-    project->cursorData = pointerLog(*project, output.parent_path());
+    project->cursorData = std::make_shared<const CursorData>(pointerLog(*project, output.parent_path()));
     project->backgroundSettings.padding = 10;
     project->backgroundSettings.cornerRadius = 12;
     const double seconds = project->slices.back().endTime;

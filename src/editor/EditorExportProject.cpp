@@ -43,12 +43,8 @@ ExportProject makeExportProject(const EditorViewModel& viewModel)
     project.aspectRatio = aspect.width / aspect.height;
     project.maxZoomLevel = viewModel.maxZoomLevel();
 
-    if (opened.cursorData) {
-        project.cursorData = *opened.cursorData;
-    }
-    if (opened.keyboardData) {
-        project.keyboardData = *opened.keyboardData;
-    }
+    project.cursorData = opened.cursorData;
+    project.keyboardData = opened.keyboardData;
 
     project.cursorSettings = viewModel.document().value().cursorSettings;
     project.cameraSettings = viewModel.document().value().cameraSettings;

@@ -1,7 +1,7 @@
 #pragma once
-// Everything one export reads of the open project, copied from the editor on the main
+// Everything one export reads of the open project, taken from the editor on the main
 // thread when the export starts and never re-read: the recordings, the logs, the edits and
-// the settings. Frame assembly and the compositor run on worker threads and read only this
+// the settings. The logs are shared with the editor, which never changes a log in place. Frame assembly and the compositor run on worker threads and read only this
 // copy, so an edit made while the export runs cannot reach a frame half-way.
 
 #include "models/BackgroundSettings.h"
@@ -41,8 +41,10 @@ struct ExportProject {
     double maxZoomLevel = 1;       // largest zoom the export shows; 1 with zooming off
 
     // ---- Logs ----------------------------------------------------------------------------
-    std::optional<CursorData> cursorData;
-    std::optional<KeyboardData> keyboardData;
+    // Shared with the editor and never written: a project made for every edit copies no
+    // event of them. None when the recording has no such log.
+    std::shared_ptr<const CursorData> cursorData;
+    std::shared_ptr<const KeyboardData> keyboardData;
 
     // ---- Edits ---------------------------------------------------------------------------
     CursorSettings cursorSettings;

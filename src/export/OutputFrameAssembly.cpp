@@ -98,7 +98,7 @@ OutputFrameValues frameValuesAt(const ExportProject& project, const ExportTimeli
                             ? zoomLevelAtTime(project.zoomKeyframes, project.slices, values.displayTime,
                                               project.zoomSettings.animationDuration)
                             : 1.0;
-    values.focus = zoomFocus(project.cursorData ? &*project.cursorData : nullptr, values.recordingSeconds,
+    values.focus = zoomFocus(project.cursorData.get(), values.recordingSeconds,
                              project.pointerStopTime);
     values.zoomUsed = values.targetZoom;
     values.zoomFocus = values.focus;
@@ -220,7 +220,7 @@ void drawOutputFrame(QPainter& painter, FrameCompositor& compositor, const Expor
 
     if (project.keyboardSettings.showShortcuts && project.keyboardData) {
         const std::vector<KeyboardEvent> events = compositor.keyboardRenderer.activeEvents(
-            &*project.keyboardData, project.keyboardSettings.showSingleKeys, values.t());
+            project.keyboardData.get(), project.keyboardSettings.showSingleKeys, values.t());
         if (!events.empty()) {
             KeyboardRenderer::drawLabel(painter, outputSize, events.back(), project.keyboardSettings.labelScale);
         }

@@ -56,6 +56,41 @@ TEST(EditorExportProject, CopiesTheEditsAndLogsAndStaysUnchangedByLaterEdits)
     EXPECT_EQ(project.cursorSettings.size, 2);
 }
 
+// The preview makes a project for its first paint after every edit: the logs in it are the
+// editor's own, however often it is made and whatever setting changed in between.
+TEST(EditorExportProject, SharesTheLogsAcrossBuildsAndSettingEdits)
+{
+    Editor editor;
+    editor.setRecording(20);
+    std::vector<CursorEvent> moves;
+    for (int i = 0; i < 1000; ++i) {
+        moves.push_back(cursorEvent(i * 0.02, i % 640, i % 360));
+    }
+    setPointerLog(editor.model, pointerLog(moves));
+    editProject(editor.model, [](LoadedProject& project) {
+        project.keyboardData = std::make_shared<const KeyboardData>(
+            KeyboardData{KeyboardData::currentVersion, Date{700000000}, {KeyboardEvent{}}});
+    });
+
+    const ExportProject first = makeExportProject(editor.model);
+    BackgroundSettings background;
+    background.padding = 20;
+    editor.model.document().set(&EditorStateSnapshot::backgroundSettings, background);
+    const ExportProject second = makeExportProject(editor.model);
+    EXPECT_EQ(second.backgroundSettings.padding, 20) << "the edit reached the project";
+    for (const ExportProject* project : {&first, &second}) {
+        EXPECT_EQ(project->cursorData.get(), editor.model.project().cursorData.get());
+        EXPECT_EQ(&project->cursorData->events(), &editor.model.project().cursorData->events());
+        EXPECT_EQ(project->keyboardData.get(), editor.model.project().keyboardData.get());
+    }
+
+    // Another log replaces the editor's for the projects made after; one made before keeps
+    // the log it was made with.
+    setPointerLog(editor.model, pointerLog({cursorEvent(1, 1, 1)}));
+    EXPECT_EQ(first.cursorData->events().size(), 1000U);
+    EXPECT_EQ(makeExportProject(editor.model).cursorData->events().size(), 1U);
+}
+
 TEST(EditorExportProject, CameraAndMicrophoneCountOnlyWhenRecordedPresentAndNotMuted)
 {
     TempDir folder;

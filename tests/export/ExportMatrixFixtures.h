@@ -104,7 +104,7 @@ inline ExportProject zoomedProject(const std::filesystem::path& screen, const Ma
     project.videoSize = QSizeF(recording.width, recording.height);
     project.aspectRatio = static_cast<double>(recording.width) / recording.height;
     project.maxZoomLevel = zoom;
-    project.cursorData = cornerVisitingLog(recording);
+    project.cursorData = std::make_shared<const CursorData>(cornerVisitingLog(recording));
     project.cursorSettings.isVisible = false;
     project.cursorSettings.clickEffect = ClickEffectStyle::none;
     project.cameraSettings.isHidden = true;

@@ -25,7 +25,7 @@ inline ExportProject exportProject(std::vector<CursorEvent> pointer = {})
     project.zoomSettings.isEnabled = false;
     project.animationSettings.cursorAnimationStyle = CursorAnimationStyle::none;
     if (!pointer.empty()) {
-        project.cursorData = pointerLog(std::move(pointer));
+        project.cursorData = std::make_shared<const CursorData>(pointerLog(std::move(pointer)));
     }
     return project;
 }

@@ -99,10 +99,11 @@ ExportProject generatedProject(const TempDir& dir)
     project.aspectRatio = static_cast<double>(kWidth) / kHeight;
     project.maxZoomLevel = 2;
     using T = CursorEventType;
-    project.cursorData = CursorData(CursorData::currentVersion, Date::now(), 0, 0, kWidth, kHeight, 1, kRate,
-                                    {pointerEvent(0, T::move), pointerEvent(1.0, T::leftClickDown),
-                                     pointerEvent(1.1, T::leftClickUp), pointerEvent(5.0, T::leftClickDown),
-                                     pointerEvent(5.1, T::leftClickUp), pointerEvent(7.9, T::move)});
+    project.cursorData = std::make_shared<const CursorData>(
+        CursorData(CursorData::currentVersion, Date::now(), 0, 0, kWidth, kHeight, 1, kRate,
+                   {pointerEvent(0, T::move), pointerEvent(1.0, T::leftClickDown), pointerEvent(1.1, T::leftClickUp),
+                    pointerEvent(5.0, T::leftClickDown), pointerEvent(5.1, T::leftClickUp),
+                    pointerEvent(7.9, T::move)}));
     project.backgroundSettings.padding = 0;
     project.backgroundSettings.cornerRadius = 0;
     // Recording 3 s to 4 s was paused; the content between 3 s and 4 s is cut out.

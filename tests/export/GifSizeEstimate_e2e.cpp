@@ -175,7 +175,7 @@ Exported exportGif(const TempDir& dir, const std::filesystem::path& movie, const
     project.projectURL = dir.path();
     project.videoSize = QSizeF(kWidth, kHeight);
     project.aspectRatio = static_cast<double>(kWidth) / kHeight;
-    project.cursorData = pointerLog(seconds, recording.pointerMoves);
+    project.cursorData = std::make_shared<const CursorData>(pointerLog(seconds, recording.pointerMoves));
     project.backgroundSettings.padding = padding;
     project.slices = {VideoSegment{Uuid::random(), 0.0, seconds, SegmentSpeed::x1}};
 

@@ -18,6 +18,11 @@ KeyboardEvent commandKey(double time, const char* characters)
     return event;
 }
 
+std::shared_ptr<const KeyboardData> shortcutLog(std::vector<KeyboardEvent> events)
+{
+    return std::make_shared<const KeyboardData>(KeyboardData{KeyboardData::currentVersion, Date{700000000}, std::move(events)});
+}
+
 // Pixels of the pill's black inside the bottom tenth of the frame's middle third.
 int blackPixelsNearTheBottom(const QImage& frame)
 {
@@ -36,7 +41,7 @@ TEST(ComposeFrameLabel, ShowsTheLatestActiveShortcutOnly)
 {
     ExportProject project = exportProject();
     project.keyboardSettings.showShortcuts = true;
-    project.keyboardData = KeyboardData{KeyboardData::currentVersion, Date{700000000}, {commandKey(1.0, "s")}};
+    project.keyboardData = shortcutLog({commandKey(1.0, "s")});
     ExportRun one(project);
     const QImage labelled = one.compose(45); // 1.5 s: still shown
     EXPECT_GT(blackPixelsNearTheBottom(labelled), 200);
@@ -44,9 +49,9 @@ TEST(ComposeFrameLabel, ShowsTheLatestActiveShortcutOnly)
 
     // Two presses active: the frame shows the later one's label exactly as it shows alone,
     // and that (longer) label is clearly not the earlier one's.
-    project.keyboardData->events = {commandKey(1.2, "wwwwwwww")};
+    project.keyboardData = shortcutLog({commandKey(1.2, "wwwwwwww")});
     const QImage laterAlone = ExportRun(project).compose(45);
-    project.keyboardData->events = {commandKey(1.0, "s"), commandKey(1.2, "wwwwwwww")};
+    project.keyboardData = shortcutLog({commandKey(1.0, "s"), commandKey(1.2, "wwwwwwww")});
     const QImage both = ExportRun(project).compose(45);
     const int bottom = both.height() * 9 / 10;
     EXPECT_EQ(both.copy(0, bottom, both.width(), both.height() - bottom),
@@ -62,7 +67,7 @@ TEST(ComposeFrameLabel, NoLogOrLabelsOffDrawNoLabelAndTheFrameSucceeds)
     EXPECT_EQ(blackPixelsNearTheBottom(withoutLog.compose(45)), 0);
 
     project.keyboardSettings.showShortcuts = false;
-    project.keyboardData = KeyboardData{KeyboardData::currentVersion, Date{700000000}, {commandKey(1.0, "s")}};
+    project.keyboardData = shortcutLog({commandKey(1.0, "s")});
     ExportRun off(project);
     EXPECT_EQ(blackPixelsNearTheBottom(off.compose(45)), 0);
 }

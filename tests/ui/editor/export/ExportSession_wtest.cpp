@@ -8,6 +8,7 @@
 #include "export/ExportFrameFixtures.h"
 #include "models/AnalyticsService.h"
 #include "platform/Uuid.h"
+#include "support/KeptSignals.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SpinUntil.h"
 #include "support/TempDir.h"
@@ -27,16 +28,6 @@ namespace {
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 180;
-
-class KeptSignals final : public AnalyticsClient {
-public:
-    void configure(std::string) override {}
-    void signal(std::string_view name, SignalParameters parameters) override
-    {
-        sent.emplace_back(std::string(name), std::move(parameters));
-    }
-    std::vector<std::pair<std::string, SignalParameters>> sent;
-};
 
 // Holds the recording's reads while `held`, so that an export stays on its progress face
 // until released or cancelled.

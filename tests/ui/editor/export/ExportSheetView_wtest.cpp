@@ -9,6 +9,7 @@
 #include "platform/DebugLog.h"
 #include "platform/PreferencesStore.h"
 #include "platform/SavePanel.h"
+#include "support/KeptSignals.h"
 #include "support/ScopedEnvironment.h"
 #include "ui/editor/OpenedProject.h"
 #include "ui/kit/HoverButton.h"
@@ -38,21 +39,11 @@ public:
     std::vector<SavePanelOptions> asked;
 };
 
-class RecordingAnalytics final : public AnalyticsClient {
-public:
-    void configure(std::string) override {}
-    void signal(std::string_view name, SignalParameters parameters) override
-    {
-        sent.emplace_back(std::string(name), std::move(parameters));
-    }
-    std::vector<std::pair<std::string, SignalParameters>> sent;
-};
-
 struct SheetTest : ::testing::Test {
     OpenedProject project;
     InMemoryPreferencesStore preferences;
     FakeSavePanel savePanel;
-    RecordingAnalytics analytics;
+    KeptSignals analytics;
     std::vector<std::filesystem::path> shown;
     QWidget window;
 

@@ -453,11 +453,16 @@ TEST(EditorSidebarView, APaddingStepIsOneEditOneAnnouncementOnePreviewPaint)
 {
     SidebarWidget sidebar;
     ProjectDocument& document = sidebar.model.document();
+    // A plain colour behind the video: no picture arrives later to draw the preview again.
+    BackgroundSettings plain;
+    plain.backgroundType = BackgroundType::color;
+    document.set(&EditorStateSnapshot::backgroundSettings, plain);
+    sidebar.model.commitEditorChange();
     PreviewCanvas preview(sidebar.model);
     PaintCount paints(preview);
     preview.resize(320, 180);
     preview.show();
-    ASSERT_TRUE(spinUntil([&] { return paints.count > 0; }));
+    ASSERT_TRUE(spinUntil([&] { return paints.count > 0 && !preview.renderer().awaitsPictures(); }));
     QCoreApplication::processEvents();
 
     auto* padding = sidebar.view.panelView()->findChild<QSlider*>("Padding");
