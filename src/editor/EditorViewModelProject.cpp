@@ -297,13 +297,17 @@ void EditorViewModel::loadMicrophoneRecording(const std::filesystem::path& folde
 void EditorViewModel::finishLoading(EditorStateFile editorState, const std::function<void()>& ended)
 {
     // The edit document is applied before the project shows, so that the views that
-    // appear with it draw the user's edits from their first picture. It starts with the
-    // slice over the whole recording, kept unless the stored document has slices of its own.
+    // appear with it draw the user's edits from their first picture. A document without
+    // slices of its own starts from the slice over the whole recording, part of the
+    // starting value that undo cannot take away.
     project_ = std::move(*loading_);
     project_.isLoaded = true;
     loading_.reset();
-    ensureDefaultSegment();
     applyEditorState(std::move(editorState));
+    if (videoSegments().empty()) {
+        ensureDefaultSegment();
+        document_.commitWithoutStep();
+    }
     announce(Field::project);
     logger.info("Project loaded successfully");
     if (ended) {

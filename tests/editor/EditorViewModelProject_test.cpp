@@ -254,6 +254,64 @@ TEST(EditorViewModelProject, AFreshRecordingStartsWithOneSliceThatUndoLeaves)
     EXPECT_FALSE(model.document().canUndo());
 }
 
+// The slices a project opens with are the stored ones, or the slice over the whole recording
+// when it stored none; either way they are where undo after the first edit returns, and no
+// undo step of the opening leaves the timeline without a slice.
+TEST(EditorViewModelProject, OpeningShowsTheStoredSlicesOrTheWholeRecordingAndUndoKeepsOne)
+{
+    const std::vector<VideoSegment> two{slice(0, 0.8), slice(1.2, 2)};
+    const std::vector<VideoSegment> earlier{slice(0, 1.5)};
+    struct Case {
+        const char* name;
+        std::optional<EditorProjectData> stored;
+        std::optional<std::vector<VideoSegment>> opens; // none: one slice over the whole recording
+        std::optional<std::vector<VideoSegment>> undoneTo; // none: nothing to undo when it opens
+    };
+    const auto storing = [](std::vector<VideoSegment> slices, std::optional<UndoRedoData> history = {}) {
+        EditorProjectData stored;
+        stored.videoSegments = std::move(slices);
+        stored.undoRedoData = std::move(history);
+        return stored;
+    };
+    EditorStateSnapshot before;
+    before.videoSegments = earlier;
+    EditorStateSnapshot current;
+    current.videoSegments = two;
+    const Case cases[] = {
+        {"no stored edits", std::nullopt, std::nullopt, std::nullopt},
+        {"stored slices", storing(two), two, std::nullopt},
+        {"stored slices and an earlier step", storing(two, UndoRedoData{{before}, {}, current}), two, earlier},
+        {"stored edits without slices", storing({}), std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        FixtureProject project;
+        project.writeScreen(2);
+        if (c.stored) {
+            c.stored->save(project / "editor-state.json");
+        }
+        ProjectEditor editor;
+        editor.load(project.path());
+        EditorViewModel& model = editor.model;
+        const std::vector<VideoSegment> opened = model.videoSegments().toVector();
+        if (c.opens) {
+            EXPECT_EQ(opened, *c.opens) << c.name;
+        } else {
+            ASSERT_EQ(opened.size(), 1U) << c.name;
+            EXPECT_EQ(opened[0].startTime, 0) << c.name;
+            EXPECT_EQ(opened[0].endTime, model.project().sourceDuration()) << c.name;
+        }
+        EXPECT_EQ(model.document().canUndo(), c.undoneTo.has_value()) << c.name;
+
+        model.splitSegment(opened[0].startTime + 0.4);
+        model.commitEditorChange();
+        ASSERT_EQ(model.videoSegments().size(), opened.size() + 1) << c.name;
+        model.undo();
+        EXPECT_EQ(model.videoSegments().toVector(), opened) << c.name << ": undo of the first edit";
+        model.undo();
+        EXPECT_EQ(model.videoSegments().toVector(), c.undoneTo.value_or(opened)) << c.name << ": undo past the opening";
+    }
+}
+
 TEST(EditorViewModelProject, AScreenPlayerFailingWhileTheFolderLoadsShowsWhenLoadingEnds)
 {
     FixtureProject project;
