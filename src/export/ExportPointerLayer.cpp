@@ -19,7 +19,7 @@ void drawPointerLayer(QPainter& painter, FrameCompositor& compositor, const Expo
                       const OutputFrameValues& values, const QRectF& videoRect)
 {
     const CursorData& log = *project.cursorData;
-    const CursorSettings& settings = project.cursorSettings;
+    const CursorSettings& settings = project.edits->cursorSettings;
     const double stop = project.pointerStopTime;
     const double t = values.t();
 
@@ -31,7 +31,7 @@ void drawPointerLayer(QPainter& painter, FrameCompositor& compositor, const Expo
         return;
     }
     const QPointF smoothed = compositor.cursorSmoother.update(
-        state->position, values.pointerClock, pointerRetention(project.animationSettings.cursorAnimationStyle));
+        state->position, values.pointerClock, pointerRetention(project.edits->animationSettings.cursorAnimationStyle));
 
     const QSizeF area(log.recordedAreaWidth(), log.recordedAreaHeight());
     const auto onVideo = [&](QPointF point) {
