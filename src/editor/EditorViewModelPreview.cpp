@@ -41,13 +41,14 @@ double EditorViewModel::cursorStopTime() const
     if (!(amount > 0) || timeline.keptRanges().empty()) {
         return std::numeric_limits<double>::infinity();
     }
-    return pauseTimeline().recordingTime(timeline.contentTimeForKeptTime(std::max(timeline.keptLength() - amount, 0.0)));
+    const double kept = std::max(timeline.keptLength() - amount, 0.0);
+    return project_.pauseTimeline().recordingTime(timeline.contentTimeForKeptTime(kept));
 }
 
 double EditorViewModel::sourceTime(double playerTime) const
 {
     const double content = contentTimeOfPlayer(playerTime);
-    return pauseTimeline().recordingTime(content);
+    return project_.pauseTimeline().recordingTime(content);
 }
 
 double EditorViewModel::currentKeptTime() const
@@ -59,7 +60,7 @@ double EditorViewModel::currentKeptTime() const
 double EditorViewModel::outputDuration() const
 {
     if (videoSegments().empty()) {
-        return sourceDuration();
+        return project_.sourceDuration();
     }
     return sliceTimeline().outputLength();
 }
@@ -97,11 +98,12 @@ double EditorViewModel::currentZoomLevel() const
 
 Point EditorViewModel::normalizedCursorPosition() const
 {
-    if (!cursorData_ || !hasArea(*cursorData_)) {
+    const CursorData* log = project_.cursorData.get();
+    if (!log || !hasArea(*log)) {
         return {0.5, 0.5};
     }
-    return {limitedFraction(cursorPosition_.x / cursorData_->recordedAreaWidth()),
-            limitedFraction(cursorPosition_.y / cursorData_->recordedAreaHeight())};
+    return {limitedFraction(cursorPosition_.x / log->recordedAreaWidth()),
+            limitedFraction(cursorPosition_.y / log->recordedAreaHeight())};
 }
 
 Point EditorViewModel::zoomPanOffset(Size content) const
@@ -139,29 +141,32 @@ FittedVideo fitVideo(Size video, const CursorData& log, Size view)
 
 double EditorViewModel::cursorScale(Size view) const
 {
-    if (!cursorData_ || !hasArea(*cursorData_)) {
+    const CursorData* log = project_.cursorData.get();
+    if (!log || !hasArea(*log)) {
         return 1.0;
     }
-    return fitVideo(videoSize_, *cursorData_, view).fillsWidth ? view.width / cursorData_->recordedAreaWidth()
-                                                               : view.height / cursorData_->recordedAreaHeight();
+    return fitVideo(project_.videoSize, *log, view).fillsWidth ? view.width / log->recordedAreaWidth()
+                                                               : view.height / log->recordedAreaHeight();
 }
 
 Point EditorViewModel::cursorPointInView(Size view) const
 {
-    if (!cursorData_ || !hasArea(*cursorData_)) {
+    const CursorData* log = project_.cursorData.get();
+    if (!log || !hasArea(*log)) {
         return {0, 0};
     }
-    const FittedVideo fit = fitVideo(videoSize_, *cursorData_, view);
-    return {cursorPosition_.x * fit.shown.width / cursorData_->recordedAreaWidth() + fit.offset.x,
-            cursorPosition_.y * fit.shown.height / cursorData_->recordedAreaHeight() + fit.offset.y};
+    const FittedVideo fit = fitVideo(project_.videoSize, *log, view);
+    return {cursorPosition_.x * fit.shown.width / log->recordedAreaWidth() + fit.offset.x,
+            cursorPosition_.y * fit.shown.height / log->recordedAreaHeight() + fit.offset.y};
 }
 
 void EditorViewModel::updateCursorState(double recordingTime)
 {
-    if (!cursorData_) {
+    if (!project_.cursorData) {
         return;
     }
-    const std::optional<CursorData::State> state = cursorData_->cursorState(std::min(recordingTime, cursorStopTime()));
+    const std::optional<CursorData::State> state =
+        project_.cursorData->cursorState(std::min(recordingTime, cursorStopTime()));
     if (!state) {
         return;
     }
@@ -171,14 +176,14 @@ void EditorViewModel::updateCursorState(double recordingTime)
 
 void EditorViewModel::updateClickEffects(double recordingTime)
 {
-    if (!edits().cursorSettings.isVisible || !cursorData_) {
+    if (!edits().cursorSettings.isVisible || !project_.cursorData) {
         if (!activeClickEffects_.empty()) {
             setActiveClickEffects({});
         }
         return;
     }
     const std::vector<CursorData::ActiveClick> clicks =
-        cursorData_->activeClicks(recordingTime, cursorStopTime(), edits().cursorSettings.clickEffectDuration);
+        project_.cursorData->activeClicks(recordingTime, cursorStopTime(), edits().cursorSettings.clickEffectDuration);
     if (isPlaying_ && edits().cursorSettings.clickSound != ClickSound::none) {
         // Each click sounds once, on the first refresh shortly after it.
         for (const CursorData::ActiveClick& click : clicks) {
@@ -253,25 +258,27 @@ bool EditorViewModel::shouldHideCursor() const
     if (shouldHideCursorForCurrentSegment_) {
         return true;
     }
-    if (!cursorData_ || !edits().cursorSettings.hideWhenNotMoving) {
+    if (!project_.cursorData || !edits().cursorSettings.hideWhenNotMoving) {
         return false;
     }
-    const PauseTimeline pauses = pauseTimeline();
+    const PauseTimeline pauses = project_.pauseTimeline();
     const double now = sourceTime(currentTime_);
-    const double lastMove = cursorData_->lastPositionTime(std::min(now, cursorStopTime())).value_or(0.0);
+    const double lastMove = project_.cursorData->lastPositionTime(std::min(now, cursorStopTime())).value_or(0.0);
     // Still time counts on the content axis, so a paused stretch is no standing still.
     return pauses.contentTime(now) - pauses.contentTime(lastMove) >= edits().cursorSettings.hideDelay;
 }
 
 std::pair<double, double> EditorViewModel::cursorSwayAndBounce() const
 {
-    if (!cursorData_ || (!edits().cursorSettings.cursorSway && !edits().cursorSettings.clickBounce)) {
+    if (!project_.cursorData || (!edits().cursorSettings.cursorSway && !edits().cursorSettings.clickBounce)) {
         return {0.0, 1.0};
     }
     const double now = sourceTime(currentTime_);
     const double stop = cursorStopTime();
-    const double tilt = edits().cursorSettings.cursorSway ? cursorSwayAngle(*cursorData_, pauseTimeline(), now, stop) : 0.0;
-    const double scale = edits().cursorSettings.clickBounce ? clickBounceScale(*cursorData_, now, stop) : 1.0;
+    const CursorData& log = *project_.cursorData;
+    const CursorSettings& settings = edits().cursorSettings;
+    const double tilt = settings.cursorSway ? cursorSwayAngle(log, project_.pauseTimeline(), now, stop) : 0.0;
+    const double scale = settings.clickBounce ? clickBounceScale(log, now, stop) : 1.0;
     return {tilt, scale};
 }
 
@@ -286,7 +293,7 @@ std::optional<Point> EditorViewModel::facePosition(double recordingTime) const
 
 void EditorViewModel::startFaceTracking()
 {
-    if (faceTrackTask_ || !hasCameraRecording_ || !projectURL_) {
+    if (faceTrackTask_ || !project_.hasCameraRecording || !project_.projectURL) {
         return;
     }
     setIsFindingFace(true);
@@ -295,7 +302,7 @@ void EditorViewModel::startFaceTracking()
     auto handBack = [self = QPointer<EditorViewModel>(this)](const std::optional<FaceTrack>& track) {
         postTo<EditorViewModel>(self, [track](EditorViewModel& model) { model.finishFaceTracking(track); });
     };
-    setFaceTrackTask(FaceDetector::computeFaceTrack(*projectURL_ / "camera.mov", std::move(handBack),
+    setFaceTrackTask(FaceDetector::computeFaceTrack(*project_.projectURL / "camera.mov", std::move(handBack),
                                                     services_.makeFaceDetector));
 }
 

@@ -86,7 +86,7 @@ TEST(EditorViewModelPreview, ZoomPanOffsetKeepsThePointerInView)
     instant.animationDuration = 0;
     editor.model.document().set(&EditorStateSnapshot::zoomSettings, instant);
     editor.model.setZoomKeyframes({frame(0, 10, 2.0)});
-    editor.model.setCursorData(pointerLog({cursorEvent(0, 1920, 270)}));
+    setPointerLog(editor.model, pointerLog({cursorEvent(0, 1920, 270)}));
     editor.model.updateCursorState(0);
     editor.model.setCurrentTime(5);
     ASSERT_EQ(editor.model.currentZoomLevel(), 2.0);
@@ -100,8 +100,8 @@ TEST(EditorViewModelPreview, ZoomPanOffsetKeepsThePointerInView)
 TEST(EditorViewModelPreview, PointerPlacementInAnAspectFitView)
 {
     Editor editor;
-    editor.model.setVideoSize({1920, 1080});
-    editor.model.setCursorData(pointerLog({cursorEvent(0, 0, 0)}));
+    editProject(editor.model, [](LoadedProject& project) { project.videoSize = {1920, 1080}; });
+    setPointerLog(editor.model, pointerLog({cursorEvent(0, 0, 0)}));
     editor.model.updateCursorState(0);
     EXPECT_DOUBLE_EQ(editor.model.cursorScale({800, 400}), 400.0 / 1080);
     const Point left = editor.model.cursorPointInView({800, 400});
@@ -119,7 +119,7 @@ TEST(EditorViewModelPreview, WithoutAPointerLogOrAreaEverythingIsNeutral)
     for (const bool withEmptyArea : {false, true}) {
         Editor editor;
         if (withEmptyArea) {
-            editor.model.setCursorData(pointerLog({cursorEvent(0, 5, 5)}, 0, 1080));
+            setPointerLog(editor.model, pointerLog({cursorEvent(0, 5, 5)}, 0, 1080));
         }
         CursorSettings settings;
         settings.cursorSway = true;
@@ -136,7 +136,7 @@ TEST(EditorViewModelPreview, WithoutAPointerLogOrAreaEverythingIsNeutral)
 TEST(EditorViewModelPreview, NormalizedPointerIsLimitedToTheArea)
 {
     Editor editor;
-    editor.model.setCursorData(pointerLog({cursorEvent(0, 2400, -50)}));
+    setPointerLog(editor.model, pointerLog({cursorEvent(0, 2400, -50)}));
     editor.model.updateCursorState(0);
     EXPECT_EQ(editor.model.normalizedCursorPosition(), (Point{1, 0}));
 }
@@ -148,7 +148,7 @@ TEST(EditorViewModelPreview, PointerStateAnnouncesRealChangesAndHoldsWithoutASta
     EXPECT_EQ(editor.count(Field::cursorPosition), 0);
     CursorEvent iBeam = cursorEvent(1, 300, 200);
     iBeam.cursorType = CursorType::iBeam;
-    editor.model.setCursorData(pointerLog({cursorEvent(0, 100, 200), iBeam}));
+    setPointerLog(editor.model, pointerLog({cursorEvent(0, 100, 200), iBeam}));
     editor.forget();
     editor.model.updateCursorState(0.5);
     EXPECT_EQ(editor.model.cursorPosition(), (Point{200, 200}));
@@ -168,7 +168,7 @@ TEST(EditorViewModelPreview, PointerStandsStillBeforeTheKeptEnd)
     CursorSettings settings;
     settings.stopBeforeEnd = 2;
     editor.model.document().set(&EditorStateSnapshot::cursorSettings, settings);
-    editor.model.setCursorData(pointerLog({cursorEvent(0, 0, 0), cursorEvent(10, 1000, 0)}));
+    setPointerLog(editor.model, pointerLog({cursorEvent(0, 0, 0), cursorEvent(10, 1000, 0)}));
     editor.model.updateCursorState(9);
     EXPECT_DOUBLE_EQ(editor.model.cursorPosition().x, 800);
 }
@@ -176,8 +176,8 @@ TEST(EditorViewModelPreview, PointerStandsStillBeforeTheKeptEnd)
 TEST(EditorViewModelPreview, ClickEffectsCarryPositionProgressAndButton)
 {
     Editor editor;
-    editor.model.setCursorData(pointerLog({cursorEvent(1.0, 10, 20, CursorEventType::leftClickDown),
-                                           cursorEvent(1.1, 30, 40, CursorEventType::rightClickDown)}));
+    setPointerLog(editor.model, pointerLog({cursorEvent(1.0, 10, 20, CursorEventType::leftClickDown),
+                                            cursorEvent(1.1, 30, 40, CursorEventType::rightClickDown)}));
     editor.model.updateClickEffects(1.2);
     const std::vector<ClickEffect> effects = editor.model.activeClickEffects();
     ASSERT_EQ(effects.size(), 2U);
@@ -196,7 +196,7 @@ TEST(EditorViewModelPreview, AClickSoundsOnceDuringPlaybackAndAgainAfterASeek)
     settings.clickSound = ClickSound::mxMaster;
     settings.clickSoundVolume = 0.6;
     editor.model.document().set(&EditorStateSnapshot::cursorSettings, settings);
-    editor.model.setCursorData(pointerLog({cursorEvent(10.0, 10, 20, CursorEventType::leftClickDown)}));
+    setPointerLog(editor.model, pointerLog({cursorEvent(10.0, 10, 20, CursorEventType::leftClickDown)}));
 
     editor.model.updateClickEffects(10.02); // paused: silent
     EXPECT_FALSE(probe(editor.model).clickSoundPlayer());
@@ -276,13 +276,13 @@ TEST(EditorViewModelPreview, StillTimeIsMeasuredOnTheContentAxis)
     settings.hideWhenNotMoving = true;
     settings.hideDelay = 1.5;
     editor.model.document().set(&EditorStateSnapshot::cursorSettings, settings);
-    editor.model.setCursorData(pointerLog({cursorEvent(0, 0, 0), cursorEvent(9.8, 50, 50)}));
+    setPointerLog(editor.model, pointerLog({cursorEvent(0, 0, 0), cursorEvent(9.8, 50, 50)}));
     struct Case {
         double recordingTime;
         bool hidden;
     };
     for (const Case c : {Case{16, false}, Case{16.4, true}, Case{9.9, false}}) {
-        editor.model.setCurrentTime(editor.model.pauseTimeline().contentTime(c.recordingTime));
+        editor.model.setCurrentTime(editor.model.project().pauseTimeline().contentTime(c.recordingTime));
         EXPECT_EQ(editor.model.shouldHideCursor(), c.hidden) << c.recordingTime;
     }
     editor.model.setShouldHideCursorForCurrentSegment(true);
@@ -306,7 +306,7 @@ TEST(EditorViewModelPreview, SwayTiltsWithHorizontalSpeed)
         CursorSettings settings;
         settings.cursorSway = true;
         editor.model.document().set(&EditorStateSnapshot::cursorSettings, settings);
-        editor.model.setCursorData(pointerLog(moves));
+        setPointerLog(editor.model, pointerLog(moves));
         editor.model.setCurrentTime(1);
         const auto [tilt, scale] = editor.model.cursorSwayAndBounce();
         EXPECT_NEAR(tilt, c.tilt, 1e-9) << c.speed;
@@ -321,7 +321,7 @@ TEST(EditorViewModelPreview, BounceShrinksThePointerAfterAClick)
     CursorSettings settings;
     settings.clickBounce = true;
     editor.model.document().set(&EditorStateSnapshot::cursorSettings, settings);
-    editor.model.setCursorData(pointerLog({cursorEvent(1, 0, 0, CursorEventType::leftClickDown)}));
+    setPointerLog(editor.model, pointerLog({cursorEvent(1, 0, 0, CursorEventType::leftClickDown)}));
     editor.model.setCurrentTime(1.1);
     EXPECT_NEAR(editor.model.cursorSwayAndBounce().second, 0.75, 1e-9);
 }

@@ -31,9 +31,7 @@ bool isViewStateShownByPanels(ViewField field)
     switch (field) {
     case ViewField::selectedSegmentId:
     case ViewField::selectedZoomKeyframeId:
-    case ViewField::hasCameraRecording:
-    case ViewField::hasMicrophoneRecording:
-    case ViewField::hasKeyboardData:
+    case ViewField::project:
     case ViewField::isFindingFace:
     case ViewField::faceTrack:
         return true;
@@ -176,8 +174,7 @@ void EditorSidebarView::fieldChanged(ViewField field)
         showPanel();
         return;
     }
-    if (field == ViewField::hasCameraRecording || field == ViewField::hasMicrophoneRecording ||
-        field == ViewField::hasKeyboardData) {
+    if (field == ViewField::project) {
         refreshIcons();
     }
     if (panel_ != nullptr && isViewStateShownByPanels(field)) {

@@ -30,8 +30,7 @@ TEST(TimelineRepaint, EachViewModelChangeRepaintsWhatItShows)
         {Field::isSliceModeEnabled, Scope::everything},
         {Field::audioWaveformSamples, Scope::everything},
         {Field::timelineVisibleSeconds, Scope::everything},
-        {Field::duration, Scope::everything},
-        {Field::metadata, Scope::everything},
+        {Field::project, Scope::everything},
         // Fields the timeline does not draw, some of which change on every picture.
         {Field::cursorPosition, Scope::nothing},
         {Field::activeClickEffects, Scope::nothing},
