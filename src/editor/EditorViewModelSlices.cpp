@@ -20,10 +20,11 @@ VideoSegment EditorViewModel::wholeContentSegment() const
 
 std::optional<VideoSegment> EditorViewModel::selectedSegment() const
 {
-    if (!selectedSegmentId_) {
+    const std::optional<Uuid> selected = selection_.segmentId();
+    if (!selected) {
         return std::nullopt;
     }
-    const std::optional<std::size_t> index = segmentIndex(*selectedSegmentId_);
+    const std::optional<std::size_t> index = segmentIndex(*selected);
     return index ? std::optional(videoSegments()[*index]) : std::nullopt;
 }
 
@@ -81,8 +82,8 @@ void EditorViewModel::deleteSegment(const Uuid& id)
     std::vector<VideoSegment> remaining = videoSegments();
     std::erase_if(remaining, [&](const VideoSegment& slice) { return slice.id == id; });
     setVideoSegments(std::move(remaining));
-    if (selectedSegmentId_ == id) {
-        setSelectedSegmentId(std::nullopt);
+    if (selection_.segmentId() == id) {
+        selection_.setSegmentId(std::nullopt);
     }
     setZoomKeyframes(retimedZoomKeyframes(zoomKeyframes(), before->keptRanges(), sliceTimeline().keptRanges()));
     rebuildPlayers();
@@ -165,16 +166,16 @@ void EditorViewModel::splitSegment(double contentTime)
 
 void EditorViewModel::cancelSegmentResize()
 {
-    setVideoSegments(segmentsBeforeResize_.value_or(videoSegments()));
-    setSegmentsBeforeResize(std::nullopt);
+    setVideoSegments(selection_.segmentsBeforeResize().value_or(videoSegments()));
+    selection_.setSegmentsBeforeResize(std::nullopt);
 }
 
 void EditorViewModel::commitSegmentResize()
 {
-    if (segmentsBeforeResize_) {
-        setZoomKeyframes(retimedZoomKeyframes(zoomKeyframes(), SliceTimeline(*segmentsBeforeResize_).keptRanges(),
+    if (const std::optional<std::vector<VideoSegment>>& before = selection_.segmentsBeforeResize()) {
+        setZoomKeyframes(retimedZoomKeyframes(zoomKeyframes(), SliceTimeline(*before).keptRanges(),
                                               sliceTimeline().keptRanges()));
-        setSegmentsBeforeResize(std::nullopt);
+        selection_.setSegmentsBeforeResize(std::nullopt);
     }
     rebuildPlayers();
 }
