@@ -76,8 +76,8 @@ struct HourProject {
             levels[i] = static_cast<float>(0.5 + 0.5 * std::sin(static_cast<double>(i) * 0.37));
         }
         model.setAudioWaveformSamples(levels);
-        model.setTimelineVisibleSeconds(visibleSeconds);
-        model.selectSegment(slices[3].id);
+        model.selection().setTimelineVisibleSeconds(visibleSeconds);
+        model.selection().selectSegment(slices[3].id);
 
         view = std::make_unique<EditorTimelineView>(model);
         view->resize(viewportWidth + 2 * EditorTimelineView::horizontalPadding, view->sizeHint().height());
@@ -104,7 +104,7 @@ void BM_TimelinePaint(benchmark::State& state)
     std::size_t selected = 3;
     for (auto _ : state) {
         selected = selected == 3 ? 4 : 3;
-        project.model.selectSegment(slices[selected].id);
+        project.model.selection().selectSegment(slices[selected].id);
         project.paint();
     }
 }

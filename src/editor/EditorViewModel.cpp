@@ -6,10 +6,40 @@
 
 namespace tavren {
 
+namespace {
+
+// The field a change of the selection is announced as.
+EditorViewModel::Field fieldOf(EditorSelection::Part part)
+{
+    using Part = EditorSelection::Part;
+    using Field = EditorViewModel::Field;
+    switch (part) {
+    case Part::segment:
+        return Field::selectedSegmentId;
+    case Part::zoomKeyframe:
+        return Field::selectedZoomKeyframeId;
+    case Part::sidebarPanel:
+        return Field::selectedSidebarPanel;
+    case Part::previousSidebarPanel:
+        return Field::previousSidebarPanel;
+    case Part::sliceMode:
+        return Field::isSliceModeEnabled;
+    case Part::timelineVisibleSeconds:
+        return Field::timelineVisibleSeconds;
+    case Part::segmentsBeforeResize:
+        return Field::segmentsBeforeResize;
+    }
+    return Field::selectedSegmentId;
+}
+
+} // namespace
+
 EditorViewModel::EditorViewModel(EditorServices services, QObject* parent)
     : QObject(parent), services_(std::move(services))
 {
     connect(&document_, &ProjectDocument::changed, this, &EditorViewModel::documentChanged);
+    connect(&selection_, &EditorSelection::changed, this,
+            [this](EditorSelection::Part part) { announce(fieldOf(part)); });
 }
 
 void EditorViewModel::announce(Field field)
@@ -197,27 +227,22 @@ std::optional<std::size_t> EditorViewModel::zoomKeyframeIndex(const Uuid& id) co
 
 void EditorViewModel::segmentsDidChange()
 {
-    if (!selectedSegmentId_ || segmentIndex(*selectedSegmentId_)) {
+    const std::optional<Uuid> selected = selection_.segmentId();
+    if (!selected || segmentIndex(*selected)) {
         return;
     }
-    setSelectedSegmentId(std::nullopt);
-    leavePanel(SidebarPanel::segment);
+    selection_.setSegmentId(std::nullopt);
+    selection_.leavePanel(SidebarPanel::segment);
 }
 
 void EditorViewModel::zoomKeyframesDidChange()
 {
-    if (!selectedZoomKeyframeId_ || zoomKeyframeIndex(*selectedZoomKeyframeId_)) {
+    const std::optional<Uuid> selected = selection_.zoomKeyframeId();
+    if (!selected || zoomKeyframeIndex(*selected)) {
         return;
     }
-    setSelectedZoomKeyframeId(std::nullopt);
-    leavePanel(SidebarPanel::zoom);
-}
-
-void EditorViewModel::leavePanel(SidebarPanel closing)
-{
-    if (selectedSidebarPanel_ == closing) {
-        setSelectedSidebarPanel(previousSidebarPanel_.value_or(SidebarPanel::background));
-    }
+    selection_.setZoomKeyframeId(std::nullopt);
+    selection_.leavePanel(SidebarPanel::zoom);
 }
 
 void EditorViewModel::signal(std::string_view event, SignalParameters parameters)

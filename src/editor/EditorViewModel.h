@@ -1,11 +1,12 @@
 #pragma once
 // The editor's central object for one opened project folder: what was read from the
-// folder, the edit document (document()), the playback state and the players, and the
-// selection and sidebar state the editor's views share. The settings are edited through
-// the document directly; the slice and zoom frame operations here edit it too. Edits change
-// the shown value only; the caller that finishes an edit records the undo step and saves
-// (commitEditorChange). What a change of the document sets off here (following the face,
-// the players' volume and speed) runs in one place that listens to it.
+// folder (LoadedProject), the edit document (document()), the playback state and the
+// players, and the selection and sidebar state the editor's views share (EditorSelection).
+// The settings are edited through the document directly; the slice and zoom frame
+// operations here edit it too. Edits change the shown value only; the caller that finishes
+// an edit records the undo step and saves (commitEditorChange). What a change of the
+// document sets off here (following the face, the players' volume and speed) runs in one
+// place that listens to it.
 //
 // Announcements: the document says which of its parts changed (ProjectDocument::changed);
 // the view model's own fields come in groups, each with a signal of its own carrying the field,
@@ -28,6 +29,7 @@
 
 #include "editor/ClickEffect.h"
 #include "editor/EditorPlayer.h"
+#include "editor/EditorSelection.h"
 #include "editor/EditorStateFile.h"
 #include "editor/EditorStateWriter.h"
 #include "editor/EditorWarning.h"
@@ -137,31 +139,22 @@ public:
     // Replaces what is known of the folder; loading does it, tests stand in for loading.
     void setProject(LoadedProject value);
 
+    // What the user has picked out and how the timeline is shown; each change of it is
+    // announced by the group signal of its Field (selectedSegmentId, selectedSidebarPanel ...).
+    EditorSelection& selection() { return selection_; }
+    const EditorSelection& selection() const { return selection_; }
+
     // ---- Stored fields -------------------------------------------------------------------
     double currentTime() const { return currentTime_; }
     void setCurrentTime(double value) { assign(currentTime_, value, Field::currentTime); }
     bool isPlaying() const { return isPlaying_; }
     void setIsPlaying(bool value) { assign(isPlaying_, value, Field::isPlaying); }
-    std::optional<double> timelineVisibleSeconds() const { return timelineVisibleSeconds_; }
-    void setTimelineVisibleSeconds(std::optional<double> value) { assign(timelineVisibleSeconds_, value, Field::timelineVisibleSeconds); }
     const SharedList<VideoSegment>& videoSegments() const { return document_.value().videoSegments; }
     void setVideoSegments(SharedList<VideoSegment> value);
-    std::optional<Uuid> selectedSegmentId() const { return selectedSegmentId_; }
-    void setSelectedSegmentId(std::optional<Uuid> value) { assign(selectedSegmentId_, value, Field::selectedSegmentId); }
     const std::vector<TimeRange>& deletedTimeRanges() const { return deletedTimeRanges_; }
     void setDeletedTimeRanges(std::vector<TimeRange> value);
-    bool isSliceModeEnabled() const { return isSliceModeEnabled_; }
-    void setIsSliceModeEnabled(bool value) { assign(isSliceModeEnabled_, value, Field::isSliceModeEnabled); }
     bool shouldHideCursorForCurrentSegment() const { return shouldHideCursorForCurrentSegment_; }
     void setShouldHideCursorForCurrentSegment(bool value) { assign(shouldHideCursorForCurrentSegment_, value, Field::shouldHideCursorForCurrentSegment); }
-    const std::optional<SharedList<VideoSegment>>& segmentsBeforeResize() const { return segmentsBeforeResize_; }
-    void setSegmentsBeforeResize(std::optional<SharedList<VideoSegment>> value) { assign(segmentsBeforeResize_, std::move(value), Field::segmentsBeforeResize); }
-    std::optional<SidebarPanel> selectedSidebarPanel() const { return selectedSidebarPanel_; }
-    void setSelectedSidebarPanel(std::optional<SidebarPanel> value) { assign(selectedSidebarPanel_, value, Field::selectedSidebarPanel); }
-    std::optional<SidebarPanel> previousSidebarPanel() const { return previousSidebarPanel_; }
-    void setPreviousSidebarPanel(std::optional<SidebarPanel> value) { assign(previousSidebarPanel_, value, Field::previousSidebarPanel); }
-    std::optional<Uuid> selectedZoomKeyframeId() const { return selectedZoomKeyframeId_; }
-    void setSelectedZoomKeyframeId(std::optional<Uuid> value) { assign(selectedZoomKeyframeId_, value, Field::selectedZoomKeyframeId); }
     const std::optional<FaceTrack>& faceTrack() const { return faceTrack_; }
     void setFaceTrack(std::optional<FaceTrack> value) { assign(faceTrack_, std::move(value), Field::faceTrack); }
     bool isFindingFace() const { return isFindingFace_; }
@@ -310,7 +303,7 @@ public:
     void cancelSegmentResize();
     void commitSegmentResize();
 
-    // ---- Zoom frames, selection, timeline zoom -------------------------------------------
+    // ---- Zoom frames ----------------------------------------------------------------------
     std::optional<ZoomKeyframe> selectedZoomKeyframe() const;
     void setZoomKeyframeLevel(const Uuid& id, double level);
     void resetZoomKeyframeLevel(const Uuid& id);
@@ -322,11 +315,6 @@ public:
     void addZoomKeyframe(double start, double duration);
     void updateZoomKeyframe(const Uuid& id, std::optional<double> start, std::optional<double> end);
     bool splitZoomKeyframe(const Uuid& id, double keptTime);
-    void selectSegment(const Uuid& id);
-    void selectZoomKeyframe(const Uuid& id);
-    // 0 shows the whole timeline, 1 shows two seconds.
-    double timelineZoomLevel() const;
-    void setTimelineZoomLevel(double level);
 
 signals:
     // What was read from the project folder, and what loading it found.
@@ -438,8 +426,6 @@ private:
     // Selection repair after a change of the slice or zoom frame list.
     void segmentsDidChange();
     void zoomKeyframesDidChange();
-    void leavePanel(SidebarPanel closing);
-    void rememberPanelBeforeSelection();
     // A new slice over all content at normal speed and full microphone level.
     VideoSegment wholeContentSegment() const;
     // The zoom frames' kept end: the kept length with slices, the content length without.
@@ -456,24 +442,18 @@ private:
     bool keepsUnreadableEditorState_ = false;
     bool reportedSaveFailure_ = false;
 
+    EditorSelection selection_;
     LoadedProject project_;
     // What the folder being opened has shown so far; none once loading ended.
     std::optional<LoadedProject> loading_;
     double currentTime_ = 0;
     bool isPlaying_ = false;
-    std::optional<double> timelineVisibleSeconds_;
     // Worked out from the slices when first asked after they moved, and kept with the list
     // it is of: a timeline of other slices is never read.
     mutable std::shared_ptr<SliceTimeline> sliceTimeline_;
     mutable SharedList<VideoSegment> sliceTimelineOf_; // the slices it was worked out for
-    std::optional<Uuid> selectedSegmentId_;
     std::vector<TimeRange> deletedTimeRanges_;
-    bool isSliceModeEnabled_ = false;
     bool shouldHideCursorForCurrentSegment_ = false;
-    std::optional<SharedList<VideoSegment>> segmentsBeforeResize_;
-    std::optional<SidebarPanel> selectedSidebarPanel_ = SidebarPanel::background;
-    std::optional<SidebarPanel> previousSidebarPanel_ = SidebarPanel::background;
-    std::optional<Uuid> selectedZoomKeyframeId_;
     std::optional<FaceTrack> faceTrack_;
     bool isFindingFace_ = false;
     std::shared_ptr<FaceTrackTask> faceTrackTask_;

@@ -20,10 +20,11 @@ VideoSegment EditorViewModel::wholeContentSegment() const
 
 std::optional<VideoSegment> EditorViewModel::selectedSegment() const
 {
-    if (!selectedSegmentId_) {
+    const std::optional<Uuid> selected = selection_.segmentId();
+    if (!selected) {
         return std::nullopt;
     }
-    const std::optional<std::size_t> index = segmentIndex(*selectedSegmentId_);
+    const std::optional<std::size_t> index = segmentIndex(*selected);
     return index ? std::optional(videoSegments()[*index]) : std::nullopt;
 }
 
@@ -81,8 +82,8 @@ void EditorViewModel::deleteSegment(const Uuid& id)
     SharedList<VideoSegment> remaining = videoSegments();
     remaining.eraseIf([&](const VideoSegment& slice) { return slice.id == id; });
     setVideoSegments(std::move(remaining));
-    if (selectedSegmentId_ == id) {
-        setSelectedSegmentId(std::nullopt);
+    if (selection_.segmentId() == id) {
+        selection_.setSegmentId(std::nullopt);
     }
     retimeZoomKeyframes(before->keptRanges());
     rebuildPlayers();
@@ -166,15 +167,15 @@ void EditorViewModel::splitSegment(double contentTime)
 
 void EditorViewModel::cancelSegmentResize()
 {
-    setVideoSegments(segmentsBeforeResize_.value_or(videoSegments()));
-    setSegmentsBeforeResize(std::nullopt);
+    setVideoSegments(selection_.segmentsBeforeResize().value_or(videoSegments()));
+    selection_.setSegmentsBeforeResize(std::nullopt);
 }
 
 void EditorViewModel::commitSegmentResize()
 {
-    if (segmentsBeforeResize_) {
-        retimeZoomKeyframes(SliceTimeline(*segmentsBeforeResize_).keptRanges());
-        setSegmentsBeforeResize(std::nullopt);
+    if (const std::optional<SharedList<VideoSegment>>& before = selection_.segmentsBeforeResize()) {
+        retimeZoomKeyframes(SliceTimeline(*before).keptRanges());
+        selection_.setSegmentsBeforeResize(std::nullopt);
     }
     rebuildPlayers();
 }

@@ -1,5 +1,4 @@
-// Zoom-frame editing, the selection of one slice or zoom frame with its sidebar panel,
-// and the timeline zoom.
+// Zoom-frame editing.
 
 #include "editor/EditorViewModel.h"
 
@@ -15,16 +14,16 @@ namespace {
 constexpr double defaultFrameLevel = 1.5;
 constexpr double shortestNewFrame = 0.1;
 constexpr double shortestFramePart = 0.5;
-constexpr double fullyZoomedSeconds = 2;
 
 } // namespace
 
 std::optional<ZoomKeyframe> EditorViewModel::selectedZoomKeyframe() const
 {
-    if (!selectedZoomKeyframeId_) {
+    const std::optional<Uuid> selected = selection_.zoomKeyframeId();
+    if (!selected) {
         return std::nullopt;
     }
-    const std::optional<std::size_t> index = zoomKeyframeIndex(*selectedZoomKeyframeId_);
+    const std::optional<std::size_t> index = zoomKeyframeIndex(*selected);
     return index ? std::optional(zoomKeyframes()[*index]) : std::nullopt;
 }
 
@@ -164,50 +163,6 @@ bool EditorViewModel::splitZoomKeyframe(const Uuid& id, double keptTime)
     announce(Field::zoomKeyframes);
     zoomKeyframesDidChange();
     return true;
-}
-
-void EditorViewModel::rememberPanelBeforeSelection()
-{
-    // Switching between a slice and a zoom frame keeps the panel open before either.
-    if (selectedSidebarPanel_ && selectedSidebarPanel_ != SidebarPanel::zoom &&
-        selectedSidebarPanel_ != SidebarPanel::segment) {
-        setPreviousSidebarPanel(selectedSidebarPanel_);
-    }
-}
-
-void EditorViewModel::selectSegment(const Uuid& id)
-{
-    rememberPanelBeforeSelection();
-    setSelectedSegmentId(id);
-    setSelectedZoomKeyframeId(std::nullopt);
-    setSelectedSidebarPanel(SidebarPanel::segment);
-}
-
-void EditorViewModel::selectZoomKeyframe(const Uuid& id)
-{
-    rememberPanelBeforeSelection();
-    setSelectedZoomKeyframeId(id);
-    setSelectedSegmentId(std::nullopt);
-    setSelectedSidebarPanel(SidebarPanel::zoom);
-}
-
-double EditorViewModel::timelineZoomLevel() const
-{
-    const double total = outputDuration();
-    if (!timelineVisibleSeconds_ || !(total > fullyZoomedSeconds) || !(total > *timelineVisibleSeconds_)) {
-        return 0;
-    }
-    return std::min(std::log(total / *timelineVisibleSeconds_) / std::log(total * 0.5), 1.0);
-}
-
-void EditorViewModel::setTimelineZoomLevel(double level)
-{
-    const double total = outputDuration();
-    if (total > fullyZoomedSeconds && level > 0) {
-        setTimelineVisibleSeconds(total * std::pow(fullyZoomedSeconds / total, std::min(level, 1.0)));
-    } else {
-        setTimelineVisibleSeconds(std::nullopt);
-    }
 }
 
 } // namespace tavren

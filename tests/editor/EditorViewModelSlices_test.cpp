@@ -29,7 +29,7 @@ TEST(EditorViewModelSlices, DeletingTheMiddleSliceRetimesZoomFramesAndRebuildsOn
     const ZoomKeyframe inside = frame(12, 15);
     const ZoomKeyframe after = frame(22, 25, 2.5);
     editor.model.setZoomKeyframes({inside, after});
-    editor.model.selectSegment(editor.b.id);
+    editor.model.selection().selectSegment(editor.b.id);
     editor.forget();
 
     editor.model.deleteSegment(editor.b.id);
@@ -45,8 +45,8 @@ TEST(EditorViewModelSlices, DeletingTheMiddleSliceRetimesZoomFramesAndRebuildsOn
     EXPECT_EQ(editor.rebuilds, (std::vector<std::optional<std::vector<TimeRange>>>{
                                    std::vector<TimeRange>{{0, 10}, {20, 30}}}));
     EXPECT_EQ(editor.events(), std::vector<std::string>{"segment_deleted"});
-    EXPECT_EQ(editor.model.selectedSegmentId(), std::nullopt);
-    EXPECT_EQ(editor.model.selectedSidebarPanel(), SidebarPanel::background);
+    EXPECT_EQ(editor.model.selection().segmentId(), std::nullopt);
+    EXPECT_EQ(editor.model.selection().sidebarPanel(), SidebarPanel::background);
 }
 
 TEST(EditorViewModelSlices, EdgesStayOutOfDeletedContentUntilUndoEmptiesTheList)
@@ -119,8 +119,8 @@ TEST(EditorViewModelSlices, SplitReplacesTheSliceByTwoNewOnes)
     const VideoSegment first = slice(0, 10, SegmentSpeed::x2);
     const VideoSegment second = slice(10, 20);
     editor.model.setVideoSegments({first, second});
-    editor.model.setSelectedSidebarPanel(SidebarPanel::cursor);
-    editor.model.selectSegment(first.id);
+    editor.model.selection().setSidebarPanel(SidebarPanel::cursor);
+    editor.model.selection().selectSegment(first.id);
     editor.forget();
 
     editor.model.splitSegment(10);
@@ -143,8 +143,8 @@ TEST(EditorViewModelSlices, SplitReplacesTheSliceByTwoNewOnes)
     EXPECT_NE(slices[0].id, slices[1].id);
     EXPECT_EQ(slices[2], second);
     EXPECT_EQ(editor.count(Field::videoSegments), 2);
-    EXPECT_EQ(editor.model.selectedSegmentId(), std::nullopt);
-    EXPECT_EQ(editor.model.selectedSidebarPanel(), SidebarPanel::cursor);
+    EXPECT_EQ(editor.model.selection().segmentId(), std::nullopt);
+    EXPECT_EQ(editor.model.selection().sidebarPanel(), SidebarPanel::cursor);
     EXPECT_EQ(editor.events(), std::vector<std::string>{"segment_created"});
     EXPECT_TRUE(editor.rebuilds.empty());
 }
@@ -322,13 +322,13 @@ TEST(EditorViewModelSlices, CancelledDragRestoresTheSlicesAndLeavesZoomFrames)
     ThreeSlices editor;
     const std::vector<ZoomKeyframe> frames{frame(2, 4), frame(12, 18)};
     editor.model.setZoomKeyframes(frames);
-    editor.model.setSegmentsBeforeResize(editor.model.videoSegments());
+    editor.model.selection().setSegmentsBeforeResize(editor.model.videoSegments());
     editor.model.setSegmentEnd(editor.a.id, 8);
     editor.model.setSegmentEnd(editor.a.id, 6);
     editor.model.setSegmentStart(editor.c.id, 25);
     editor.model.cancelSegmentResize();
     EXPECT_EQ(editor.model.videoSegments(), (std::vector{editor.a, editor.b, editor.c}));
-    EXPECT_EQ(editor.model.segmentsBeforeResize(), std::nullopt);
+    EXPECT_EQ(editor.model.selection().segmentsBeforeResize(), std::nullopt);
     EXPECT_EQ(editor.model.zoomKeyframes(), frames);
     EXPECT_TRUE(editor.rebuilds.empty());
 
@@ -343,12 +343,12 @@ TEST(EditorViewModelSlices, CommittedDragRetimesOnceAndRebuilds)
     ThreeSlices editor;
     const ZoomKeyframe late = frame(22, 25);
     editor.model.setZoomKeyframes({late});
-    editor.model.setSegmentsBeforeResize(editor.model.videoSegments());
+    editor.model.selection().setSegmentsBeforeResize(editor.model.videoSegments());
     editor.model.setSegmentEnd(editor.a.id, 8);
     editor.model.setSegmentEnd(editor.a.id, 7);
     EXPECT_EQ(editor.model.zoomKeyframes()[0].startTime, 22); // unchanged while dragging
     editor.model.commitSegmentResize();
-    EXPECT_EQ(editor.model.segmentsBeforeResize(), std::nullopt);
+    EXPECT_EQ(editor.model.selection().segmentsBeforeResize(), std::nullopt);
     EXPECT_DOUBLE_EQ(editor.model.zoomKeyframes()[0].startTime, 19);
     EXPECT_DOUBLE_EQ(editor.model.zoomKeyframes()[0].endTime, 22);
     ASSERT_EQ(editor.rebuilds.size(), 1U);

@@ -18,8 +18,8 @@ TEST(EditorViewModelState, StartsEmptyAndUnloadedWithDefaultRecords)
     EXPECT_TRUE(model.videoSegments().empty());
     EXPECT_TRUE(model.zoomKeyframes().empty());
     EXPECT_EQ(model.document().value().playbackRate, 1.0F);
-    EXPECT_EQ(model.selectedSidebarPanel(), SidebarPanel::background);
-    EXPECT_EQ(model.previousSidebarPanel(), SidebarPanel::background);
+    EXPECT_EQ(model.selection().sidebarPanel(), SidebarPanel::background);
+    EXPECT_EQ(model.selection().previousSidebarPanel(), SidebarPanel::background);
     EXPECT_EQ(model.document().value().cursorSettings, CursorSettings{});
     EXPECT_EQ(model.document().value().cameraSettings, CameraSettings{});
     EXPECT_EQ(model.document().value().animationSettings, AnimationSettings{});
@@ -99,15 +99,15 @@ TEST(EditorViewModelState, EqualSliceListAnnouncesNothingButStillRepairsTheSelec
     Editor editor;
     const VideoSegment kept = slice(0, 10);
     editor.model.setVideoSegments({kept});
-    editor.model.setSelectedSegmentId(Uuid::random());
-    editor.model.setSelectedSidebarPanel(SidebarPanel::segment);
+    editor.model.selection().setSegmentId(Uuid::random());
+    editor.model.selection().setSidebarPanel(SidebarPanel::segment);
     editor.forget();
 
     editor.model.setVideoSegments({kept});
 
     EXPECT_EQ(editor.count(Field::videoSegments), 0);
-    EXPECT_EQ(editor.model.selectedSegmentId(), std::nullopt);
-    EXPECT_EQ(editor.model.selectedSidebarPanel(), SidebarPanel::background);
+    EXPECT_EQ(editor.model.selection().segmentId(), std::nullopt);
+    EXPECT_EQ(editor.model.selection().sidebarPanel(), SidebarPanel::background);
 }
 
 TEST(EditorViewModelState, EveryPointerRefreshAnnouncesTheClickEffects)

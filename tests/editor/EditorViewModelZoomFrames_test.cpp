@@ -138,7 +138,7 @@ TEST(EditorViewModelZoomFrames, MovingAndResizing)
 TEST(EditorViewModelZoomFrames, SplittingKeepsTheFirstPartsIdentity)
 {
     TwoFrames editor;
-    editor.model.selectZoomKeyframe(editor.late.id);
+    editor.model.selection().selectZoomKeyframe(editor.late.id);
     editor.forget();
     EXPECT_FALSE(editor.model.splitZoomKeyframe(editor.late.id, 10.4));
     EXPECT_FALSE(editor.model.splitZoomKeyframe(Uuid::random(), 12));
@@ -156,20 +156,20 @@ TEST(EditorViewModelZoomFrames, SplittingKeepsTheFirstPartsIdentity)
     EXPECT_EQ(second.zoomLevel, 2.0);
     EXPECT_TRUE(first.isDisabled && second.isDisabled);
     EXPECT_EQ(editor.count(Field::zoomKeyframes), 2);
-    EXPECT_EQ(editor.model.selectedZoomKeyframeId(), editor.late.id);
+    EXPECT_EQ(editor.model.selection().zoomKeyframeId(), editor.late.id);
     EXPECT_TRUE(editor.analytics.sent.empty());
 }
 
 TEST(EditorViewModelZoomFrames, DeletingClearsTheSelectionAndSignalsOnlyARealDeletion)
 {
     TwoFrames editor;
-    editor.model.setSelectedSidebarPanel(SidebarPanel::keyboard);
-    editor.model.selectZoomKeyframe(editor.early.id);
+    editor.model.selection().setSidebarPanel(SidebarPanel::keyboard);
+    editor.model.selection().selectZoomKeyframe(editor.early.id);
     editor.forget();
     editor.model.deleteZoomKeyframe(editor.early.id);
     EXPECT_EQ(editor.model.zoomKeyframes(), std::vector{editor.late});
-    EXPECT_EQ(editor.model.selectedZoomKeyframeId(), std::nullopt);
-    EXPECT_EQ(editor.model.selectedSidebarPanel(), SidebarPanel::keyboard);
+    EXPECT_EQ(editor.model.selection().zoomKeyframeId(), std::nullopt);
+    EXPECT_EQ(editor.model.selection().sidebarPanel(), SidebarPanel::keyboard);
 
     EXPECT_EQ(editor.events(), std::vector<std::string>{"zoom_keyframe_deleted"});
 
@@ -212,25 +212,25 @@ TEST(EditorViewModelZoomFrames, SelectionKeepsThePanelOpenBeforeIt)
     TwoFrames editor;
     const VideoSegment s = slice(0, 30);
     editor.model.setVideoSegments({s});
-    editor.model.setSelectedSidebarPanel(SidebarPanel::camera);
+    editor.model.selection().setSidebarPanel(SidebarPanel::camera);
 
-    editor.model.selectSegment(s.id);
-    EXPECT_EQ(editor.model.selectedSidebarPanel(), SidebarPanel::segment);
+    editor.model.selection().selectSegment(s.id);
+    EXPECT_EQ(editor.model.selection().sidebarPanel(), SidebarPanel::segment);
     EXPECT_EQ(editor.model.selectedSegment(), s);
-    editor.model.selectZoomKeyframe(editor.early.id);
-    EXPECT_EQ(editor.model.selectedSidebarPanel(), SidebarPanel::zoom);
-    EXPECT_EQ(editor.model.selectedSegmentId(), std::nullopt);
+    editor.model.selection().selectZoomKeyframe(editor.early.id);
+    EXPECT_EQ(editor.model.selection().sidebarPanel(), SidebarPanel::zoom);
+    EXPECT_EQ(editor.model.selection().segmentId(), std::nullopt);
     EXPECT_EQ(editor.model.selectedZoomKeyframe(), editor.early);
-    EXPECT_EQ(editor.model.previousSidebarPanel(), SidebarPanel::camera);
+    EXPECT_EQ(editor.model.selection().previousSidebarPanel(), SidebarPanel::camera);
 
     editor.model.deleteZoomKeyframe(editor.early.id);
-    EXPECT_EQ(editor.model.selectedSidebarPanel(), SidebarPanel::camera);
+    EXPECT_EQ(editor.model.selection().sidebarPanel(), SidebarPanel::camera);
 
     // No previous panel: back to the background panel.
-    editor.model.selectZoomKeyframe(editor.late.id);
-    editor.model.setPreviousSidebarPanel(std::nullopt);
+    editor.model.selection().selectZoomKeyframe(editor.late.id);
+    editor.model.selection().setPreviousSidebarPanel(std::nullopt);
     editor.model.setZoomKeyframes({});
-    EXPECT_EQ(editor.model.selectedSidebarPanel(), SidebarPanel::background);
+    EXPECT_EQ(editor.model.selection().sidebarPanel(), SidebarPanel::background);
 }
 
 TEST(EditorViewModelZoomFrames, TimelineZoomLevel)
@@ -253,19 +253,20 @@ TEST(EditorViewModelZoomFrames, TimelineZoomLevel)
     for (const Case& c : cases) {
         Editor editor;
         editor.setRecording(c.outputDuration);
-        editor.model.setTimelineZoomLevel(c.written);
+        editor.model.selection().setTimelineZoomLevel(c.written, editor.model.outputDuration());
         if (c.visible) {
-            ASSERT_TRUE(editor.model.timelineVisibleSeconds()) << c.name;
-            EXPECT_NEAR(*editor.model.timelineVisibleSeconds(), *c.visible, 1e-9) << c.name;
+            ASSERT_TRUE(editor.model.selection().timelineVisibleSeconds()) << c.name;
+            EXPECT_NEAR(*editor.model.selection().timelineVisibleSeconds(), *c.visible, 1e-9) << c.name;
         } else {
-            EXPECT_EQ(editor.model.timelineVisibleSeconds(), std::nullopt) << c.name;
+            EXPECT_EQ(editor.model.selection().timelineVisibleSeconds(), std::nullopt) << c.name;
         }
-        EXPECT_NEAR(editor.model.timelineZoomLevel(), c.readBack, 1e-9) << c.name;
+        const double level = editor.model.selection().timelineZoomLevel(editor.model.outputDuration());
+        EXPECT_NEAR(level, c.readBack, 1e-9) << c.name;
     }
     Editor gesture;
     gesture.setRecording(200);
-    gesture.model.setTimelineVisibleSeconds(1);
-    EXPECT_EQ(gesture.model.timelineZoomLevel(), 1);
+    gesture.model.selection().setTimelineVisibleSeconds(1);
+    EXPECT_EQ(gesture.model.selection().timelineZoomLevel(gesture.model.outputDuration()), 1);
 }
 
 } // namespace

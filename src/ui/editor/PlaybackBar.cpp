@@ -114,11 +114,12 @@ PlaybackBar::PlaybackBar(EditorViewModel& viewModel, QWidget* parent) : QWidget(
     connect(play_, &QAbstractButton::clicked, this, &PlaybackBar::togglePlayback);
     connect(forward_, &QAbstractButton::clicked, this, &PlaybackBar::stepForward);
     connect(scissors_, &QAbstractButton::clicked, this,
-            [this] { viewModel_.setIsSliceModeEnabled(!viewModel_.isSliceModeEnabled()); });
+            [this] { viewModel_.selection().setIsSliceModeEnabled(!viewModel_.selection().isSliceModeEnabled()); });
     connect(speed_, &QAbstractButton::clicked, this, [this] { cyclePlaybackSpeed(viewModel_); });
     connect(zoom_, &QSlider::valueChanged, this, [this](int value) {
         if (!settingZoom_) {
-            viewModel_.setTimelineZoomLevel(static_cast<double>(value) / zoomSteps);
+            const double level = static_cast<double>(value) / zoomSteps;
+            viewModel_.selection().setTimelineZoomLevel(level, viewModel_.outputDuration());
         }
     });
 

@@ -34,11 +34,11 @@ PlaybackBarState playbackBarState(const EditorViewModel& viewModel, const TimeRu
     state.totalTime = formatPlayheadTime(duration);
     state.isPlaying = viewModel.isPlaying();
     state.speedLabel = playbackSpeedLabel(viewModel.document().value().playbackRate);
-    state.sliceMode = viewModel.isSliceModeEnabled();
+    state.sliceMode = viewModel.selection().isSliceModeEnabled();
     state.sliceTooltip = state.sliceMode ? "Disable slice mode" : "Enable slice mode";
     state.zoomEnabled = duration > 2;
-    state.zoomLevel = viewModel.timelineZoomLevel();
-    std::optional<double> visible = viewModel.timelineVisibleSeconds();
+    state.zoomLevel = viewModel.selection().timelineZoomLevel(viewModel.outputDuration());
+    std::optional<double> visible = viewModel.selection().timelineVisibleSeconds();
     if (visible && !(*visible < duration)) {
         visible.reset();
     }

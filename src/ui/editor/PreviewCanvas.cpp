@@ -208,7 +208,7 @@ void PreviewCanvas::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     if (!released->wasDrag) {
-        viewModel_.setSelectedSidebarPanel(SidebarPanel::camera);
+        viewModel_.selection().setSidebarPanel(SidebarPanel::camera);
         return;
     }
     setCursor(cameraHovered_ ? Qt::OpenHandCursor : Qt::ArrowCursor);

@@ -106,7 +106,7 @@ TEST_F(CameraPreview, AClickWithoutMovingOpensTheCameraSettings)
     mouse(canvas, QEvent::MouseButtonPress, centre);
     mouse(canvas, QEvent::MouseMove, centre + QPointF(5, 5));
     mouse(canvas, QEvent::MouseButtonRelease, centre + QPointF(5, 5));
-    EXPECT_EQ(model.selectedSidebarPanel(), SidebarPanel::camera);
+    EXPECT_EQ(model.selection().sidebarPanel(), SidebarPanel::camera);
     EXPECT_EQ(model.document().value().cameraSettings, before);
 }
 

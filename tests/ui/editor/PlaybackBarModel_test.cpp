@@ -73,8 +73,8 @@ TEST(PlaybackBarModel, StateShowsThePlayheadOnTheOutputAxisAndTheZoomSlidersLimi
     EXPECT_TRUE(state.zoomEnabled);
     EXPECT_EQ(state.zoomTooltip, "Timeline zoom \u2014 Whole recording visible");
 
-    editor.model.setTimelineZoomLevel(1);
-    editor.model.setIsSliceModeEnabled(true);
+    editor.model.selection().setTimelineZoomLevel(1, editor.model.outputDuration());
+    editor.model.selection().setIsSliceModeEnabled(true);
     state = playbackBarState(editor.model, {});
     EXPECT_EQ(state.zoomLevel, 1);
     EXPECT_EQ(state.zoomTooltip, "Timeline zoom \u2014 2 seconds visible");
@@ -82,7 +82,7 @@ TEST(PlaybackBarModel, StateShowsThePlayheadOnTheOutputAxisAndTheZoomSlidersLimi
 
     // Two seconds of output or less: nothing to zoom into.
     editor.model.setVideoSegments({slice(0, 4, SegmentSpeed::x2)});
-    editor.model.setTimelineVisibleSeconds(std::nullopt);
+    editor.model.selection().setTimelineVisibleSeconds(std::nullopt);
     state = playbackBarState(editor.model, {});
     EXPECT_FALSE(state.zoomEnabled);
     EXPECT_EQ(state.zoomTooltip, "Timeline zoom \u2014 Whole recording visible");

@@ -186,7 +186,8 @@ void EditorSidebarView::refreshIcons()
 {
     const auto list = sidebarIcons();
     for (std::size_t i = 0; i < list.size(); ++i) {
-        icons_[i]->setState(isIconSelected(list[i].panel, model_.selectedSidebarPanel()), list[i].isDisabled(model_));
+        const bool selected = isIconSelected(list[i].panel, model_.selection().sidebarPanel());
+        icons_[i]->setState(selected, list[i].isDisabled(model_));
     }
 }
 
@@ -207,7 +208,7 @@ void EditorSidebarView::showPanel()
         delete item;
     }
     previewPlayer_.reset();
-    if (const std::optional<SidebarPanel> panel = model_.selectedSidebarPanel()) {
+    if (const std::optional<SidebarPanel> panel = model_.selection().sidebarPanel()) {
         panel_ = new PanelView(*panel, context_, content_);
         contentLayout_->addWidget(panel_);
     } else {

@@ -66,20 +66,20 @@ void SidebarEditing::openFromIcon(SidebarPanel panel)
     if (icon == nullptr || icon->isDisabled(model_)) {
         return;
     }
-    const std::optional<SidebarPanel> shown = model_.selectedSidebarPanel();
+    const std::optional<SidebarPanel> shown = model_.selection().sidebarPanel();
     if (shown == panel) {
-        model_.setSelectedSidebarPanel(std::nullopt);
+        model_.selection().setSidebarPanel(std::nullopt);
         return;
     }
-    model_.setSelectedSidebarPanel(panel);
+    model_.selection().setSidebarPanel(panel);
     send(UsageSignal{"sidebar_panel_opened", {{"panel", icon->signalName}}});
 }
 
 void SidebarEditing::closeSelection()
 {
-    model_.setSelectedSegmentId(std::nullopt);
-    model_.setSelectedZoomKeyframeId(std::nullopt);
-    model_.setSelectedSidebarPanel(model_.previousSidebarPanel().value_or(SidebarPanel::background));
+    model_.selection().setSegmentId(std::nullopt);
+    model_.selection().setZoomKeyframeId(std::nullopt);
+    model_.selection().setSidebarPanel(model_.selection().previousSidebarPanel().value_or(SidebarPanel::background));
 }
 
 } // namespace tavren

@@ -98,7 +98,7 @@ EditorTimelineView::Placement EditorTimelineView::placement() const
     place.options.visibleLeft = place.scroll;
     place.options.visibleRight = place.scroll + viewport;
     place.options.accent = theme::accent();
-    place.options.bobOffset = viewModel_.isSliceModeEnabled() ? sliceBobOffset(sliceBobClockSeconds()) : 0;
+    place.options.bobOffset = viewModel_.selection().isSliceModeEnabled() ? sliceBobOffset(sliceBobClockSeconds()) : 0;
     return place;
 }
 
@@ -134,7 +134,7 @@ void EditorTimelineView::drawLanes(double pixelRatio, const Placement& place)
 
 void EditorTimelineView::updateBobbing()
 {
-    if (viewModel_.isSliceModeEnabled() && isVisible()) {
+    if (viewModel_.selection().isSliceModeEnabled() && isVisible()) {
         bobTimer_.start();
     } else {
         bobTimer_.stop();

@@ -26,7 +26,7 @@ TimelineController::TimelineController(EditorViewModel& viewModel, QObject* pare
 {
     viewModel_.ensureDefaultSegment();
     seenKeptAxis_ = viewModel_.sliceTimeline().sharedKeptAxis();
-    seenVisibleSeconds_ = viewModel_.timelineVisibleSeconds();
+    seenVisibleSeconds_ = viewModel_.selection().timelineVisibleSeconds();
     seenKeptTime_ = viewModel_.currentKeptTime();
     for (const auto group : {&EditorViewModel::projectChanged, &EditorViewModel::slicesChanged,
                              &EditorViewModel::playbackChanged, &EditorViewModel::playheadChanged}) {
@@ -76,7 +76,7 @@ TimelineHitTarget TimelineController::hitTest(double x, double y, double width) 
     if (y < rulerHeight) {
         return {Kind::ruler, std::nullopt};
     }
-    if (viewModel_.isSliceModeEnabled()) {
+    if (viewModel_.selection().isSliceModeEnabled()) {
         if (y >= zoomLaneTop) {
             const auto under = std::find_if(frames.begin(), frames.end(), [&](const ZoomKeyframe& frame) {
                 return frame.startTime <= kept && kept <= frame.endTime;
@@ -139,7 +139,7 @@ void TimelineController::seekToKeptTime(double keptTime)
 
 double TimelineController::playheadKeptTime() const
 {
-    const bool sliceMode = viewModel_.isSliceModeEnabled();
+    const bool sliceMode = viewModel_.selection().isSliceModeEnabled();
     if (interaction_.isDragging && !sliceMode) {
         return interaction_.hoverTime.value_or(interaction_.anchorTime);
     }
@@ -176,7 +176,7 @@ void TimelineController::viewModelChanged(EditorViewModel::Field field)
         break;
     case Field::timelineVisibleSeconds: {
         const std::optional<double> before = seenVisibleSeconds_;
-        seenVisibleSeconds_ = viewModel_.timelineVisibleSeconds();
+        seenVisibleSeconds_ = viewModel_.selection().timelineVisibleSeconds();
         keepPlayheadOnZoomChange(before, seenVisibleSeconds_);
         break;
     }

@@ -69,7 +69,7 @@ public:
     // The output duration the axis shows: frozen at the drag's start while a slice edge or
     // trim edge is dragged.
     double effectiveOutputDuration() const;
-    double contentWidth() const { return contentWidth(viewModel_.timelineVisibleSeconds()); }
+    double contentWidth() const { return contentWidth(viewModel_.selection().timelineVisibleSeconds()); }
     double contentWidth(std::optional<double> visibleSeconds) const;
     // The axis the playheads stand on, which their time labels read.
     TimeRuler playheadRuler() const { return {effectiveOutputDuration(), contentWidth(), std::nullopt}; }

@@ -16,7 +16,7 @@ void TimelineController::handleHover(std::optional<TimelinePoint> location, doub
 {
     Notifier notify(*this);
     const bool playing = viewModel_.isPlaying();
-    const bool scrubs = !playing && !interaction_.isDragging && !viewModel_.isSliceModeEnabled();
+    const bool scrubs = !playing && !interaction_.isDragging && !viewModel_.selection().isSliceModeEnabled();
     if (!location) {
         if (!interaction_.isHovering) {
             return;
@@ -109,7 +109,7 @@ void TimelineController::beginDrag(const TimelineDrag& drag, double width)
             zoomFramesBeforeDrag_ = frames;
         }
     } else if (target.isSegmentEdge() || target.isTrimEdge()) {
-        viewModel_.setSegmentsBeforeResize(segments);
+        viewModel_.selection().setSegmentsBeforeResize(segments);
         const auto slice = target.isTrimEdge()
                                ? segments.begin()
                                : std::find_if(segments.begin(), segments.end(), [&](const auto& s) { return s.id == target.id; });
@@ -190,7 +190,7 @@ void TimelineController::finishSegmentResize(Uuid id, const TimelineDrag& drag, 
 {
     if (isClick(drag)) {
         viewModel_.cancelSegmentResize();
-        viewModel_.selectSegment(id);
+        viewModel_.selection().selectSegment(id);
         clickSeek(keptTime);
         return;
     }
@@ -237,7 +237,7 @@ void TimelineController::handleDragEnded(const TimelineDrag& drag, double width)
 
     switch (target.kind) {
     case Kind::segmentBody:
-        viewModel_.selectSegment(*target.id);
+        viewModel_.selection().selectSegment(*target.id);
         clickSeek(kept);
         break;
     case Kind::segmentStartHandle:
@@ -256,11 +256,11 @@ void TimelineController::handleDragEnded(const TimelineDrag& drag, double width)
         // A click leaves the frame exactly where it was and records nothing.
         if (isClick(drag)) {
             restoreZoomFrames();
-            viewModel_.selectZoomKeyframe(*target.id);
+            viewModel_.selection().selectZoomKeyframe(*target.id);
             clickSeek(kept);
         } else {
             if (target.kind == Kind::zoomFrameBody) {
-                viewModel_.selectZoomKeyframe(*target.id);
+                viewModel_.selection().selectZoomKeyframe(*target.id);
                 clickSeek(kept);
             }
             viewModel_.commitEditorChange();
@@ -303,23 +303,24 @@ void TimelineController::handleDragEnded(const TimelineDrag& drag, double width)
 
 void TimelineController::closeSelectionPanel()
 {
-    viewModel_.setSelectedSidebarPanel(viewModel_.previousSidebarPanel().value_or(SidebarPanel::background));
+    EditorSelection& selection = viewModel_.selection();
+    selection.setSidebarPanel(selection.previousSidebarPanel().value_or(SidebarPanel::background));
 }
 
 void TimelineController::deleteSelection()
 {
     Notifier notify(*this);
-    if (const std::optional<Uuid> frame = viewModel_.selectedZoomKeyframeId()) {
+    if (const std::optional<Uuid> frame = viewModel_.selection().zoomKeyframeId()) {
         viewModel_.deleteZoomKeyframe(*frame);
-        viewModel_.setSelectedZoomKeyframeId(std::nullopt);
+        viewModel_.selection().setZoomKeyframeId(std::nullopt);
         closeSelectionPanel();
         viewModel_.commitEditorChange();
         return;
     }
-    const std::optional<Uuid> slice = viewModel_.selectedSegmentId();
+    const std::optional<Uuid> slice = viewModel_.selection().segmentId();
     if (slice && viewModel_.videoSegments().size() >= 2) {
         viewModel_.deleteSegment(*slice);
-        viewModel_.setSelectedSegmentId(std::nullopt);
+        viewModel_.selection().setSegmentId(std::nullopt);
         closeSelectionPanel();
         viewModel_.commitEditorChange();
     }

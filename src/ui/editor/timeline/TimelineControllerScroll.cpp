@@ -45,15 +45,15 @@ void TimelineController::handleMagnify(double magnification)
 {
     const double total = viewModel_.outputDuration();
     if (!(total > narrowestVisibleSeconds)) {
-        viewModel_.setTimelineVisibleSeconds(std::nullopt);
+        viewModel_.selection().setTimelineVisibleSeconds(std::nullopt);
         return;
     }
-    const double visible = viewModel_.timelineVisibleSeconds().value_or(total);
+    const double visible = viewModel_.selection().timelineVisibleSeconds().value_or(total);
     const double proposed = visible / std::exp(magnification);
     if (proposed < total) {
-        viewModel_.setTimelineVisibleSeconds(std::max(proposed, narrowestVisibleSeconds));
+        viewModel_.selection().setTimelineVisibleSeconds(std::max(proposed, narrowestVisibleSeconds));
     } else {
-        viewModel_.setTimelineVisibleSeconds(std::nullopt);
+        viewModel_.selection().setTimelineVisibleSeconds(std::nullopt);
     }
 }
 

@@ -239,7 +239,7 @@ private:
                                                            : model_.displayDuration();
         const std::vector<float>& samples = model_.audioWaveformSamples();
         const std::vector<SampleSpan> spans = waveformSpans(sorted_, samples.size(), keptTotal);
-        const std::optional<Uuid> selected = model_.selectedSegmentId();
+        const std::optional<Uuid> selected = model_.selection().segmentId();
         for (std::size_t i = 0; i < sorted_.size(); ++i) {
             const QRectF rect(bars[i].left + 1.5, rulerHeight, bars[i].width, laneHeight);
             if (!visible(rect.left(), rect.right())) {
@@ -250,7 +250,7 @@ private:
             if (!model_.document().value().isMicrophoneMuted && !slice.microphoneMuted && slice.microphoneVolume > 0) {
                 paintWaveform(rect, slice, spans[i]);
             }
-            if (selected == slice.id && !model_.isSliceModeEnabled()) {
+            if (selected == slice.id && !model_.selection().isSliceModeEnabled()) {
                 painter_.setPen(QPen(options_.accent, 2));
                 painter_.setBrush(Qt::NoBrush);
                 painter_.drawRoundedRect(rect.adjusted(1, 1, -1, -1), sliceCornerRadius - 1, sliceCornerRadius - 1);
@@ -431,7 +431,7 @@ private:
 
     void paintSliceMarks()
     {
-        if (model_.isSliceModeEnabled()) {
+        if (model_.selection().isSliceModeEnabled()) {
             return;
         }
         const double centreY = rulerHeight + laneHeight / 2;
@@ -475,7 +475,7 @@ private:
             }
             const bool isHovered = state_.hoveredTarget.isZoomFrame() && state_.hoveredTarget.id == frame.id;
             const bool isDragged = state_.draggedTarget.isZoomFrame() && state_.draggedTarget.id == frame.id;
-            const bool isSelected = model_.selectedZoomKeyframeId() == frame.id;
+            const bool isSelected = model_.selection().zoomKeyframeId() == frame.id;
             if (isSelected || isHovered || isDragged) {
                 const double border = isSelected ? 2 : 1;
                 const QRectF rect(range.left + 1.5, top, zoomHighlightWidth(range, duration_), zoomBarHeight);

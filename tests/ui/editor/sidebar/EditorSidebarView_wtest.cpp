@@ -111,22 +111,22 @@ TEST(EditorSidebarView, IconsOpenAndClosePanels)
     EXPECT_EQ(camera->cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(sidebar.view.iconButton(SidebarPanel::cursor)->cursor().shape(), Qt::PointingHandCursor);
     clickIcon(sidebar, SidebarPanel::camera);
-    EXPECT_EQ(sidebar.model.selectedSidebarPanel(), SidebarPanel::cursor);
+    EXPECT_EQ(sidebar.model.selection().sidebarPanel(), SidebarPanel::cursor);
 
     // The slice panel has no icon: none is drawn selected while it is shown.
-    sidebar.model.selectSegment(sidebar.model.videoSegments()[0].id);
+    sidebar.model.selection().selectSegment(sidebar.model.videoSegments()[0].id);
     for (const SidebarPanel panel : {SidebarPanel::background, SidebarPanel::cursor, SidebarPanel::animation}) {
         EXPECT_FALSE(sidebar.view.iconButton(panel)->isSelected());
     }
     ASSERT_NE(sidebar.button("Close Slice editor"), nullptr);
     clickWidget(sidebar.button("Close Slice editor"));
-    EXPECT_EQ(sidebar.model.selectedSidebarPanel(), SidebarPanel::cursor);
+    EXPECT_EQ(sidebar.model.selection().sidebarPanel(), SidebarPanel::cursor);
 }
 
 TEST(EditorSidebarView, PanelsFollowUndoWithoutSignals)
 {
     SidebarWidget sidebar;
-    sidebar.model.setSelectedSidebarPanel(SidebarPanel::camera);
+    sidebar.model.selection().setSidebarPanel(SidebarPanel::camera);
     auto* hide = sidebar.view.panelView()->findChild<QAbstractButton*>("Hide Camera");
     ASSERT_NE(hide, nullptr);
     clickWidget(hide);
@@ -142,7 +142,7 @@ TEST(EditorSidebarView, PanelsFollowUndoWithoutSignals)
     EXPECT_EQ(sidebar.analytics.sent.size(), 1U);
 
     // A type change undone: the panel shows the earlier kind's section again, silently.
-    sidebar.model.setSelectedSidebarPanel(SidebarPanel::background);
+    sidebar.model.selection().setSidebarPanel(SidebarPanel::background);
     clickWidget(sidebar.button("Gradient"));
     EXPECT_NE(sidebar.view.panelView()->itemWidget("Background Gradient"), nullptr);
     sidebar.forget();
@@ -155,7 +155,7 @@ TEST(EditorSidebarView, PanelsFollowUndoWithoutSignals)
 TEST(EditorSidebarView, HexTextCommitsWhenTheEntryEnds)
 {
     SidebarWidget sidebar;
-    sidebar.model.setSelectedSidebarPanel(SidebarPanel::cursor);
+    sidebar.model.selection().setSidebarPanel(SidebarPanel::cursor);
     auto* field = sidebar.view.panelView()->findChild<ColourPickerWidget*>("Effect Color 1")->findChild<QLineEdit*>();
     ASSERT_NE(field, nullptr);
     field->setFocus();
@@ -334,12 +334,12 @@ TEST(EditorSidebarView, APanelOpensWithItsRowsInPlace)
             settings.backgroundType = *c.background;
             sidebar.model.document().set(&EditorStateSnapshot::backgroundSettings, settings);
         }
-        sidebar.model.setSelectedSidebarPanel(SidebarPanel::keyboard);
+        sidebar.model.selection().setSidebarPanel(SidebarPanel::keyboard);
         QCoreApplication::processEvents();
         if (c.panel == SidebarPanel::segment) {
-            sidebar.model.selectSegment(sidebar.model.videoSegments()[0].id);
+            sidebar.model.selection().selectSegment(sidebar.model.videoSegments()[0].id);
         } else {
-            sidebar.model.setSelectedSidebarPanel(c.panel);
+            sidebar.model.selection().setSidebarPanel(c.panel);
         }
         PanelView* panel = sidebar.view.panelView();
         ASSERT_NE(panel, nullptr);
@@ -371,11 +371,11 @@ TEST(EditorSidebarView, EveryControlStaysInsideTheCardAndEveryChoiceShows)
                                      SidebarPanel::zoom}) {
         SCOPED_TRACE(std::string(enumToText(panel)));
         if (panel == SidebarPanel::segment) {
-            sidebar.model.selectSegment(sidebar.model.videoSegments()[0].id);
+            sidebar.model.selection().selectSegment(sidebar.model.videoSegments()[0].id);
         } else if (panel == SidebarPanel::zoom) {
-            sidebar.model.selectZoomKeyframe(sidebar.model.zoomKeyframes()[0].id);
+            sidebar.model.selection().selectZoomKeyframe(sidebar.model.zoomKeyframes()[0].id);
         } else {
-            sidebar.model.setSelectedSidebarPanel(panel);
+            sidebar.model.selection().setSidebarPanel(panel);
         }
         for (int i = 0; i < 5; ++i) {
             QCoreApplication::sendPostedEvents();

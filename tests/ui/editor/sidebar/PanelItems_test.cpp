@@ -64,9 +64,9 @@ TEST(SidebarPanels, SliderRangesResetsAndTexts)
         KeyboardSettings keyboard;
         keyboard.showShortcuts = true;
         editor.model.document().set(&EditorStateSnapshot::keyboardSettings, keyboard);
-        editor.model.selectSegment(editor.model.videoSegments()[0].id);
+        editor.model.selection().selectSegment(editor.model.videoSegments()[0].id);
         if (c.panel == SidebarPanel::zoom) {
-            editor.model.selectZoomKeyframe(editor.model.zoomKeyframes()[0].id);
+            editor.model.selection().selectZoomKeyframe(editor.model.zoomKeyframes()[0].id);
         }
         const PanelState advanced{true};
         SliderControl slider = findItem<SliderControl>(itemsOf(editor.model, c.panel, advanced), c.title);
@@ -94,11 +94,11 @@ TEST(SidebarPanels, SliderWritesReachTheirFields)
     EXPECT_DOUBLE_EQ(editor.model.document().value().keyboardSettings.labelScale, 1.25);
     write(SidebarPanel::background, "Shadow Angle", 200);
     EXPECT_DOUBLE_EQ(editor.model.document().value().backgroundSettings.shadow.angle, 200);
-    editor.model.selectSegment(editor.model.videoSegments()[1].id);
+    editor.model.selection().selectSegment(editor.model.videoSegments()[1].id);
     write(SidebarPanel::segment, "Microphone Volume", 40);
     EXPECT_FLOAT_EQ(editor.model.videoSegments()[1].microphoneVolume, 0.4F);
     EXPECT_FLOAT_EQ(editor.model.videoSegments()[0].microphoneVolume, 1.0F);
-    editor.model.selectZoomKeyframe(editor.model.zoomKeyframes()[1].id);
+    editor.model.selection().selectZoomKeyframe(editor.model.zoomKeyframes()[1].id);
     write(SidebarPanel::zoom, "", 3.25);
     EXPECT_EQ(editor.model.zoomKeyframes()[1].zoomLevel, 3.25);
 }
@@ -159,11 +159,12 @@ TEST(SidebarPanels, WhatEachPanelShows)
         {"slice without microphone", SidebarPanel::segment,
          [](EditorViewModel& m) {
              editProject(m, [](LoadedProject& project) { project.hasMicrophoneRecording = false; });
-             m.selectSegment(m.videoSegments()[0].id);
+             m.selection().selectSegment(m.videoSegments()[0].id);
          },
          {"Close Slice editor", "Slice Settings", "Speed", "Hide Cursor", "—", "Remove slice"}},
         {"no zoom frame selected", SidebarPanel::zoom, none, {"Close Zoom editor", "No zoom frame selected"}},
-        {"zoom frame", SidebarPanel::zoom, [](EditorViewModel& m) { m.selectZoomKeyframe(m.zoomKeyframes()[0].id); },
+        {"zoom frame", SidebarPanel::zoom,
+         [](EditorViewModel& m) { m.selection().selectZoomKeyframe(m.zoomKeyframes()[0].id); },
          {"Close Zoom editor", "Zoom level", "How close to zoom on the cursor during this zoom phase", "",
           "Apply zoom level to all other zooms", "—", "Disable Zoom", "Delete zoom"}},
         {"colour background", SidebarPanel::background,
@@ -220,7 +221,7 @@ TEST(SidebarPanels, Tiles)
               (std::vector<std::string>{"Square", "Horizontal", "Vertical", "Original"}));
     EXPECT_EQ(titles(SidebarPanel::animation, "Focused"), (std::vector<std::string>{"Focused", "Smooth"}));
     EXPECT_EQ(titles(SidebarPanel::animation, "Rapid"), (std::vector<std::string>{"Smooth", "Medium", "Rapid", "None"}));
-    editor.model.selectSegment(editor.model.videoSegments()[0].id);
+    editor.model.selection().selectSegment(editor.model.videoSegments()[0].id);
     EXPECT_EQ(titles(SidebarPanel::segment, "1x"),
               (std::vector<std::string>{"0.5x", "0.75x", "1x", "1.2x", "1.4x", "1.6x", "1.8x", "2x", "3x", "4x", "8x",
                                         "16x", "24x"}));
@@ -239,7 +240,7 @@ TEST(SidebarPanels, Tiles)
     }
     // Only the slice with several slices around can be removed.
     editor.model.setVideoSegments({slice(0, 10)});
-    editor.model.selectSegment(editor.model.videoSegments()[0].id);
+    editor.model.selection().selectSegment(editor.model.videoSegments()[0].id);
     EXPECT_FALSE(findItem<ButtonControl>(itemsOf(editor.model, SidebarPanel::segment), "Remove slice").enabled);
 }
 
@@ -332,23 +333,23 @@ TEST(SidebarIcons, ColumnAndSwitching)
     };
     for (const Case& c : cases) {
         SidebarEditor editor;
-        editor.model.selectSegment(editor.model.videoSegments()[0].id);
-        const auto selected = editor.model.selectedSegmentId();
-        const auto previous = editor.model.previousSidebarPanel();
-        editor.model.setSelectedSidebarPanel(c.shown);
+        editor.model.selection().selectSegment(editor.model.videoSegments()[0].id);
+        const auto selected = editor.model.selection().segmentId();
+        const auto previous = editor.model.selection().previousSidebarPanel();
+        editor.model.selection().setSidebarPanel(c.shown);
         editor.forget();
         editor.editing.openFromIcon(c.clicked);
-        EXPECT_EQ(editor.model.selectedSidebarPanel(), c.after);
+        EXPECT_EQ(editor.model.selection().sidebarPanel(), c.after);
         EXPECT_EQ(editor.analytics.sent.size(), c.sendsSignal ? 1U : 0U);
         if (c.sendsSignal) {
             EXPECT_EQ(editor.analytics.sent[0].parameters.at("panel"), std::string(enumToText(c.clicked)));
         }
         // The click leaves the selection, the remembered panel and the undo history alone.
-        EXPECT_EQ(editor.model.selectedSegmentId(), selected);
-        EXPECT_EQ(editor.model.previousSidebarPanel(), previous);
+        EXPECT_EQ(editor.model.selection().segmentId(), selected);
+        EXPECT_EQ(editor.model.selection().previousSidebarPanel(), previous);
         EXPECT_EQ(editor.undoSteps(), 0U);
         for (const SidebarIcon& icon : sidebarIcons()) {
-            EXPECT_EQ(isIconSelected(icon.panel, editor.model.selectedSidebarPanel()), icon.panel == c.after);
+            EXPECT_EQ(isIconSelected(icon.panel, editor.model.selection().sidebarPanel()), icon.panel == c.after);
         }
     }
 
@@ -362,7 +363,7 @@ TEST(SidebarIcons, ColumnAndSwitching)
     for (SidebarPanel panel : {SidebarPanel::camera, SidebarPanel::microphone, SidebarPanel::keyboard}) {
         EXPECT_TRUE(sidebarIcon(panel)->isDisabled(editor.model));
         editor.editing.openFromIcon(panel);
-        EXPECT_EQ(editor.model.selectedSidebarPanel(), SidebarPanel::background);
+        EXPECT_EQ(editor.model.selection().sidebarPanel(), SidebarPanel::background);
     }
     EXPECT_TRUE(editor.analytics.sent.empty());
 }

@@ -33,8 +33,10 @@ TEST(SidebarEditing, UndoStepsAndSignalsOfEachControl)
     };
     const auto none = [](SidebarEditor&) {};
     const auto gradient = [](SidebarEditor& e) { tap(e, SidebarPanel::background, "Gradient"); };
-    const auto selectSlice = [](SidebarEditor& e) { e.model.selectSegment(e.model.videoSegments()[0].id); };
-    const auto selectFrame = [](SidebarEditor& e) { e.model.selectZoomKeyframe(e.model.zoomKeyframes()[1].id); };
+    const auto selectSlice = [](SidebarEditor& e) { e.model.selection().selectSegment(e.model.videoSegments()[0].id); };
+    const auto selectFrame = [](SidebarEditor& e) {
+        e.model.selection().selectZoomKeyframe(e.model.zoomKeyframes()[1].id);
+    };
     const std::vector<Case> cases{
         {"background kind", none, gradient, 1, {{"background_type_changed", {{"type", "Gradient"}}}}},
         {"background kind already chosen", none, [](SidebarEditor& e) { tap(e, SidebarPanel::background, "Wallpaper"); },
@@ -215,24 +217,24 @@ TEST(SidebarEditing, ClosingAndRemovingReturnToTheEarlierPanel)
 {
     for (bool remove : {false, true}) {
         SidebarEditor editor;
-        editor.model.setSelectedSidebarPanel(SidebarPanel::camera);
-        editor.model.selectSegment(editor.model.videoSegments()[1].id);
+        editor.model.selection().setSidebarPanel(SidebarPanel::camera);
+        editor.model.selection().selectSegment(editor.model.videoSegments()[1].id);
         press(editor, SidebarPanel::segment, remove ? "Remove slice" : "Close Slice editor");
-        EXPECT_EQ(editor.model.selectedSidebarPanel(), SidebarPanel::camera);
-        EXPECT_EQ(editor.model.selectedSegmentId(), std::nullopt);
+        EXPECT_EQ(editor.model.selection().sidebarPanel(), SidebarPanel::camera);
+        EXPECT_EQ(editor.model.selection().segmentId(), std::nullopt);
         EXPECT_EQ(editor.model.videoSegments().size(), remove ? 1U : 2U);
     }
     // No earlier panel: the background panel.
     SidebarEditor editor;
-    editor.model.setPreviousSidebarPanel(std::nullopt);
-    editor.model.setSelectedSidebarPanel(std::nullopt);
-    editor.model.selectZoomKeyframe(editor.model.zoomKeyframes()[0].id);
+    editor.model.selection().setPreviousSidebarPanel(std::nullopt);
+    editor.model.selection().setSidebarPanel(std::nullopt);
+    editor.model.selection().selectZoomKeyframe(editor.model.zoomKeyframes()[0].id);
     press(editor, SidebarPanel::zoom, "Delete zoom");
-    EXPECT_EQ(editor.model.selectedSidebarPanel(), SidebarPanel::background);
+    EXPECT_EQ(editor.model.selection().sidebarPanel(), SidebarPanel::background);
     EXPECT_EQ(editor.model.zoomKeyframes().size(), 1U);
     editor.model.undo();
     EXPECT_EQ(editor.model.zoomKeyframes().size(), 2U);
-    EXPECT_EQ(editor.model.selectedZoomKeyframeId(), std::nullopt);
+    EXPECT_EQ(editor.model.selection().zoomKeyframeId(), std::nullopt);
 }
 
 } // namespace

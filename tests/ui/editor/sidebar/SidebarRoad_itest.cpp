@@ -210,7 +210,7 @@ TEST(SidebarRoad, EditsReachThePreviewAndTheDocumentAndUndoOneControlAtATime)
     previewChanges("gradient colour");
 
     // The slice: faster, then quieter with one drag.
-    model.selectSegment(model.videoSegments()[0].id);
+    model.selection().selectSegment(model.videoSegments()[0].id);
     ASSERT_TRUE(clickOn(road.control("1.2x")));
     ASSERT_TRUE(waitUntil([&] { return model.videoSegments()[0].speed == SegmentSpeed::x1_2; }, generous));
     EXPECT_EQ(road.saved().videoSegments.at(0).speed, SegmentSpeed::x1_2);
@@ -224,7 +224,7 @@ TEST(SidebarRoad, EditsReachThePreviewAndTheDocumentAndUndoOneControlAtATime)
     // The zoom frame's level, one drag, with the playhead inside the frame.
     model.seek(1.5);
     ASSERT_TRUE(settled());
-    model.selectZoomKeyframe(model.zoomKeyframes()[0].id);
+    model.selection().selectZoomKeyframe(model.zoomKeyframes()[0].id);
     ASSERT_TRUE(dragSlider(road.control<QSlider>("value"), 0.5));
     ASSERT_TRUE(waitUntil([&] { return model.document().undoStepCount() == startSteps + 6; }, generous));
     const double level = model.zoomKeyframes()[0].zoomLevel;

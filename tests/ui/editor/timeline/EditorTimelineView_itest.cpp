@@ -127,13 +127,13 @@ TEST(EditorTimelineView, SplitTrimMoveDeleteAndUndoReachTheDocument)
     // The playhead to 8 s on the ruler, then a cut in slice mode at the playhead.
     t.click(400, 15);
     ASSERT_TRUE(waitUntil([&] { return near(t.model.currentKeptTime(), 8); }, waitMs));
-    t.model.setIsSliceModeEnabled(true);
+    t.model.selection().setIsSliceModeEnabled(true);
     t.click(400, 55);
     ASSERT_TRUE(t.documentShows([](const auto& d) { return slicesEndAt(d, {8, 20}); }));
 
     // The first slice's end edge 50 points left: one second shorter. The zoom frame keeps
     // its content, so it moves one second earlier on the kept axis.
-    t.model.setIsSliceModeEnabled(false);
+    t.model.selection().setIsSliceModeEnabled(false);
     t.drag(397, 347, 55);
     ASSERT_TRUE(t.documentShows([](const auto& d) { return slicesEndAt(d, {7, 20}) && oneFrameAt(d, 11, 14); }));
 
@@ -141,7 +141,7 @@ TEST(EditorTimelineView, SplitTrimMoveDeleteAndUndoReachTheDocument)
     const double body = 12.5 / 19 * 1000;
     t.drag(body, body + 100, 108);
     ASSERT_TRUE(t.documentShows([](const auto& d) { return oneFrameAt(d, 12.9, 15.9); }));
-    EXPECT_EQ(t.model.selectedZoomKeyframeId(), t.model.zoomKeyframes().at(0).id);
+    EXPECT_EQ(t.model.selection().zoomKeyframeId(), t.model.zoomKeyframes().at(0).id);
 
     xdotool({"key", "Delete"});
     ASSERT_TRUE(t.documentShows([](const auto& d) { return d.zoomKeyframes.empty(); }));

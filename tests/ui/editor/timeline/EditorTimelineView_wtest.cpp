@@ -50,7 +50,7 @@ struct PaintedTimeline : Editor {
             levels[i] = static_cast<float>(i % 40) / 40;
         }
         model.setAudioWaveformSamples(levels);
-        model.selectSegment(first.id);
+        model.selection().selectSegment(first.id);
         model.document().commitWithoutStep();
         view = std::make_unique<EditorTimelineView>(model);
         view->resize(1000 + 2 * EditorTimelineView::horizontalPadding, view->sizeHint().height());
@@ -191,7 +191,7 @@ TEST(EditorTimelineViewPaint, TheScreenMatchesANewPaintAfterEveryChange)
          }},
         {"a step of a few pixels", [&] { t.model.setCurrentTime(5.05); }},
         {"paused", [&] { t.model.setIsPlaying(false); }},
-        {"the other slice selected", [&] { t.model.selectSegment(t.second.id); }},
+        {"the other slice selected", [&] { t.model.selection().selectSegment(t.second.id); }},
         {"the microphone muted", [&] { t.model.document().set(&EditorStateSnapshot::isMicrophoneMuted, true); }},
         {"a zoom frame removed", [&] { t.model.setZoomKeyframes({}); }},
         {"the hover playhead shown and gone",
@@ -199,7 +199,7 @@ TEST(EditorTimelineViewPaint, TheScreenMatchesANewPaintAfterEveryChange)
              t.view->controller().handleHover(TimelinePoint{700, 55}, t.view->controller().contentWidth());
              t.view->controller().handleHover(std::nullopt, t.view->controller().contentWidth());
          }},
-        {"zoomed in on the timeline", [&] { t.model.setTimelineVisibleSeconds(4); }},
+        {"zoomed in on the timeline", [&] { t.model.selection().setTimelineVisibleSeconds(4); }},
         {"scrolled", [&] { t.view->controller().handleScroll(-150); }},
         {"playing on past the view's end",
          [&] {

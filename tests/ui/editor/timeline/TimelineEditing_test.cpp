@@ -36,7 +36,7 @@ TEST(TimelineEditing, SliceEdgeDeltaFollowsTheSliceSpeed)
         const VideoSegment& edited = t.sliceAt(0);
         EXPECT_NEAR(c.endEdge ? edited.endTime : edited.startTime, c.expected, 1e-9) << c.name;
         EXPECT_EQ(t.undoSteps(), 1U) << c.name;
-        EXPECT_EQ(t.model.segmentsBeforeResize(), std::nullopt) << c.name;
+        EXPECT_EQ(t.model.selection().segmentsBeforeResize(), std::nullopt) << c.name;
     }
 }
 
@@ -53,19 +53,19 @@ TEST(TimelineEditing, ClickOrDragIsDecidedByTwoPoints)
         const VideoSegment a = slice(0, 10);
         const VideoSegment b = slice(12, 22);
         Timeline t(22, {a, b});
-        t.model.setSelectedSidebarPanel(SidebarPanel::cursor);
+        t.model.selection().setSidebarPanel(SidebarPanel::cursor);
         t.drag({495, sliceLaneY}, {495 + c.dx, sliceLaneY + c.dy});
         if (c.isDrag) {
             EXPECT_EQ(t.undoSteps(), c.dx != 0 ? 1U : 0U) << c.dx << "," << c.dy;
             EXPECT_NEAR(t.sliceAt(0).endTime, 10 + c.dx / 50, 1e-9);
-            EXPECT_EQ(t.model.selectedSegmentId(), std::nullopt);
+            EXPECT_EQ(t.model.selection().segmentId(), std::nullopt);
             EXPECT_FALSE(t.lastSeek());
         } else {
             // The slices are exactly as before; the slice is selected; the preview moved.
             EXPECT_EQ(t.model.videoSegments(), (std::vector{a, b})) << c.dx << "," << c.dy;
             EXPECT_EQ(t.undoSteps(), 0U);
-            EXPECT_EQ(t.model.selectedSegmentId(), a.id);
-            EXPECT_EQ(t.model.selectedSidebarPanel(), SidebarPanel::segment);
+            EXPECT_EQ(t.model.selection().segmentId(), a.id);
+            EXPECT_EQ(t.model.selection().sidebarPanel(), SidebarPanel::segment);
             EXPECT_NEAR(t.lastSeek().value(), (495 + c.dx) / 50, 1e-9);
             EXPECT_NEAR(t.timeline().interaction().anchorTime, (495 + c.dx) / 50, 1e-9);
         }
@@ -90,7 +90,7 @@ TEST(TimelineEditing, TrimmingTheOnlySliceIsOneStep)
     const VideoSegment before = t.sliceAt(0);
     t.click({3, sliceLaneY});
     EXPECT_EQ(t.model.videoSegments(), std::vector{before});
-    EXPECT_EQ(t.model.selectedSegmentId(), before.id);
+    EXPECT_EQ(t.model.selection().segmentId(), before.id);
     EXPECT_EQ(t.undoSteps(), 1U);
     EXPECT_NEAR(t.lastSeek().value(), 3.0 / 1000 * 15, 1e-9);
 }
@@ -142,13 +142,13 @@ TEST(TimelineEditing, AClickOnAZoomFrameLeavesItExactlyAndRecordsNothing)
     };
     for (const Case& c : cases) {
         Timeline t(7, {slice(0, 7, SegmentSpeed::x1_2)}, {previous, z}, 700);
-        t.model.setSelectedSidebarPanel(SidebarPanel::camera);
+        t.model.selection().setSidebarPanel(SidebarPanel::camera);
         t.drag({c.x, zoomBarY}, {c.x + c.dx, zoomBarY});
         EXPECT_EQ(t.model.zoomKeyframes(), (std::vector{previous, z})) << c.name;
         EXPECT_EQ(t.undoSteps(), 0U) << c.name;
-        EXPECT_EQ(t.model.selectedZoomKeyframeId(), z.id) << c.name;
-        EXPECT_EQ(t.model.selectedSidebarPanel(), SidebarPanel::zoom) << c.name;
-        EXPECT_EQ(t.model.previousSidebarPanel(), SidebarPanel::camera) << c.name;
+        EXPECT_EQ(t.model.selection().zoomKeyframeId(), z.id) << c.name;
+        EXPECT_EQ(t.model.selection().sidebarPanel(), SidebarPanel::zoom) << c.name;
+        EXPECT_EQ(t.model.selection().previousSidebarPanel(), SidebarPanel::camera) << c.name;
         EXPECT_TRUE(t.lastSeek()) << c.name;
     }
 }
@@ -179,7 +179,7 @@ TEST(TimelineEditing, ClickInEmptyZoomLaneAddsAFrameEightyPointsWide)
             EXPECT_NEAR(added.endTime - added.startTime, *c.length, 1e-9) << c.name;
             EXPECT_EQ(added.zoomLevel, 1.5) << c.name;
             EXPECT_EQ(t.undoSteps(), 1U) << c.name;
-            EXPECT_EQ(t.model.selectedZoomKeyframeId(), std::nullopt) << c.name;
+            EXPECT_EQ(t.model.selection().zoomKeyframeId(), std::nullopt) << c.name;
         } else {
             EXPECT_EQ(t.model.zoomKeyframes().size(), before) << c.name;
             EXPECT_EQ(t.undoSteps(), 0U) << c.name;
@@ -191,7 +191,7 @@ TEST(TimelineEditing, SliceModeSplitsSlicesAndZoomFrames)
 {
     const ZoomKeyframe z = frame(4, 8);
     Timeline t(20, {slice(0, 20)}, {z});
-    t.model.setIsSliceModeEnabled(true);
+    t.model.selection().setIsSliceModeEnabled(true);
 
     // A drag in the lanes changes nothing until it is released.
     t.press({300, sliceLaneY});
@@ -227,7 +227,7 @@ TEST(TimelineEditing, ScrubbingDragsAndClicksMoveThePlayheadOnly)
     EXPECT_DOUBLE_EQ(t.lastSeek().value(), 8);
     EXPECT_DOUBLE_EQ(t.timeline().interaction().anchorTime, 8);
     t.click({500, sliceLaneY}); // the only slice's body: selected
-    EXPECT_EQ(t.model.selectedSegmentId(), t.sliceAt(0).id);
+    EXPECT_EQ(t.model.selection().segmentId(), t.sliceAt(0).id);
     EXPECT_EQ(t.undoSteps(), 0U);
 }
 
@@ -237,7 +237,7 @@ TEST(TimelineEditing, DeleteRemovesTheSelectionButNeverTheLastSlice)
     const VideoSegment b = slice(10, 20);
     const ZoomKeyframe z = frame(4, 8);
     Timeline t(20, {a, b}, {z});
-    t.model.setSelectedSidebarPanel(SidebarPanel::microphone);
+    t.model.selection().setSidebarPanel(SidebarPanel::microphone);
 
     t.timeline().deleteSelection(); // nothing selected
     EXPECT_EQ(t.undoSteps(), 0U);
@@ -245,18 +245,18 @@ TEST(TimelineEditing, DeleteRemovesTheSelectionButNeverTheLastSlice)
     t.click({300, zoomBarY});
     t.timeline().deleteSelection();
     EXPECT_TRUE(t.model.zoomKeyframes().empty());
-    EXPECT_EQ(t.model.selectedSidebarPanel(), SidebarPanel::microphone);
+    EXPECT_EQ(t.model.selection().sidebarPanel(), SidebarPanel::microphone);
     EXPECT_EQ(t.undoSteps(), 1U);
 
     t.click({750, sliceLaneY});
     t.timeline().deleteSelection();
     EXPECT_EQ(t.model.videoSegments(), std::vector{a});
-    EXPECT_EQ(t.model.selectedSegmentId(), std::nullopt);
-    EXPECT_EQ(t.model.selectedSidebarPanel(), SidebarPanel::microphone);
+    EXPECT_EQ(t.model.selection().segmentId(), std::nullopt);
+    EXPECT_EQ(t.model.selection().sidebarPanel(), SidebarPanel::microphone);
     EXPECT_EQ(t.undoSteps(), 2U);
 
     t.click({500, sliceLaneY});
-    ASSERT_EQ(t.model.selectedSegmentId(), a.id);
+    ASSERT_EQ(t.model.selection().segmentId(), a.id);
     t.timeline().deleteSelection();
     EXPECT_EQ(t.model.videoSegments(), std::vector{a});
     EXPECT_EQ(t.undoSteps(), 2U);

@@ -45,7 +45,7 @@ TEST(TimelineAxis, ScrollOffsetIsReadClampedToTheContent)
 {
     const VideoSegment second = slice(30, 60);
     Timeline t(60, {slice(0, 30), second}, {}, 600);
-    t.model.setTimelineVisibleSeconds(30); // 1200 points of content
+    t.model.selection().setTimelineVisibleSeconds(30); // 1200 points of content
     t.timeline().handleScroll(-10000);
     EXPECT_DOUBLE_EQ(t.timeline().clampedScrollX(), 600);
     // Deleting half the output shrinks the content under the stored offset.
@@ -143,7 +143,7 @@ TEST(TimelineHitTest, SliceModeTargets)
 {
     const ZoomKeyframe z = frame(4, 8);
     Timeline t(20, {slice(0, 10), slice(10, 20)}, {z});
-    t.model.setIsSliceModeEnabled(true);
+    t.model.selection().setIsSliceModeEnabled(true);
     EXPECT_EQ(t.hit(300, rulerY), (TimelineHitTarget{Kind::ruler, {}}));
     EXPECT_EQ(t.hit(500, sliceLaneY), (TimelineHitTarget{Kind::sliceMode, {}})) << "over a bar's edge";
     EXPECT_EQ(t.hit(300, 80), (TimelineHitTarget{Kind::sliceZoom, z.id})) << "no bar band in slice mode";

@@ -41,7 +41,7 @@ TEST(TimelineHover, NoScrubbingWhilePlayingOrInSliceMode)
         Timeline t(20, {slice(0, 20)});
         t.model.seek(3);
         t.model.setIsPlaying(c.playing);
-        t.model.setIsSliceModeEnabled(c.sliceMode);
+        t.model.selection().setIsSliceModeEnabled(c.sliceMode);
         t.screen->seeks.clear();
         t.hover({200, sliceLaneY});
         t.model.setCurrentTime(5); // playback moves on
@@ -115,7 +115,7 @@ TEST(TimelineHover, PointerShapePerTarget)
     };
     for (const Case& c : cases) {
         Timeline t(20, {slice(0, 10), slice(10, 20)}, {frame(4, 8)});
-        t.model.setIsSliceModeEnabled(c.sliceMode);
+        t.model.selection().setIsSliceModeEnabled(c.sliceMode);
         t.hover({c.x, c.y});
         EXPECT_EQ(t.timeline().pointer(), c.pointer) << c.name;
     }

@@ -31,7 +31,7 @@ TEST(TimelineScroll, PinchNarrowsToTwoSecondsAndWidensToTheWholeOutput)
         Timeline t(c.length, {slice(0, c.length)}, {}, 600);
         for (const Step& step : c.steps) {
             t.timeline().handleMagnify(step.magnification);
-            const std::optional<double> visible = t.model.timelineVisibleSeconds();
+            const std::optional<double> visible = t.model.selection().timelineVisibleSeconds();
             ASSERT_EQ(visible.has_value(), step.visible.has_value()) << c.name << " after " << step.magnification;
             if (visible) {
                 EXPECT_NEAR(*visible, *step.visible, 1e-9) << c.name;
@@ -64,7 +64,7 @@ TEST(TimelineScroll, WheelRules)
     };
     for (const Case& c : cases) {
         Timeline t(60, {slice(0, 60)}, {}, 600);
-        t.model.setTimelineVisibleSeconds(30);
+        t.model.selection().setTimelineVisibleSeconds(30);
         t.timeline().handleScroll(-300);
         ASSERT_DOUBLE_EQ(t.timeline().clampedScrollX(), 300);
         EXPECT_TRUE(t.timeline().handleWheel(c.dx, c.dy, c.precise)) << c.name;
@@ -78,7 +78,7 @@ TEST(TimelineScroll, WheelRules)
 TEST(TimelineScroll, ScrollingWhileHoveringScrubsToThePointNowUnderThePointer)
 {
     Timeline t(60, {slice(0, 60)}, {}, 600);
-    t.model.setTimelineVisibleSeconds(30);
+    t.model.selection().setTimelineVisibleSeconds(30);
     t.hover({300, sliceLaneY});
     EXPECT_DOUBLE_EQ(t.lastSeek().value(), 15);
     t.timeline().handleScroll(-100);
@@ -90,14 +90,14 @@ TEST(TimelineScroll, ZoomingKeepsThePlayheadOrTheMiddleInPlace)
 {
     Timeline t(60, {slice(0, 60)}, {}, 600);
     t.model.seek(12); // f = 0.2: x 120 on the whole view
-    t.model.setTimelineVisibleSeconds(30);
+    t.model.selection().setTimelineVisibleSeconds(30);
     EXPECT_DOUBLE_EQ(t.timeline().clampedScrollX(), 120) << "the playhead stays at x 120 on screen";
 
     t.model.seek(50); // a seek from elsewhere scrolls the playhead into view
     EXPECT_DOUBLE_EQ(t.timeline().clampedScrollX(), 600);
     t.timeline().handleScroll(10000);
     ASSERT_DOUBLE_EQ(t.timeline().clampedScrollX(), 0);
-    t.model.setTimelineVisibleSeconds(15); // the playhead is off-screen: the middle stays
+    t.model.selection().setTimelineVisibleSeconds(15); // the playhead is off-screen: the middle stays
     EXPECT_DOUBLE_EQ(t.timeline().clampedScrollX(), 300);
     EXPECT_DOUBLE_EQ((t.timeline().clampedScrollX() + 300) / t.timeline().contentWidth(), 0.25);
 }
@@ -105,7 +105,7 @@ TEST(TimelineScroll, ZoomingKeepsThePlayheadOrTheMiddleInPlace)
 TEST(TimelineScroll, PlaybackKeepsThePlayheadInViewButScrubbingDoesNot)
 {
     Timeline t(60, {slice(0, 60)}, {}, 600);
-    t.model.setTimelineVisibleSeconds(30);
+    t.model.selection().setTimelineVisibleSeconds(30);
     t.model.setIsPlaying(true);
     t.model.setCurrentTime(28.9); // x 578: still 22 points before the right edge
     EXPECT_DOUBLE_EQ(t.timeline().clampedScrollX(), 0);
