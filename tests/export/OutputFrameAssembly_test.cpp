@@ -114,6 +114,10 @@ TEST(OutputFrameValues, PointerHidesInHidingSlicesAndAfterIdleContentTime)
     ExportRun run(hiding);
     EXPECT_FALSE(run.values(100).pointerHidden);
     EXPECT_TRUE(run.values(200).pointerHidden);
+
+    ExportProject noLog = exportProject();
+    noLog.cursorSettings.hideWhenNotMoving = true;
+    EXPECT_FALSE(ExportRun(noLog).values(200).pointerHidden);
 }
 
 TEST(OutputFrameValues, FacePointComesFromTheTrackAtTheRecordingTime)
