@@ -161,11 +161,9 @@ public:
     std::optional<Uuid> selectedSegmentId() const { return selectedSegmentId_; }
     void setSelectedSegmentId(std::optional<Uuid> value) { assign(selectedSegmentId_, value, Field::selectedSegmentId); }
     const std::vector<TimeRange>& deletedTimeRanges() const { return deletedTimeRanges_; }
-    void setDeletedTimeRanges(std::vector<TimeRange> value);
     bool isSliceModeEnabled() const { return isSliceModeEnabled_; }
     void setIsSliceModeEnabled(bool value) { assign(isSliceModeEnabled_, value, Field::isSliceModeEnabled); }
     bool shouldHideCursorForCurrentSegment() const { return shouldHideCursorForCurrentSegment_; }
-    void setShouldHideCursorForCurrentSegment(bool value) { assign(shouldHideCursorForCurrentSegment_, value, Field::shouldHideCursorForCurrentSegment); }
     const std::optional<SharedList<VideoSegment>>& segmentsBeforeResize() const { return segmentsBeforeResize_; }
     void setSegmentsBeforeResize(std::optional<SharedList<VideoSegment>> value) { assign(segmentsBeforeResize_, std::move(value), Field::segmentsBeforeResize); }
     std::optional<SidebarPanel> selectedSidebarPanel() const { return selectedSidebarPanel_; }
@@ -175,9 +173,7 @@ public:
     std::optional<Uuid> selectedZoomKeyframeId() const { return selectedZoomKeyframeId_; }
     void setSelectedZoomKeyframeId(std::optional<Uuid> value) { assign(selectedZoomKeyframeId_, value, Field::selectedZoomKeyframeId); }
     const std::optional<FaceTrack>& faceTrack() const { return faceTrack_; }
-    void setFaceTrack(std::optional<FaceTrack> value) { assign(faceTrack_, std::move(value), Field::faceTrack); }
     bool isFindingFace() const { return isFindingFace_; }
-    void setIsFindingFace(bool value) { assign(isFindingFace_, value, Field::isFindingFace); }
     // The running or finished face tracking; the export waits for its result. Its last
     // owner cancels it and waits for its thread.
     const std::shared_ptr<FaceTrackTask>& faceTrackTask() const { return faceTrackTask_; }
@@ -186,9 +182,7 @@ public:
     Point cursorPosition() const { return cursorPosition_; }
     void setCursorPosition(Point value) { assign(cursorPosition_, value, Field::cursorPosition); }
     CursorType cursorType() const { return cursorType_; }
-    void setCursorType(CursorType value) { assign(cursorType_, value, Field::cursorType); }
     const std::vector<ClickEffect>& activeClickEffects() const { return activeClickEffects_; }
-    void setActiveClickEffects(std::vector<ClickEffect> value);
     Size videoSize() const { return videoSize_; }
     void setVideoSize(Size value) { assign(videoSize_, value, Field::videoSize); }
     double sourceVideoBitrate() const { return sourceVideoBitrate_; }
@@ -218,8 +212,6 @@ public:
     Size aspectDimensions() const;
     // The kept content's length at normal speed: the kept end of the zoom frames.
     double displayDuration() const;
-    // Content stretches outside the slices, in time order; gaps of 0.01 s or less are none.
-    std::vector<TimeRange> cutRanges() const;
     std::optional<VideoSegment> segmentAtCurrentTime() const;
     PauseTimeline pauseTimeline() const;
     // The recording's length without its paused spans.
@@ -248,13 +240,6 @@ public:
     // `done` runs later on the main thread. Its time is content time.
     void pauseFreeAsset(const std::shared_ptr<const MediaAsset>& asset, std::vector<MediaKind> kinds,
                         std::function<void(std::shared_ptr<const MediaAsset>)> done);
-    // Draws the microphone waveform of what plays: the pause-free recording, or with cuts
-    // only what the slices keep. The file is read once, off the main thread, into an outline
-    // the waveform is drawn from: the first call returns at once and the waveform arrives
-    // later on the main thread, drawn with the cuts of then; once it has arrived, a call for
-    // the same file redraws it at once. Leaves the waveform alone when the file cannot be
-    // decoded (logged; the next call reads it again).
-    void generateWaveform(const std::filesystem::path& microphoneFile);
 
     // ---- Edit document and undo ----------------------------------------------------------
     // Writes editor-state.json atomically with the undo history (as many steps as fit in
@@ -263,13 +248,6 @@ public:
     // written on a thread of their own (EditorServices::savesInBackground), and one still
     // under way when the view model goes is finished first.
     void saveEditorState();
-    // Applies the edit document, or starts the undo history on the defaults. An unreadable
-    // document is backed up and the user is told; when the backup fails it is kept in
-    // place until the user's next edit. Reads the document here; opening reads it away
-    // from the main thread and applies what it read.
-    void loadEditorState();
-    void applyEditorState(EditorStateFile file);
-    void afterUndoRedo();
     // The zoom frames of a fresh recording, as one undo step.
     void createZoomsAutomatically();
     // Ends every committed edit: record the undo step, save.
@@ -285,20 +263,6 @@ public:
     // The slices as they play, or one default slice over all content.
     std::vector<VideoSegment> effectiveSegments() const;
     double maxZoomLevel() const;
-    double currentZoomLevel() const;
-    Point normalizedCursorPosition() const;
-    Point zoomPanOffset(Size content) const;
-    double cursorScale(Size view) const;
-    Point cursorPointInView(Size view) const;
-    bool shouldHideCursor() const;
-    // (tilt in degrees, scale factor) of the pointer artwork.
-    std::pair<double, double> cursorSwayAndBounce() const;
-    std::optional<Point> facePosition(double recordingTime) const;
-    void updateCursorState(double recordingTime);
-    void updateClickEffects(double recordingTime);
-    void loadClickSound();
-    void playClickSound();
-    void startFaceTracking();
 
     // ---- Playback -------------------------------------------------------------------------
     using AssetPtr = std::shared_ptr<const MediaAsset>;
@@ -315,31 +279,11 @@ public:
     // With `area` (pixels of the recording) only that part is shown, at `size`.
     void setScreenPictureSize(QSize size, QRect area = {});
 
-    // Replaces the screen player with one for the asset, ticking the playhead and pausing at
-    // its end; a failure of its item shows in loadError. The old player is not paused.
-    void setupPlayer(const AssetPtr& asset);
-    // A new camera (muted) or microphone player for the asset, through the media layer.
-    std::shared_ptr<EditorPlayer> makeCameraPlayer(const AssetPtr& asset);
-    std::shared_ptr<EditorPlayer> makeMicrophonePlayer(const AssetPtr& asset);
     void play();
     void pause();
     void seek(double playerTime);
     void stepForward(int frames);
     void stepBackward(int frames);
-    // Applies the slice under the playhead: microphone volume, pointer hiding, and the
-    // players' rates while playing.
-    void applyAudioState();
-    // Brings the players in line with the current kept ranges, unless they play those
-    // already; returns at once and completes later on the main thread. A request during a
-    // rebuild is folded into one more.
-    void rebuildPlayers();
-    // The given content ranges of the asset's tracks of the kinds, back to back; the asset
-    // itself when that cannot be built. `done` runs later on the main thread.
-    void makeComposition(const AssetPtr& asset, std::vector<MediaKind> kinds, std::vector<TimeRange> ranges,
-                         std::function<void(AssetPtr)> done);
-    void handlePlaybackTick(double playerTime);
-    void handlePlaybackEnded();
-    void correctPlayerDrift(double screenTime);
 
     // ---- Slice editing -------------------------------------------------------------------
     std::optional<VideoSegment> selectedSegment() const;
@@ -396,6 +340,58 @@ signals:
 
 private:
     friend struct EditorViewModelProbe; // the tests' view of the bookkeeping
+
+    // The view model's own fields that only it writes.
+    void setDeletedTimeRanges(std::vector<TimeRange> value);
+    void setShouldHideCursorForCurrentSegment(bool value) { assign(shouldHideCursorForCurrentSegment_, value, Field::shouldHideCursorForCurrentSegment); }
+    void setFaceTrack(std::optional<FaceTrack> value) { assign(faceTrack_, std::move(value), Field::faceTrack); }
+    void setIsFindingFace(bool value) { assign(isFindingFace_, value, Field::isFindingFace); }
+    void setCursorType(CursorType value) { assign(cursorType_, value, Field::cursorType); }
+    void setActiveClickEffects(std::vector<ClickEffect> value);
+    // Content stretches outside the slices, in time order; gaps of 0.01 s or less are none.
+    std::vector<TimeRange> cutRanges() const;
+
+    // Draws the microphone waveform of what plays: the pause-free recording, or with cuts
+    // only what the slices keep. The file is read once, off the main thread, into an outline
+    // the waveform is drawn from: the first call returns at once and the waveform arrives
+    // later on the main thread, drawn with the cuts of then; once it has arrived, a call for
+    // the same file redraws it at once. Leaves the waveform alone when the file cannot be
+    // decoded (logged; the next call reads it again).
+    void generateWaveform(const std::filesystem::path& microphoneFile);
+    // Applies the edit document, or starts the undo history on the defaults. An unreadable
+    // document is backed up and the user is told; when the backup fails it is kept in
+    // place until the user's next edit. Opening reads the document away from the main
+    // thread and hands what it read here.
+    void applyEditorState(EditorStateFile file);
+    void afterUndoRedo();
+
+    // The pointer, its clicks and their sounds at a moment of the recording, and the face.
+    void updateCursorState(double recordingTime);
+    void updateClickEffects(double recordingTime);
+    void loadClickSound();
+    void playClickSound();
+    void startFaceTracking();
+
+    // Replaces the screen player with one for the asset, ticking the playhead and pausing at
+    // its end; a failure of its item shows in loadError. The old player is not paused.
+    void setupPlayer(const AssetPtr& asset);
+    // A new camera (muted) or microphone player for the asset, through the media layer.
+    std::shared_ptr<EditorPlayer> makeCameraPlayer(const AssetPtr& asset);
+    std::shared_ptr<EditorPlayer> makeMicrophonePlayer(const AssetPtr& asset);
+    // Applies the slice under the playhead: microphone volume, pointer hiding, and the
+    // players' rates while playing.
+    void applyAudioState();
+    // Brings the players in line with the current kept ranges, unless they play those
+    // already; returns at once and completes later on the main thread. A request during a
+    // rebuild is folded into one more.
+    void rebuildPlayers();
+    // The given content ranges of the asset's tracks of the kinds, back to back; the asset
+    // itself when that cannot be built. `done` runs later on the main thread.
+    void makeComposition(const AssetPtr& asset, std::vector<MediaKind> kinds, std::vector<TimeRange> ranges,
+                         std::function<void(AssetPtr)> done);
+    void handlePlaybackTick(double playerTime);
+    void handlePlaybackEnded();
+    void correctPlayerDrift(double screenTime);
 
     void announce(Field field);
     // The edits as shown now.

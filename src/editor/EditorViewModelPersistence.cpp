@@ -150,13 +150,6 @@ EditorStateFile readEditorStateFile(const std::filesystem::path& folder)
     return file;
 }
 
-void EditorViewModel::loadEditorState()
-{
-    if (projectURL_) {
-        applyEditorState(readEditorStateFile(*projectURL_));
-    }
-}
-
 void EditorViewModel::applyEditorState(EditorStateFile file)
 {
     if (!projectURL_) {

@@ -1,20 +1,14 @@
-// The preview's questions about the playhead, the pointer, the zoom and the face, the
-// pointer refresh with its click sounds, and the face-tracking task.
+// The preview's questions about the playhead and the zoom, the pointer refresh with its
+// click sounds, and the face-tracking task.
 
 #include "editor/EditorViewModel.h"
 
 #include "platform/Logger.h"
 #include "platform/MainThread.h"
-#include "rendering/ClickEffects.h"
-#include "rendering/CursorSway.h"
-#include "rendering/TimeAxes.h"
-#include "rendering/ZoomFollow.h"
-#include "rendering/ZoomLevel.h"
 
 #include <QPointer>
 
 #include <algorithm>
-#include <cmath>
 #include <exception>
 #include <limits>
 
@@ -22,14 +16,6 @@ namespace tavren {
 namespace {
 
 constexpr Logger logger("EditorViewModel");
-
-// A size (width, height) of the recorded area fit for dividing by.
-bool hasArea(const CursorData& log) { return log.recordedAreaWidth() > 0 && log.recordedAreaHeight() > 0; }
-
-double limitedFraction(double value)
-{
-    return std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0);
-}
 
 } // namespace
 
@@ -85,75 +71,6 @@ double EditorViewModel::maxZoomLevel() const
         }
     }
     return level;
-}
-
-double EditorViewModel::currentZoomLevel() const
-{
-    if (!edits().zoomSettings.isEnabled) {
-        return 1.0;
-    }
-    return zoomLevelAtTime(zoomKeyframes(), sliceTimeline(), currentKeptTime(), edits().zoomSettings.animationDuration);
-}
-
-Point EditorViewModel::normalizedCursorPosition() const
-{
-    if (!cursorData_ || !hasArea(*cursorData_)) {
-        return {0.5, 0.5};
-    }
-    return {limitedFraction(cursorPosition_.x / cursorData_->recordedAreaWidth()),
-            limitedFraction(cursorPosition_.y / cursorData_->recordedAreaHeight())};
-}
-
-Point EditorViewModel::zoomPanOffset(Size content) const
-{
-    const Point focus = normalizedCursorPosition();
-    const QPointF pan = zoomPanTarget(currentZoomLevel(), QPointF(focus.x, focus.y));
-    return {-content.width * pan.x(), -content.height * pan.y()};
-}
-
-namespace {
-
-// How the video sits aspect-fit in a view: its shown size and offset.
-struct FittedVideo {
-    Size shown;
-    Point offset;
-    bool fillsWidth = true;
-};
-
-FittedVideo fitVideo(Size video, const CursorData& log, Size view)
-{
-    const double a = video.width > 0 ? video.width / video.height : log.recordedAreaWidth() / log.recordedAreaHeight();
-    const double v = view.width / view.height;
-    if (std::abs(a - v) < 0.01) {
-        return {view, {0, 0}, true};
-    }
-    if (a > v) {
-        const double h = view.width / a;
-        return {{view.width, h}, {0, (view.height - h) * 0.5}, true};
-    }
-    const double w = view.height * a;
-    return {{w, view.height}, {(view.width - w) * 0.5, 0}, false};
-}
-
-} // namespace
-
-double EditorViewModel::cursorScale(Size view) const
-{
-    if (!cursorData_ || !hasArea(*cursorData_)) {
-        return 1.0;
-    }
-    return fitVideo(videoSize_, *cursorData_, view).fillsWidth ? view.width / cursorData_->recordedAreaWidth()
-                                                               : view.height / cursorData_->recordedAreaHeight();
-}
-
-Point EditorViewModel::cursorPointInView(Size view) const
-{
-    if (!cursorData_ || !hasArea(*cursorData_)) {
-        return {0, 0};
-    }
-    const FittedVideo fit = fitVideo(videoSize_, *cursorData_, view);
-    return {cursorPosition_.x * fit.shown.width / cursorData_->recordedAreaWidth() + fit.offset.x,
-            cursorPosition_.y * fit.shown.height / cursorData_->recordedAreaHeight() + fit.offset.y};
 }
 
 void EditorViewModel::updateCursorState(double recordingTime)
@@ -246,42 +163,6 @@ void EditorViewModel::loadClickSound()
         logger.info(std::string("Failed to load click sound: ") + error.what());
         unload();
     }
-}
-
-bool EditorViewModel::shouldHideCursor() const
-{
-    if (shouldHideCursorForCurrentSegment_) {
-        return true;
-    }
-    if (!cursorData_ || !edits().cursorSettings.hideWhenNotMoving) {
-        return false;
-    }
-    const PauseTimeline pauses = pauseTimeline();
-    const double now = sourceTime(currentTime_);
-    const double lastMove = cursorData_->lastPositionTime(std::min(now, cursorStopTime())).value_or(0.0);
-    // Still time counts on the content axis, so a paused stretch is no standing still.
-    return pauses.contentTime(now) - pauses.contentTime(lastMove) >= edits().cursorSettings.hideDelay;
-}
-
-std::pair<double, double> EditorViewModel::cursorSwayAndBounce() const
-{
-    if (!cursorData_ || (!edits().cursorSettings.cursorSway && !edits().cursorSettings.clickBounce)) {
-        return {0.0, 1.0};
-    }
-    const double now = sourceTime(currentTime_);
-    const double stop = cursorStopTime();
-    const double tilt = edits().cursorSettings.cursorSway ? cursorSwayAngle(*cursorData_, pauseTimeline(), now, stop) : 0.0;
-    const double scale = edits().cursorSettings.clickBounce ? clickBounceScale(*cursorData_, now, stop) : 1.0;
-    return {tilt, scale};
-}
-
-std::optional<Point> EditorViewModel::facePosition(double recordingTime) const
-{
-    if (!edits().cameraSettings.followsFace || !faceTrack_) {
-        return std::nullopt;
-    }
-    const QPointF point = faceTrack_->point(recordingTime);
-    return Point{point.x(), point.y()};
 }
 
 void EditorViewModel::startFaceTracking()

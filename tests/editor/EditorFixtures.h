@@ -55,6 +55,29 @@ struct EditorViewModelProbe {
     const AssetPtr& baseMicrophoneAsset() const { return model.baseMicrophoneAsset_; }
     void setBaseMicrophoneAsset(AssetPtr value) const { model.baseMicrophoneAsset_ = std::move(value); }
     void onRebuildStarted(std::function<void()> observer) const { model.rebuildStarted_ = std::move(observer); }
+
+    // What only the view model itself calls, for the tests that drive one step of it.
+    std::vector<TimeRange> cutRanges() const { return model.cutRanges(); }
+    void setDeletedTimeRanges(std::vector<TimeRange> value) const { model.setDeletedTimeRanges(std::move(value)); }
+    void setFaceTrack(std::optional<FaceTrack> value) const { model.setFaceTrack(std::move(value)); }
+    void setIsFindingFace(bool value) const { model.setIsFindingFace(value); }
+    void generateWaveform(const std::filesystem::path& microphoneFile) const { model.generateWaveform(microphoneFile); }
+    void applyEditorState(EditorStateFile file) const { model.applyEditorState(std::move(file)); }
+    void updateCursorState(double recordingTime) const { model.updateCursorState(recordingTime); }
+    void updateClickEffects(double recordingTime) const { model.updateClickEffects(recordingTime); }
+    void loadClickSound() const { model.loadClickSound(); }
+    void playClickSound() const { model.playClickSound(); }
+    void setupPlayer(const AssetPtr& asset) const { model.setupPlayer(asset); }
+    std::shared_ptr<EditorPlayer> makeCameraPlayer(const AssetPtr& asset) const { return model.makeCameraPlayer(asset); }
+    std::shared_ptr<EditorPlayer> makeMicrophonePlayer(const AssetPtr& asset) const { return model.makeMicrophonePlayer(asset); }
+    void applyAudioState() const { model.applyAudioState(); }
+    void rebuildPlayers() const { model.rebuildPlayers(); }
+    void makeComposition(const AssetPtr& asset, std::vector<MediaKind> kinds, std::vector<TimeRange> ranges,
+                         std::function<void(AssetPtr)> done) const
+    {
+        model.makeComposition(asset, std::move(kinds), std::move(ranges), std::move(done));
+    }
+    void handlePlaybackTick(double playerTime) const { model.handlePlaybackTick(playerTime); }
 };
 
 } // namespace tavren
@@ -343,7 +366,7 @@ struct Editor {
         }
         // A rebuild starts: note the kept ranges it builds the players for.
         probe(model).onRebuildStarted([this] {
-            rebuilds.push_back(model.cutRanges().empty() ? std::nullopt
+            rebuilds.push_back(probe(model).cutRanges().empty() ? std::nullopt
                                                          : std::optional(keptSourceRanges(model.videoSegments().toVector())));
         });
     }

@@ -17,7 +17,7 @@ void open(ProjectEditor& editor, const FixtureProject& project, double length = 
 {
     editor.model.setProjectURL(project.path());
     editor.model.setDuration(length);
-    editor.model.loadEditorState();
+    probe(editor.model).applyEditorState(readEditorStateFile(project.path()));
     editor.model.setIsLoaded(true);
 }
 
@@ -268,7 +268,7 @@ TEST(EditorViewModelPersistence, EditsAreWrittenOnAThreadOfTheirOwnAndTheLastOne
                          [&shown](const EditorWarning& warning) { shown.push_back(warning); });
         model.setProjectURL(project.path());
         model.setDuration(10);
-        model.loadEditorState();
+        probe(model).applyEditorState(readEditorStateFile(project.path()));
         model.setIsLoaded(true);
     };
     EditorStateSnapshot last;

@@ -57,7 +57,7 @@ TEST(EditorViewModelSignals, SixtySecondsOfPlaybackTicksWakeOnlyThePlayheadViews
     Wakes wakes(editor.model);
     for (int frame = 1; frame <= 60 * 60; ++frame) {
         *editor.clock += 1.0 / 60;
-        editor.model.handlePlaybackTick(frame / 60.0);
+        probe(editor.model).handlePlaybackTick(frame / 60.0);
     }
     editor.settle();
 

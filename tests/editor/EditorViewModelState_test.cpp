@@ -99,7 +99,7 @@ TEST(EditorViewModelState, WritesAnnounceOnlyRealChanges)
         {"pointer log, always", Field::cursorData, [](auto& m) { m.setCursorData(std::nullopt); },
          [](auto& m) { m.setCursorData(std::nullopt); }, 1},
         {"deleted ranges, empty onto empty", Field::deletedTimeRanges, [](auto&) {},
-         [](auto& m) { m.setDeletedTimeRanges({}); }, 1},
+         [](auto& m) { probe(m).setDeletedTimeRanges({}); }, 1},
         {"shortcut log, always", Field::keyboardData, [](auto&) {},
          [](auto& m) { m.setKeyboardData(std::nullopt); }, 1},
         {"metadata, always", Field::metadata, [](auto&) {}, [](auto& m) { m.setMetadata(std::nullopt); }, 1},
@@ -134,8 +134,8 @@ TEST(EditorViewModelState, EveryPointerRefreshAnnouncesTheClickEffects)
     Editor editor;
     editor.model.setCursorData(pointerLog({cursorEvent(0, 10, 10)}));
     editor.forget();
-    editor.model.updateClickEffects(1.0);
-    editor.model.updateClickEffects(1.0);
+    probe(editor.model).updateClickEffects(1.0);
+    probe(editor.model).updateClickEffects(1.0);
     EXPECT_TRUE(editor.model.activeClickEffects().empty());
     EXPECT_EQ(editor.count(Field::activeClickEffects), 2);
 
@@ -144,7 +144,7 @@ TEST(EditorViewModelState, EveryPointerRefreshAnnouncesTheClickEffects)
     hidden.isVisible = false;
     editor.model.document().set(&EditorStateSnapshot::cursorSettings, hidden);
     editor.forget();
-    editor.model.updateClickEffects(1.0);
+    probe(editor.model).updateClickEffects(1.0);
     EXPECT_EQ(editor.count(Field::activeClickEffects), 0);
 }
 
@@ -212,7 +212,7 @@ TEST(EditorViewModelState, CutRangesIgnoreTinyGapsAndAreaCoveredByEarlierSlices)
         Editor editor;
         editor.setRecording(12);
         editor.model.setVideoSegments(c.slices);
-        EXPECT_EQ(editor.model.cutRanges(), c.expected) << c.name;
+        EXPECT_EQ(probe(editor.model).cutRanges(), c.expected) << c.name;
     }
 }
 

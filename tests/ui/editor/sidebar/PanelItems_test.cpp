@@ -137,8 +137,8 @@ TEST(SidebarPanels, WhatEachPanelShows)
              s.followsFace = true;
              s.cropZoom = 2;
              m.document().set(&EditorStateSnapshot::cameraSettings, s);
-             m.setFaceTrack(std::nullopt);
-             m.setIsFindingFace(false);
+             probe(m).setFaceTrack(std::nullopt);
+             probe(m).setIsFindingFace(false);
          },
          {"Camera", "Hide Camera", "Position", "Drag the camera in the preview to position it anywhere", "", "Size",
           "Roundness", "Shape", "Mirror Horizontally", "Keep Face Centered", "No face found in the camera recording.",
