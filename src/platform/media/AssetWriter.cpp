@@ -52,13 +52,13 @@ constexpr double kAudioSlack = 0.02;
 constexpr int kMaxSide = kMaxFrameSide;
 // x264's constant quality for live sources, of the pictures between key frames, by the
 // rate's bits per pixel per second: the recording qualities' 4, 8 and 12. At 4 the rate
-// holds a screen about at 20, which a small window reaches well below its rate; a higher
-// rate with the same constant quality would leave its bits unused and its pictures as they
-// were (a 640x420 window of text: 53.4 dB at 8 and at 12 bits alike, 56.0 dB at 16).
+// holds a screen about at 18 (a 640x420 window of text, a ball and changing numbers at 60
+// fps: 55.6-56.3 dB, where 20 gave 54.9); a higher rate with the same constant quality
+// would leave its bits unused and its pictures as they were.
 constexpr struct {
     int maxBitsPerPixel;
     const char* crf;
-} kLiveQualities[] = {{4, "20"}, {8, "16"}, {INT32_MAX, "13"}};
+} kLiveQualities[] = {{4, "18"}, {8, "16"}, {INT32_MAX, "13"}};
 // The settings of a live source beyond the preset. Key frames get half the quantiser step
 // of the others: every later picture of their second builds on them, so a still screen's
 // text comes out of the key frame all but lossless while what moves costs fewer bits.
@@ -68,9 +68,13 @@ constexpr struct {
 constexpr const char* kLiveParams = "ipratio=2:scenecut=0:aq-mode=0:sync-lookahead=0";
 // Below this many pixels a second (a quarter of a 1080p60 display) the encoder can afford
 // more work per picture: eight reference pictures, so that what a moving object uncovers
-// is found in a picture from before it passed instead of being coded afresh, and trellis
-// quantisation. Above it, motion is searched in whole pixels only (which is how a screen
-// moves) and without weighted prediction, which keeps a 1080p60 display within two cores.
+// is found in a picture from before it passed instead of being coded afresh, trellis
+// quantisation, and every partition size, which codes the fine edges of text in smaller
+// blocks. Its colour gets a finer quantiser than its brightness: coloured text and lines
+// keep their edges, at little cost on a screen's flat areas (the 640x420 window above,
+// at the same constant quality and rate: 53.3 dB without the last two, 54.8 dB with them).
+// Above it, motion is searched in whole pixels only (which is how a screen moves) and
+// without weighted prediction, which keeps a 1080p60 display within two cores.
 //
 // A light source splits each picture across the threads: frame threads hold a picture per
 // thread before the first comes out, which at a starved capture's few pictures a second
@@ -84,6 +88,7 @@ constexpr const char* kLiveParams = "ipratio=2:scenecut=0:aq-mode=0:sync-lookahe
 // the whole picture (a 1080p60 display at a load of 10 on eight cores: 20 ms a picture
 // with slices against 10 ms with frame threads, and a quarter of its frames lost to the
 // full queue before the encoder). Four threads hold 50 ms of a 60 fps recording.
+constexpr const char* kLightLiveParams = ":sliced-threads=1:ref=8:trellis=1:partitions=all:chroma-qp-offset=-6";
 constexpr std::int64_t kLightPixelRate = std::int64_t{1920} * 1080 * 60 / 4;
 constexpr int kLightLiveThreads = 2;
 constexpr int kMaxLiveFrameThreads = 4;
@@ -93,10 +98,13 @@ constexpr int kMaxLiveFrameThreads = 4;
 // capture's few shared images (at a load of 30, 137 of 1200 frames lost for want of a free
 // one, more than the full encoder queue lost).
 constexpr int kMaxLiveConversionBands = 4;
-// The ceiling holds over any this many seconds: a key frame of a page of text takes half
-// a second's worth of the rate or more, and x264 lets one picture take at most half of
-// what its buffer holds.
-constexpr int kLiveRateWindowSeconds = 2;
+// The rate's buffer, in seconds of the rate: over any span the file holds at most the
+// rate's worth of it and this much more, and over a long recording no more than the rate.
+// A key frame of a page of text takes half a second's worth of the rate or more, and x264,
+// which plans without looking ahead, coarsens a picture that would take a large part of
+// the buffer: with two seconds, the key frames of a small window of text came out coarser
+// than its constant quality asks (and every picture until the next one builds on them).
+constexpr int kLiveRateWindowSeconds = 3;
 
 const char* muxerName(MediaFileType type)
 {
@@ -792,7 +800,7 @@ private:
     // x264's settings for a live source of this size and frame rate.
     static std::string liveParams(const VideoSettings& s)
     {
-        return std::string(kLiveParams) + (isLight(s) ? ":sliced-threads=1:ref=8:trellis=1" : ":subme=0:weightp=0");
+        return std::string(kLiveParams) + (isLight(s) ? kLightLiveParams : ":subme=0:weightp=0");
     }
 
     void openAudio(Track& track)

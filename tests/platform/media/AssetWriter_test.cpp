@@ -273,7 +273,7 @@ TEST(AssetWriter, OddFrameSizesArePaddedByOnePixel)
 }
 
 // A live source's rate is a ceiling: pictures of noise, which no rate would hold at the
-// recording's quality, come out at the rate once the encoder's two seconds of buffer are
+// recording's quality, come out at the rate once the encoder's three seconds of buffer are
 // spent, and the whole recording at no more than the rate and that buffer.
 TEST(AssetWriter, LiveNoiseIsHeldToTheRate)
 {
@@ -281,7 +281,8 @@ TEST(AssetWriter, LiveNoiseIsHeldToTheRate)
     const auto path = dir / "noise.mov";
     constexpr int kSize = 96;
     constexpr int kRate = 30;
-    constexpr int kSeconds = 8;
+    constexpr int kSeconds = 9;
+    constexpr int kBufferSeconds = 3;
     auto writer = makeAssetWriter(path, MediaFileType::quickTimeMovie);
     writer->setMovieFragmentInterval(MediaTime{1, 1});
     VideoSettings settings = videoSettings(VideoCodec::h264, kSize, kSize, kRate);
@@ -316,14 +317,14 @@ TEST(AssetWriter, LiveNoiseIsHeldToTheRate)
     double afterBuffer = 0;
     for (int second = 0; second < kSeconds; ++second) {
         total += bitsPerSecond[second];
-        afterBuffer += second >= 2 ? bitsPerSecond[second] : 0;
+        afterBuffer += second >= kBufferSeconds ? bitsPerSecond[second] : 0;
     }
     // x264's rate control predicts the size of pictures its other threads are still
     // coding, and may miss by a few per cent on a busy machine.
-    EXPECT_LE(total, static_cast<double>(rate) * (kSeconds + 2) * 1.1);
-    EXPECT_LE(afterBuffer / (kSeconds - 2), rate * 1.15);
+    EXPECT_LE(total, static_cast<double>(rate) * (kSeconds + kBufferSeconds) * 1.1);
+    EXPECT_LE(afterBuffer / (kSeconds - kBufferSeconds), rate * 1.15);
     // Noise at the recording's quality would take many times the rate.
-    EXPECT_GE(afterBuffer / (kSeconds - 2), rate * 0.7);
+    EXPECT_GE(afterBuffer / (kSeconds - kBufferSeconds), rate * 0.7);
 }
 
 // The recording qualities' higher rates buy closer pictures also where the lowest rate is
