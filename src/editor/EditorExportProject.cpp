@@ -61,7 +61,7 @@ ExportProject makeExportProject(const EditorViewModel& viewModel)
                                                              project.cursorSettings.stopBeforeEnd);
     }
     if (project.cameraSettings.followsFace) {
-        project.faceTrackTask = viewModel.faceTrackTask();
+        project.faceTrackTask = viewModel.faceTracking().task();
     }
     return project;
 }

@@ -7,7 +7,7 @@
 namespace tavren {
 
 EditorViewModel::EditorViewModel(EditorServices services, QObject* parent)
-    : QObject(parent), services_(std::move(services))
+    : QObject(parent), services_(std::move(services)), faceTracking_(services_.makeFaceDetector)
 {
     connect(&document_, &ProjectDocument::changed, this, &EditorViewModel::documentChanged);
 }
@@ -45,10 +45,6 @@ void EditorViewModel::announce(Field field)
     case Field::zoomKeyframes:
         emit zoomChanged(field);
         return;
-    case Field::faceTrack:
-    case Field::isFindingFace:
-        emit lookChanged(field);
-        return;
     case Field::selectedSidebarPanel:
     case Field::previousSidebarPanel:
         emit sidebarChanged(field);
@@ -59,9 +55,6 @@ void EditorViewModel::announce(Field field)
         emit playbackChanged(field);
         return;
     case Field::currentTime:
-    case Field::cursorPosition:
-    case Field::cursorType:
-    case Field::activeClickEffects:
         emit playheadChanged(field);
         return;
     }
@@ -141,11 +134,6 @@ void EditorViewModel::setDeletedTimeRanges(std::vector<TimeRange> value)
     replace(deletedTimeRanges_, std::move(value), Field::deletedTimeRanges);
 }
 
-void EditorViewModel::setActiveClickEffects(std::vector<ClickEffect> value)
-{
-    replace(activeClickEffects_, std::move(value), Field::activeClickEffects);
-}
-
 void EditorViewModel::cameraSettingsDidChange()
 {
     const CameraSettings& camera = edits().cameraSettings;
@@ -158,12 +146,6 @@ void EditorViewModel::cameraSettingsDidChange()
         return;
     }
     startFaceTracking();
-}
-
-void EditorViewModel::setFaceTrackTask(std::shared_ptr<FaceTrackTask> task)
-{
-    // Set once for the view model's life; the export reads it, no view draws it.
-    faceTrackTask_ = std::move(task);
 }
 
 void EditorViewModel::editSegment(std::size_t index, const std::function<void(VideoSegment&)>& edit)

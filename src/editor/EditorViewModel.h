@@ -10,11 +10,11 @@
 // Announcements: the document says which of its parts changed (ProjectDocument::changed);
 // the view model's own fields come in groups, each with a signal of its own carrying the field,
 // so that a view subscribes to what it draws and sleeps through the rest. The playhead
-// group (current time, pointer position and shape, click effects) changes about 60 times a
-// second while playing and reaches only the views that draw it; picturesChanged tells the
+// (current time) changes about 60 times a second while playing and reaches only the views
+// that draw it; picturesChanged tells the
 // preview that a player shows a new picture. Every setter stores its value and announces
-// only real changes (a NaN always is one), except cursorData, metadata, keyboardData,
-// activeClickEffects and deletedTimeRanges, which announce every write, and in-place steps
+// only real changes (a NaN always is one), except cursorData, metadata, keyboardData
+// and deletedTimeRanges, which announce every write, and in-place steps
 // on a list (one slice or zoom frame changed), which always announce. Writing
 // videoSegments or zoomKeyframes runs that field's hook after every write, equal or not.
 // The players, their observers, the rebuild and drift bookkeeping and the click-sound
@@ -26,11 +26,11 @@
 //
 // Main thread only; face tracking runs off it and hands its result back to it.
 
-#include "editor/ClickEffect.h"
 #include "editor/EditorPlayer.h"
 #include "editor/EditorStateFile.h"
 #include "editor/EditorStateWriter.h"
 #include "editor/EditorWarning.h"
+#include "editor/FaceTracking.h"
 #include "editor/ProjectDocument.h"
 #include "editor/SoundLibrary.h"
 #include "models/BackgroundSettings.h"
@@ -51,7 +51,6 @@
 #include "platform/WorkerPool.h"
 #include "platform/media/MovieProbe.h"
 #include "rendering/FaceDetector.h"
-#include "rendering/FaceTrack.h"
 #include "rendering/SliceTimeline.h"
 
 #include <QObject>
@@ -114,8 +113,8 @@ public:
         isLoaded, projectURL, videoURL, cursorData, metadata, loadError, duration, currentTime, isPlaying,
         timelineVisibleSeconds, videoSegments, selectedSegmentId, deletedTimeRanges,
         isSliceModeEnabled, shouldHideCursorForCurrentSegment, segmentsBeforeResize, selectedSidebarPanel,
-        previousSidebarPanel, selectedZoomKeyframeId, faceTrack, isFindingFace, zoomKeyframes,
-        cursorPosition, cursorType, activeClickEffects, videoSize, sourceVideoBitrate, hasSystemAudio,
+        previousSidebarPanel, selectedZoomKeyframeId, zoomKeyframes,
+        videoSize, sourceVideoBitrate, hasSystemAudio,
         displayScaleFactor, hasCameraRecording, hasMicrophoneRecording,
         audioWaveformSamples, microphoneAudioURL, keyboardData, hasKeyboardData,
     };
@@ -132,6 +131,9 @@ public:
     // Every edit of the project and its undo history.
     ProjectDocument& document() { return document_; }
     const ProjectDocument& document() const { return document_; }
+    // The face the camera follows, found once the camera recording is there and an edit asks
+    // for it; announced by its own signal.
+    const FaceTracking& faceTracking() const { return faceTracking_; }
 
     // ---- Stored fields -------------------------------------------------------------------
     bool isLoaded() const { return isLoaded_; }
@@ -172,17 +174,8 @@ public:
     void setPreviousSidebarPanel(std::optional<SidebarPanel> value) { assign(previousSidebarPanel_, value, Field::previousSidebarPanel); }
     std::optional<Uuid> selectedZoomKeyframeId() const { return selectedZoomKeyframeId_; }
     void setSelectedZoomKeyframeId(std::optional<Uuid> value) { assign(selectedZoomKeyframeId_, value, Field::selectedZoomKeyframeId); }
-    const std::optional<FaceTrack>& faceTrack() const { return faceTrack_; }
-    bool isFindingFace() const { return isFindingFace_; }
-    // The running or finished face tracking; the export waits for its result. Its last
-    // owner cancels it and waits for its thread.
-    const std::shared_ptr<FaceTrackTask>& faceTrackTask() const { return faceTrackTask_; }
     const SharedList<ZoomKeyframe>& zoomKeyframes() const { return document_.value().zoomKeyframes; }
     void setZoomKeyframes(SharedList<ZoomKeyframe> value);
-    Point cursorPosition() const { return cursorPosition_; }
-    void setCursorPosition(Point value) { assign(cursorPosition_, value, Field::cursorPosition); }
-    CursorType cursorType() const { return cursorType_; }
-    const std::vector<ClickEffect>& activeClickEffects() const { return activeClickEffects_; }
     Size videoSize() const { return videoSize_; }
     void setVideoSize(Size value) { assign(videoSize_, value, Field::videoSize); }
     double sourceVideoBitrate() const { return sourceVideoBitrate_; }
@@ -325,8 +318,6 @@ signals:
     void slicesChanged(tavren::EditorViewModel::Field field);
     // The zoom frames and their selection.
     void zoomChanged(tavren::EditorViewModel::Field field);
-    // The face the camera follows: whether it is being found, and where it is.
-    void lookChanged(tavren::EditorViewModel::Field field);
     void sidebarChanged(tavren::EditorViewModel::Field field);
     // Playing or not, the timeline's span and the pointer hiding of the slice under the
     // playhead.
@@ -344,10 +335,6 @@ private:
     // The view model's own fields that only it writes.
     void setDeletedTimeRanges(std::vector<TimeRange> value);
     void setShouldHideCursorForCurrentSegment(bool value) { assign(shouldHideCursorForCurrentSegment_, value, Field::shouldHideCursorForCurrentSegment); }
-    void setFaceTrack(std::optional<FaceTrack> value) { assign(faceTrack_, std::move(value), Field::faceTrack); }
-    void setIsFindingFace(bool value) { assign(isFindingFace_, value, Field::isFindingFace); }
-    void setCursorType(CursorType value) { assign(cursorType_, value, Field::cursorType); }
-    void setActiveClickEffects(std::vector<ClickEffect> value);
     // Content stretches outside the slices, in time order; gaps of 0.01 s or less are none.
     std::vector<TimeRange> cutRanges() const;
 
@@ -365,11 +352,12 @@ private:
     void applyEditorState(EditorStateFile file);
     void afterUndoRedo();
 
-    // The pointer, its clicks and their sounds at a moment of the recording, and the face.
-    void updateCursorState(double recordingTime);
-    void updateClickEffects(double recordingTime);
+    // Sounds each click of the pointer log once while playing, on the first refresh of the
+    // playhead (recording time) shortly after it; clicks more than a second ago are forgotten.
+    void soundClicks(double recordingTime);
     void loadClickSound();
     void playClickSound();
+    // Starts finding the face in the project's camera recording, when there is one.
     void startFaceTracking();
 
     // Replaces the screen player with one for the asset, ticking the playhead and pausing at
@@ -422,8 +410,6 @@ private:
     // Forwards the player's new pictures as picturesChanged.
     void watchPictures(EditorPlayer& player);
 
-    void setFaceTrackTask(std::shared_ptr<FaceTrackTask> task);
-    void finishFaceTracking(std::optional<FaceTrack> track);
     // Loading's second step, on the main thread with what was read of the folder.
     void openProjectFiles(const std::filesystem::path& folder, const std::filesystem::path& screen,
                           ProjectFiles files, std::function<void()> ended);
@@ -479,6 +465,7 @@ private:
 
     EditorServices services_;
     ProjectDocument document_;
+    FaceTracking faceTracking_;
     // Writes the saves of edits away from the main thread; made by the first one.
     std::unique_ptr<EditorStateWriter> stateWriter_;
     // An unreadable edit document that could not be backed up: saved over only by an edit.
@@ -507,12 +494,6 @@ private:
     std::optional<SidebarPanel> selectedSidebarPanel_ = SidebarPanel::background;
     std::optional<SidebarPanel> previousSidebarPanel_ = SidebarPanel::background;
     std::optional<Uuid> selectedZoomKeyframeId_;
-    std::optional<FaceTrack> faceTrack_;
-    bool isFindingFace_ = false;
-    std::shared_ptr<FaceTrackTask> faceTrackTask_;
-    Point cursorPosition_;
-    CursorType cursorType_ = CursorType::arrow;
-    std::vector<ClickEffect> activeClickEffects_;
     Size videoSize_;
     double sourceVideoBitrate_ = 0;
     bool hasSystemAudio_ = false;

@@ -1,12 +1,9 @@
-// The preview's questions about the playhead and the zoom, the pointer refresh with its
-// click sounds, and the face-tracking task.
+// The preview's questions about the playhead and the zoom, the click sounds, and starting
+// the face tracking.
 
 #include "editor/EditorViewModel.h"
 
 #include "platform/Logger.h"
-#include "platform/MainThread.h"
-
-#include <QPointer>
 
 #include <algorithm>
 #include <exception>
@@ -73,48 +70,21 @@ double EditorViewModel::maxZoomLevel() const
     return level;
 }
 
-void EditorViewModel::updateCursorState(double recordingTime)
+void EditorViewModel::soundClicks(double recordingTime)
 {
-    if (!cursorData_) {
+    const CursorSettings& settings = edits().cursorSettings;
+    if (!isPlaying_ || settings.clickSound == ClickSound::none || !settings.isVisible || !cursorData_) {
         return;
     }
-    const std::optional<CursorData::State> state = cursorData_->cursorState(std::min(recordingTime, cursorStopTime()));
-    if (!state) {
-        return;
-    }
-    setCursorPosition({state->position.x(), state->position.y()});
-    setCursorType(state->cursorType);
-}
-
-void EditorViewModel::updateClickEffects(double recordingTime)
-{
-    if (!edits().cursorSettings.isVisible || !cursorData_) {
-        if (!activeClickEffects_.empty()) {
-            setActiveClickEffects({});
+    for (const CursorData::ActiveClick& click :
+         cursorData_->activeClicks(recordingTime, cursorStopTime(), settings.clickEffectDuration)) {
+        const double stamp = click.event.timestamp;
+        if (recordingTime - stamp < 0.05 && !playedClickTimestamps_.contains(stamp)) {
+            playedClickTimestamps_.insert(stamp);
+            playClickSound();
         }
-        return;
     }
-    const std::vector<CursorData::ActiveClick> clicks =
-        cursorData_->activeClicks(recordingTime, cursorStopTime(), edits().cursorSettings.clickEffectDuration);
-    if (isPlaying_ && edits().cursorSettings.clickSound != ClickSound::none) {
-        // Each click sounds once, on the first refresh shortly after it.
-        for (const CursorData::ActiveClick& click : clicks) {
-            const double stamp = click.event.timestamp;
-            if (recordingTime - stamp < 0.05 && !playedClickTimestamps_.contains(stamp)) {
-                playedClickTimestamps_.insert(stamp);
-                playClickSound();
-            }
-        }
-        std::erase_if(playedClickTimestamps_, [&](double stamp) { return stamp <= recordingTime - 1; });
-    }
-    std::vector<ClickEffect> effects;
-    effects.reserve(clicks.size());
-    for (const CursorData::ActiveClick& click : clicks) {
-        const CursorEventType type = click.event.eventType;
-        effects.push_back({Uuid::random(), {click.event.relativeX, click.event.relativeY}, click.progress,
-                           type == CursorEventType::leftClickDown || type == CursorEventType::leftClick});
-    }
-    setActiveClickEffects(std::move(effects));
+    std::erase_if(playedClickTimestamps_, [&](double stamp) { return stamp <= recordingTime - 1; });
 }
 
 void EditorViewModel::playClickSound()
@@ -167,23 +137,9 @@ void EditorViewModel::loadClickSound()
 
 void EditorViewModel::startFaceTracking()
 {
-    if (faceTrackTask_ || !hasCameraRecording_ || !projectURL_) {
-        return;
+    if (hasCameraRecording_ && projectURL_) {
+        faceTracking_.start(*projectURL_ / "camera.mov");
     }
-    setIsFindingFace(true);
-    // The task touches no field: the result comes back through the event loop, and only
-    // while this view model still exists.
-    auto handBack = [self = QPointer<EditorViewModel>(this)](const std::optional<FaceTrack>& track) {
-        postTo<EditorViewModel>(self, [track](EditorViewModel& model) { model.finishFaceTracking(track); });
-    };
-    setFaceTrackTask(FaceDetector::computeFaceTrack(*projectURL_ / "camera.mov", std::move(handBack),
-                                                    services_.makeFaceDetector));
-}
-
-void EditorViewModel::finishFaceTracking(std::optional<FaceTrack> track)
-{
-    setFaceTrack(std::move(track));
-    setIsFindingFace(false);
 }
 
 } // namespace tavren

@@ -59,12 +59,10 @@ struct EditorViewModelProbe {
     // What only the view model itself calls, for the tests that drive one step of it.
     std::vector<TimeRange> cutRanges() const { return model.cutRanges(); }
     void setDeletedTimeRanges(std::vector<TimeRange> value) const { model.setDeletedTimeRanges(std::move(value)); }
-    void setFaceTrack(std::optional<FaceTrack> value) const { model.setFaceTrack(std::move(value)); }
-    void setIsFindingFace(bool value) const { model.setIsFindingFace(value); }
+    FaceTracking& faceTracking() const { return model.faceTracking_; }
     void generateWaveform(const std::filesystem::path& microphoneFile) const { model.generateWaveform(microphoneFile); }
     void applyEditorState(EditorStateFile file) const { model.applyEditorState(std::move(file)); }
-    void updateCursorState(double recordingTime) const { model.updateCursorState(recordingTime); }
-    void updateClickEffects(double recordingTime) const { model.updateClickEffects(recordingTime); }
+    void soundClicks(double recordingTime) const { model.soundClicks(recordingTime); }
     void loadClickSound() const { model.loadClickSound(); }
     void playClickSound() const { model.playClickSound(); }
     void setupPlayer(const AssetPtr& asset) const { model.setupPlayer(asset); }
@@ -359,9 +357,8 @@ struct Editor {
     {
         const auto count = [this](Field field) { ++announced[field]; };
         for (const auto signal : {&EditorViewModel::projectChanged, &EditorViewModel::slicesChanged,
-                                  &EditorViewModel::zoomChanged, &EditorViewModel::lookChanged,
-                                  &EditorViewModel::sidebarChanged, &EditorViewModel::playbackChanged,
-                                  &EditorViewModel::playheadChanged}) {
+                                  &EditorViewModel::zoomChanged, &EditorViewModel::sidebarChanged,
+                                  &EditorViewModel::playbackChanged, &EditorViewModel::playheadChanged}) {
             QObject::connect(&model, signal, count);
         }
         // A rebuild starts: note the kept ranges it builds the players for.
@@ -438,7 +435,7 @@ struct Editor {
         // The result is posted to the event loop right after the task finishes; decoding
         // the camera movie can take many seconds on a busy machine.
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (model.isFindingFace() && std::chrono::steady_clock::now() < until) {
+        while (model.faceTracking().isFinding() && std::chrono::steady_clock::now() < until) {
             QCoreApplication::processEvents();
             QThread::msleep(1);
         }

@@ -77,53 +77,6 @@ TEST(EditorViewModelPreview, MaxZoomLevelCountsEnabledFramesOnly)
     EXPECT_EQ(editor.model.maxZoomLevel(), 1.0);
 }
 
-TEST(EditorViewModelPreview, PointerStateAnnouncesRealChangesAndHoldsWithoutAState)
-{
-    Editor editor;
-    probe(editor.model).updateCursorState(1); // no log: nothing
-    EXPECT_EQ(editor.count(Field::cursorPosition), 0);
-    CursorEvent iBeam = cursorEvent(1, 300, 200);
-    iBeam.cursorType = CursorType::iBeam;
-    editor.model.setCursorData(pointerLog({cursorEvent(0, 100, 200), iBeam}));
-    editor.forget();
-    probe(editor.model).updateCursorState(0.5);
-    EXPECT_EQ(editor.model.cursorPosition(), (Point{200, 200}));
-    probe(editor.model).updateCursorState(2);
-    probe(editor.model).updateCursorState(3);
-    EXPECT_EQ(editor.model.cursorPosition(), (Point{300, 200}));
-    EXPECT_EQ(editor.model.cursorType(), CursorType::iBeam);
-    EXPECT_EQ(editor.count(Field::cursorPosition), 2);
-    EXPECT_EQ(editor.count(Field::cursorType), 1);
-}
-
-TEST(EditorViewModelPreview, PointerStandsStillBeforeTheKeptEnd)
-{
-    Editor editor;
-    editor.setRecording(10);
-    editor.model.setVideoSegments({slice(0, 10)});
-    CursorSettings settings;
-    settings.stopBeforeEnd = 2;
-    editor.model.document().set(&EditorStateSnapshot::cursorSettings, settings);
-    editor.model.setCursorData(pointerLog({cursorEvent(0, 0, 0), cursorEvent(10, 1000, 0)}));
-    probe(editor.model).updateCursorState(9);
-    EXPECT_DOUBLE_EQ(editor.model.cursorPosition().x, 800);
-}
-
-TEST(EditorViewModelPreview, ClickEffectsCarryPositionProgressAndButton)
-{
-    Editor editor;
-    editor.model.setCursorData(pointerLog({cursorEvent(1.0, 10, 20, CursorEventType::leftClickDown),
-                                           cursorEvent(1.1, 30, 40, CursorEventType::rightClickDown)}));
-    probe(editor.model).updateClickEffects(1.2);
-    const std::vector<ClickEffect> effects = editor.model.activeClickEffects();
-    ASSERT_EQ(effects.size(), 2U);
-    EXPECT_EQ(effects[0].position, (Point{10, 20}));
-    EXPECT_NEAR(effects[0].progress, 0.5, 1e-9);
-    EXPECT_TRUE(effects[0].isLeftClick);
-    EXPECT_FALSE(effects[1].isLeftClick);
-    EXPECT_NE(effects[0].id, effects[1].id);
-}
-
 TEST(EditorViewModelPreview, AClickSoundsOnceDuringPlaybackAndAgainAfterASeek)
 {
     Editor editor;
@@ -134,11 +87,11 @@ TEST(EditorViewModelPreview, AClickSoundsOnceDuringPlaybackAndAgainAfterASeek)
     editor.model.document().set(&EditorStateSnapshot::cursorSettings, settings);
     editor.model.setCursorData(pointerLog({cursorEvent(10.0, 10, 20, CursorEventType::leftClickDown)}));
 
-    probe(editor.model).updateClickEffects(10.02); // paused: silent
+    probe(editor.model).soundClicks(10.02); // paused: silent
     EXPECT_FALSE(probe(editor.model).clickSoundPlayer());
 
     editor.model.setIsPlaying(true);
-    probe(editor.model).updateClickEffects(10.02);
+    probe(editor.model).soundClicks(10.02);
     ASSERT_TRUE(editor.sounds->lastOpened);
     const std::shared_ptr<FakeSound> sound = editor.sounds->lastOpened;
     EXPECT_EQ(sound->plays, 1);
@@ -147,18 +100,37 @@ TEST(EditorViewModelPreview, AClickSoundsOnceDuringPlaybackAndAgainAfterASeek)
     EXPECT_EQ(probe(editor.model).loadedClickSoundFile(), "mx-master");
     EXPECT_EQ(editor.sounds->requested, std::vector<std::string>{"mx-master.mp3"});
 
-    probe(editor.model).updateClickEffects(10.036);
+    probe(editor.model).soundClicks(10.036);
     EXPECT_EQ(sound->plays, 1);
 
     editor.model.seek(9.9);
     EXPECT_TRUE(probe(editor.model).playedClickTimestamps().empty());
-    probe(editor.model).updateClickEffects(10.03);
+    probe(editor.model).soundClicks(10.03);
     EXPECT_EQ(sound->plays, 2);
     EXPECT_EQ(editor.sounds->requested.size(), 1U); // the loaded sound is reused
 
     // Pruned a second later.
-    probe(editor.model).updateClickEffects(11.5);
+    probe(editor.model).soundClicks(11.5);
     EXPECT_TRUE(probe(editor.model).playedClickTimestamps().empty());
+}
+
+TEST(EditorViewModelPreview, AClickAfterThePointerStopsBeforeTheKeptEndIsSilent)
+{
+    Editor editor;
+    editor.setRecording(10);
+    editor.model.setVideoSegments({slice(0, 10)});
+    CursorSettings settings;
+    settings.clickSound = ClickSound::mxMaster;
+    settings.stopBeforeEnd = 2;
+    editor.model.document().set(&EditorStateSnapshot::cursorSettings, settings);
+    editor.model.setCursorData(pointerLog({cursorEvent(7.0, 10, 20, CursorEventType::leftClickDown),
+                                           cursorEvent(9.0, 10, 20, CursorEventType::leftClickDown)}));
+    editor.model.setIsPlaying(true);
+    probe(editor.model).soundClicks(9.02);
+    EXPECT_FALSE(editor.sounds->lastOpened);
+    probe(editor.model).soundClicks(7.02);
+    ASSERT_TRUE(editor.sounds->lastOpened);
+    EXPECT_EQ(editor.sounds->lastOpened->plays, 1);
 }
 
 TEST(EditorViewModelPreview, ClickSoundFailuresAreLoggedAndSilent)
@@ -210,17 +182,17 @@ TEST(EditorViewModelPreview, FaceTrackingRunsOnceAndOnlyWithACameraRecording)
     CameraSettings follow;
     follow.followsFace = true;
     editor.model.document().set(&EditorStateSnapshot::cameraSettings, follow);
-    EXPECT_FALSE(editor.model.faceTrackTask()); // no camera recording yet
+    EXPECT_FALSE(editor.model.faceTracking().task()); // no camera recording yet
 
     editor.useCameraRecording();
     editor.model.document().set(&EditorStateSnapshot::cameraSettings, follow);
-    EXPECT_TRUE(editor.model.isFindingFace());
-    ASSERT_TRUE(editor.model.faceTrackTask());
-    EXPECT_FALSE(editor.model.faceTrack()); // still running
+    EXPECT_TRUE(editor.model.faceTracking().isFinding());
+    ASSERT_TRUE(editor.model.faceTracking().task());
+    EXPECT_FALSE(editor.model.faceTracking().track()); // still running
     editor.waitForFaceTracking();
-    EXPECT_FALSE(editor.model.isFindingFace());
-    ASSERT_TRUE(editor.model.faceTrack());
-    EXPECT_EQ(editor.model.faceTrackTask()->value(), editor.model.faceTrack());
+    EXPECT_FALSE(editor.model.faceTracking().isFinding());
+    ASSERT_TRUE(editor.model.faceTracking().track());
+    EXPECT_EQ(editor.model.faceTracking().task()->value(), editor.model.faceTracking().track());
     EXPECT_EQ(editor.faces->pictures.load(), 8); // every 0.125 s of one second
 
     CameraSettings off = follow;
@@ -239,7 +211,7 @@ TEST(EditorViewModelPreview, ClosingTheEditorStopsFaceTrackingAndWaitsForIt)
     CameraSettings follow;
     follow.followsFace = true;
     editor->model.document().set(&EditorStateSnapshot::cameraSettings, follow);
-    const std::weak_ptr<FaceTrackTask> task = editor->model.faceTrackTask();
+    const std::weak_ptr<FaceTrackTask> task = editor->model.faceTracking().task();
     ASSERT_FALSE(task.expired());
     for (int i = 0; i < 30000 && editor->faces->pictures.load() == 0; ++i) { // slow under load
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -263,7 +235,7 @@ TEST(EditorViewModelPreview, AFaceTrackArrivingAfterTheViewModelIsGoneIsDropped)
     follow.followsFace = true;
     editor->model.document().set(&EditorStateSnapshot::cameraSettings, follow);
     // The export still holds the task, so closing the editor leaves it alone.
-    const std::shared_ptr<FaceTrackTask> task = editor->model.faceTrackTask();
+    const std::shared_ptr<FaceTrackTask> task = editor->model.faceTracking().task();
     EXPECT_TRUE(task->value().has_value());
     editor.reset();
     EXPECT_FALSE(task->isCancelled());

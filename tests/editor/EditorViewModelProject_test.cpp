@@ -489,8 +489,8 @@ TEST(EditorViewModelProject, AppliedEditsThatFollowTheFaceStartFaceTracking)
     ProjectEditor editor;
     editor.load(project.path());
     EXPECT_TRUE(editor.model.isLoaded());
-    ASSERT_TRUE(editor.model.faceTrackTask());
-    EXPECT_TRUE(editor.model.faceTrackTask()->value().has_value());
+    ASSERT_TRUE(editor.model.faceTracking().task());
+    EXPECT_TRUE(editor.model.faceTracking().task()->value().has_value());
 }
 
 TEST(EditorViewModelProject, TheWaveformDrawsWhatPlays)

@@ -27,9 +27,8 @@ TEST(EditorViewModelState, StartsEmptyAndUnloadedWithDefaultRecords)
     EXPECT_EQ(model.document().value().keyboardSettings, KeyboardSettings{});
     EXPECT_EQ(model.document().value().backgroundSettings, BackgroundSettings{});
     EXPECT_EQ(model.document().value().outputAspectRatio, OutputAspectRatio::automatic);
-    EXPECT_EQ(model.cursorType(), CursorType::arrow);
     EXPECT_EQ(model.displayScaleFactor(), 1.0);
-    EXPECT_FALSE(model.faceTrackTask());
+    EXPECT_FALSE(model.faceTracking().task());
 }
 
 TEST(EditorViewModelState, SourceDurationLeavesOutThePausedSpans)
@@ -127,25 +126,6 @@ TEST(EditorViewModelState, EqualSliceListAnnouncesNothingButStillRepairsTheSelec
     EXPECT_EQ(editor.count(Field::videoSegments), 0);
     EXPECT_EQ(editor.model.selectedSegmentId(), std::nullopt);
     EXPECT_EQ(editor.model.selectedSidebarPanel(), SidebarPanel::background);
-}
-
-TEST(EditorViewModelState, EveryPointerRefreshAnnouncesTheClickEffects)
-{
-    Editor editor;
-    editor.model.setCursorData(pointerLog({cursorEvent(0, 10, 10)}));
-    editor.forget();
-    probe(editor.model).updateClickEffects(1.0);
-    probe(editor.model).updateClickEffects(1.0);
-    EXPECT_TRUE(editor.model.activeClickEffects().empty());
-    EXPECT_EQ(editor.count(Field::activeClickEffects), 2);
-
-    // Not drawn: an empty list stays as it is, unannounced.
-    CursorSettings hidden;
-    hidden.isVisible = false;
-    editor.model.document().set(&EditorStateSnapshot::cursorSettings, hidden);
-    editor.forget();
-    probe(editor.model).updateClickEffects(1.0);
-    EXPECT_EQ(editor.count(Field::activeClickEffects), 0);
 }
 
 TEST(EditorViewModelState, FollowingAFaceRaisesASmallCropZoom)
