@@ -80,11 +80,13 @@ ExportProject everythingOn()
     zoom.startTime = 0;
     zoom.endTime = 60;
     zoom.zoomLevel = 2;
-    project.zoomKeyframes = {zoom};
     project.maxZoomLevel = 2;
-    project.backgroundSettings.padding = 10;
-    project.backgroundSettings.cornerRadius = 12;
-    project.cameraSettings.isHidden = false;
+    project.changeEdits([&](EditorStateSnapshot& edits) {
+        edits.zoomKeyframes = {zoom};
+        edits.backgroundSettings.padding = 10;
+        edits.backgroundSettings.cornerRadius = 12;
+        edits.cameraSettings.isHidden = false;
+    });
     std::vector<CursorEvent> events;
     for (int i = 0; i <= 3600; ++i) {
         CursorEvent move;
@@ -100,8 +102,10 @@ ExportProject everythingOn()
     }
     project.cursorData =
         std::make_shared<const CursorData>(CursorData::currentVersion, Date{700000000}, 0, 0, 1280, 800, 2, 60, events);
-    project.cursorSettings.cursorSway = true;
-    project.cursorSettings.clickBounce = true;
+    project.changeEdits([&](EditorStateSnapshot& edits) {
+        edits.cursorSettings.cursorSway = true;
+        edits.cursorSettings.clickBounce = true;
+    });
     return project;
 }
 
@@ -122,7 +126,7 @@ struct Export {
     }
     QRectF videoRect() const
     {
-        return compositor.videoRect(project.backgroundSettings.padding / 100 * output.width() * 0.5);
+        return compositor.videoRect(project.edits->backgroundSettings.padding / 100 * output.width() * 0.5);
     }
 };
 
@@ -182,12 +186,12 @@ void BM_LayerCanvasAndBaseLayer(benchmark::State& state)
 {
     Export run;
     const QRectF rect = run.videoRect();
-    run.compositor.baseLayer(run.project.backgroundSettings, rect);
+    run.compositor.baseLayer(run.project.edits->backgroundSettings, rect);
     for (auto _ : state) {
         QImage frame = FrameCompositor::makeBitmapContext(output);
         QPainter painter(&frame);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QPointF(0, 0), *run.compositor.baseLayer(run.project.backgroundSettings, rect));
+        painter.drawImage(QPointF(0, 0), *run.compositor.baseLayer(run.project.edits->backgroundSettings, rect));
     }
 }
 BENCHMARK(BM_LayerCanvasAndBaseLayer)->Unit(benchmark::kMillisecond);
@@ -199,7 +203,7 @@ void BM_LayerBaseLayerRedraw(benchmark::State& state)
     for (auto _ : state) {
         run.compositor.reset();
         run.compositor.applyPendingReset();
-        benchmark::DoNotOptimize(run.compositor.baseLayer(run.project.backgroundSettings, rect));
+        benchmark::DoNotOptimize(run.compositor.baseLayer(run.project.edits->backgroundSettings, rect));
     }
 }
 BENCHMARK(BM_LayerBaseLayerRedraw)->Unit(benchmark::kMillisecond);
@@ -209,7 +213,7 @@ void BM_LayerZoomedScreenInRoundedClip(benchmark::State& state)
     Export run;
     const QRectF rect = run.videoRect();
     const QImage screen = *run.compositor.videoFrame(MediaTime::zero());
-    QImage frame = *run.compositor.baseLayer(run.project.backgroundSettings, rect);
+    QImage frame = *run.compositor.baseLayer(run.project.edits->backgroundSettings, rect);
     const BackdropRoundedClip& clip = *run.compositor.videoClip();
     for (auto _ : state) {
         const OutputFrameValues values = run.values();
@@ -243,8 +247,8 @@ void BM_LayerCameraBubble(benchmark::State& state)
     QImage frame = FrameCompositor::makeBitmapContext(output);
     for (auto _ : state) {
         QPainter painter(&frame);
-        run.compositor.cameraRenderer.draw(painter, camera, run.project.cameraSettings, run.project.backgroundSettings.shadow,
-                                           output, std::nullopt);
+        run.compositor.cameraRenderer.draw(painter, camera, run.project.edits->cameraSettings,
+                                           run.project.edits->backgroundSettings.shadow, output, std::nullopt);
     }
 }
 BENCHMARK(BM_LayerCameraBubble)->Unit(benchmark::kMillisecond);

@@ -131,12 +131,15 @@ void BM_ExportMP4(benchmark::State& state)
     }
     const std::filesystem::path output = destination(".mp4");
     project->cursorData = std::make_shared<const CursorData>(pointerLog(*project, output.parent_path()));
-    project->backgroundSettings.padding = 10;
-    project->backgroundSettings.cornerRadius = 12;
     const double seconds = project->slices.back().endTime;
-    for (double start = 2; start + 3 <= seconds; start += 10) {
-        project->zoomKeyframes.push_back(ZoomKeyframe{Uuid::random(), start, start + 3, 2.0, false});
-    }
+    project->changeEdits([&](EditorStateSnapshot& edits) {
+        edits.backgroundSettings.padding = 10;
+        edits.backgroundSettings.cornerRadius = 12;
+        for (double start = 2; start + 3 <= seconds; start += 10) {
+            edits.zoomKeyframes.insert(edits.zoomKeyframes.size(),
+                                       ZoomKeyframe{Uuid::random(), start, start + 3, 2.0, false});
+        }
+    });
     project->maxZoomLevel = 2.0;
     exportOnce(state, *project, ExportSettings{}, output);
 }

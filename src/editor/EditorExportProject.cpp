@@ -45,22 +45,16 @@ ExportProject makeExportProject(const EditorViewModel& viewModel)
     project.cursorData = viewModel.cursorData();
     project.keyboardData = viewModel.keyboardData();
 
-    project.cursorSettings = viewModel.document().value().cursorSettings;
-    project.cameraSettings = viewModel.document().value().cameraSettings;
-    project.backgroundSettings = viewModel.document().value().backgroundSettings;
-    project.keyboardSettings = viewModel.document().value().keyboardSettings;
-    project.animationSettings = viewModel.document().value().animationSettings;
-    project.zoomSettings = viewModel.document().value().zoomSettings;
-    project.zoomKeyframes = viewModel.zoomKeyframes().toVector();
+    project.edits = viewModel.document().shared();
     project.slices = viewModel.effectiveSegments();
     project.pauseTimeline = viewModel.pauseTimeline();
     // The same stop as the preview's, so the pointer freezes at the same moment in both: the
     // slices as they play keep what the slices keep, and without slices it never stops.
     if (!viewModel.videoSegments().empty()) {
         project.pointerStopTime = recordingTimeBeforeKeptEnd(project.slices, project.pauseTimeline.pauses,
-                                                             project.cursorSettings.stopBeforeEnd);
+                                                             project.edits->cursorSettings.stopBeforeEnd);
     }
-    if (project.cameraSettings.followsFace) {
+    if (project.edits->cameraSettings.followsFace) {
         project.faceTrackTask = viewModel.faceTracking().task();
     }
     return project;

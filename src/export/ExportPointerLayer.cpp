@@ -18,7 +18,7 @@ constexpr double artworkEdgeAtSize1 = 24;
 PointerLean pointerLean(const ExportProject& project, double recordingSeconds)
 {
     const CursorData& log = *project.cursorData;
-    const CursorSettings& settings = project.cursorSettings;
+    const CursorSettings& settings = project.edits->cursorSettings;
     const double stop = project.pointerStopTime;
     return {settings.cursorSway ? cursorSwayAngle(log, project.pauseTimeline, recordingSeconds, stop) : 0.0,
             settings.clickBounce ? clickBounceScale(log, recordingSeconds, stop) : 1.0};
@@ -28,7 +28,7 @@ void drawPointerLayer(QPainter& painter, FrameCompositor& compositor, const Expo
                       const OutputFrameValues& values, const QRectF& videoRect)
 {
     const CursorData& log = *project.cursorData;
-    const CursorSettings& settings = project.cursorSettings;
+    const CursorSettings& settings = project.edits->cursorSettings;
     const double stop = project.pointerStopTime;
     const PointerLean lean = pointerLean(project, values.t());
 
@@ -37,7 +37,7 @@ void drawPointerLayer(QPainter& painter, FrameCompositor& compositor, const Expo
         return;
     }
     const QPointF smoothed = compositor.cursorSmoother.update(
-        state->position, values.pointerClock, pointerRetention(project.animationSettings.cursorAnimationStyle));
+        state->position, values.pointerClock, pointerRetention(project.edits->animationSettings.cursorAnimationStyle));
 
     const QSizeF area(log.recordedAreaWidth(), log.recordedAreaHeight());
     const auto onVideo = [&](QPointF point) {

@@ -1,22 +1,23 @@
 #pragma once
 // Everything one export reads of the open project, taken from the editor on the main
 // thread when the export starts and never re-read: the recordings, the logs, the edits and
-// the settings. The logs are shared with the editor, which never changes a log in place. Frame assembly and the compositor run on worker threads and read only this
-// copy, so an edit made while the export runs cannot reach a frame half-way.
+// the settings. The edits and the logs are shared with the editor, which never changes
+// either in place: an edit makes a new value beside the old one. Frame assembly and the
+// compositor run on worker threads and read only these, so an edit made while the export
+// runs cannot reach a frame half-way.
 
-#include "models/BackgroundSettings.h"
 #include "models/CursorData.h"
-#include "models/EditorSettings.h"
+#include "models/EditorStateSnapshot.h"
 #include "models/KeyboardData.h"
 #include "models/PauseTimeline.h"
 #include "models/VideoSegment.h"
-#include "models/ZoomKeyframe.h"
 #include "rendering/FaceDetector.h"
 #include "rendering/FaceTrack.h"
 
 #include <QSizeF>
 
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -47,13 +48,9 @@ struct ExportProject {
     std::shared_ptr<const KeyboardData> keyboardData;
 
     // ---- Edits ---------------------------------------------------------------------------
-    CursorSettings cursorSettings;
-    CameraSettings cameraSettings;
-    BackgroundSettings backgroundSettings;
-    KeyboardSettings keyboardSettings;
-    AnimationSettings animationSettings;
-    ZoomSettings zoomSettings;
-    std::vector<ZoomKeyframe> zoomKeyframes;
+    // The edit document as the editor showed it: the settings records and the zoom frames
+    // are read from it. Shared and never written; never null.
+    std::shared_ptr<const EditorStateSnapshot> edits = std::make_shared<const EditorStateSnapshot>();
     // The slices as they play, or one slice over the whole recording when there are none.
     std::vector<VideoSegment> slices;
     PauseTimeline pauseTimeline;
@@ -64,6 +61,10 @@ struct ExportProject {
     // Only while the camera follows the face: the editor's tracking, which may still run.
     std::shared_ptr<FaceTrackTask> faceTrackTask;
     std::optional<FaceTrack> faceTrack;
+
+    // Gives the project edits of its own: a copy of the ones it held with `change` applied.
+    // Whoever shared the old edits keeps them as they were.
+    void changeEdits(const std::function<void(EditorStateSnapshot&)>& change);
 
     // Waits for the face tracking (blocking: call it off the main thread, before the first
     // frame) and keeps its result. Without a task the face track stays absent.

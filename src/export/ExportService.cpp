@@ -131,7 +131,7 @@ std::string resolutionLabel(const ExportSettings& settings)
 
 std::optional<AudioMergeStep::ClickSound> clickSound(const ExportProject& project)
 {
-    const CursorSettings& cursor = project.cursorSettings;
+    const CursorSettings& cursor = project.edits->cursorSettings;
     const auto name = clickSoundResourceName(cursor.clickSound);
     if (!cursor.isVisible || !name || !project.cursorData) {
         return std::nullopt;

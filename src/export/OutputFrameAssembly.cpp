@@ -27,7 +27,7 @@ std::vector<ClickMark> clickMarks(const ExportProject& project, double recording
         return marks;
     }
     for (const CursorData::ActiveClick& click : project.cursorData->activeClicks(
-             recordingSeconds, project.pointerStopTime, project.cursorSettings.clickEffectDuration)) {
+             recordingSeconds, project.pointerStopTime, project.edits->cursorSettings.clickEffectDuration)) {
         marks.push_back({QPointF(click.event.relativeX, click.event.relativeY), click.progress});
     }
     return marks;
@@ -38,7 +38,7 @@ bool pointerHidden(const ExportProject& project, double recordingSeconds, bool s
     if (sliceHidesPointer) {
         return true;
     }
-    if (!project.cursorData || !project.cursorSettings.hideWhenNotMoving) {
+    if (!project.cursorData || !project.edits->cursorSettings.hideWhenNotMoving) {
         return false;
     }
     const double lookup = std::min(project.pointerStopTime, recordingSeconds);
@@ -46,7 +46,7 @@ bool pointerHidden(const ExportProject& project, double recordingSeconds, bool s
     // Standing still is measured on the content axis: a pause is no idle time.
     const double idle =
         project.pauseTimeline.contentTime(recordingSeconds) - project.pauseTimeline.contentTime(lastMove);
-    return project.cursorSettings.hideDelay <= idle;
+    return project.edits->cursorSettings.hideDelay <= idle;
 }
 
 bool isPlaced(const ScreenPicture& screen)
@@ -94,9 +94,9 @@ OutputFrameValues frameValuesAt(const ExportProject& project, const ExportTimeli
     values.displayTime = source.displayTime;
     values.pointerClock = source.displayTime;
     values.sliceHidesPointer = source.hideCursor;
-    values.targetZoom = project.zoomSettings.isEnabled
-                            ? zoomLevelAtTime(project.zoomKeyframes, project.slices, values.displayTime,
-                                              project.zoomSettings.animationDuration)
+    values.targetZoom = project.edits->zoomSettings.isEnabled
+                            ? zoomLevelAtTime(project.edits->zoomKeyframes, project.slices, values.displayTime,
+                                              project.edits->zoomSettings.animationDuration)
                             : 1.0;
     values.focus = zoomFocus(project.cursorData.get(), values.recordingSeconds,
                              project.pointerStopTime);
@@ -121,7 +121,7 @@ std::optional<OutputFrameValues> outputFrameValues(const ExportProject& project,
     values.index = index;
     const ZoomSmoother::Frame zoom =
         zoomSmoother.update(values.targetZoom, values.focus, values.displayTime,
-                            zoomRetention(project.animationSettings.screenAnimationStyle));
+                            zoomRetention(project.edits->animationSettings.screenAnimationStyle));
     values.zoomUsed = zoom.level;
     values.zoomFocus = zoom.focus;
     return values;
@@ -136,14 +136,14 @@ QImage composeFrame(FrameCompositor& compositor, const ExportProject& project, c
         throw ExportError::failedToCompositeFrame(failureNumber);
     }
     const QRectF videoRect =
-        compositor.videoRect(canvasPadding(project.backgroundSettings.padding, compositor.outputSize().width()));
+        compositor.videoRect(canvasPadding(project.edits->backgroundSettings.padding, compositor.outputSize().width()));
     // A new base layer (the first frame's) is drawn while the decoder works towards the
     // screen picture; drawOutputFrame then finds it made.
-    compositor.baseLayer(project.backgroundSettings, videoRect);
+    compositor.baseLayer(project.edits->backgroundSettings, videoRect);
     const std::optional<ScreenPicture> screen = compositor.videoPicture(
         values.sourceTime, videoRect, FrameCompositor::zoomedRect(videoRect, values.zoomUsed, values.zoomFocus));
     const std::optional<QImage> camera =
-        project.cameraSettings.isHidden ? std::nullopt : compositor.cameraFrame(values.sourceTime);
+        project.edits->cameraSettings.isHidden ? std::nullopt : compositor.cameraFrame(values.sourceTime);
     drawOutputFrame(frame, compositor, project, values, screen, camera);
     return frame;
 }
@@ -162,7 +162,7 @@ void drawOutputFrame(QPainter& painter, FrameCompositor& compositor, const Expor
 {
     const QSizeF outputSize = compositor.outputSize();
     const QRect frameRect(QPoint(0, 0), outputSize.toSize());
-    const BackgroundSettings& background = project.backgroundSettings;
+    const BackgroundSettings& background = project.edits->backgroundSettings;
     const double scale = outputSize.width() / referenceWidth;
     const QRectF videoRect = compositor.videoRect(canvasPadding(background.padding, outputSize.width()));
     const std::optional<QImage> base = compositor.baseLayer(background, videoRect);
@@ -193,7 +193,7 @@ void drawOutputFrame(QPainter& painter, FrameCompositor& compositor, const Expor
             drawScreen(inside, *screen, FrameCompositor::zoomedRect(videoRect, values.zoomUsed, values.zoomFocus),
                        compositor.videoSize());
             inside.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            if (project.cursorSettings.isVisible && !values.pointerHidden && project.cursorData) {
+            if (project.edits->cursorSettings.isVisible && !values.pointerHidden && project.cursorData) {
                 drawPointerLayer(inside, compositor, project, values, videoRect);
             } else {
                 // The next pointer shown starts where it really is instead of gliding there.
@@ -213,16 +213,16 @@ void drawOutputFrame(QPainter& painter, FrameCompositor& compositor, const Expor
         }
     }
 
-    if (camera && !project.cameraSettings.isHidden) {
-        compositor.cameraRenderer.draw(painter, *camera, project.cameraSettings, background.shadow, outputSize,
+    if (camera && !project.edits->cameraSettings.isHidden) {
+        compositor.cameraRenderer.draw(painter, *camera, project.edits->cameraSettings, background.shadow, outputSize,
                                        values.facePoint);
     }
 
-    if (project.keyboardSettings.showShortcuts && project.keyboardData) {
+    if (project.edits->keyboardSettings.showShortcuts && project.keyboardData) {
         const std::vector<KeyboardEvent> events = compositor.keyboardRenderer.activeEvents(
-            project.keyboardData.get(), project.keyboardSettings.showSingleKeys, values.t());
+            project.keyboardData.get(), project.edits->keyboardSettings.showSingleKeys, values.t());
         if (!events.empty()) {
-            KeyboardRenderer::drawLabel(painter, outputSize, events.back(), project.keyboardSettings.labelScale);
+            KeyboardRenderer::drawLabel(painter, outputSize, events.back(), project.edits->keyboardSettings.labelScale);
         }
     }
 }

@@ -81,7 +81,7 @@ double levelAmong(const std::vector<ZoomKeyframe>& enabled, const Clock& output,
 
 } // namespace
 
-double zoomLevelAtTime(const std::vector<ZoomKeyframe>& frames, const std::vector<VideoSegment>& slices,
+double zoomLevelAtTime(const SharedList<ZoomKeyframe>& frames, const std::vector<VideoSegment>& slices,
                        double keptTime, double animationDuration)
 {
     const OutputClock clock(slices);

@@ -18,9 +18,9 @@ double zoomEase(double u);
 
 // 1.0 where no enabled frame covers t (both ends count); `animationDuration` is the
 // easing length in output seconds, and 0 or less switches the level without easing.
-double zoomLevelAtTime(const std::vector<ZoomKeyframe>& frames, const std::vector<VideoSegment>& slices,
+double zoomLevelAtTime(const SharedList<ZoomKeyframe>& frames, const std::vector<VideoSegment>& slices,
                        double keptTime, double animationDuration);
-// The same over the editor's lists, with the output times read from the slices' timeline.
+// The same with the output times read from the slices' timeline.
 double zoomLevelAtTime(const SharedList<ZoomKeyframe>& frames, const SliceTimeline& slices, double keptTime,
                        double animationDuration);
 

@@ -40,10 +40,10 @@ TEST(EditorExportProject, CopiesTheEditsAndLogsAndStaysUnchangedByLaterEdits)
     EXPECT_EQ(project.maxZoomLevel, 2.5);
     ASSERT_TRUE(project.cursorData);
     EXPECT_EQ(*project.cursorData, *editor.model.cursorData());
-    EXPECT_EQ(project.cursorSettings, cursor);
-    EXPECT_EQ(project.backgroundSettings, background);
+    EXPECT_EQ(project.edits->cursorSettings, cursor);
+    EXPECT_EQ(project.edits->backgroundSettings, background);
     EXPECT_EQ(project.slices, editor.model.effectiveSegments());
-    EXPECT_EQ(project.zoomKeyframes, editor.model.zoomKeyframes());
+    EXPECT_EQ(project.edits->zoomKeyframes, editor.model.zoomKeyframes());
     EXPECT_EQ(project.pauseTimeline.pauses, editor.model.pauseTimeline().pauses);
     // One kept second before the end of the second slice (content 11), pause added back.
     EXPECT_DOUBLE_EQ(project.pointerStopTime, 13);
@@ -51,11 +51,12 @@ TEST(EditorExportProject, CopiesTheEditsAndLogsAndStaysUnchangedByLaterEdits)
     editor.model.setVideoSegments({slice(0, 2)});
     editor.model.document().set(&EditorStateSnapshot::cursorSettings, CursorSettings{});
     EXPECT_EQ(project.slices.size(), 2U);
-    EXPECT_EQ(project.cursorSettings.size, 2);
+    EXPECT_EQ(project.edits->cursorSettings.size, 2);
 }
 
-// The preview makes a project for its first paint after every edit: the logs in it are the
-// editor's own, however often it is made and whatever setting changed in between.
+// The preview makes a project for its first paint after every edit: the edits and the logs
+// in it are the editor's own, however often it is made and whatever setting changed in
+// between; nothing of them is copied.
 TEST(EditorExportProject, SharesTheLogsAcrossBuildsAndSettingEdits)
 {
     Editor editor;
@@ -66,13 +67,23 @@ TEST(EditorExportProject, SharesTheLogsAcrossBuildsAndSettingEdits)
     }
     editor.model.setCursorData(pointerLog(moves));
     editor.model.setKeyboardData(KeyboardData{KeyboardData::currentVersion, Date{700000000}, {KeyboardEvent{}}});
+    editor.model.setZoomKeyframes({frame(1, 3, 2.5), frame(5, 6, 2)});
 
     const ExportProject first = makeExportProject(editor.model);
+    const ExportProject again = makeExportProject(editor.model);
     BackgroundSettings background;
     background.padding = 20;
     editor.model.document().set(&EditorStateSnapshot::backgroundSettings, background);
     const ExportProject second = makeExportProject(editor.model);
-    EXPECT_EQ(second.backgroundSettings.padding, 20) << "the edit reached the project";
+    EXPECT_EQ(second.edits->backgroundSettings.padding, 20) << "the edit reached the project";
+    EXPECT_NE(first.edits->backgroundSettings.padding, 20) << "a project made before keeps its edits";
+
+    // The document's value itself: the same one for two builds without an edit between, and
+    // after a settings edit a new value whose zoom frames are the old value's items.
+    EXPECT_EQ(first.edits.get(), again.edits.get());
+    EXPECT_EQ(second.edits.get(), editor.model.document().shared().get());
+    ASSERT_EQ(second.edits->zoomKeyframes.chunkCount(), 1U);
+    EXPECT_EQ(second.edits->zoomKeyframes.chunk(0).data(), first.edits->zoomKeyframes.chunk(0).data());
     for (const ExportProject* project : {&first, &second}) {
         EXPECT_EQ(project->cursorData.get(), editor.model.cursorData().get());
         EXPECT_EQ(&project->cursorData->events(), &editor.model.cursorData()->events());

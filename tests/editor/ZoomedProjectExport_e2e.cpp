@@ -86,8 +86,8 @@ struct OpenedUserProject {
         ASSERT_TRUE(test::spinUntil([&] { return loaded; }, 120s));
         ASSERT_TRUE(model.isLoaded()) << model.loadError().value_or("");
         project = makeExportProject(model);
-        ASSERT_TRUE(project.zoomSettings.isEnabled);
-        ASSERT_EQ(project.zoomKeyframes.size(), 2u);
+        ASSERT_TRUE(project.edits->zoomSettings.isEnabled);
+        ASSERT_EQ(project.edits->zoomKeyframes.size(), 2u);
         ASSERT_EQ(project.maxZoomLevel, 1.5);
     }
 

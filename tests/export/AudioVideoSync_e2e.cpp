@@ -71,13 +71,15 @@ ExportProject syncProject(const std::filesystem::path& folder, double seconds)
     project.hasSystemAudio = true;
     project.videoSize = QSizeF(kWidth, kHeight);
     project.aspectRatio = static_cast<double>(kWidth) / kHeight;
-    project.backgroundSettings.backgroundType = BackgroundType::color;
-    project.backgroundSettings.solidColor = "#000000";
-    project.backgroundSettings.padding = 0;
-    project.backgroundSettings.cornerRadius = 0;
-    project.backgroundSettings.shadow.intensity = 0;
-    project.cameraSettings.isHidden = true;
-    project.zoomSettings.isEnabled = false;
+    project.changeEdits([&](EditorStateSnapshot& edits) {
+        edits.backgroundSettings.backgroundType = BackgroundType::color;
+        edits.backgroundSettings.solidColor = "#000000";
+        edits.backgroundSettings.padding = 0;
+        edits.backgroundSettings.cornerRadius = 0;
+        edits.backgroundSettings.shadow.intensity = 0;
+        edits.cameraSettings.isHidden = true;
+        edits.zoomSettings.isEnabled = false;
+    });
 
     PauseTimeline& pauses = project.pauseTimeline;
     const double pause1 = quietPoint(0.2 * seconds);

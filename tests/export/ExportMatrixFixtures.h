@@ -105,16 +105,18 @@ inline ExportProject zoomedProject(const std::filesystem::path& screen, const Ma
     project.aspectRatio = static_cast<double>(recording.width) / recording.height;
     project.maxZoomLevel = zoom;
     project.cursorData = std::make_shared<const CursorData>(cornerVisitingLog(recording));
-    project.cursorSettings.isVisible = false;
-    project.cursorSettings.clickEffect = ClickEffectStyle::none;
-    project.cameraSettings.isHidden = true;
-    project.backgroundSettings.backgroundType = BackgroundType::color;
-    project.backgroundSettings.solidColor = kBackground.name().toStdString();
-    project.backgroundSettings.padding = padding;
-    project.backgroundSettings.cornerRadius = 0;
-    project.backgroundSettings.shadow.intensity = 0;
-    project.zoomSettings.isEnabled = true;
-    project.zoomKeyframes = {zoomFrame(kZoomStart, kZoomEnd, zoom)};
+    project.changeEdits([&](EditorStateSnapshot& edits) {
+        edits.cursorSettings.isVisible = false;
+        edits.cursorSettings.clickEffect = ClickEffectStyle::none;
+        edits.cameraSettings.isHidden = true;
+        edits.backgroundSettings.backgroundType = BackgroundType::color;
+        edits.backgroundSettings.solidColor = kBackground.name().toStdString();
+        edits.backgroundSettings.padding = padding;
+        edits.backgroundSettings.cornerRadius = 0;
+        edits.backgroundSettings.shadow.intensity = 0;
+        edits.zoomSettings.isEnabled = true;
+        edits.zoomKeyframes = {zoomFrame(kZoomStart, kZoomEnd, zoom)};
+    });
     project.slices = {slice(0, kClipSeconds)};
     return project;
 }

@@ -33,8 +33,10 @@ TEST(PointerLean, TiltsAndBouncesOnlyWhenItsSettingIsOn)
     };
     for (const Case& c : cases) {
         ExportProject project = exportProject(events);
-        project.cursorSettings.cursorSway = c.sway;
-        project.cursorSettings.clickBounce = c.bounce;
+        project.changeEdits([&](EditorStateSnapshot& edits) {
+            edits.cursorSettings.cursorSway = c.sway;
+            edits.cursorSettings.clickBounce = c.bounce;
+        });
         const PointerLean lean = pointerLean(project, 1.105);
         EXPECT_NEAR(lean.tilt, c.tilt, 1e-6) << c.sway << c.bounce;
         EXPECT_NEAR(lean.scale, c.scale, 1e-9) << c.sway << c.bounce;

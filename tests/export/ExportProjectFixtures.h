@@ -18,12 +18,14 @@ inline ExportProject exportProject(std::vector<CursorEvent> pointer = {})
     project.videoURL = "screen.mov";
     project.videoSize = QSizeF(1280, 720);
     project.slices = {slice(0, 10)};
-    project.backgroundSettings.backgroundType = BackgroundType::color;
-    project.backgroundSettings.solidColor = "#000080";
-    project.backgroundSettings.shadow.intensity = 0;
-    project.cameraSettings.isHidden = true;
-    project.zoomSettings.isEnabled = false;
-    project.animationSettings.cursorAnimationStyle = CursorAnimationStyle::none;
+    project.changeEdits([&](EditorStateSnapshot& edits) {
+        edits.backgroundSettings.backgroundType = BackgroundType::color;
+        edits.backgroundSettings.solidColor = "#000080";
+        edits.backgroundSettings.shadow.intensity = 0;
+        edits.cameraSettings.isHidden = true;
+        edits.zoomSettings.isEnabled = false;
+        edits.animationSettings.cursorAnimationStyle = CursorAnimationStyle::none;
+    });
     if (!pointer.empty()) {
         project.cursorData = std::make_shared<const CursorData>(pointerLog(std::move(pointer)));
     }

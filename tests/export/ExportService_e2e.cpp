@@ -104,15 +104,19 @@ ExportProject generatedProject(const TempDir& dir)
                    {pointerEvent(0, T::move), pointerEvent(1.0, T::leftClickDown), pointerEvent(1.1, T::leftClickUp),
                     pointerEvent(5.0, T::leftClickDown), pointerEvent(5.1, T::leftClickUp),
                     pointerEvent(7.9, T::move)}));
-    project.backgroundSettings.padding = 0;
-    project.backgroundSettings.cornerRadius = 0;
+    project.changeEdits([&](EditorStateSnapshot& edits) {
+        edits.backgroundSettings.padding = 0;
+        edits.backgroundSettings.cornerRadius = 0;
+    });
     // Recording 3 s to 4 s was paused; the content between 3 s and 4 s is cut out.
     project.pauseTimeline.pauses = {PausePeriod{3.0, 4.0}};
     project.slices = {VideoSegment{Uuid::random(), 0.0, 3.0, SegmentSpeed::x1},
                       VideoSegment{Uuid::random(), 4.0, 7.0, SegmentSpeed::x2}};
     // Kept time: the first slice is 0 to 3 s, the second 3 to 6 s.
-    project.zoomKeyframes = {ZoomKeyframe{Uuid::random(), 0.5, 2.0, 2.0, false},
-                             ZoomKeyframe{Uuid::random(), 4.2, 5.8, 2.0, false}};
+    project.changeEdits([&](EditorStateSnapshot& edits) {
+        edits.zoomKeyframes = {ZoomKeyframe{Uuid::random(), 0.5, 2.0, 2.0, false},
+                               ZoomKeyframe{Uuid::random(), 4.2, 5.8, 2.0, false}};
+    });
     return project;
 }
 

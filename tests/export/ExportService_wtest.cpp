@@ -129,7 +129,9 @@ ExportProject project()
     p.videoSize = QSizeF(kWidth, kHeight);
     p.aspectRatio = static_cast<double>(kWidth) / kHeight;
     p.slices = {VideoSegment{Uuid::random(), 0.0, 2.0}};
-    p.backgroundSettings.backgroundType = BackgroundType::color; // no wallpaper to load and blur
+    p.changeEdits([](EditorStateSnapshot& edits) {
+        edits.backgroundSettings.backgroundType = BackgroundType::color; // no wallpaper to load and blur
+    });
     return p;
 }
 

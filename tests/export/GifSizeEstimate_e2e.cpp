@@ -176,7 +176,9 @@ Exported exportGif(const TempDir& dir, const std::filesystem::path& movie, const
     project.videoSize = QSizeF(kWidth, kHeight);
     project.aspectRatio = static_cast<double>(kWidth) / kHeight;
     project.cursorData = std::make_shared<const CursorData>(pointerLog(seconds, recording.pointerMoves));
-    project.backgroundSettings.padding = padding;
+    project.changeEdits([&](EditorStateSnapshot& edits) {
+        edits.backgroundSettings.padding = padding;
+    });
     project.slices = {VideoSegment{Uuid::random(), 0.0, seconds, SegmentSpeed::x1}};
 
     ExportSettings settings;

@@ -18,8 +18,10 @@ namespace {
 ExportProject zoomedProject(std::vector<CursorEvent> pointer)
 {
     ExportProject project = exportProject(std::move(pointer));
-    project.zoomSettings.isEnabled = true;
-    project.zoomKeyframes = {zoomFrame(0, 10, 2)};
+    project.changeEdits([&](EditorStateSnapshot& edits) {
+        edits.zoomSettings.isEnabled = true;
+        edits.zoomKeyframes = {zoomFrame(0, 10, 2)};
+    });
     project.maxZoomLevel = 2;
     return project;
 }
@@ -54,7 +56,9 @@ TEST(OutputFrameValues, ZoomIsOneWithZoomingOffAndSettlesExactlyOnItsTarget)
 {
     const std::vector<CursorEvent> atRightEdge{pointerEvent(0, 1000, 400)};
     ExportProject off = zoomedProject(atRightEdge);
-    off.zoomSettings.isEnabled = false;
+    off.changeEdits([&](EditorStateSnapshot& edits) {
+        edits.zoomSettings.isEnabled = false;
+    });
     ExportRun flat(off);
     for (std::int64_t frame = 30; frame < 36; ++frame) {
         const OutputFrameValues values = flat.values(frame);
@@ -102,8 +106,10 @@ TEST(OutputFrameValues, PointerHidesInHidingSlicesAndAfterIdleContentTime)
     for (const Case& c : cases) {
         ExportProject project = exportProject({pointerEvent(0, 10, 10), pointerEvent(1.0, 20, 20)});
         project.pauseTimeline.pauses = c.pauses;
-        project.cursorSettings.hideWhenNotMoving = true;
-        project.cursorSettings.hideDelay = c.hideDelay;
+        project.changeEdits([&](EditorStateSnapshot& edits) {
+            edits.cursorSettings.hideWhenNotMoving = true;
+            edits.cursorSettings.hideDelay = c.hideDelay;
+        });
         ExportRun run(project);
         EXPECT_EQ(run.values(c.frame).pointerHidden, c.hidden) << c.frame << " delay " << c.hideDelay;
     }
@@ -116,7 +122,7 @@ TEST(OutputFrameValues, PointerHidesInHidingSlicesAndAfterIdleContentTime)
     EXPECT_TRUE(run.values(200).pointerHidden);
 
     ExportProject noLog = exportProject();
-    noLog.cursorSettings.hideWhenNotMoving = true;
+    noLog.changeEdits([](EditorStateSnapshot& edits) { edits.cursorSettings.hideWhenNotMoving = true; });
     EXPECT_FALSE(ExportRun(noLog).values(200).pointerHidden);
 }
 
@@ -139,8 +145,10 @@ TEST(ComposeFrame, ShowsTheBackgroundAroundTheRoundedVideoOfARealRecording)
                                 movie.string() + "'"));
     ExportProject project = exportProject();
     project.videoURL = movie;
-    project.backgroundSettings.padding = 20;      // 64 pixels of 640
-    project.backgroundSettings.cornerRadius = 40; // 20 pixels of 640
+    project.changeEdits([](EditorStateSnapshot& edits) {
+        edits.backgroundSettings.padding = 20;      // 64 pixels of 640
+        edits.backgroundSettings.cornerRadius = 40; // 20 pixels of 640
+    });
     FrameCompositor compositor;
     compositor.prepare(movie, std::nullopt, {640, 360}, 1);
     const ExportTimelineCalculator timeline({slice(0, 1)}, {}, 30);
@@ -172,9 +180,11 @@ TEST(ComposeFrame, AReusedCanvasShowsTheBackgroundWhereverTheVideoIsNot)
     const ExportTimelineCalculator timeline({slice(0, 1)}, {}, 30);
     ExportProject filled = exportProject();
     filled.videoURL = movie;
-    filled.backgroundSettings.padding = 0;
-    filled.backgroundSettings.cornerRadius = 0;
-    filled.keyboardSettings.showShortcuts = false; // labels may sit over the background
+    filled.changeEdits([](EditorStateSnapshot& edits) {
+        edits.backgroundSettings.padding = 0;
+        edits.backgroundSettings.cornerRadius = 0;
+        edits.keyboardSettings.showShortcuts = false; // labels may sit over the background
+    });
 
     for (const QSize canvas : {QSize(640, 360), QSize(641, 361)}) {
         FrameCompositor compositor;
@@ -184,11 +194,13 @@ TEST(ComposeFrame, AReusedCanvasShowsTheBackgroundWhereverTheVideoIsNot)
         for (const double padding : {7.0, 20.0}) {
             SCOPED_TRACE(std::to_string(canvas.width()) + " pixels wide, padding " + std::to_string(padding));
             ExportProject padded = filled;
-            padded.backgroundSettings.padding = padding;
-            padded.backgroundSettings.cornerRadius = 30;
+            padded.changeEdits([&](EditorStateSnapshot& edits) {
+                edits.backgroundSettings.padding = padding;
+                edits.backgroundSettings.cornerRadius = 30;
+            });
             const QImage frame = composeFrame(compositor, padded, *outputFrameValues(padded, timeline, smoother, 2));
             const QRectF video = compositor.videoRect(canvasPadding(padding, canvas.width()));
-            const std::optional<QImage> base = compositor.baseLayer(padded.backgroundSettings, video);
+            const std::optional<QImage> base = compositor.baseLayer(padded.edits->backgroundSettings, video);
             ASSERT_TRUE(base && compositor.videoClip());
             const QRect inside = compositor.videoClip()->bounds();
             int wrong = 0;
@@ -218,7 +230,9 @@ TEST(ComposeFrame, ZoomShowsThePartOfTheSourceAroundTheFocus)
     for (const Case& c : cases) {
         ExportProject project = zoomedProject(c.pointer ? std::vector{pointerEvent(0, c.pointer->x(), c.pointer->y())}
                                                         : std::vector<CursorEvent>{});
-        project.cursorSettings.isVisible = false;
+        project.changeEdits([&](EditorStateSnapshot& edits) {
+            edits.cursorSettings.isVisible = false;
+        });
         ExportRun run(project);
         run.screen->picture = quadrantPicture({1280, 720});
         const QImage frame = run.compose(30);
@@ -231,8 +245,10 @@ TEST(ComposeFrame, PointerTipLandsWhereTheSmoothedPointerSays)
 {
     ExportProject project =
         exportProject({pointerEvent(0, 200, 200), pointerEvent(1.0, 200, 200), pointerEvent(31.0 / 30, 600, 400)});
-    project.cursorSettings.size = 4;
-    project.animationSettings.cursorAnimationStyle = CursorAnimationStyle::smooth;
+    project.changeEdits([&](EditorStateSnapshot& edits) {
+        edits.cursorSettings.size = 4;
+        edits.animationSettings.cursorAnimationStyle = CursorAnimationStyle::smooth;
+    });
     ExportRun run(project);
     run.compose(30); // the first drawn pointer jumps to its place
     const QImage frame = run.compose(31);
@@ -276,11 +292,13 @@ TEST(ComposeFrame, HiddenPointerRestartsTheSmootherButAMissingScreenFrameLeavesI
 TEST(ComposeFrame, CameraOverlaySitsInItsCornerAt1080p)
 {
     ExportProject project = exportProject();
-    project.cameraSettings.isHidden = false;
-    project.cameraSettings.size = 200;
-    project.cameraSettings.shape = CameraShape::horizontal;
-    project.cameraSettings.position = CameraPosition::bottomRight;
-    project.cameraSettings.roundness = 0;
+    project.changeEdits([&](EditorStateSnapshot& edits) {
+        edits.cameraSettings.isHidden = false;
+        edits.cameraSettings.size = 200;
+        edits.cameraSettings.shape = CameraShape::horizontal;
+        edits.cameraSettings.position = CameraPosition::bottomRight;
+        edits.cameraSettings.roundness = 0;
+    });
     ExportRun run(project, {1920, 1080});
     const QImage frame = run.compose(30);
     // 1590, 30 from the bottom, 300 x 168.75: top edge at 1080 - 30 - 168.75 = 881.25.
@@ -291,7 +309,9 @@ TEST(ComposeFrame, CameraOverlaySitsInItsCornerAt1080p)
     EXPECT_TRUE(closeTo(frame.pixel(1740, 877), qRgb(0, 255, 0)));
     EXPECT_TRUE(closeTo(frame.pixel(1740, 1054), qRgb(0, 255, 0)));
 
-    project.cameraSettings.isHidden = true;
+    project.changeEdits([&](EditorStateSnapshot& edits) {
+        edits.cameraSettings.isHidden = true;
+    });
     ExportRun hidden(project, {1920, 1080});
     EXPECT_TRUE(closeTo(hidden.compose(30).pixel(1740, 960), qRgb(0, 255, 0)));
     EXPECT_TRUE(hidden.camera->times.empty()); // a hidden camera is not even read

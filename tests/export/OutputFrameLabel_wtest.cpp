@@ -40,7 +40,9 @@ int blackPixelsNearTheBottom(const QImage& frame)
 TEST(ComposeFrameLabel, ShowsTheLatestActiveShortcutOnly)
 {
     ExportProject project = exportProject();
-    project.keyboardSettings.showShortcuts = true;
+    project.changeEdits([&](EditorStateSnapshot& edits) {
+        edits.keyboardSettings.showShortcuts = true;
+    });
     project.keyboardData = shortcutLog({commandKey(1.0, "s")});
     ExportRun one(project);
     const QImage labelled = one.compose(45); // 1.5 s: still shown
@@ -62,11 +64,15 @@ TEST(ComposeFrameLabel, ShowsTheLatestActiveShortcutOnly)
 TEST(ComposeFrameLabel, NoLogOrLabelsOffDrawNoLabelAndTheFrameSucceeds)
 {
     ExportProject project = exportProject();
-    project.keyboardSettings.showShortcuts = true;
+    project.changeEdits([&](EditorStateSnapshot& edits) {
+        edits.keyboardSettings.showShortcuts = true;
+    });
     ExportRun withoutLog(project);
     EXPECT_EQ(blackPixelsNearTheBottom(withoutLog.compose(45)), 0);
 
-    project.keyboardSettings.showShortcuts = false;
+    project.changeEdits([&](EditorStateSnapshot& edits) {
+        edits.keyboardSettings.showShortcuts = false;
+    });
     project.keyboardData = shortcutLog({commandKey(1.0, "s")});
     ExportRun off(project);
     EXPECT_EQ(blackPixelsNearTheBottom(off.compose(45)), 0);

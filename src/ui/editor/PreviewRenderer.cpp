@@ -92,7 +92,7 @@ const ExportProject& PreviewRenderer::project()
 {
     if (!project_) {
         project_ = makeExportProject(viewModel_);
-        if (project_->cameraSettings.followsFace) {
+        if (project_->edits->cameraSettings.followsFace) {
             project_->faceTrack = viewModel_.faceTracking().track();
         }
     }
@@ -127,12 +127,12 @@ bool PreviewRenderer::awaitsPictures() const
 void PreviewRenderer::setCameraSettings(const CameraSettings& settings)
 {
     project();
-    project_->cameraSettings = settings;
+    project_->changeEdits([&](EditorStateSnapshot& edits) { edits.cameraSettings = settings; });
 }
 
 QRectF PreviewRenderer::videoRectIn(QSizeF canvas)
 {
-    return fittedVideoRect(canvas, canvasPadding(project().backgroundSettings.padding, canvas.width()),
+    return fittedVideoRect(canvas, canvasPadding(project().edits->backgroundSettings.padding, canvas.width()),
                            videoSizeOf(viewModel_));
 }
 
@@ -148,7 +148,7 @@ OutputFrameValues PreviewRenderer::frameValues(QSizeF canvasSize) const
     // The preview's zoom is a scale about the video's centre and an offset in points; as
     // a focus it draws through the same zoomed rectangle as the export's.
     const QRectF video =
-        fittedVideoRect(canvasSize, canvasPadding(project_->backgroundSettings.padding, canvasSize.width()),
+        fittedVideoRect(canvasSize, canvasPadding(project_->edits->backgroundSettings.padding, canvasSize.width()),
                         videoSizeOf(viewModel_));
     values.zoomUsed = zoom_.level;
     if (zoom_.level > 0 && video.width() > 0 && video.height() > 0) {
@@ -160,7 +160,7 @@ OutputFrameValues PreviewRenderer::frameValues(QSizeF canvasSize) const
 
 bool PreviewRenderer::tick(QSizeF canvasSize)
 {
-    const ExportProject& edits = project();
+    const EditorStateSnapshot& edits = *project().edits;
     const double rate = playingRate(viewModel_);
     const double now = hostSeconds_();
     const double factor = rate > 0 ? rate : 1.0;
@@ -212,14 +212,14 @@ void PreviewRenderer::render(QImage& frame, QSizeF canvasSize)
 
 void PreviewRenderer::render(QPainter& painter, QSize pixels, QSizeF canvasSize)
 {
-    const ExportProject& edits = project();
+    const ExportProject& shown = project();
     compositor_.setCanvas(QSizeF(pixels), videoSizeOf(viewModel_));
     const OutputFrameValues values = frameValues(canvasSize);
     drawnZoom_ = values.zoomUsed;
     drawnFocus_ = values.zoomFocus;
     const EditorPlayer::Picture screen = viewModel_.screenPicture();
     std::optional<QImage> camera;
-    if (viewModel_.hasCameraRecording() && !edits.cameraSettings.isHidden) {
+    if (viewModel_.hasCameraRecording() && !shown.edits->cameraSettings.isHidden) {
         const EditorPlayer::Picture picture = viewModel_.cameraPicture();
         if (!picture.image.isNull()) {
             camera = picture.image;
@@ -228,11 +228,12 @@ void PreviewRenderer::render(QPainter& painter, QSize pixels, QSizeF canvasSize)
     std::optional<ScreenPicture> picture;
     if (!screen.image.isNull()) {
         picture.emplace(screen.image, screen.area);
-        const QRectF video = compositor_.videoRect(canvasPadding(edits.backgroundSettings.padding, pixels.width()));
+        const double padding = canvasPadding(shown.edits->backgroundSettings.padding, pixels.width());
+        const QRectF video = compositor_.videoRect(padding);
         picture->placed = placement(screen.image.size(), screen.area, videoSizeOf(viewModel_), video,
                                     FrameCompositor::zoomedRect(video, values.zoomUsed, values.zoomFocus));
     }
-    drawOutputFrame(painter, compositor_, edits, values, picture, camera);
+    drawOutputFrame(painter, compositor_, shown, values, picture, camera);
 }
 
 std::optional<PreviewRenderer::NeededPicture> PreviewRenderer::neededPicture(QSizeF canvasPixels) const
@@ -241,8 +242,8 @@ std::optional<PreviewRenderer::NeededPicture> PreviewRenderer::neededPicture(QSi
     if (!(natural.width() > 0 && natural.height() > 0) || !project_) {
         return std::nullopt;
     }
-    const QRectF video =
-        fittedVideoRect(canvasPixels, canvasPadding(project_->backgroundSettings.padding, canvasPixels.width()), natural);
+    const double padding = canvasPadding(project_->edits->backgroundSettings.padding, canvasPixels.width());
+    const QRectF video = fittedVideoRect(canvasPixels, padding, natural);
     const QSize whole = natural.toSize();
     // While the zoom eases, the part shown grows or shrinks with every frame, and every new
     // size costs the player a converter and fresh images, far more than converting all of

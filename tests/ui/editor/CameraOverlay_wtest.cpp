@@ -147,7 +147,7 @@ TEST_F(CameraPreview, BubbleInThePreviewIsTheBubbleOfTheExportFrame)
     EXPECT_LT(difference, 3.0) << "the preview's bubble differs from the export's";
     // And the bubble is there at all: it differs from the frame without a camera.
     ExportProject hidden = exported;
-    hidden.cameraSettings.isHidden = true;
+    hidden.changeEdits([](EditorStateSnapshot& edits) { edits.cameraSettings.isHidden = true; });
     const QImage without = composeFrame(compositor, hidden, *values);
     EXPECT_GT(meanDifference(frame, without, bubble), 10.0);
 }

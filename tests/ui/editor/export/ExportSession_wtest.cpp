@@ -53,7 +53,9 @@ ExportProject twoSeconds()
     project.videoSize = QSizeF(kWidth, kHeight);
     project.aspectRatio = static_cast<double>(kWidth) / kHeight;
     project.slices = {VideoSegment{Uuid::random(), 0.0, 2.0}};
-    project.backgroundSettings.backgroundType = BackgroundType::color;
+    project.changeEdits([&](EditorStateSnapshot& edits) {
+        edits.backgroundSettings.backgroundType = BackgroundType::color;
+    });
     return project;
 }
 
