@@ -178,8 +178,8 @@ void preview(benchmark::State& state, bool withSound, float rate)
     window->resize(1500, 1000);
     ProjectEditor* editor = window->root()->projectEditor();
     EditorViewModel& model = *editor->viewModel();
-    runEventsUntil([&] { return model.isLoaded() || model.loadError(); });
-    if (!model.isLoaded()) {
+    runEventsUntil([&] { return model.project().isLoaded || model.project().loadError; });
+    if (!model.project().isLoaded) {
         state.SkipWithError("the project did not load");
         return;
     }

@@ -39,10 +39,11 @@ struct HourProject {
 
     explicit HourProject(std::optional<double> visibleSeconds)
     {
-        RecordingMetadata metadata;
-        metadata.duration = hour;
-        model.setMetadata(metadata);
-        model.setDuration(hour);
+        LoadedProject project;
+        project.metadata = RecordingMetadata();
+        project.metadata->duration = hour;
+        project.duration = hour;
+        model.setProject(std::move(project));
         QObject::connect(&model, &EditorViewModel::playheadChanged, [this](EditorViewModel::Field field) {
             seeks += field == EditorViewModel::Field::currentTime ? 1 : 0;
         });

@@ -121,9 +121,9 @@ void BM_OpenTwoHourMicrophone(benchmark::State& state)
         {
             EditorViewModel model;
             model.loadProject(project);
-            while (waveformMs < 0 && !model.loadError()) {
+            while (waveformMs < 0 && !model.project().loadError) {
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-                if (loadedMs < 0 && model.isLoaded()) {
+                if (loadedMs < 0 && model.project().isLoaded) {
                     loadedMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
                 }
                 if (!model.audioWaveformSamples().empty()) {
@@ -131,8 +131,8 @@ void BM_OpenTwoHourMicrophone(benchmark::State& state)
                     values = model.audioWaveformSamples().size();
                 }
             }
-            if (model.loadError()) {
-                state.SkipWithError(model.loadError()->c_str());
+            if (model.project().loadError) {
+                state.SkipWithError(model.project().loadError->c_str());
                 return;
             }
         }

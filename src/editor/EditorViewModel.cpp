@@ -15,23 +15,8 @@ EditorViewModel::EditorViewModel(EditorServices services, QObject* parent)
 void EditorViewModel::announce(Field field)
 {
     switch (field) {
-    case Field::isLoaded:
-    case Field::projectURL:
-    case Field::videoURL:
-    case Field::cursorData:
-    case Field::metadata:
-    case Field::loadError:
-    case Field::duration:
-    case Field::videoSize:
-    case Field::sourceVideoBitrate:
-    case Field::hasSystemAudio:
-    case Field::displayScaleFactor:
-    case Field::hasCameraRecording:
-    case Field::hasMicrophoneRecording:
+    case Field::project:
     case Field::audioWaveformSamples:
-    case Field::microphoneAudioURL:
-    case Field::keyboardData:
-    case Field::hasKeyboardData:
         emit projectChanged(field);
         return;
     case Field::videoSegments:
@@ -225,7 +210,7 @@ void EditorViewModel::signal(std::string_view event, SignalParameters parameters
 Size EditorViewModel::aspectDimensions() const
 {
     const QSizeF proportions =
-        aspectRatioProportions(edits().outputAspectRatio, QSizeF(videoSize_.width, videoSize_.height));
+        aspectRatioProportions(edits().outputAspectRatio, QSizeF(project_.videoSize.width, project_.videoSize.height));
     return {proportions.width(), proportions.height()};
 }
 
@@ -254,7 +239,7 @@ std::vector<TimeRange> EditorViewModel::cutRanges() const
         }
         reached = std::max(reached, at(i).endTime);
     }
-    const double length = sourceDuration();
+    const double length = project_.sourceDuration();
     if (reached < length - tolerance) {
         cuts.push_back({reached, length});
     }
@@ -270,31 +255,9 @@ std::optional<VideoSegment> EditorViewModel::segmentAtCurrentTime() const
     return std::nullopt;
 }
 
-PauseTimeline EditorViewModel::pauseTimeline() const
-{
-    if (!metadata_) {
-        return {};
-    }
-    std::vector<PausePeriod> pauses = metadata_->pausePeriods;
-    std::stable_sort(pauses.begin(), pauses.end(),
-                     [](const PausePeriod& a, const PausePeriod& b) { return a.pauseTime < b.pauseTime; });
-    return {pauses};
-}
-
-double EditorViewModel::sourceDuration() const
-{
-    double paused = 0;
-    if (metadata_) {
-        for (const PausePeriod& pause : metadata_->pausePeriods) {
-            paused += pause.duration();
-        }
-    }
-    return std::max(0.0, duration_ - paused);
-}
-
 double EditorViewModel::keptEnd() const
 {
-    return videoSegments().empty() ? sourceDuration() : displayDuration();
+    return videoSegments().empty() ? project_.sourceDuration() : displayDuration();
 }
 
 } // namespace tavren

@@ -13,8 +13,8 @@
 // (current time) changes about 60 times a second while playing and reaches only the views
 // that draw it; picturesChanged tells the
 // preview that a player shows a new picture. Every setter stores its value and announces
-// only real changes (a NaN always is one), except cursorData, metadata, keyboardData
-// and deletedTimeRanges, which announce every write, and in-place steps
+// only real changes (a NaN always is one), except the project and
+// deletedTimeRanges, which announce every write, and in-place steps
 // on a list (one slice or zoom frame changed), which always announce. Writing
 // videoSegments or zoomKeyframes runs that field's hook after every write, equal or not.
 // The players, their observers, the rebuild and drift bookkeeping and the click-sound
@@ -31,6 +31,7 @@
 #include "editor/EditorStateWriter.h"
 #include "editor/EditorWarning.h"
 #include "editor/FaceTracking.h"
+#include "editor/LoadedProject.h"
 #include "editor/ProjectDocument.h"
 #include "editor/SoundLibrary.h"
 #include "models/BackgroundSettings.h"
@@ -110,13 +111,9 @@ public:
     // The view model's own state, announced field by field; the edits are the document's
     // and announce through it (document().changed).
     enum class Field {
-        isLoaded, projectURL, videoURL, cursorData, metadata, loadError, duration, currentTime, isPlaying,
-        timelineVisibleSeconds, videoSegments, selectedSegmentId, deletedTimeRanges,
+        project, currentTime, isPlaying, timelineVisibleSeconds, videoSegments, selectedSegmentId, deletedTimeRanges,
         isSliceModeEnabled, shouldHideCursorForCurrentSegment, segmentsBeforeResize, selectedSidebarPanel,
-        previousSidebarPanel, selectedZoomKeyframeId, zoomKeyframes,
-        videoSize, sourceVideoBitrate, hasSystemAudio,
-        displayScaleFactor, hasCameraRecording, hasMicrophoneRecording,
-        audioWaveformSamples, microphoneAudioURL, keyboardData, hasKeyboardData,
+        previousSidebarPanel, selectedZoomKeyframeId, zoomKeyframes, audioWaveformSamples,
     };
     Q_ENUM(Field)
 
@@ -135,23 +132,13 @@ public:
     // for it; announced by its own signal.
     const FaceTracking& faceTracking() const { return faceTracking_; }
 
+    // What opening the folder found: set in one step when loading ends and announced once
+    // (Field::project), as is a player's failure to play afterwards.
+    const LoadedProject& project() const { return project_; }
+    // Replaces what is known of the folder; loading does it, tests stand in for loading.
+    void setProject(LoadedProject value);
+
     // ---- Stored fields -------------------------------------------------------------------
-    bool isLoaded() const { return isLoaded_; }
-    void setIsLoaded(bool value) { assign(isLoaded_, value, Field::isLoaded); }
-    const std::optional<std::filesystem::path>& projectURL() const { return projectURL_; }
-    void setProjectURL(std::optional<std::filesystem::path> value) { assign(projectURL_, std::move(value), Field::projectURL); }
-    const std::optional<std::filesystem::path>& videoURL() const { return videoURL_; }
-    void setVideoURL(std::optional<std::filesystem::path> value) { assign(videoURL_, std::move(value), Field::videoURL); }
-    // The logs are never changed in place: a new one replaces the old, which whoever holds
-    // it (an export, the preview's project) keeps whole.
-    const std::shared_ptr<const CursorData>& cursorData() const { return cursorData_; }
-    void setCursorData(std::optional<CursorData> value) { replace(cursorData_, shared(std::move(value)), Field::cursorData); }
-    const std::optional<RecordingMetadata>& metadata() const { return metadata_; }
-    void setMetadata(std::optional<RecordingMetadata> value) { replace(metadata_, std::move(value), Field::metadata); }
-    const std::optional<std::string>& loadError() const { return loadError_; }
-    void setLoadError(std::optional<std::string> value) { assign(loadError_, std::move(value), Field::loadError); }
-    double duration() const { return duration_; }
-    void setDuration(double value) { assign(duration_, value, Field::duration); }
     double currentTime() const { return currentTime_; }
     void setCurrentTime(double value) { assign(currentTime_, value, Field::currentTime); }
     bool isPlaying() const { return isPlaying_; }
@@ -176,26 +163,8 @@ public:
     void setSelectedZoomKeyframeId(std::optional<Uuid> value) { assign(selectedZoomKeyframeId_, value, Field::selectedZoomKeyframeId); }
     const SharedList<ZoomKeyframe>& zoomKeyframes() const { return document_.value().zoomKeyframes; }
     void setZoomKeyframes(SharedList<ZoomKeyframe> value);
-    Size videoSize() const { return videoSize_; }
-    void setVideoSize(Size value) { assign(videoSize_, value, Field::videoSize); }
-    double sourceVideoBitrate() const { return sourceVideoBitrate_; }
-    void setSourceVideoBitrate(double value) { assign(sourceVideoBitrate_, value, Field::sourceVideoBitrate); }
-    bool hasSystemAudio() const { return hasSystemAudio_; }
-    void setHasSystemAudio(bool value) { assign(hasSystemAudio_, value, Field::hasSystemAudio); }
-    double displayScaleFactor() const { return displayScaleFactor_; }
-    void setDisplayScaleFactor(double value) { assign(displayScaleFactor_, value, Field::displayScaleFactor); }
-    bool hasCameraRecording() const { return hasCameraRecording_; }
-    void setHasCameraRecording(bool value) { assign(hasCameraRecording_, value, Field::hasCameraRecording); }
-    bool hasMicrophoneRecording() const { return hasMicrophoneRecording_; }
-    void setHasMicrophoneRecording(bool value) { assign(hasMicrophoneRecording_, value, Field::hasMicrophoneRecording); }
     const std::vector<float>& audioWaveformSamples() const { return audioWaveformSamples_; }
     void setAudioWaveformSamples(std::vector<float> value) { assign(audioWaveformSamples_, std::move(value), Field::audioWaveformSamples); }
-    const std::optional<std::filesystem::path>& microphoneAudioURL() const { return microphoneAudioURL_; }
-    void setMicrophoneAudioURL(std::optional<std::filesystem::path> value) { assign(microphoneAudioURL_, std::move(value), Field::microphoneAudioURL); }
-    const std::shared_ptr<const KeyboardData>& keyboardData() const { return keyboardData_; }
-    void setKeyboardData(std::optional<KeyboardData> value) { replace(keyboardData_, shared(std::move(value)), Field::keyboardData); }
-    bool hasKeyboardData() const { return hasKeyboardData_; }
-    void setHasKeyboardData(bool value) { assign(hasKeyboardData_, value, Field::hasKeyboardData); }
 
     // ---- Derived values ------------------------------------------------------------------
     // What the slices make of the timeline, worked out once per change of the slices; the
@@ -206,9 +175,6 @@ public:
     // The kept content's length at normal speed: the kept end of the zoom frames.
     double displayDuration() const;
     std::optional<VideoSegment> segmentAtCurrentTime() const;
-    PauseTimeline pauseTimeline() const;
-    // The recording's length without its paused spans.
-    double sourceDuration() const;
 
     // ---- Opening a project folder ---------------------------------------------------------
     // Ends loaded, or with loadError set when the folder holds no readable screen recording. Every
@@ -216,23 +182,10 @@ public:
     // later on the main thread, once the players are built; `ended` runs then (also after
     // a load error), unless the view model is gone by then.
     void loadProject(const std::filesystem::path& folder, std::function<void()> ended = {});
-    // Each builds its player on the recording without its paused spans and then runs `done`,
-    // on the main thread and only while the view model exists. A screen recording that
-    // cannot be read (no video, nothing complete, not a movie) sets loadError instead, and
-    // loadVideoAssetInfo returns false without running `done`.
     // The screen recording's facts, or why it cannot be read.
     using ScreenProbe = std::variant<MovieInfo, std::string>;
     // What loading reads of the folder away from the main thread.
     struct ProjectFiles;
-    bool loadVideoAssetInfo(const std::filesystem::path& screenFile, const ScreenProbe& probe,
-                            std::function<void()> done);
-    void setupCameraPlayer(const std::filesystem::path& cameraFile, std::function<void()> done);
-    void setupMicrophonePlayer(const std::filesystem::path& microphoneFile, std::function<void()> done);
-    // The file asset's tracks of the kinds outside the paused spans, up to the file's own end,
-    // back to back; the asset itself when there are no pauses or its length is unknown.
-    // `done` runs later on the main thread. Its time is content time.
-    void pauseFreeAsset(const std::shared_ptr<const MediaAsset>& asset, std::vector<MediaKind> kinds,
-                        std::function<void(std::shared_ptr<const MediaAsset>)> done);
 
     // ---- Edit document and undo ----------------------------------------------------------
     // Writes editor-state.json atomically with the undo history (as many steps as fit in
@@ -391,11 +344,6 @@ private:
             announce(announced);
         }
     }
-    template <typename T>
-    static std::shared_ptr<const T> shared(std::optional<T> value)
-    {
-        return value ? std::make_shared<const T>(std::move(*value)) : nullptr;
-    }
     template <typename T, typename U>
     void replace(T& field, U&& value, Field announced)
     {
@@ -409,6 +357,24 @@ private:
     void setMicrophonePlayer(std::shared_ptr<EditorPlayer> value) { microphonePlayer_ = std::move(value); }
     // Forwards the player's new pictures as picturesChanged.
     void watchPictures(EditorPlayer& player);
+
+    // Each builds its player on the recording without its paused spans and then runs `done`,
+    // on the main thread and only while the view model exists. A screen recording that
+    // cannot be read (no video, nothing complete, not a movie) leaves loadError instead, and
+    // loadVideoAssetInfo returns false without running `done`.
+    bool loadVideoAssetInfo(const std::filesystem::path& screenFile, const ScreenProbe& probe,
+                            std::function<void()> done);
+    void setupCameraPlayer(const std::filesystem::path& cameraFile, std::function<void()> done);
+    void setupMicrophonePlayer(const std::filesystem::path& microphoneFile, std::function<void()> done);
+    // The file asset's tracks of the kinds outside the paused spans, up to the file's own end,
+    // back to back; the asset itself when there are no pauses or its length is unknown.
+    // `done` runs later on the main thread. Its time is content time.
+    void pauseFreeAsset(const std::shared_ptr<const MediaAsset>& asset, std::vector<MediaKind> kinds,
+                        std::function<void(std::shared_ptr<const MediaAsset>)> done);
+    // Loading ended without a project to show: what was found shows, with loadError.
+    void endLoadingWithError();
+    // A screen player failed to play: shown at once, or when loading ends.
+    void showLoadError(std::string message);
 
     // Loading's second step, on the main thread with what was read of the folder.
     void openProjectFiles(const std::filesystem::path& folder, const std::filesystem::path& screen,
@@ -472,13 +438,9 @@ private:
     bool keepsUnreadableEditorState_ = false;
     bool reportedSaveFailure_ = false;
 
-    bool isLoaded_ = false;
-    std::optional<std::filesystem::path> projectURL_;
-    std::optional<std::filesystem::path> videoURL_;
-    std::shared_ptr<const CursorData> cursorData_;
-    std::optional<RecordingMetadata> metadata_;
-    std::optional<std::string> loadError_;
-    double duration_ = 0;
+    LoadedProject project_;
+    // What the folder being opened has shown so far; none once loading ended.
+    std::optional<LoadedProject> loading_;
     double currentTime_ = 0;
     bool isPlaying_ = false;
     std::optional<double> timelineVisibleSeconds_;
@@ -494,10 +456,6 @@ private:
     std::optional<SidebarPanel> selectedSidebarPanel_ = SidebarPanel::background;
     std::optional<SidebarPanel> previousSidebarPanel_ = SidebarPanel::background;
     std::optional<Uuid> selectedZoomKeyframeId_;
-    Size videoSize_;
-    double sourceVideoBitrate_ = 0;
-    bool hasSystemAudio_ = false;
-    double displayScaleFactor_ = 1.0;
     // Bookkeeping: never announced.
     std::shared_ptr<EditorPlayer> player_;
     QSize screenPictureSize_;
@@ -509,9 +467,7 @@ private:
     std::optional<std::vector<TimeRange>> playerRanges_;
     KeptAxis playerAxis_; // over playerRanges_, for conversions by halving
     std::shared_ptr<EditorPlayer> cameraPlayer_;
-    bool hasCameraRecording_ = false;
     std::shared_ptr<EditorPlayer> microphonePlayer_;
-    bool hasMicrophoneRecording_ = false;
     std::vector<float> audioWaveformSamples_;
     // The outline of the microphone recording the waveform is drawn from, once read; the file
     // it is read from, also while that reading runs; and that reading's stop, asked when
@@ -519,9 +475,6 @@ private:
     std::shared_ptr<const AudioPeakEnvelope> waveformEnvelope_;
     std::optional<std::filesystem::path> waveformSource_;
     std::stop_source waveformReading_;
-    std::optional<std::filesystem::path> microphoneAudioURL_;
-    std::shared_ptr<const KeyboardData> keyboardData_;
-    bool hasKeyboardData_ = false;
     std::shared_ptr<SoundPlayer> clickSoundPlayer_;
     std::optional<std::string> loadedClickSoundFile_;
     std::set<double> playedClickTimestamps_;

@@ -82,11 +82,11 @@ void EditorViewModel::saveEditorState()
 
 void EditorViewModel::writeEditorState(bool inBackground)
 {
-    if (!isLoaded_ || !projectURL_) {
+    if (!project_.isLoaded || !project_.projectURL) {
         logger.info("Cannot save editor state: project not loaded");
         return;
     }
-    const std::filesystem::path target = *projectURL_ / editorStateFileName;
+    const std::filesystem::path target = *project_.projectURL / editorStateFileName;
     if (keepsUnreadableEditorState_) {
         // Its only copy: it goes when the user makes an edit, not on closing or quitting.
         logger.info("Kept the unreadable editor state until the next edit: " + target.string());
@@ -152,10 +152,10 @@ EditorStateFile readEditorStateFile(const std::filesystem::path& folder)
 
 void EditorViewModel::applyEditorState(EditorStateFile file)
 {
-    if (!projectURL_) {
+    if (!project_.projectURL) {
         return;
     }
-    const std::filesystem::path source = *projectURL_ / editorStateFileName;
+    const std::filesystem::path source = *project_.projectURL / editorStateFileName;
     if (file.state == EditorStateFile::State::missing) {
         logger.info("No editor state file found, using defaults");
         document_.commitWithoutStep();
@@ -182,11 +182,12 @@ void EditorViewModel::applyEditorState(EditorStateFile file)
 
 void EditorViewModel::createZoomsAutomatically()
 {
-    if (!isLoaded_ || !zoomKeyframes().empty()) {
+    if (!project_.isLoaded || !zoomKeyframes().empty()) {
         return;
     }
     std::vector<ZoomKeyframe> frames =
-        generateAutoZoomKeyframes(cursorData_.get(), pauseTimeline().pauses, sourceDuration());
+        generateAutoZoomKeyframes(project_.cursorData.get(), project_.pauseTimeline().pauses,
+                                  project_.sourceDuration());
     if (frames.empty()) {
         return;
     }

@@ -133,7 +133,7 @@ void EditorViewModel::setupPlayer(const AssetPtr& asset)
             const std::shared_ptr<EditorPlayer> item = watched.lock();
             if (item && item->itemStatus() == EditorPlayer::ItemStatus::failed) {
                 const std::string error = item->itemError();
-                model.setLoadError(error.empty() ? "Failed to load video" : error);
+                model.showLoadError(error.empty() ? "Failed to load video" : error);
             }
         });
     });
@@ -246,7 +246,7 @@ void EditorViewModel::pause()
 
 void EditorViewModel::play()
 {
-    const double length = videoSegments().empty() ? sourceDuration() : displayDuration();
+    const double length = videoSegments().empty() ? project_.sourceDuration() : displayDuration();
     if (currentKeptTime() >= length - kRestartMargin) {
         const double content = sliceTimeline().contentTimeForKeptTime(0);
         seek(playerTimeOfContent(content));
@@ -276,8 +276,8 @@ void EditorViewModel::seek(double playerTime)
 
 void EditorViewModel::stepForward(int frames)
 {
-    const double rate = metadata_ && metadata_->frameRate > 0 ? static_cast<double>(metadata_->frameRate) : 60.0;
-    const double length = videoSegments().empty() ? sourceDuration() : displayDuration();
+    const double rate = project_.frameRate();
+    const double length = videoSegments().empty() ? project_.sourceDuration() : displayDuration();
     const double kept = std::min(currentKeptTime() + frames / rate, length);
     const double content = sliceTimeline().contentTimeForKeptTime(kept);
     seek(playerTimeOfContent(content));
@@ -285,7 +285,7 @@ void EditorViewModel::stepForward(int frames)
 
 void EditorViewModel::stepBackward(int frames)
 {
-    const double rate = metadata_ && metadata_->frameRate > 0 ? static_cast<double>(metadata_->frameRate) : 60.0;
+    const double rate = project_.frameRate();
     const double time = currentTime_ - frames / rate;
     seek(time > 0 ? time : 0);
 }
@@ -433,8 +433,8 @@ void EditorViewModel::rebuildPlayers()
             model.play();
         }
         // The waveform follows the cuts: it draws only what the new players play.
-        if (model.microphoneAudioURL_) {
-            model.generateWaveform(*model.microphoneAudioURL_);
+        if (model.project_.microphoneAudioURL) {
+            model.generateWaveform(*model.project_.microphoneAudioURL);
         }
         model.isRebuildingPlayers_ = false;
         if (model.needsPlayerSync_) {

@@ -24,13 +24,14 @@ double EditorViewModel::cursorStopTime() const
     if (!(amount > 0) || timeline.keptRanges().empty()) {
         return std::numeric_limits<double>::infinity();
     }
-    return pauseTimeline().recordingTime(timeline.contentTimeForKeptTime(std::max(timeline.keptLength() - amount, 0.0)));
+    const double kept = std::max(timeline.keptLength() - amount, 0.0);
+    return project_.pauseTimeline().recordingTime(timeline.contentTimeForKeptTime(kept));
 }
 
 double EditorViewModel::sourceTime(double playerTime) const
 {
     const double content = contentTimeOfPlayer(playerTime);
-    return pauseTimeline().recordingTime(content);
+    return project_.pauseTimeline().recordingTime(content);
 }
 
 double EditorViewModel::currentKeptTime() const
@@ -42,7 +43,7 @@ double EditorViewModel::currentKeptTime() const
 double EditorViewModel::outputDuration() const
 {
     if (videoSegments().empty()) {
-        return sourceDuration();
+        return project_.sourceDuration();
     }
     return sliceTimeline().outputLength();
 }
@@ -73,11 +74,11 @@ double EditorViewModel::maxZoomLevel() const
 void EditorViewModel::soundClicks(double recordingTime)
 {
     const CursorSettings& settings = edits().cursorSettings;
-    if (!isPlaying_ || settings.clickSound == ClickSound::none || !settings.isVisible || !cursorData_) {
+    if (!isPlaying_ || settings.clickSound == ClickSound::none || !settings.isVisible || !project_.cursorData) {
         return;
     }
     for (const CursorData::ActiveClick& click :
-         cursorData_->activeClicks(recordingTime, cursorStopTime(), settings.clickEffectDuration)) {
+         project_.cursorData->activeClicks(recordingTime, cursorStopTime(), settings.clickEffectDuration)) {
         const double stamp = click.event.timestamp;
         if (recordingTime - stamp < 0.05 && !playedClickTimestamps_.contains(stamp)) {
             playedClickTimestamps_.insert(stamp);
@@ -137,8 +138,8 @@ void EditorViewModel::loadClickSound()
 
 void EditorViewModel::startFaceTracking()
 {
-    if (hasCameraRecording_ && projectURL_) {
-        faceTracking_.start(*projectURL_ / "camera.mov");
+    if (project_.hasCameraRecording && project_.projectURL) {
+        faceTracking_.start(*project_.projectURL / "camera.mov");
     }
 }
 

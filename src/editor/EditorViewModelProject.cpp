@@ -188,8 +188,9 @@ EditorViewModel::ProjectFiles readProjectFiles(const std::filesystem::path& fold
 void EditorViewModel::loadProject(const std::filesystem::path& folder, std::function<void()> ended)
 {
     logger.info("Loading project from: " + folder.string());
-    setProjectURL(folder);
     stopWaveformReading();
+    loading_ = LoadedProject();
+    loading_->projectURL = folder;
 
     std::filesystem::path screen;
     try {
@@ -199,14 +200,15 @@ void EditorViewModel::loadProject(const std::filesystem::path& folder, std::func
             logger.info(std::string("Refused the screen recording: ") + error.what());
         }
         const std::string message = "Video file not found: " + std::string(screenFileName);
-        setLoadError(message);
         logger.info("Error: " + message);
+        loading_->loadError = message;
+        endLoadingWithError();
         if (ended) {
             ended();
         }
         return;
     }
-    setVideoURL(folder / screenFileName);
+    loading_->videoURL = folder / screenFileName;
 
     // The logs and the edit document of a long recording take seconds to parse: they are
     // read, and the recordings probed, away from the main thread while the editor shows
@@ -222,23 +224,20 @@ void EditorViewModel::loadProject(const std::filesystem::path& folder, std::func
 void EditorViewModel::openProjectFiles(const std::filesystem::path& folder, const std::filesystem::path& screen,
                                        ProjectFiles files, std::function<void()> ended)
 {
-    applyLog(std::move(files.cursor), "cursor data", [this](CursorData log) {
-        const std::size_t events = log.events().size();
-        const double scale = log.displayScaleFactor();
-        setCursorData(std::move(log));
-        setDisplayScaleFactor(scale);
-        logger.info("Loaded cursor data: " + std::to_string(events) + " events");
+    LoadedProject& found = *loading_;
+    applyLog(std::move(files.cursor), "cursor data", [&found](CursorData log) {
+        found.displayScaleFactor = log.displayScaleFactor();
+        found.cursorData = std::make_shared<const CursorData>(std::move(log));
+        logger.info("Loaded cursor data: " + std::to_string(found.cursorData->events().size()) + " events");
     });
-    applyLog(std::move(files.keyboard), "keyboard data", [this](KeyboardData log) {
-        const std::size_t events = log.events.size();
-        setKeyboardData(std::move(log));
-        setHasKeyboardData(events > 0);
-        logger.info("Loaded keyboard data: " + std::to_string(events) + " events");
+    applyLog(std::move(files.keyboard), "keyboard data", [&found](KeyboardData log) {
+        found.hasKeyboardData = !log.events.empty();
+        found.keyboardData = std::make_shared<const KeyboardData>(std::move(log));
+        logger.info("Loaded keyboard data: " + std::to_string(found.keyboardData->events.size()) + " events");
     });
-    applyLog(std::move(files.metadata), "metadata", [this](RecordingMetadata metadata) {
-        const double length = metadata.duration;
-        setMetadata(std::move(metadata));
-        logger.info("Loaded metadata: duration=" + formatNumber(length) + "s");
+    applyLog(std::move(files.metadata), "metadata", [&found](RecordingMetadata metadata) {
+        found.metadata = std::move(metadata);
+        logger.info("Loaded metadata: duration=" + formatNumber(found.metadata->duration) + "s");
     });
 
     const auto read = std::make_shared<ProjectFiles>(std::move(files));
@@ -250,8 +249,11 @@ void EditorViewModel::openProjectFiles(const std::filesystem::path& folder, cons
             });
         });
     });
-    if (!readable && *ends) {
-        (*ends)();
+    if (!readable) {
+        endLoadingWithError();
+        if (*ends) {
+            (*ends)();
+        }
     }
 }
 
@@ -269,7 +271,7 @@ void EditorViewModel::loadCameraRecording(const ProjectFiles& files, std::functi
         return;
     }
     setupCameraPlayer(*files.camera, [this, done = std::move(done)] {
-        setHasCameraRecording(true);
+        loading_->hasCameraRecording = true;
         logger.info("Loaded camera recording");
         done();
     });
@@ -283,9 +285,9 @@ void EditorViewModel::loadMicrophoneRecording(const std::filesystem::path& folde
         done();
         return;
     }
-    setMicrophoneAudioURL(folder / microphoneFileName);
+    loading_->microphoneAudioURL = folder / microphoneFileName;
     setupMicrophonePlayer(*microphone, [this, microphone = *microphone, done = std::move(done)] {
-        setHasMicrophoneRecording(true);
+        loading_->hasMicrophoneRecording = true;
         logger.info("Loaded microphone recording");
         generateWaveform(microphone);
         done();
@@ -294,12 +296,47 @@ void EditorViewModel::loadMicrophoneRecording(const std::filesystem::path& folde
 
 void EditorViewModel::finishLoading(EditorStateFile editorState, const std::function<void()>& ended)
 {
+    // The edit document is applied before the project shows, so that the views that
+    // appear with it draw the user's edits from their first picture. A document without
+    // slices of its own starts from the slice over the whole recording, part of the
+    // starting value that undo cannot take away.
+    project_ = std::move(*loading_);
+    project_.isLoaded = true;
+    loading_.reset();
     applyEditorState(std::move(editorState));
-    setIsLoaded(true);
+    if (videoSegments().empty()) {
+        ensureDefaultSegment();
+        document_.commitWithoutStep();
+    }
+    announce(Field::project);
     logger.info("Project loaded successfully");
     if (ended) {
         ended();
     }
+}
+
+void EditorViewModel::endLoadingWithError()
+{
+    project_ = std::move(*loading_);
+    loading_.reset();
+    announce(Field::project);
+}
+
+void EditorViewModel::setProject(LoadedProject value)
+{
+    project_ = std::move(value);
+    announce(Field::project);
+}
+
+void EditorViewModel::showLoadError(std::string message)
+{
+    if (loading_) {
+        loading_->loadError = std::move(message); // shown when loading ends
+        return;
+    }
+    LoadedProject failed = project_;
+    failed.loadError = std::move(message);
+    setProject(std::move(failed));
 }
 
 bool EditorViewModel::loadVideoAssetInfo(const std::filesystem::path& screenFile, const ScreenProbe& probe,
@@ -309,24 +346,24 @@ bool EditorViewModel::loadVideoAssetInfo(const std::filesystem::path& screenFile
     // time; the user is told instead, and nothing more of the folder is read.
     const auto unreadable = [this](const std::string& reason) {
         logger.info("Error: the screen recording can't be read: " + reason);
-        setLoadError(std::string(screenUnreadableMessage));
+        loading_->loadError = std::string(screenUnreadableMessage);
         return false;
     };
     if (const std::optional<std::string> reason = unplayableVideo(probe)) {
         return unreadable(*reason);
     }
     const MovieInfo& info = std::get<MovieInfo>(probe);
-    setDuration(info.duration.seconds());
-    logger.info("Video duration: " + formatNumber(duration_) + "s");
+    LoadedProject& found = *loading_;
+    found.duration = info.duration.seconds();
+    logger.info("Video duration: " + formatNumber(found.duration) + "s");
     const VideoTrackInfo& track = info.videoTracks.front();
     const AffineTransform& t = track.transform;
     // The display size may come out negative for a turned or mirrored picture.
     const Size shown{t.a * track.width + t.c * track.height, t.b * track.width + t.d * track.height};
-    setVideoSize(shown);
-    setVideoSize({std::abs(shown.width), std::abs(shown.height)});
-    setSourceVideoBitrate(static_cast<float>(track.dataRate));
-    logger.info("Video size: " + sizeText(videoSize_));
-    setHasSystemAudio(!info.audioTracks.empty());
+    found.videoSize = {std::abs(shown.width), std::abs(shown.height)};
+    found.sourceVideoBitrate = static_cast<float>(track.dataRate);
+    logger.info("Video size: " + sizeText(found.videoSize));
+    found.hasSystemAudio = !info.audioTracks.empty();
     pauseFreeAsset(MediaAsset::ofFile(screenFile), {MediaKind::video, MediaKind::audio},
                    whileAlive(*this, [done = std::move(done)](EditorViewModel& model, AssetPtr base) {
                        model.baseVideoAsset_ = base;
@@ -358,7 +395,8 @@ void EditorViewModel::setupMicrophonePlayer(const std::filesystem::path& microph
 
 void EditorViewModel::pauseFreeAsset(const AssetPtr& asset, std::vector<MediaKind> kinds, std::function<void(AssetPtr)> done)
 {
-    const PauseTimeline pauses = pauseTimeline();
+    // While the folder loads, the pauses are those it has shown so far.
+    const PauseTimeline pauses = (loading_ ? *loading_ : project_).pauseTimeline();
     if (pauses.pauses.empty() || !asset->file()) {
         // Answers on a later step of the main thread, as a composition would.
         postTo<EditorViewModel>(this, [asset, done = std::move(done)](EditorViewModel&) { done(asset); });
@@ -432,7 +470,7 @@ void EditorViewModel::stopWaveformReading()
 void EditorViewModel::drawWaveform()
 {
     const double length = static_cast<double>(waveformEnvelope_->sampleCount) / waveformEnvelope_->sampleRate;
-    const PauseTimeline pauses = pauseTimeline();
+    const PauseTimeline pauses = project_.pauseTimeline();
     std::vector<TimeRange> kept;
     if (playerRanges_ && !videoSegments().empty()) {
         // Overlapping slices play each moment once, so they draw it once.

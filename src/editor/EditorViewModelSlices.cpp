@@ -14,7 +14,7 @@ VideoSegment EditorViewModel::wholeContentSegment() const
 {
     VideoSegment slice;
     slice.id = Uuid::random();
-    slice.endTime = sourceDuration();
+    slice.endTime = project_.sourceDuration();
     return slice;
 }
 
@@ -91,7 +91,7 @@ void EditorViewModel::deleteSegment(const Uuid& id)
 
 void EditorViewModel::ensureDefaultSegment()
 {
-    if (videoSegments().empty() && sourceDuration() > 0) {
+    if (videoSegments().empty() && project_.sourceDuration() > 0) {
         setVideoSegments({wholeContentSegment()});
     }
 }
@@ -126,7 +126,7 @@ void EditorViewModel::setSegmentEnd(const Uuid& id, double contentTime)
         return;
     }
     const VideoSegment slice = videoSegments()[*index];
-    double end = std::min(contentTime, sourceDuration());
+    double end = std::min(contentTime, project_.sourceDuration());
     // Never forward into content deleted after it.
     for (const TimeRange& deleted : deletedTimeRanges_) {
         if (deleted.start >= slice.endTime) {

@@ -15,11 +15,13 @@ TEST(EditorExportProject, CopiesTheEditsAndLogsAndStaysUnchangedByLaterEdits)
 {
     Editor editor;
     editor.setRecording(20, {{5, 7}});
-    editor.model.setVideoURL("/projects/a/screen.mov");
-    editor.model.setVideoSize({2560, 1600});
-    editor.model.setSourceVideoBitrate(8e6);
-    editor.model.setHasSystemAudio(true);
-    editor.model.setCursorData(pointerLog({cursorEvent(1, 10, 20)}));
+    editProject(editor.model, [](LoadedProject& project) {
+        project.videoURL = "/projects/a/screen.mov";
+        project.videoSize = {2560, 1600};
+        project.sourceVideoBitrate = 8e6;
+        project.hasSystemAudio = true;
+    });
+    setPointerLog(editor.model, pointerLog({cursorEvent(1, 10, 20)}));
     editor.model.setVideoSegments({slice(0, 6), slice(8, 12)});
     editor.model.setZoomKeyframes({frame(1, 3, 2.5)});
     CursorSettings cursor;
@@ -39,12 +41,12 @@ TEST(EditorExportProject, CopiesTheEditsAndLogsAndStaysUnchangedByLaterEdits)
     EXPECT_EQ(project.aspectRatio, 1.0);
     EXPECT_EQ(project.maxZoomLevel, 2.5);
     ASSERT_TRUE(project.cursorData);
-    EXPECT_EQ(*project.cursorData, *editor.model.cursorData());
+    EXPECT_EQ(*project.cursorData, *editor.model.project().cursorData);
     EXPECT_EQ(project.edits->cursorSettings, cursor);
     EXPECT_EQ(project.edits->backgroundSettings, background);
     EXPECT_EQ(project.slices, editor.model.effectiveSegments());
     EXPECT_EQ(project.edits->zoomKeyframes, editor.model.zoomKeyframes());
-    EXPECT_EQ(project.pauseTimeline.pauses, editor.model.pauseTimeline().pauses);
+    EXPECT_EQ(project.pauseTimeline.pauses, editor.model.project().pauseTimeline().pauses);
     // One kept second before the end of the second slice (content 11), pause added back.
     EXPECT_DOUBLE_EQ(project.pointerStopTime, 13);
 
@@ -65,8 +67,11 @@ TEST(EditorExportProject, SharesTheLogsAcrossBuildsAndSettingEdits)
     for (int i = 0; i < 1000; ++i) {
         moves.push_back(cursorEvent(i * 0.02, i % 640, i % 360));
     }
-    editor.model.setCursorData(pointerLog(moves));
-    editor.model.setKeyboardData(KeyboardData{KeyboardData::currentVersion, Date{700000000}, {KeyboardEvent{}}});
+    setPointerLog(editor.model, pointerLog(moves));
+    editProject(editor.model, [](LoadedProject& project) {
+        project.keyboardData = std::make_shared<const KeyboardData>(
+            KeyboardData{KeyboardData::currentVersion, Date{700000000}, {KeyboardEvent{}}});
+    });
     editor.model.setZoomKeyframes({frame(1, 3, 2.5), frame(5, 6, 2)});
 
     const ExportProject first = makeExportProject(editor.model);
@@ -85,14 +90,14 @@ TEST(EditorExportProject, SharesTheLogsAcrossBuildsAndSettingEdits)
     ASSERT_EQ(second.edits->zoomKeyframes.chunkCount(), 1U);
     EXPECT_EQ(second.edits->zoomKeyframes.chunk(0).data(), first.edits->zoomKeyframes.chunk(0).data());
     for (const ExportProject* project : {&first, &second}) {
-        EXPECT_EQ(project->cursorData.get(), editor.model.cursorData().get());
-        EXPECT_EQ(&project->cursorData->events(), &editor.model.cursorData()->events());
-        EXPECT_EQ(project->keyboardData.get(), editor.model.keyboardData().get());
+        EXPECT_EQ(project->cursorData.get(), editor.model.project().cursorData.get());
+        EXPECT_EQ(&project->cursorData->events(), &editor.model.project().cursorData->events());
+        EXPECT_EQ(project->keyboardData.get(), editor.model.project().keyboardData.get());
     }
 
     // Another log replaces the editor's for the projects made after; one made before keeps
     // the log it was made with.
-    editor.model.setCursorData(pointerLog({cursorEvent(1, 1, 1)}));
+    setPointerLog(editor.model, pointerLog({cursorEvent(1, 1, 1)}));
     EXPECT_EQ(first.cursorData->events().size(), 1000U);
     EXPECT_EQ(makeExportProject(editor.model).cursorData->events().size(), 1U);
 }
@@ -102,11 +107,13 @@ TEST(EditorExportProject, CameraAndMicrophoneCountOnlyWhenRecordedPresentAndNotM
     TempDir folder;
     writeFile(folder / "camera.mov", "c");
     Editor editor;
-    editor.model.setProjectURL(folder.path());
+    editProject(editor.model, [&folder](LoadedProject& project) { project.projectURL = folder.path(); });
     EXPECT_FALSE(makeExportProject(editor.model).cameraURL); // not recorded
 
-    editor.model.setHasCameraRecording(true);
-    editor.model.setHasMicrophoneRecording(true);
+    editProject(editor.model, [](LoadedProject& project) {
+        project.hasCameraRecording = true;
+        project.hasMicrophoneRecording = true;
+    });
     ExportProject project = makeExportProject(editor.model);
     EXPECT_EQ(project.cameraURL, folder / "camera.mov");
     EXPECT_FALSE(project.microphoneURL); // recorded, but the file is missing

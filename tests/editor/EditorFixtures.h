@@ -91,6 +91,22 @@ inline EditorViewModelProbe probe(const EditorViewModel& model)
     return {const_cast<EditorViewModel&>(model)};
 }
 
+// Changes what the view model knows of its project folder in one step, as loading does.
+inline void editProject(EditorViewModel& model, const std::function<void(LoadedProject&)>& change)
+{
+    LoadedProject project = model.project();
+    change(project);
+    model.setProject(std::move(project));
+}
+
+// The project's pointer log; none without one.
+inline void setPointerLog(EditorViewModel& model, std::optional<CursorData> log)
+{
+    editProject(model, [&log](LoadedProject& project) {
+        project.cursorData = log ? std::make_shared<const CursorData>(std::move(*log)) : nullptr;
+    });
+}
+
 struct FakePlayer final : EditorPlayer {
     struct Seek {
         double time;
@@ -415,19 +431,22 @@ struct Editor {
     // A recording of `length` seconds with the given pauses.
     void setRecording(double length, std::vector<PausePeriod> pauses = {})
     {
-        RecordingMetadata metadata;
-        metadata.duration = length;
-        metadata.pausePeriods = std::move(pauses);
-        model.setMetadata(metadata);
-        model.setDuration(length);
+        editProject(model, [&](LoadedProject& project) {
+            project.metadata = RecordingMetadata();
+            project.metadata->duration = length;
+            project.metadata->pausePeriods = std::move(pauses);
+            project.duration = length;
+        });
     }
 
     // Points the view model at a project folder holding a camera recording.
     void useCameraRecording(double seconds = 1)
     {
         writeCameraRecording(project / "camera.mov", seconds);
-        model.setProjectURL(project.path());
-        model.setHasCameraRecording(true);
+        editProject(model, [this](LoadedProject& opened) {
+            opened.projectURL = project.path();
+            opened.hasCameraRecording = true;
+        });
     }
 
     void waitForFaceTracking()

@@ -15,10 +15,12 @@ constexpr const char* unreadableTitle = "Your Edits Couldn't Be Loaded";
 // Opens the edit document of `project` as loading does, for a recording of `length` s.
 void open(ProjectEditor& editor, const FixtureProject& project, double length = 10)
 {
-    editor.model.setProjectURL(project.path());
-    editor.model.setDuration(length);
+    editProject(editor.model, [&](LoadedProject& opened) {
+        opened.projectURL = project.path();
+        opened.duration = length;
+    });
     probe(editor.model).applyEditorState(readEditorStateFile(project.path()));
-    editor.model.setIsLoaded(true);
+    editProject(editor.model, [](LoadedProject& opened) { opened.isLoaded = true; });
 }
 
 std::size_t countLines(const DebugLogCapture& log, std::string_view start)
@@ -44,7 +46,7 @@ TEST(EditorViewModelPersistence, AnUnloadedEditorSavesNothing)
     ProjectEditor editor;
     const DebugLogCapture log;
     editor.model.saveEditorState();
-    editor.model.setProjectURL(project.path());
+    editProject(editor.model, [&](LoadedProject& opened) { opened.projectURL = project.path(); });
     editor.model.saveEditorState();
     EXPECT_EQ(countLines(log, "[EditorViewModel] Cannot save editor state: project not loaded"), 2U);
     EXPECT_FALSE(std::filesystem::exists(project / "editor-state.json"));
@@ -117,12 +119,14 @@ TEST(EditorViewModelPersistence, UndoAndRedoSurviveClosingAndReopening)
 {
     FixtureProject project;
     project.writeScreen(2);
+    std::optional<EditorStateSnapshot> opened;
     std::optional<EditorStateSnapshot> first;
     std::optional<EditorStateSnapshot> second;
     {
         ProjectEditor editor;
         editor.load(project.path());
-        ASSERT_TRUE(editor.model.isLoaded());
+        ASSERT_TRUE(editor.model.project().isLoaded);
+        opened = editor.model.document().value(); // the slice over the whole recording
         editor.model.document().set(&EditorStateSnapshot::playbackRate, 1.5F);
         editor.model.commitEditorChange();
         first = editor.model.document().value();
@@ -144,7 +148,7 @@ TEST(EditorViewModelPersistence, UndoAndRedoSurviveClosingAndReopening)
     EXPECT_EQ(model.document().value(), *second);
     model.undo();
     model.undo();
-    EXPECT_EQ(model.document().value(), EditorStateSnapshot{});
+    EXPECT_EQ(model.document().value(), *opened);
     EXPECT_FALSE(model.document().canUndo());
 }
 
@@ -266,10 +270,12 @@ TEST(EditorViewModelPersistence, EditsAreWrittenOnAThreadOfTheirOwnAndTheLastOne
     const auto openPlain = [&](EditorViewModel& model) {
         QObject::connect(&model, &EditorViewModel::warningRaised,
                          [&shown](const EditorWarning& warning) { shown.push_back(warning); });
-        model.setProjectURL(project.path());
-        model.setDuration(10);
+        editProject(model, [&](LoadedProject& opened) {
+            opened.projectURL = project.path();
+            opened.duration = 10;
+        });
         probe(model).applyEditorState(readEditorStateFile(project.path()));
-        model.setIsLoaded(true);
+        editProject(model, [](LoadedProject& opened) { opened.isLoaded = true; });
     };
     EditorStateSnapshot last;
     {
@@ -344,7 +350,7 @@ TEST(EditorViewModelPersistence, AutomaticZoomsAreOneUndoStep)
 {
     FixtureProject project;
     ProjectEditor editor;
-    editor.model.setCursorData(pointerLog(twoClicks()));
+    setPointerLog(editor.model, pointerLog(twoClicks()));
     open(editor, project, 20);
     editor.model.createZoomsAutomatically();
     EditorViewModel& model = editor.model;
@@ -375,7 +381,7 @@ TEST(EditorViewModelPersistence, AutomaticZoomsChangeNothingWithoutCause)
         FixtureProject project;
         ProjectEditor editor;
         if (c.pointerLog) {
-            editor.model.setCursorData(pointerLog(twoClicks()));
+            setPointerLog(editor.model, pointerLog(twoClicks()));
         }
         open(editor, project, 20);
         if (c.framesAlready) {

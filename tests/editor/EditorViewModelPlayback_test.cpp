@@ -266,14 +266,13 @@ TEST(EditorViewModelPlayback, StepsMoveByWholeFramesWithinTheKeptTimeline)
     };
     for (const Case& c : cases) {
         PlayingEditor editor(10);
-        if (c.frameRate) {
-            RecordingMetadata metadata = *editor.model.metadata();
-            metadata.frameRate = *c.frameRate;
-            editor.model.setMetadata(metadata);
-        } else {
-            editor.model.setMetadata(std::nullopt);
-            editor.model.setDuration(10);
-        }
+        editProject(editor.model, [&c](LoadedProject& project) {
+            if (c.frameRate) {
+                project.metadata->frameRate = *c.frameRate;
+            } else {
+                project.metadata.reset();
+            }
+        });
         editor.model.seek(c.from);
         if (c.forward) {
             editor.model.stepForward(1);
@@ -422,10 +421,10 @@ TEST(EditorViewModelPlayback, EveryScreenItemShowsItsFailure)
         editor.settle();
         editor.screenPlayer().changeStatus(EditorPlayer::ItemStatus::readyToPlay);
         editor.settle();
-        EXPECT_EQ(editor.model.loadError(), std::nullopt);
+        EXPECT_EQ(editor.model.project().loadError, std::nullopt);
         editor.screenPlayer().changeStatus(EditorPlayer::ItemStatus::failed, c.error);
         editor.settle();
-        EXPECT_EQ(editor.model.loadError(), c.shown);
+        EXPECT_EQ(editor.model.project().loadError, c.shown);
     }
 }
 

@@ -85,7 +85,7 @@ TEST(EditorViewModelPreview, AClickSoundsOnceDuringPlaybackAndAgainAfterASeek)
     settings.clickSound = ClickSound::mxMaster;
     settings.clickSoundVolume = 0.6;
     editor.model.document().set(&EditorStateSnapshot::cursorSettings, settings);
-    editor.model.setCursorData(pointerLog({cursorEvent(10.0, 10, 20, CursorEventType::leftClickDown)}));
+    setPointerLog(editor.model, pointerLog({cursorEvent(10.0, 10, 20, CursorEventType::leftClickDown)}));
 
     probe(editor.model).soundClicks(10.02); // paused: silent
     EXPECT_FALSE(probe(editor.model).clickSoundPlayer());
@@ -123,8 +123,8 @@ TEST(EditorViewModelPreview, AClickAfterThePointerStopsBeforeTheKeptEndIsSilent)
     settings.clickSound = ClickSound::mxMaster;
     settings.stopBeforeEnd = 2;
     editor.model.document().set(&EditorStateSnapshot::cursorSettings, settings);
-    editor.model.setCursorData(pointerLog({cursorEvent(7.0, 10, 20, CursorEventType::leftClickDown),
-                                           cursorEvent(9.0, 10, 20, CursorEventType::leftClickDown)}));
+    setPointerLog(editor.model, pointerLog({cursorEvent(7.0, 10, 20, CursorEventType::leftClickDown),
+                                            cursorEvent(9.0, 10, 20, CursorEventType::leftClickDown)}));
     editor.model.setIsPlaying(true);
     probe(editor.model).soundClicks(9.02);
     EXPECT_FALSE(editor.sounds->lastOpened);

@@ -45,23 +45,23 @@ TEST(EditorViewModelProject, AWholeRecordingOpensWithItsPausesLeftOut)
     editor.finishHeldReadings();
 
     const EditorViewModel& model = editor.model;
-    EXPECT_TRUE(model.isLoaded());
-    EXPECT_FALSE(model.loadError());
-    EXPECT_EQ(model.videoURL(), project / "screen.mov");
-    EXPECT_NEAR(model.duration(), 4, 1e-3);
-    EXPECT_NEAR(model.sourceDuration(), 3, 1e-3);
-    EXPECT_EQ(model.videoSize(), (Size{320, 180}));
-    EXPECT_GT(model.sourceVideoBitrate(), 0);
-    EXPECT_TRUE(model.hasSystemAudio());
-    ASSERT_TRUE(model.cursorData());
-    EXPECT_EQ(model.cursorData()->events().size(), 4U);
-    EXPECT_EQ(model.displayScaleFactor(), 2.0);
-    EXPECT_TRUE(model.hasKeyboardData());
-    ASSERT_TRUE(model.metadata());
-    EXPECT_EQ(model.metadata()->pausePeriods.size(), 1U);
-    EXPECT_TRUE(model.hasCameraRecording());
-    EXPECT_TRUE(model.hasMicrophoneRecording());
-    EXPECT_EQ(model.microphoneAudioURL(), project / "microphone.m4a");
+    EXPECT_TRUE(model.project().isLoaded);
+    EXPECT_FALSE(model.project().loadError);
+    EXPECT_EQ(model.project().videoURL, project / "screen.mov");
+    EXPECT_NEAR(model.project().duration, 4, 1e-3);
+    EXPECT_NEAR(model.project().sourceDuration(), 3, 1e-3);
+    EXPECT_EQ(model.project().videoSize, (Size{320, 180}));
+    EXPECT_GT(model.project().sourceVideoBitrate, 0);
+    EXPECT_TRUE(model.project().hasSystemAudio);
+    ASSERT_TRUE(model.project().cursorData);
+    EXPECT_EQ(model.project().cursorData->events().size(), 4U);
+    EXPECT_EQ(model.project().displayScaleFactor, 2.0);
+    EXPECT_TRUE(model.project().hasKeyboardData);
+    ASSERT_TRUE(model.project().metadata);
+    EXPECT_EQ(model.project().metadata->pausePeriods.size(), 1U);
+    EXPECT_TRUE(model.project().hasCameraRecording);
+    EXPECT_TRUE(model.project().hasMicrophoneRecording);
+    EXPECT_EQ(model.project().microphoneAudioURL, project / "microphone.m4a");
     // Three seconds of kept sound: twenty values a second, but never fewer than 500.
     EXPECT_GE(model.audioWaveformSamples().size(), 500U);
     EXPECT_LE(model.audioWaveformSamples().size(), 503U);
@@ -132,12 +132,12 @@ TEST(EditorViewModelProject, AFolderWithoutAScreenRecordingReadsNothingElse)
     const DebugLogCapture log;
     editor.load(project.path());
 
-    EXPECT_EQ(editor.model.loadError(), "Video file not found: screen.mov");
-    EXPECT_FALSE(editor.model.isLoaded());
-    EXPECT_EQ(editor.model.projectURL(), project.path());
-    EXPECT_FALSE(editor.model.cursorData());
-    EXPECT_FALSE(editor.model.metadata());
-    EXPECT_FALSE(editor.model.hasCameraRecording());
+    EXPECT_EQ(editor.model.project().loadError, "Video file not found: screen.mov");
+    EXPECT_FALSE(editor.model.project().isLoaded);
+    EXPECT_EQ(editor.model.project().projectURL, project.path());
+    EXPECT_FALSE(editor.model.project().cursorData);
+    EXPECT_FALSE(editor.model.project().metadata);
+    EXPECT_FALSE(editor.model.project().hasCameraRecording);
     EXPECT_TRUE(editor.media->made.empty());
     EXPECT_EQ(editorLines(log), (std::vector<std::string>{
                                     "[EditorViewModel] Loading project from: " + project.path().string(),
@@ -153,9 +153,9 @@ TEST(EditorViewModelProject, AScreenRecordingAloneOpens)
     const DebugLogCapture log;
     editor.load(project.path());
 
-    EXPECT_TRUE(editor.model.isLoaded());
-    EXPECT_EQ(editor.model.displayScaleFactor(), 1.0);
-    EXPECT_FALSE(editor.model.hasSystemAudio());
+    EXPECT_TRUE(editor.model.project().isLoaded);
+    EXPECT_EQ(editor.model.project().displayScaleFactor, 1.0);
+    EXPECT_FALSE(editor.model.project().hasSystemAudio);
     EXPECT_TRUE(editor.model.audioWaveformSamples().empty());
     ASSERT_EQ(editor.media->made.size(), 1U);
     EXPECT_EQ(editor.media->made[0]->asset->file(), project / "screen.mov"); // nothing paused: the file as it is
@@ -168,6 +168,181 @@ TEST(EditorViewModelProject, AScreenRecordingAloneOpens)
                                     "[EditorViewModel] Video size: (320.0, 180.0)",
                                     "[EditorViewModel] No editor state file found, using defaults",
                                     "[EditorViewModel] Project loaded successfully"}));
+}
+
+TEST(EditorViewModelProject, TheProjectShowsOnceWhenLoadingEndsWithTheStoredEditsInPlace)
+{
+    // What a view reading the view model at the announcement finds.
+    struct Seen {
+        bool isLoaded;
+        std::optional<std::string> loadError;
+        bool hasCamera;
+        OutputAspectRatio aspect;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const FixtureProject&)> make;
+        Seen expected;
+    };
+    const auto storeSquareFrame = [](const FixtureProject& p) {
+        EditorProjectData stored;
+        stored.outputAspectRatio = OutputAspectRatio::square1x1;
+        stored.save(p / "editor-state.json");
+    };
+    const Case cases[] = {
+        {"a whole project with stored edits",
+         [&](const FixtureProject& p) {
+             p.writeScreen(2);
+             p.writeCamera(1);
+             p.writePointerLog(clicksAndMoves());
+             p.writeMetadata(2);
+             storeSquareFrame(p);
+         },
+         {true, std::nullopt, true, OutputAspectRatio::square1x1}},
+        {"no screen recording",
+         [&](const FixtureProject& p) {
+             p.writeCamera(1);
+             storeSquareFrame(p);
+         },
+         {false, "Video file not found: screen.mov", false, OutputAspectRatio::automatic}},
+        {"a screen file that is no movie",
+         [&](const FixtureProject& p) {
+             p.writeText("screen.mov", "not a movie");
+             p.writeCamera(1);
+             storeSquareFrame(p);
+         },
+         {false, std::string(screenUnreadableMessage), false, OutputAspectRatio::automatic}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixtureProject project;
+        c.make(project);
+        ProjectEditor editor;
+        std::vector<Seen> seen;
+        QObject::connect(&editor.model, &EditorViewModel::projectChanged, [&](EditorViewModel::Field field) {
+            if (field == EditorViewModel::Field::project) {
+                const LoadedProject& shown = editor.model.project();
+                seen.push_back({shown.isLoaded, shown.loadError, shown.hasCameraRecording,
+                                editor.model.document().value().outputAspectRatio});
+            }
+        });
+        editor.load(project.path());
+        ASSERT_EQ(seen.size(), 1U);
+        EXPECT_EQ(seen[0].isLoaded, c.expected.isLoaded);
+        EXPECT_EQ(seen[0].loadError, c.expected.loadError);
+        EXPECT_EQ(seen[0].hasCamera, c.expected.hasCamera);
+        EXPECT_EQ(seen[0].aspect, c.expected.aspect);
+    }
+}
+
+TEST(EditorViewModelProject, AFreshRecordingStartsWithOneSliceThatUndoLeaves)
+{
+    FixtureProject project;
+    project.writeScreen(2);
+    ProjectEditor editor;
+    editor.load(project.path());
+    EditorViewModel& model = editor.model;
+    ASSERT_EQ(model.videoSegments().size(), 1U);
+    EXPECT_EQ(model.videoSegments()[0].startTime, 0);
+    EXPECT_EQ(model.videoSegments()[0].endTime, model.project().sourceDuration());
+    EXPECT_FALSE(model.document().canUndo());
+
+    model.splitSegment(1);
+    model.commitEditorChange();
+    model.undo();
+    EXPECT_EQ(model.videoSegments().size(), 1U);
+    EXPECT_FALSE(model.document().canUndo());
+}
+
+// The slices a project opens with are the stored ones, or the slice over the whole recording
+// when it stored none; either way they are where undo after the first edit returns, and no
+// undo step of the opening leaves the timeline without a slice.
+TEST(EditorViewModelProject, OpeningShowsTheStoredSlicesOrTheWholeRecordingAndUndoKeepsOne)
+{
+    const std::vector<VideoSegment> two{slice(0, 0.8), slice(1.2, 2)};
+    const std::vector<VideoSegment> earlier{slice(0, 1.5)};
+    struct Case {
+        const char* name;
+        std::optional<EditorProjectData> stored;
+        std::optional<std::vector<VideoSegment>> opens; // none: one slice over the whole recording
+        std::optional<std::vector<VideoSegment>> undoneTo; // none: nothing to undo when it opens
+    };
+    const auto storing = [](std::vector<VideoSegment> slices, std::optional<UndoRedoData> history = {}) {
+        EditorProjectData stored;
+        stored.videoSegments = std::move(slices);
+        stored.undoRedoData = std::move(history);
+        return stored;
+    };
+    EditorStateSnapshot before;
+    before.videoSegments = earlier;
+    EditorStateSnapshot current;
+    current.videoSegments = two;
+    const Case cases[] = {
+        {"no stored edits", std::nullopt, std::nullopt, std::nullopt},
+        {"stored slices", storing(two), two, std::nullopt},
+        {"stored slices and an earlier step", storing(two, UndoRedoData{{before}, {}, current}), two, earlier},
+        {"stored edits without slices", storing({}), std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        FixtureProject project;
+        project.writeScreen(2);
+        if (c.stored) {
+            c.stored->save(project / "editor-state.json");
+        }
+        ProjectEditor editor;
+        editor.load(project.path());
+        EditorViewModel& model = editor.model;
+        const std::vector<VideoSegment> opened = model.videoSegments().toVector();
+        if (c.opens) {
+            EXPECT_EQ(opened, *c.opens) << c.name;
+        } else {
+            ASSERT_EQ(opened.size(), 1U) << c.name;
+            EXPECT_EQ(opened[0].startTime, 0) << c.name;
+            EXPECT_EQ(opened[0].endTime, model.project().sourceDuration()) << c.name;
+        }
+        EXPECT_EQ(model.document().canUndo(), c.undoneTo.has_value()) << c.name;
+
+        model.splitSegment(opened[0].startTime + 0.4);
+        model.commitEditorChange();
+        ASSERT_EQ(model.videoSegments().size(), opened.size() + 1) << c.name;
+        model.undo();
+        EXPECT_EQ(model.videoSegments().toVector(), opened) << c.name << ": undo of the first edit";
+        model.undo();
+        EXPECT_EQ(model.videoSegments().toVector(), c.undoneTo.value_or(opened)) << c.name << ": undo past the opening";
+    }
+}
+
+TEST(EditorViewModelProject, AScreenPlayerFailingWhileTheFolderLoadsShowsWhenLoadingEnds)
+{
+    FixtureProject project;
+    project.writeScreen(2);
+    project.writeCamera(1);
+    project.writeMetadata(2, {{0.5, 0.7}}); // the recordings' pause-free pieces are read off the folder
+    ProjectEditor editor;
+    // Each reading of the folder waits for the test: the folder, the screen's length, the camera's.
+    const auto letReadingGo = [&editor](int started) {
+        EXPECT_TRUE(spinUntil([&] { return editor.folderReadings->started == started; }));
+        editor.folderReadings->release();
+        editor.folderReadings->hold = true;
+    };
+    editor.folderReadings->hold = true;
+    bool ended = false;
+    editor.model.loadProject(project.path(), [&ended] { ended = true; });
+    letReadingGo(1);
+    letReadingGo(2);
+    ASSERT_TRUE(spinUntil([&] { return editor.folderReadings->started == 3; }));
+    ASSERT_EQ(editor.media->made.size(), 1U);
+
+    editor.media->made[0]->changeStatus(EditorPlayer::ItemStatus::failed, "Codec not supported");
+    editor.settle();
+    EXPECT_FALSE(editor.model.project().loadError); // not shown while loading
+    EXPECT_EQ(editor.count(EditorViewModel::Field::project), 0);
+
+    editor.folderReadings->release();
+    ASSERT_TRUE(spinUntil([&ended] { return ended; }));
+    EXPECT_TRUE(editor.model.project().isLoaded);
+    EXPECT_EQ(editor.model.project().loadError, "Codec not supported");
+    EXPECT_EQ(editor.count(EditorViewModel::Field::project), 1);
 }
 
 TEST(EditorViewModelProject, OptionalFilesThatCannotBeReadAreLoggedAndLeftOut)
@@ -239,20 +414,20 @@ TEST(EditorViewModelProject, OptionalFilesThatCannotBeReadAreLoggedAndLeftOut)
         ProjectEditor editor;
         const DebugLogCapture log;
         editor.load(project.path());
-        EXPECT_TRUE(editor.model.isLoaded()) << c.name;
+        EXPECT_TRUE(editor.model.project().isLoaded) << c.name;
         bool found = false;
         for (const std::string& line : log.lines()) {
             found = found || line.starts_with(c.logged);
         }
         EXPECT_TRUE(found) << c.name;
         const std::string what = c.name;
-        EXPECT_EQ(editor.model.cursorData() != nullptr, what.find("pointer") == std::string::npos) << c.name;
-        EXPECT_EQ(editor.model.metadata().has_value(), what.find("metadata") == std::string::npos) << c.name;
-        EXPECT_EQ(editor.model.hasKeyboardData(), what.find("shortcut") == std::string::npos) << c.name;
-        EXPECT_EQ(editor.model.hasCameraRecording(), what.find("camera") == std::string::npos) << c.name;
-        EXPECT_EQ(editor.model.hasMicrophoneRecording(), what.find("microphone") == std::string::npos) << c.name;
-        if (!editor.model.cursorData()) {
-            EXPECT_EQ(editor.model.displayScaleFactor(), 1.0) << c.name;
+        EXPECT_EQ(editor.model.project().cursorData != nullptr, what.find("pointer") == std::string::npos) << c.name;
+        EXPECT_EQ(editor.model.project().metadata.has_value(), what.find("metadata") == std::string::npos) << c.name;
+        EXPECT_EQ(editor.model.project().hasKeyboardData, what.find("shortcut") == std::string::npos) << c.name;
+        EXPECT_EQ(editor.model.project().hasCameraRecording, what.find("camera") == std::string::npos) << c.name;
+        EXPECT_EQ(editor.model.project().hasMicrophoneRecording, what.find("microphone") == std::string::npos) << c.name;
+        if (!editor.model.project().cursorData) {
+            EXPECT_EQ(editor.model.project().displayScaleFactor, 1.0) << c.name;
         }
         ASSERT_EQ(editor.alerts->shown.size(), c.cameraTold ? 1U : 0U) << c.name;
         if (c.cameraTold) {
@@ -281,8 +456,8 @@ TEST(EditorViewModelProject, ClosingTheEditorWhileItLoadsEndsTheLoading)
     bool ended = false;
     editor->model.loadProject(project.path(), [&ended] { ended = true; });
     // The logs are read, and the screen recording probed, away from the main thread.
-    EXPECT_FALSE(editor->model.cursorData());
-    EXPECT_FALSE(editor->model.isLoaded());
+    EXPECT_FALSE(editor->model.project().cursorData);
+    EXPECT_FALSE(editor->model.project().isLoaded);
     editor.reset();
     QCoreApplication::processEvents(); // what was read arrives for nobody
     EXPECT_FALSE(ended);
@@ -295,8 +470,8 @@ TEST(EditorViewModelProject, AnEmptyShortcutLogLoadsWithoutShortcuts)
     project.writeShortcutLog(0);
     ProjectEditor editor;
     editor.load(project.path());
-    EXPECT_TRUE(editor.model.keyboardData());
-    EXPECT_FALSE(editor.model.hasKeyboardData());
+    EXPECT_TRUE(editor.model.project().keyboardData);
+    EXPECT_FALSE(editor.model.project().hasKeyboardData);
 }
 
 TEST(EditorViewModelProject, AScreenRecordingThatIsNoFileInsideTheProjectIsNotOpened)
@@ -307,7 +482,7 @@ TEST(EditorViewModelProject, AScreenRecordingThatIsNoFileInsideTheProjectIsNotOp
     std::filesystem::create_symlink(real / "screen.mov", project / "screen.mov");
     ProjectEditor editor;
     editor.load(project.path());
-    EXPECT_EQ(editor.model.loadError(), "Video file not found: screen.mov");
+    EXPECT_EQ(editor.model.project().loadError, "Video file not found: screen.mov");
     EXPECT_TRUE(editor.media->made.empty());
 }
 
@@ -335,9 +510,9 @@ TEST(EditorViewModelProject, RecordingsLeftTornByACrashOpenWithTheirWholeFragmen
 
     ProjectEditor editor;
     editor.load(project.path());
-    ASSERT_TRUE(editor.model.isLoaded()) << editor.model.loadError().value_or("");
-    EXPECT_NEAR(editor.model.duration(), 4.0, 0.1);
-    EXPECT_TRUE(editor.model.hasCameraRecording());
+    ASSERT_TRUE(editor.model.project().isLoaded) << editor.model.project().loadError.value_or("");
+    EXPECT_NEAR(editor.model.project().duration, 4.0, 0.1);
+    EXPECT_TRUE(editor.model.project().hasCameraRecording);
     for (const char* name : {"screen.mov", "camera.mov"}) {
         EXPECT_FALSE(readMovieBoxes(project / name).torn) << name;
         EXPECT_TRUE(std::filesystem::is_regular_file(project / (std::string(name) + ".torn-tail"))) << name;
@@ -351,7 +526,7 @@ TEST(EditorViewModelProject, AQuarterTurnedVideoShowsUpright)
     project.writeScreen(1, false, AffineTransform::rotation(90));
     ProjectEditor editor;
     editor.load(project.path());
-    EXPECT_EQ(editor.model.videoSize(), (Size{180, 320}));
+    EXPECT_EQ(editor.model.project().videoSize, (Size{180, 320}));
 }
 
 // Each hostile screen.mov ends the load with an error. A reader that followed a name in
@@ -413,9 +588,9 @@ TEST(EditorViewModelProject, AScreenFileThatIsNoPlayableMovieIsALoadError)
         ProjectEditor editor;
         const DebugLogCapture log;
         editor.load(project.path());
-        EXPECT_FALSE(editor.model.isLoaded());
-        EXPECT_EQ(editor.model.loadError(), std::string(c.error));
-        EXPECT_EQ(editor.model.duration(), 0);
+        EXPECT_FALSE(editor.model.project().isLoaded);
+        EXPECT_EQ(editor.model.project().loadError, std::string(c.error));
+        EXPECT_EQ(editor.model.project().duration, 0);
         EXPECT_TRUE(editor.media->made.empty());
         // The media layer refuses the file on its own, inside a project or not.
         EXPECT_THROW(probeMovie(project / "screen.mov"), MediaError);
@@ -457,7 +632,7 @@ TEST(EditorViewModelProject, EveryFileIsReadAndDecodedAwayFromTheMainThread)
         editor.model.loadProject(project.path(), [&ended] { ended = true; });
         ASSERT_EQ(editor.folderReadings->started, 1);
         QCoreApplication::processEvents();
-        EXPECT_FALSE(editor.model.cursorData()) << "nothing is read while the reading is held";
+        EXPECT_FALSE(editor.model.project().cursorData) << "nothing is read while the reading is held";
 
         editor.folderReadings->release();
         editor.folderReadings->join();
@@ -469,10 +644,10 @@ TEST(EditorViewModelProject, EveryFileIsReadAndDecodedAwayFromTheMainThread)
         ASSERT_TRUE(spinUntil([&ended] { return ended; }));
         editor.settle();
 
-        EXPECT_TRUE(editor.model.isLoaded());
-        EXPECT_TRUE(editor.model.cursorData());
-        EXPECT_TRUE(editor.model.hasKeyboardData());
-        EXPECT_TRUE(editor.model.metadata());
+        EXPECT_TRUE(editor.model.project().isLoaded);
+        EXPECT_TRUE(editor.model.project().cursorData);
+        EXPECT_TRUE(editor.model.project().hasKeyboardData);
+        EXPECT_TRUE(editor.model.project().metadata);
         EXPECT_EQ(editor.model.document().value().playbackRate, c.backedUp ? 1.0F : 2.0F);
         EXPECT_EQ(editor.model.document().value().outputAspectRatio,
                   c.backedUp ? OutputAspectRatio::automatic : OutputAspectRatio::square1x1);
@@ -488,7 +663,7 @@ TEST(EditorViewModelProject, AppliedEditsThatFollowTheFaceStartFaceTracking)
     project.writeText("editor-state.json", R"({"cameraSettings": {"followsFace": true, "cropZoom": 2.5}})");
     ProjectEditor editor;
     editor.load(project.path());
-    EXPECT_TRUE(editor.model.isLoaded());
+    EXPECT_TRUE(editor.model.project().isLoaded);
     ASSERT_TRUE(editor.model.faceTracking().task());
     EXPECT_TRUE(editor.model.faceTracking().task()->value().has_value());
 }
@@ -519,13 +694,14 @@ TEST(EditorViewModelProject, TheWaveformDrawsWhatPlays)
     for (const Case& c : cases) {
         ProjectEditor editor;
         EditorViewModel& model = editor.model;
-        model.setDuration(10);
-        if (c.paused) {
-            RecordingMetadata metadata;
-            metadata.duration = 10;
-            metadata.pausePeriods = {{5, 8}};
-            model.setMetadata(metadata);
-        }
+        editProject(model, [&c](LoadedProject& project) {
+            project.duration = 10;
+            if (c.paused) {
+                project.metadata = RecordingMetadata();
+                project.metadata->duration = 10;
+                project.metadata->pausePeriods = {{5, 8}};
+            }
+        });
         if (!c.slices.empty()) {
             model.setVideoSegments(c.slices);
             probe(model).setPlayerRanges(keptSourceRanges(c.slices));
@@ -558,7 +734,7 @@ TEST(EditorViewModelProject, TheEditorOpensAndIsCutWhileItsWaveformIsRead)
 
     // Open, with the players rebuilt for the stored cut, while the recording is still unread.
     const EditorViewModel& model = editor.model;
-    ASSERT_TRUE(model.isLoaded());
+    ASSERT_TRUE(model.project().isLoaded);
     EXPECT_EQ(model.playerRanges(), std::optional(std::vector<TimeRange>{{0, 4}}));
     ASSERT_TRUE(probe(model).microphonePlayer());
     const auto& microphone = dynamic_cast<const FakePlayer&>(*probe(model).microphonePlayer());
@@ -664,7 +840,7 @@ TEST(EditorViewModelProject, AFolderTheUserOpensIsReadAtTheUsersOwnPriority)
     bool ended = false;
     model.loadProject(project.path(), [&ended] { ended = true; });
     ASSERT_TRUE(spinUntil([&ended] { return ended; }, std::chrono::seconds(60)));
-    EXPECT_TRUE(model.hasCameraRecording());
+    EXPECT_TRUE(model.project().hasCameraRecording);
 
     errno = 0;
     const int application = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));

@@ -47,7 +47,7 @@ TEST(EditorViewModelSignals, SixtySecondsOfPlaybackTicksWakeOnlyThePlayheadViews
         const double t = i * 0.1;
         events.push_back(cursorEvent(t, 10 + i, 20 + i, i % 50 == 0 ? CursorEventType::leftClickDown : CursorEventType::move));
     }
-    editor.model.setCursorData(pointerLog(events));
+    setPointerLog(editor.model, pointerLog(events));
     editor.setRecording(70);
     editor.model.addZoomKeyframe(5, 3);
     editor.settle();

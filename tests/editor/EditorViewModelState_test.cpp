@@ -14,7 +14,7 @@ TEST(EditorViewModelState, StartsEmptyAndUnloadedWithDefaultRecords)
 {
     Editor editor;
     const EditorViewModel& model = editor.model;
-    EXPECT_FALSE(model.isLoaded());
+    EXPECT_FALSE(model.project().isLoaded);
     EXPECT_TRUE(model.videoSegments().empty());
     EXPECT_TRUE(model.zoomKeyframes().empty());
     EXPECT_EQ(model.document().value().playbackRate, 1.0F);
@@ -27,7 +27,7 @@ TEST(EditorViewModelState, StartsEmptyAndUnloadedWithDefaultRecords)
     EXPECT_EQ(model.document().value().keyboardSettings, KeyboardSettings{});
     EXPECT_EQ(model.document().value().backgroundSettings, BackgroundSettings{});
     EXPECT_EQ(model.document().value().outputAspectRatio, OutputAspectRatio::automatic);
-    EXPECT_EQ(model.displayScaleFactor(), 1.0);
+    EXPECT_EQ(model.project().displayScaleFactor, 1.0);
     EXPECT_FALSE(model.faceTracking().task());
 }
 
@@ -47,11 +47,11 @@ TEST(EditorViewModelState, SourceDurationLeavesOutThePausedSpans)
     for (const Case& c : cases) {
         Editor editor;
         editor.setRecording(c.duration, c.pauses);
-        EXPECT_DOUBLE_EQ(editor.model.sourceDuration(), c.expected) << c.name;
+        EXPECT_DOUBLE_EQ(editor.model.project().sourceDuration(), c.expected) << c.name;
     }
     Editor withoutMetadata;
-    withoutMetadata.model.setDuration(7);
-    EXPECT_EQ(withoutMetadata.model.sourceDuration(), 7);
+    editProject(withoutMetadata.model, [](LoadedProject& project) { project.duration = 7; });
+    EXPECT_EQ(withoutMetadata.model.project().sourceDuration(), 7);
 }
 
 TEST(EditorViewModelState, PauseTimelineSortsByPauseTimeKeepingTiesInFileOrder)
@@ -59,7 +59,7 @@ TEST(EditorViewModelState, PauseTimelineSortsByPauseTimeKeepingTiesInFileOrder)
     Editor editor;
     editor.setRecording(40, {{20, 22}, {5, 6}, {5, 7}});
     const std::vector<PausePeriod> expected{{5, 6}, {5, 7}, {20, 22}};
-    EXPECT_EQ(editor.model.pauseTimeline().pauses, expected);
+    EXPECT_EQ(editor.model.project().pauseTimeline().pauses, expected);
 }
 
 TEST(EditorViewModelState, WritesAnnounceOnlyRealChanges)
@@ -71,37 +71,18 @@ TEST(EditorViewModelState, WritesAnnounceOnlyRealChanges)
         std::function<void(EditorViewModel&)> second;
         int expected; // announcements of the second write
     };
-    const std::filesystem::path a = "/p/microphone.m4a";
     const Case cases[] = {
-        {"video size, one coordinate differs", Field::videoSize, [](auto& m) { m.setVideoSize({1920, 1080}); },
-         [](auto& m) { m.setVideoSize({1920, 1200}); }, 1},
-        {"video size, equal", Field::videoSize, [](auto& m) { m.setVideoSize({1920, 1080}); },
-         [](auto& m) { m.setVideoSize({1920, 1080}); }, 0},
         {"waveform, equal values", Field::audioWaveformSamples,
          [](auto& m) { m.setAudioWaveformSamples({0.1F, 0.5F}); },
          [](auto& m) { m.setAudioWaveformSamples({0.1F, 0.5F}); }, 0},
         {"waveform, one value differs", Field::audioWaveformSamples,
          [](auto& m) { m.setAudioWaveformSamples({0.1F, 0.5F}); },
          [](auto& m) { m.setAudioWaveformSamples({0.1F, 0.6F}); }, 1},
-        {"camera recording, same", Field::hasCameraRecording, [](auto& m) { m.setHasCameraRecording(true); },
-         [](auto& m) { m.setHasCameraRecording(true); }, 0},
-        {"microphone file, none to some", Field::microphoneAudioURL, [](auto&) {},
-         [a](auto& m) { m.setMicrophoneAudioURL(a); }, 1},
-        {"microphone file, some to none", Field::microphoneAudioURL, [a](auto& m) { m.setMicrophoneAudioURL(a); },
-         [](auto& m) { m.setMicrophoneAudioURL(std::nullopt); }, 1},
-        {"microphone file, another", Field::microphoneAudioURL, [a](auto& m) { m.setMicrophoneAudioURL(a); },
-         [](auto& m) { m.setMicrophoneAudioURL("/q/microphone.m4a"); }, 1},
-        {"microphone file, same", Field::microphoneAudioURL, [a](auto& m) { m.setMicrophoneAudioURL(a); },
-         [a](auto& m) { m.setMicrophoneAudioURL(a); }, 0},
         {"current time NaN always differs", Field::currentTime, [](auto& m) { m.setCurrentTime(NAN); },
          [](auto& m) { m.setCurrentTime(NAN); }, 1},
-        {"pointer log, always", Field::cursorData, [](auto& m) { m.setCursorData(std::nullopt); },
-         [](auto& m) { m.setCursorData(std::nullopt); }, 1},
         {"deleted ranges, empty onto empty", Field::deletedTimeRanges, [](auto&) {},
          [](auto& m) { probe(m).setDeletedTimeRanges({}); }, 1},
-        {"shortcut log, always", Field::keyboardData, [](auto&) {},
-         [](auto& m) { m.setKeyboardData(std::nullopt); }, 1},
-        {"metadata, always", Field::metadata, [](auto&) {}, [](auto& m) { m.setMetadata(std::nullopt); }, 1},
+        {"project, the same again", Field::project, [](auto&) {}, [](auto& m) { m.setProject(m.project()); }, 1},
     };
     for (const Case& c : cases) {
         Editor editor;
@@ -169,7 +150,7 @@ TEST(EditorViewModelState, AspectDimensions)
     for (const Case& c : cases) {
         Editor editor;
         editor.model.document().set(&EditorStateSnapshot::outputAspectRatio, c.ratio);
-        editor.model.setVideoSize(c.video);
+        editProject(editor.model, [&c](LoadedProject& project) { project.videoSize = c.video; });
         EXPECT_EQ(editor.model.aspectDimensions(), c.expected) << static_cast<int>(c.ratio);
     }
 }

@@ -84,7 +84,7 @@ struct OpenedUserProject {
         bool loaded = false;
         model.loadProject(folder, [&] { loaded = true; });
         ASSERT_TRUE(test::spinUntil([&] { return loaded; }, 120s));
-        ASSERT_TRUE(model.isLoaded()) << model.loadError().value_or("");
+        ASSERT_TRUE(model.project().isLoaded) << model.project().loadError.value_or("");
         project = makeExportProject(model);
         ASSERT_TRUE(project.edits->zoomSettings.isEnabled);
         ASSERT_EQ(project.edits->zoomKeyframes.size(), 2u);

@@ -241,8 +241,8 @@ TEST(RecordingRoad, TenSecondsWithAPauseMakeACompleteProject)
     EditorServices services;
     services.analytics = &analytics;
     EditorViewModel editor(services);
-    ASSERT_TRUE(openInEditor(editor, project)) << editor.loadError().value_or("");
-    EXPECT_NEAR(editor.sourceDuration(), screenSeconds - metadata.pausePeriods[0].duration(), 0.2);
+    ASSERT_TRUE(openInEditor(editor, project)) << editor.project().loadError.value_or("");
+    EXPECT_NEAR(editor.project().sourceDuration(), screenSeconds - metadata.pausePeriods[0].duration(), 0.2);
     editor.createZoomsAutomatically();
     ASSERT_FALSE(editor.zoomKeyframes().empty());
     for (const double click : clickTimes) {
@@ -333,9 +333,9 @@ TEST(RecordingRoad, AKilledRecordingLeavesAProjectThatOpensAndExports)
 
     SessionEditor opened;
     EditorViewModel& editor = opened.model;
-    ASSERT_TRUE(openInEditor(editor, project)) << editor.loadError().value_or("");
-    EXPECT_TRUE(editor.hasMicrophoneRecording());
-    ASSERT_TRUE(editor.cursorData());
+    ASSERT_TRUE(openInEditor(editor, project)) << editor.project().loadError.value_or("");
+    EXPECT_TRUE(editor.project().hasMicrophoneRecording);
+    ASSERT_TRUE(editor.project().cursorData);
     const ExportResult exported = exportProject(editor, opened.analytics, folder / "killed.mp4");
     ASSERT_TRUE(exported.succeeded());
     EXPECT_GE(videoSeconds(folder / "killed.mp4"), 6.0);

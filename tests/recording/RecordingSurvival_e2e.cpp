@@ -134,10 +134,10 @@ TEST_P(KilledStarvedRecording, KeepsAllButItsLastTwoSecondsAndOpensAndExports)
     // Opening comes first: it cuts a file torn by the kill back to its whole fragments.
     SessionEditor opened;
     EditorViewModel& editor = opened.model;
-    ASSERT_TRUE(openInEditor(editor, project)) << editor.loadError().value_or("");
-    EXPECT_TRUE(editor.hasCameraRecording());
-    ASSERT_TRUE(editor.cursorData());
-    const std::vector<CursorEvent>& moves = editor.cursorData()->events();
+    ASSERT_TRUE(openInEditor(editor, project)) << editor.project().loadError.value_or("");
+    EXPECT_TRUE(editor.project().hasCameraRecording);
+    ASSERT_TRUE(editor.project().cursorData);
+    const std::vector<CursorEvent>& moves = editor.project().cursorData->events();
     ASSERT_FALSE(moves.empty());
 
     const std::map<std::string, double> held{
@@ -250,6 +250,6 @@ TEST(RecordingSurvival, AProjectsFolderThatFillsUpKeepsTheWholeFragmentsAndSaysW
     EXPECT_FALSE(readMovieBoxes(screen).torn);
     EXPECT_GE(movieFragmentCount(screen), fragmentsBefore);
     SessionEditor opened;
-    ASSERT_TRUE(openInEditor(opened.model, *project)) << opened.model.loadError().value_or("");
+    ASSERT_TRUE(openInEditor(opened.model, *project)) << opened.model.project().loadError.value_or("");
     EXPECT_GE(videoSeconds(screen), 1.0);
 }

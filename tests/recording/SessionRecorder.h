@@ -128,7 +128,7 @@ inline bool openInEditor(EditorViewModel& editor, const std::filesystem::path& p
     bool loaded = false;
     editor.loadProject(project, [&loaded] { loaded = true; });
     waitUntil([&] { return loaded; }, 60000);
-    return editor.isLoaded();
+    return editor.project().isLoaded;
 }
 
 // Exports the view model's project to `movie` as MP4; the result.

@@ -48,10 +48,9 @@ PreviewArea::PreviewArea(EditorViewModel& viewModel, QWidget* parent) : QWidget(
         }
     });
     connect(&viewModel_, &EditorViewModel::projectChanged, this, [this](EditorViewModel::Field field) {
-        if (field == EditorViewModel::Field::isLoaded || field == EditorViewModel::Field::loadError) {
+        if (field == EditorViewModel::Field::project) {
             loadStateChanged();
-        } else if (field == EditorViewModel::Field::videoSize) {
-            placeCanvas(true);
+            placeCanvas(true); // the recording's size may have changed the frame's shape
         }
     });
     connect(&viewModel_.document(), &ProjectDocument::changed, this, [this](DocumentParts parts) {
@@ -64,7 +63,7 @@ PreviewArea::PreviewArea(EditorViewModel& viewModel, QWidget* parent) : QWidget(
 
 PreviewAreaFace PreviewArea::face() const
 {
-    return previewAreaFace(viewModel_.isLoaded(), viewModel_.loadError().has_value());
+    return previewAreaFace(viewModel_.project().isLoaded, viewModel_.project().loadError.has_value());
 }
 
 QRect PreviewArea::fittedCanvasRect() const
@@ -123,7 +122,7 @@ void PreviewArea::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QFont font = theme::font(14);
     const QFontMetrics metrics(font);
-    const QString text = shown == PreviewAreaFace::error ? QString::fromStdString(*viewModel_.loadError())
+    const QString text = shown == PreviewAreaFace::error ? QString::fromStdString(*viewModel_.project().loadError)
                                                          : QStringLiteral("Loading project...");
     const int textWidth = std::max(0, width() - 2 * 16);
     const QRect textBounds = metrics.boundingRect(QRect(0, 0, textWidth, 10000), Qt::AlignHCenter | Qt::TextWordWrap, text);

@@ -117,7 +117,7 @@ void PreviewCanvas::paintEvent(QPaintEvent*)
 
 bool PreviewCanvas::isCameraShown() const
 {
-    return viewModel_.hasCameraRecording() && !viewModel_.document().value().cameraSettings.isHidden;
+    return viewModel_.project().hasCameraRecording && !viewModel_.document().value().cameraSettings.isHidden;
 }
 
 std::optional<QRectF> PreviewCanvas::restingCameraBubble() const

@@ -25,7 +25,7 @@ constexpr double panMargin = 0.125;
 
 QSizeF videoSizeOf(const EditorViewModel& viewModel)
 {
-    return {viewModel.videoSize().width, viewModel.videoSize().height};
+    return {viewModel.project().videoSize.width, viewModel.project().videoSize.height};
 }
 
 // How fast the playhead moves now: the slice's speed times the playback speed while
@@ -219,7 +219,7 @@ void PreviewRenderer::render(QPainter& painter, QSize pixels, QSizeF canvasSize)
     drawnFocus_ = values.zoomFocus;
     const EditorPlayer::Picture screen = viewModel_.screenPicture();
     std::optional<QImage> camera;
-    if (viewModel_.hasCameraRecording() && !shown.edits->cameraSettings.isHidden) {
+    if (viewModel_.project().hasCameraRecording && !shown.edits->cameraSettings.isHidden) {
         const EditorPlayer::Picture picture = viewModel_.cameraPicture();
         if (!picture.image.isNull()) {
             camera = picture.image;

@@ -373,8 +373,8 @@ MenuContext AppDelegate::menuContext() const
     context.isStoppingRecording = activity.isStoppingRecording;
     const EditorWindow* editorWindow = services_.editor.editorWindow();
     context.editorIsKeyWindow = editorWindow && editorWindow->isActiveWindow();
-    const EditorViewModel* project = services_.editor.editorViewModel();
-    context.projectIsLoaded = project && project->isLoaded();
+    const EditorViewModel* editor = services_.editor.editorViewModel();
+    context.projectIsLoaded = editor && editor->project().isLoaded;
     return context;
 }
 

@@ -57,7 +57,7 @@ struct CameraPreview : ::testing::Test {
 
     void SetUp() override
     {
-        ASSERT_TRUE(model.hasCameraRecording());
+        ASSERT_TRUE(model.project().hasCameraRecording);
         canvas.setFixedSize(640, 360);
         canvas.show();
         ASSERT_TRUE(spinUntil([&] { return !model.cameraPicture().image.isNull(); }));

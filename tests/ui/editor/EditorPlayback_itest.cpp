@@ -56,7 +56,7 @@ TEST(EditorPlayback, PlaysPausesCyclesSpeedAndUndoesThroughTheWindow)
     ProjectEditor* editor = window->root()->projectEditor();
     ASSERT_TRUE(editor);
     EditorViewModel& model = *editor->viewModel();
-    ASSERT_TRUE(waitUntil([&] { return model.isLoaded(); }, generous));
+    ASSERT_TRUE(waitUntil([&] { return model.project().isLoaded; }, generous));
     PlaybackBar* bar = editor->content()->playbackBar();
     PreviewCanvas* canvas = editor->content()->previewArea()->canvas();
     ASSERT_TRUE(canvas);

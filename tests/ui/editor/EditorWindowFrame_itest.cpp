@@ -84,7 +84,7 @@ TEST(EditorWindowFrame, TheTitleNamesTheProjectAndTheExportSheetHangsFramelessFr
     EXPECT_TRUE(name.startsWith("\"recording-1734443700000 ") && name.endsWith(" Tavren\"")) << name.toStdString();
 
     EditorWindowController& controller = editor.controller;
-    ASSERT_TRUE(spinUntil([&] { return controller.editorViewModel() && controller.editorViewModel()->isLoaded(); },
+    ASSERT_TRUE(spinUntil([&] { return controller.editorViewModel() && controller.editorViewModel()->project().isLoaded; },
                           std::chrono::seconds(30)));
     controller.requestExport();
     ExportSheetView* sheet = controller.toolbar()->exportSheet();

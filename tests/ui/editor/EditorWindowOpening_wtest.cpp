@@ -196,7 +196,7 @@ struct Shell {
     }
     bool loadedFolder(const std::filesystem::path& folder) const
     {
-        return projectEditor() && projectEditor()->folder() == folder && projectEditor()->viewModel()->isLoaded();
+        return projectEditor() && projectEditor()->folder() == folder && projectEditor()->viewModel()->project().isLoaded;
     }
 };
 

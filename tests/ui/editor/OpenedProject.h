@@ -71,7 +71,7 @@ struct OpenedProject {
         bool ended = false;
         viewModel->loadProject(folder, [&] { ended = true; });
         EXPECT_TRUE(spinUntil([&] { return ended; }, std::chrono::seconds(60)));
-        EXPECT_TRUE(viewModel->isLoaded()) << viewModel->loadError().value_or("");
+        EXPECT_TRUE(viewModel->project().isLoaded) << viewModel->project().loadError.value_or("");
     }
 };
 

@@ -94,7 +94,7 @@ TEST(PlaybackBarModel, SpeedClickIsOneUndoStepAndReachesThePlayersOnlyWhilePlayi
     folder.writeScreen(3);
     ProjectEditor editor;
     editor.load(folder.path());
-    ASSERT_TRUE(editor.model.isLoaded());
+    ASSERT_TRUE(editor.model.project().isLoaded);
     ASSERT_FALSE(editor.media->made.empty());
     const std::shared_ptr<FakePlayer> player = editor.media->made.front(); // the screen's
 

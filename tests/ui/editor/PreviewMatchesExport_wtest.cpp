@@ -129,8 +129,8 @@ bool openEditedProject(EditorViewModel& model, const TempDir& folder)
     bool ended = false;
     model.loadProject(folder.path(), [&] { ended = true; });
     EXPECT_TRUE(spinUntil([&] { return ended; }, std::chrono::seconds(60)));
-    EXPECT_TRUE(model.isLoaded()) << model.loadError().value_or("");
-    if (!model.isLoaded()) {
+    EXPECT_TRUE(model.project().isLoaded) << model.project().loadError.value_or("");
+    if (!model.project().isLoaded) {
         return false;
     }
     applyEdits(model);

@@ -46,15 +46,16 @@ bool exportSheetDismissable(ExportSheetFace face) { return face != ExportSheetFa
 
 ExportSheetProject ExportSheetProject::of(const EditorViewModel& viewModel)
 {
+    const LoadedProject& opened = viewModel.project();
     ExportSheetProject project;
     project.slices = viewModel.effectiveSegments();
-    project.pauses = viewModel.pauseTimeline();
-    project.videoSize = QSizeF(viewModel.videoSize().width, viewModel.videoSize().height);
-    project.sourceBitrate = viewModel.sourceVideoBitrate();
+    project.pauses = opened.pauseTimeline();
+    project.videoSize = QSizeF(opened.videoSize.width, opened.videoSize.height);
+    project.sourceBitrate = opened.sourceVideoBitrate;
     const Size aspect = viewModel.aspectDimensions();
     project.aspectRatio = aspect.height > 0 ? aspect.width / aspect.height : 16.0 / 9.0;
     project.hasAudio =
-        viewModel.hasSystemAudio() || (viewModel.hasMicrophoneRecording() && !viewModel.document().value().isMicrophoneMuted);
+        opened.hasSystemAudio || (opened.hasMicrophoneRecording && !viewModel.document().value().isMicrophoneMuted);
     project.maxZoomLevel = viewModel.maxZoomLevel();
     return project;
 }

@@ -53,7 +53,7 @@ ChoiceRow shapeRow(const CameraSettings& settings)
 std::vector<PanelItem> cameraPanel(const EditorViewModel& model)
 {
     std::vector<PanelItem> items{title("Camera")};
-    if (!model.hasCameraRecording()) {
+    if (!model.project().hasCameraRecording) {
         items.push_back(text("No camera recording in this project", TextLook::message));
         return items;
     }

@@ -31,9 +31,7 @@ bool isViewStateShownByPanels(Field field)
     switch (field) {
     case Field::selectedSegmentId:
     case Field::selectedZoomKeyframeId:
-    case Field::hasCameraRecording:
-    case Field::hasMicrophoneRecording:
-    case Field::hasKeyboardData:
+    case Field::project:
         return true;
     default:
         return false;
@@ -178,8 +176,7 @@ void EditorSidebarView::fieldChanged(Field field)
         showPanel();
         return;
     }
-    if (field == Field::hasCameraRecording || field == Field::hasMicrophoneRecording ||
-        field == Field::hasKeyboardData) {
+    if (field == Field::project) {
         refreshIcons();
     }
     if (panel_ != nullptr && isViewStateShownByPanels(field)) {

@@ -8,7 +8,7 @@ using namespace panels;
 std::vector<PanelItem> microphonePanel(const EditorViewModel& model)
 {
     std::vector<PanelItem> items{title("Microphone")};
-    if (!model.hasMicrophoneRecording()) {
+    if (!model.project().hasMicrophoneRecording) {
         items.push_back(text("No microphone recording in this project", TextLook::message));
         return items;
     }
@@ -23,7 +23,7 @@ std::vector<PanelItem> microphonePanel(const EditorViewModel& model)
 std::vector<PanelItem> keyboardPanel(const EditorViewModel& model)
 {
     std::vector<PanelItem> items{title("Shortcuts")};
-    if (!model.hasKeyboardData()) {
+    if (!model.project().hasKeyboardData) {
         items.push_back(text("No keyboard data in this project", TextLook::message));
         return items;
     }

@@ -16,11 +16,13 @@ const std::array<SidebarIcon, 6>& icons()
     static const std::array<SidebarIcon, 6> list{{
         {"photo.fill", SidebarPanel::background, "background", never},
         {"cursorarrow", SidebarPanel::cursor, "cursor", never},
-        {"camera.fill", SidebarPanel::camera, "camera", [](const EditorViewModel& m) { return !m.hasCameraRecording(); }},
+        {"camera.fill", SidebarPanel::camera, "camera",
+         [](const EditorViewModel& m) { return !m.project().hasCameraRecording; }},
         {"point.topleft.down.to.point.bottomright.curvepath", SidebarPanel::animation, "animation", never},
         {"speaker.wave.2.fill", SidebarPanel::microphone, "microphone",
-         [](const EditorViewModel& m) { return !m.hasMicrophoneRecording(); }},
-        {"keyboard", SidebarPanel::keyboard, "keyboard", [](const EditorViewModel& m) { return !m.hasKeyboardData(); }},
+         [](const EditorViewModel& m) { return !m.project().hasMicrophoneRecording; }},
+        {"keyboard", SidebarPanel::keyboard, "keyboard",
+         [](const EditorViewModel& m) { return !m.project().hasKeyboardData; }},
     }};
     return list;
 }

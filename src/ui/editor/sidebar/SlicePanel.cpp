@@ -32,7 +32,7 @@ std::vector<PanelItem> slicePanel(const EditorViewModel& model)
                                            return s && s->id == id && s->hideCursor;
                                        },
                                        [id](EditorViewModel& m, bool on) { m.setSegmentHideCursor(id, on); }}));
-    if (model.hasMicrophoneRecording()) {
+    if (model.project().hasMicrophoneRecording) {
         items.push_back(item(DividerItem{}));
         items.push_back(item(ToggleControl{"Mute Microphone in Clip",
                                            [id](const EditorViewModel& m) {

@@ -28,7 +28,6 @@ TimelineController::TimelineController(EditorViewModel& viewModel, QObject* pare
     seenKeptAxis_ = viewModel_.sliceTimeline().sharedKeptAxis();
     seenVisibleSeconds_ = viewModel_.timelineVisibleSeconds();
     seenKeptTime_ = viewModel_.currentKeptTime();
-    seenSourceDuration_ = viewModel_.sourceDuration();
     for (const auto group : {&EditorViewModel::projectChanged, &EditorViewModel::slicesChanged,
                              &EditorViewModel::playbackChanged, &EditorViewModel::playheadChanged}) {
         connect(&viewModel_, group, this, &TimelineController::viewModelChanged);
@@ -158,7 +157,7 @@ bool TimelineController::isInViewport(TimelinePoint point) const
 
 double TimelineController::keptLength() const
 {
-    return viewModel_.videoSegments().empty() ? viewModel_.sourceDuration() : viewModel_.displayDuration();
+    return viewModel_.videoSegments().empty() ? viewModel_.project().sourceDuration() : viewModel_.displayDuration();
 }
 
 void TimelineController::viewModelChanged(EditorViewModel::Field field)
@@ -179,17 +178,6 @@ void TimelineController::viewModelChanged(EditorViewModel::Field field)
         const std::optional<double> before = seenVisibleSeconds_;
         seenVisibleSeconds_ = viewModel_.timelineVisibleSeconds();
         keepPlayheadOnZoomChange(before, seenVisibleSeconds_);
-        break;
-    }
-    case Field::duration:
-    case Field::metadata: {
-        const double source = viewModel_.sourceDuration();
-        if (source != seenSourceDuration_) {
-            seenSourceDuration_ = source;
-            if (source > 0) {
-                viewModel_.ensureDefaultSegment();
-            }
-        }
         break;
     }
     default:

@@ -140,7 +140,6 @@ private:
     std::shared_ptr<const KeptAxis> seenKeptAxis_;
     std::optional<double> seenVisibleSeconds_;
     double seenKeptTime_ = 0;
-    double seenSourceDuration_ = 0;
 };
 
 } // namespace tavren

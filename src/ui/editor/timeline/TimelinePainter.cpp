@@ -235,7 +235,7 @@ private:
     {
         const std::vector<SliceBar> bars = sliceBarRanges(sorted_, width_, duration_);
         const double keptTotal = state_.isDraggingHandle() ? state_.dragStartDisplayDuration
-                                 : sorted_.empty()         ? model_.sourceDuration()
+                                 : sorted_.empty()         ? model_.project().sourceDuration()
                                                            : model_.displayDuration();
         const std::vector<float>& samples = model_.audioWaveformSamples();
         const std::vector<SampleSpan> spans = waveformSpans(sorted_, samples.size(), keptTotal);

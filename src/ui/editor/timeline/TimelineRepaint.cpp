@@ -17,8 +17,7 @@ TimelineRepaint::Scope TimelineRepaint::scopeFor(EditorViewModel::Field field)
     case Field::isSliceModeEnabled:
     case Field::audioWaveformSamples:
     case Field::timelineVisibleSeconds:
-    case Field::duration:
-    case Field::metadata:
+    case Field::project:
         return Scope::everything;
     default:
         return Scope::nothing;

@@ -230,7 +230,7 @@ EditorToolbar::EditorToolbar(EditorWindow& window, EditorToolbarServices service
     // The key is the menu's Export, which waits for a loaded project and a quiet recorder.
     connect(exportKey, &QShortcut::activated, this, [this] {
         const bool busy = services_.isRecordingBusy && services_.isRecordingBusy();
-        if (viewModel_ && viewModel_->isLoaded() && !busy) {
+        if (viewModel_ && viewModel_->project().isLoaded && !busy) {
             openExportSheet();
         }
     });

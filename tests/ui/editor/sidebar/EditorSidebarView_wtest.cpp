@@ -90,7 +90,7 @@ void clickIcon(SidebarWidget& sidebar, SidebarPanel panel)
 TEST(EditorSidebarView, IconsOpenAndClosePanels)
 {
     SidebarWidget sidebar;
-    sidebar.model.setHasCameraRecording(false);
+    editProject(sidebar.model, [](LoadedProject& project) { project.hasCameraRecording = false; });
     ASSERT_NE(sidebar.view.panelView(), nullptr);
     EXPECT_EQ(sidebar.view.panelView()->panel(), SidebarPanel::background);
     EXPECT_TRUE(sidebar.view.iconButton(SidebarPanel::background)->isSelected());

@@ -114,6 +114,12 @@ TEST(SidebarPanels, WhatEachPanelShows)
         PanelState state{};
     };
     const auto none = [](EditorViewModel&) {};
+    // The project holds no such recording or log.
+    const auto without = [](bool LoadedProject::*fact) {
+        return [fact](EditorViewModel& m) {
+            editProject(m, [fact](LoadedProject& project) { project.*fact = false; });
+        };
+    };
     const std::vector<Case> cases{
         {"cursor hidden", SidebarPanel::cursor,
          [](EditorViewModel& m) {
@@ -129,7 +135,7 @@ TEST(SidebarPanels, WhatEachPanelShows)
           "Near the end of the video, the last mouse movement often leads to clicking \"Stop Recording,\" which you "
           "might not want to be visible.",
           ""}},
-        {"no camera", SidebarPanel::camera, [](EditorViewModel& m) { m.setHasCameraRecording(false); },
+        {"no camera", SidebarPanel::camera, without(&LoadedProject::hasCameraRecording),
          {"Camera", "No camera recording in this project"}},
         {"camera following the face, none found", SidebarPanel::camera,
          [](EditorViewModel& m) {
@@ -142,16 +148,16 @@ TEST(SidebarPanels, WhatEachPanelShows)
          {"Camera", "Hide Camera", "Position", "Drag the camera in the preview to position it anywhere", "", "Size",
           "Roundness", "Shape", "Mirror Horizontally", "Keep Face Centered", "No face found in the camera recording.",
           "Crop Zoom"}},
-        {"no microphone", SidebarPanel::microphone, [](EditorViewModel& m) { m.setHasMicrophoneRecording(false); },
+        {"no microphone", SidebarPanel::microphone, without(&LoadedProject::hasMicrophoneRecording),
          {"Microphone", "No microphone recording in this project"}},
         {"keyboard labels off", SidebarPanel::keyboard, none,
          {"Shortcuts", "Show shortcuts", "Show pressed shortcut labels in the video."}},
-        {"no keyboard data", SidebarPanel::keyboard, [](EditorViewModel& m) { m.setHasKeyboardData(false); },
+        {"no keyboard data", SidebarPanel::keyboard, without(&LoadedProject::hasKeyboardData),
          {"Shortcuts", "No keyboard data in this project"}},
         {"no slice selected", SidebarPanel::segment, none, {"Close Slice editor", "No slice selected"}},
         {"slice without microphone", SidebarPanel::segment,
          [](EditorViewModel& m) {
-             m.setHasMicrophoneRecording(false);
+             editProject(m, [](LoadedProject& project) { project.hasMicrophoneRecording = false; });
              m.selectSegment(m.videoSegments()[0].id);
          },
          {"Close Slice editor", "Slice Settings", "Speed", "Hide Cursor", "—", "Remove slice"}},
@@ -347,9 +353,11 @@ TEST(SidebarIcons, ColumnAndSwitching)
 
     // Icons of what the project lacks do nothing.
     SidebarEditor editor;
-    editor.model.setHasCameraRecording(false);
-    editor.model.setHasMicrophoneRecording(false);
-    editor.model.setHasKeyboardData(false);
+    editProject(editor.model, [](LoadedProject& project) {
+        project.hasCameraRecording = false;
+        project.hasMicrophoneRecording = false;
+        project.hasKeyboardData = false;
+    });
     for (SidebarPanel panel : {SidebarPanel::camera, SidebarPanel::microphone, SidebarPanel::keyboard}) {
         EXPECT_TRUE(sidebarIcon(panel)->isDisabled(editor.model));
         editor.editing.openFromIcon(panel);

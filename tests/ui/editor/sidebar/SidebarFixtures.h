@@ -21,9 +21,11 @@ struct SidebarEditor : Editor {
         setRecording(10);
         model.setVideoSegments({slice(0, 4), slice(4, 10)});
         model.setZoomKeyframes({frame(1, 3), frame(5, 8, 2.0)});
-        model.setHasCameraRecording(true);
-        model.setHasMicrophoneRecording(true);
-        model.setHasKeyboardData(true);
+        editProject(model, [](LoadedProject& project) {
+            project.hasCameraRecording = true;
+            project.hasMicrophoneRecording = true;
+            project.hasKeyboardData = true;
+        });
         model.document().commit();
         forget();
     }

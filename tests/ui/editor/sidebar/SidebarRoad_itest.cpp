@@ -147,7 +147,7 @@ TEST(SidebarRoad, EditsReachThePreviewAndTheDocumentAndUndoOneControlAtATime)
     road.editor = window->root()->projectEditor();
     ASSERT_TRUE(road.editor);
     EditorViewModel& model = road.model();
-    ASSERT_TRUE(waitUntil([&] { return model.isLoaded() && model.hasMicrophoneRecording(); }, generous));
+    ASSERT_TRUE(waitUntil([&] { return model.project().isLoaded && model.project().hasMicrophoneRecording; }, generous));
     PreviewCanvas* canvas = road.editor->content()->previewArea()->canvas();
     ASSERT_TRUE(canvas);
     window->activateWindow();

@@ -40,7 +40,7 @@ struct TimelineWindow {
         bool loaded = false;
         model.loadProject(project.path(), [&] { loaded = true; });
         EXPECT_TRUE(waitUntil([&] { return loaded; }, waitMs));
-        EXPECT_TRUE(model.isLoaded());
+        EXPECT_TRUE(model.project().isLoaded);
 
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -30,8 +30,7 @@ TEST(TimelineRepaint, EachViewModelChangeRepaintsWhatItShows)
         {Field::isSliceModeEnabled, Scope::everything},
         {Field::audioWaveformSamples, Scope::everything},
         {Field::timelineVisibleSeconds, Scope::everything},
-        {Field::duration, Scope::everything},
-        {Field::metadata, Scope::everything},
+        {Field::project, Scope::everything},
         // Fields the timeline does not draw.
         {Field::selectedSidebarPanel, Scope::nothing},
         {Field::shouldHideCursorForCurrentSegment, Scope::nothing},

@@ -65,7 +65,7 @@ struct Shell {
         EXPECT_TRUE(controller.openProject(folder));
         EXPECT_TRUE(spinUntil([&] {
             EditorViewModel* model = controller.editorViewModel();
-            return model && model->isLoaded();
+            return model && model->project().isLoaded;
         }, std::chrono::seconds(60)));
         return controller.editorViewModel();
     }
