@@ -56,7 +56,7 @@ ExportProject makeExportProject(const EditorViewModel& viewModel)
                                                              project.edits->cursorSettings.stopBeforeEnd);
     }
     if (project.edits->cameraSettings.followsFace) {
-        project.faceTrackTask = viewModel.faceTrackTask();
+        project.faceTrackTask = viewModel.faceTracking().task();
     }
     return project;
 }

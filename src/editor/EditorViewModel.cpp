@@ -35,7 +35,7 @@ EditorViewModel::Field fieldOf(EditorSelection::Part part)
 } // namespace
 
 EditorViewModel::EditorViewModel(EditorServices services, QObject* parent)
-    : QObject(parent), services_(std::move(services))
+    : QObject(parent), services_(std::move(services)), faceTracking_(services_.makeFaceDetector)
 {
     connect(&document_, &ProjectDocument::changed, this, &EditorViewModel::documentChanged);
     connect(&selection_, &EditorSelection::changed, this,
@@ -60,10 +60,6 @@ void EditorViewModel::announce(Field field)
     case Field::zoomKeyframes:
         emit zoomChanged(field);
         return;
-    case Field::faceTrack:
-    case Field::isFindingFace:
-        emit lookChanged(field);
-        return;
     case Field::selectedSidebarPanel:
     case Field::previousSidebarPanel:
         emit sidebarChanged(field);
@@ -74,9 +70,6 @@ void EditorViewModel::announce(Field field)
         emit playbackChanged(field);
         return;
     case Field::currentTime:
-    case Field::cursorPosition:
-    case Field::cursorType:
-    case Field::activeClickEffects:
         emit playheadChanged(field);
         return;
     }
@@ -156,11 +149,6 @@ void EditorViewModel::setDeletedTimeRanges(std::vector<TimeRange> value)
     replace(deletedTimeRanges_, std::move(value), Field::deletedTimeRanges);
 }
 
-void EditorViewModel::setActiveClickEffects(std::vector<ClickEffect> value)
-{
-    replace(activeClickEffects_, std::move(value), Field::activeClickEffects);
-}
-
 void EditorViewModel::cameraSettingsDidChange()
 {
     const CameraSettings& camera = edits().cameraSettings;
@@ -173,12 +161,6 @@ void EditorViewModel::cameraSettingsDidChange()
         return;
     }
     startFaceTracking();
-}
-
-void EditorViewModel::setFaceTrackTask(std::shared_ptr<FaceTrackTask> task)
-{
-    // Set once for the view model's life; the export reads it, no view draws it.
-    faceTrackTask_ = std::move(task);
 }
 
 void EditorViewModel::editSegment(std::size_t index, const std::function<void(VideoSegment&)>& edit)

@@ -11,10 +11,10 @@
 // Announcements: the document says which of its parts changed (ProjectDocument::changed);
 // the view model's own fields come in groups, each with a signal of its own carrying the field,
 // so that a view subscribes to what it draws and sleeps through the rest. The playhead
-// group (current time, pointer position and shape, click effects) changes about 60 times a
-// second while playing and reaches only the views that draw it; picturesChanged tells the
+// (current time) changes about 60 times a second while playing and reaches only the views
+// that draw it; picturesChanged tells the
 // preview that a player shows a new picture. Every setter stores its value and announces
-// only real changes (a NaN always is one), except the project, activeClickEffects and
+// only real changes (a NaN always is one), except the project and
 // deletedTimeRanges, which announce every write, and in-place steps
 // on a list (one slice or zoom frame changed), which always announce. Writing
 // videoSegments or zoomKeyframes runs that field's hook after every write, equal or not.
@@ -27,12 +27,12 @@
 //
 // Main thread only; face tracking runs off it and hands its result back to it.
 
-#include "editor/ClickEffect.h"
 #include "editor/EditorPlayer.h"
 #include "editor/EditorSelection.h"
 #include "editor/EditorStateFile.h"
 #include "editor/EditorStateWriter.h"
 #include "editor/EditorWarning.h"
+#include "editor/FaceTracking.h"
 #include "editor/LoadedProject.h"
 #include "editor/ProjectDocument.h"
 #include "editor/SoundLibrary.h"
@@ -54,7 +54,6 @@
 #include "platform/WorkerPool.h"
 #include "platform/media/MovieProbe.h"
 #include "rendering/FaceDetector.h"
-#include "rendering/FaceTrack.h"
 #include "rendering/SliceTimeline.h"
 
 #include <QObject>
@@ -116,8 +115,7 @@ public:
     enum class Field {
         project, currentTime, isPlaying, timelineVisibleSeconds, videoSegments, selectedSegmentId, deletedTimeRanges,
         isSliceModeEnabled, shouldHideCursorForCurrentSegment, segmentsBeforeResize, selectedSidebarPanel,
-        previousSidebarPanel, selectedZoomKeyframeId, faceTrack, isFindingFace, zoomKeyframes,
-        cursorPosition, cursorType, activeClickEffects, audioWaveformSamples,
+        previousSidebarPanel, selectedZoomKeyframeId, zoomKeyframes, audioWaveformSamples,
     };
     Q_ENUM(Field)
 
@@ -132,6 +130,9 @@ public:
     // Every edit of the project and its undo history.
     ProjectDocument& document() { return document_; }
     const ProjectDocument& document() const { return document_; }
+    // The face the camera follows, found once the camera recording is there and an edit asks
+    // for it; announced by its own signal.
+    const FaceTracking& faceTracking() const { return faceTracking_; }
 
     // What opening the folder found: set in one step when loading ends and announced once
     // (Field::project), as is a player's failure to play afterwards.
@@ -152,24 +153,9 @@ public:
     const SharedList<VideoSegment>& videoSegments() const { return document_.value().videoSegments; }
     void setVideoSegments(SharedList<VideoSegment> value);
     const std::vector<TimeRange>& deletedTimeRanges() const { return deletedTimeRanges_; }
-    void setDeletedTimeRanges(std::vector<TimeRange> value);
     bool shouldHideCursorForCurrentSegment() const { return shouldHideCursorForCurrentSegment_; }
-    void setShouldHideCursorForCurrentSegment(bool value) { assign(shouldHideCursorForCurrentSegment_, value, Field::shouldHideCursorForCurrentSegment); }
-    const std::optional<FaceTrack>& faceTrack() const { return faceTrack_; }
-    void setFaceTrack(std::optional<FaceTrack> value) { assign(faceTrack_, std::move(value), Field::faceTrack); }
-    bool isFindingFace() const { return isFindingFace_; }
-    void setIsFindingFace(bool value) { assign(isFindingFace_, value, Field::isFindingFace); }
-    // The running or finished face tracking; the export waits for its result. Its last
-    // owner cancels it and waits for its thread.
-    const std::shared_ptr<FaceTrackTask>& faceTrackTask() const { return faceTrackTask_; }
     const SharedList<ZoomKeyframe>& zoomKeyframes() const { return document_.value().zoomKeyframes; }
     void setZoomKeyframes(SharedList<ZoomKeyframe> value);
-    Point cursorPosition() const { return cursorPosition_; }
-    void setCursorPosition(Point value) { assign(cursorPosition_, value, Field::cursorPosition); }
-    CursorType cursorType() const { return cursorType_; }
-    void setCursorType(CursorType value) { assign(cursorType_, value, Field::cursorType); }
-    const std::vector<ClickEffect>& activeClickEffects() const { return activeClickEffects_; }
-    void setActiveClickEffects(std::vector<ClickEffect> value);
     const std::vector<float>& audioWaveformSamples() const { return audioWaveformSamples_; }
     void setAudioWaveformSamples(std::vector<float> value) { assign(audioWaveformSamples_, std::move(value), Field::audioWaveformSamples); }
 
@@ -181,8 +167,6 @@ public:
     Size aspectDimensions() const;
     // The kept content's length at normal speed: the kept end of the zoom frames.
     double displayDuration() const;
-    // Content stretches outside the slices, in time order; gaps of 0.01 s or less are none.
-    std::vector<TimeRange> cutRanges() const;
     std::optional<VideoSegment> segmentAtCurrentTime() const;
 
     // ---- Opening a project folder ---------------------------------------------------------
@@ -195,13 +179,6 @@ public:
     using ScreenProbe = std::variant<MovieInfo, std::string>;
     // What loading reads of the folder away from the main thread.
     struct ProjectFiles;
-    // Draws the microphone waveform of what plays: the pause-free recording, or with cuts
-    // only what the slices keep. The file is read once, off the main thread, into an outline
-    // the waveform is drawn from: the first call returns at once and the waveform arrives
-    // later on the main thread, drawn with the cuts of then; once it has arrived, a call for
-    // the same file redraws it at once. Leaves the waveform alone when the file cannot be
-    // decoded (logged; the next call reads it again).
-    void generateWaveform(const std::filesystem::path& microphoneFile);
 
     // ---- Edit document and undo ----------------------------------------------------------
     // Writes editor-state.json atomically with the undo history (as many steps as fit in
@@ -210,13 +187,6 @@ public:
     // written on a thread of their own (EditorServices::savesInBackground), and one still
     // under way when the view model goes is finished first.
     void saveEditorState();
-    // Applies the edit document, or starts the undo history on the defaults. An unreadable
-    // document is backed up and the user is told; when the backup fails it is kept in
-    // place until the user's next edit. Reads the document here; opening reads it away
-    // from the main thread and applies what it read.
-    void loadEditorState();
-    void applyEditorState(EditorStateFile file);
-    void afterUndoRedo();
     // The zoom frames of a fresh recording, as one undo step.
     void createZoomsAutomatically();
     // Ends every committed edit: record the undo step, save.
@@ -232,20 +202,6 @@ public:
     // The slices as they play, or one default slice over all content.
     std::vector<VideoSegment> effectiveSegments() const;
     double maxZoomLevel() const;
-    double currentZoomLevel() const;
-    Point normalizedCursorPosition() const;
-    Point zoomPanOffset(Size content) const;
-    double cursorScale(Size view) const;
-    Point cursorPointInView(Size view) const;
-    bool shouldHideCursor() const;
-    // (tilt in degrees, scale factor) of the pointer artwork.
-    std::pair<double, double> cursorSwayAndBounce() const;
-    std::optional<Point> facePosition(double recordingTime) const;
-    void updateCursorState(double recordingTime);
-    void updateClickEffects(double recordingTime);
-    void loadClickSound();
-    void playClickSound();
-    void startFaceTracking();
 
     // ---- Playback -------------------------------------------------------------------------
     using AssetPtr = std::shared_ptr<const MediaAsset>;
@@ -262,31 +218,11 @@ public:
     // With `area` (pixels of the recording) only that part is shown, at `size`.
     void setScreenPictureSize(QSize size, QRect area = {});
 
-    // Replaces the screen player with one for the asset, ticking the playhead and pausing at
-    // its end; a failure of its item shows in loadError. The old player is not paused.
-    void setupPlayer(const AssetPtr& asset);
-    // A new camera (muted) or microphone player for the asset, through the media layer.
-    std::shared_ptr<EditorPlayer> makeCameraPlayer(const AssetPtr& asset);
-    std::shared_ptr<EditorPlayer> makeMicrophonePlayer(const AssetPtr& asset);
     void play();
     void pause();
     void seek(double playerTime);
     void stepForward(int frames);
     void stepBackward(int frames);
-    // Applies the slice under the playhead: microphone volume, pointer hiding, and the
-    // players' rates while playing.
-    void applyAudioState();
-    // Brings the players in line with the current kept ranges, unless they play those
-    // already; returns at once and completes later on the main thread. A request during a
-    // rebuild is folded into one more.
-    void rebuildPlayers();
-    // The given content ranges of the asset's tracks of the kinds, back to back; the asset
-    // itself when that cannot be built. `done` runs later on the main thread.
-    void makeComposition(const AssetPtr& asset, std::vector<MediaKind> kinds, std::vector<TimeRange> ranges,
-                         std::function<void(AssetPtr)> done);
-    void handlePlaybackTick(double playerTime);
-    void handlePlaybackEnded();
-    void correctPlayerDrift(double screenTime);
 
     // ---- Slice editing -------------------------------------------------------------------
     std::optional<VideoSegment> selectedSegment() const;
@@ -323,8 +259,6 @@ signals:
     void slicesChanged(tavren::EditorViewModel::Field field);
     // The zoom frames and their selection.
     void zoomChanged(tavren::EditorViewModel::Field field);
-    // The face the camera follows: whether it is being found, and where it is.
-    void lookChanged(tavren::EditorViewModel::Field field);
     void sidebarChanged(tavren::EditorViewModel::Field field);
     // Playing or not, the timeline's span and the pointer hiding of the slice under the
     // playhead.
@@ -338,6 +272,55 @@ signals:
 
 private:
     friend struct EditorViewModelProbe; // the tests' view of the bookkeeping
+
+    // The view model's own fields that only it writes.
+    void setDeletedTimeRanges(std::vector<TimeRange> value);
+    void setShouldHideCursorForCurrentSegment(bool value) { assign(shouldHideCursorForCurrentSegment_, value, Field::shouldHideCursorForCurrentSegment); }
+    // Content stretches outside the slices, in time order; gaps of 0.01 s or less are none.
+    std::vector<TimeRange> cutRanges() const;
+
+    // Draws the microphone waveform of what plays: the pause-free recording, or with cuts
+    // only what the slices keep. The file is read once, off the main thread, into an outline
+    // the waveform is drawn from: the first call returns at once and the waveform arrives
+    // later on the main thread, drawn with the cuts of then; once it has arrived, a call for
+    // the same file redraws it at once. Leaves the waveform alone when the file cannot be
+    // decoded (logged; the next call reads it again).
+    void generateWaveform(const std::filesystem::path& microphoneFile);
+    // Applies the edit document, or starts the undo history on the defaults. An unreadable
+    // document is backed up and the user is told; when the backup fails it is kept in
+    // place until the user's next edit. Opening reads the document away from the main
+    // thread and hands what it read here.
+    void applyEditorState(EditorStateFile file);
+    void afterUndoRedo();
+
+    // Sounds each click of the pointer log once while playing, on the first refresh of the
+    // playhead (recording time) shortly after it; clicks more than a second ago are forgotten.
+    void soundClicks(double recordingTime);
+    void loadClickSound();
+    void playClickSound();
+    // Starts finding the face in the project's camera recording, when there is one.
+    void startFaceTracking();
+
+    // Replaces the screen player with one for the asset, ticking the playhead and pausing at
+    // its end; a failure of its item shows in loadError. The old player is not paused.
+    void setupPlayer(const AssetPtr& asset);
+    // A new camera (muted) or microphone player for the asset, through the media layer.
+    std::shared_ptr<EditorPlayer> makeCameraPlayer(const AssetPtr& asset);
+    std::shared_ptr<EditorPlayer> makeMicrophonePlayer(const AssetPtr& asset);
+    // Applies the slice under the playhead: microphone volume, pointer hiding, and the
+    // players' rates while playing.
+    void applyAudioState();
+    // Brings the players in line with the current kept ranges, unless they play those
+    // already; returns at once and completes later on the main thread. A request during a
+    // rebuild is folded into one more.
+    void rebuildPlayers();
+    // The given content ranges of the asset's tracks of the kinds, back to back; the asset
+    // itself when that cannot be built. `done` runs later on the main thread.
+    void makeComposition(const AssetPtr& asset, std::vector<MediaKind> kinds, std::vector<TimeRange> ranges,
+                         std::function<void(AssetPtr)> done);
+    void handlePlaybackTick(double playerTime);
+    void handlePlaybackEnded();
+    void correctPlayerDrift(double screenTime);
 
     void announce(Field field);
     // The edits as shown now.
@@ -381,8 +364,6 @@ private:
     // A screen player failed to play: shown at once, or when loading ends.
     void showLoadError(std::string message);
 
-    void setFaceTrackTask(std::shared_ptr<FaceTrackTask> task);
-    void finishFaceTracking(std::optional<FaceTrack> track);
     // Loading's second step, on the main thread with what was read of the folder.
     void openProjectFiles(const std::filesystem::path& folder, const std::filesystem::path& screen,
                           ProjectFiles files, std::function<void()> ended);
@@ -436,6 +417,7 @@ private:
 
     EditorServices services_;
     ProjectDocument document_;
+    FaceTracking faceTracking_;
     // Writes the saves of edits away from the main thread; made by the first one.
     std::unique_ptr<EditorStateWriter> stateWriter_;
     // An unreadable edit document that could not be backed up: saved over only by an edit.
@@ -454,12 +436,6 @@ private:
     mutable SharedList<VideoSegment> sliceTimelineOf_; // the slices it was worked out for
     std::vector<TimeRange> deletedTimeRanges_;
     bool shouldHideCursorForCurrentSegment_ = false;
-    std::optional<FaceTrack> faceTrack_;
-    bool isFindingFace_ = false;
-    std::shared_ptr<FaceTrackTask> faceTrackTask_;
-    Point cursorPosition_;
-    CursorType cursorType_ = CursorType::arrow;
-    std::vector<ClickEffect> activeClickEffects_;
     // Bookkeeping: never announced.
     std::shared_ptr<EditorPlayer> player_;
     QSize screenPictureSize_;

@@ -150,13 +150,6 @@ EditorStateFile readEditorStateFile(const std::filesystem::path& folder)
     return file;
 }
 
-void EditorViewModel::loadEditorState()
-{
-    if (project_.projectURL) {
-        applyEditorState(readEditorStateFile(*project_.projectURL));
-    }
-}
-
 void EditorViewModel::applyEditorState(EditorStateFile file)
 {
     if (!project_.projectURL) {

@@ -226,9 +226,7 @@ void EditorViewModel::handlePlaybackTick(double playerTime)
     if (isPlaying_) {
         correctPlayerDrift(playerTime);
     }
-    const double recordingTime = sourceTime(playerTime);
-    updateCursorState(recordingTime);
-    updateClickEffects(recordingTime);
+    soundClicks(sourceTime(playerTime));
 }
 
 void EditorViewModel::handlePlaybackEnded()
@@ -273,9 +271,7 @@ void EditorViewModel::seek(double playerTime)
     }
     // Clicks passed again sound again.
     playedClickTimestamps_.clear();
-    const double recordingTime = sourceTime(playerTime);
-    updateCursorState(recordingTime);
-    updateClickEffects(recordingTime);
+    soundClicks(sourceTime(playerTime));
 }
 
 void EditorViewModel::stepForward(int frames)

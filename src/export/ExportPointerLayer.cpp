@@ -15,16 +15,22 @@ constexpr double artworkEdgeAtSize1 = 24;
 
 } // namespace
 
+PointerLean pointerLean(const ExportProject& project, double recordingSeconds)
+{
+    const CursorData& log = *project.cursorData;
+    const CursorSettings& settings = project.edits->cursorSettings;
+    const double stop = project.pointerStopTime;
+    return {settings.cursorSway ? cursorSwayAngle(log, project.pauseTimeline, recordingSeconds, stop) : 0.0,
+            settings.clickBounce ? clickBounceScale(log, recordingSeconds, stop) : 1.0};
+}
+
 void drawPointerLayer(QPainter& painter, FrameCompositor& compositor, const ExportProject& project,
                       const OutputFrameValues& values, const QRectF& videoRect)
 {
     const CursorData& log = *project.cursorData;
     const CursorSettings& settings = project.edits->cursorSettings;
     const double stop = project.pointerStopTime;
-    const double t = values.t();
-
-    const double sway = settings.cursorSway ? cursorSwayAngle(log, project.pauseTimeline, t, stop) : 0.0;
-    const double bounce = settings.clickBounce ? clickBounceScale(log, t, stop) : 1.0;
+    const PointerLean lean = pointerLean(project, values.t());
 
     const std::optional<CursorData::State> state = log.cursorState(std::min(stop, values.recordingSeconds));
     if (!state) {
@@ -46,7 +52,7 @@ void drawPointerLayer(QPainter& painter, FrameCompositor& compositor, const Expo
     }
     compositor.cursorRenderer.drawCursor(painter, onVideo(smoothed), k * settings.size * artworkEdgeAtSize1,
                                          cursorImage(settings.cursorStyle, state->cursorType),
-                                         sway + settings.rotation, bounce);
+                                         lean.tilt + settings.rotation, lean.scale);
     painter.restore();
 }
 

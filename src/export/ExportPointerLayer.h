@@ -12,6 +12,15 @@
 
 namespace tavren {
 
+// How the pointer artwork leans and bounces at a moment of the recording: its tilt in degrees
+// from its sideways speed and its scale after a click, each only when its setting is on
+// (0 and 1 otherwise). The project must hold a pointer log.
+struct PointerLean {
+    double tilt = 0;
+    double scale = 1;
+};
+PointerLean pointerLean(const ExportProject& project, double recordingSeconds);
+
 // Draws onto `painter`, which the caller has clipped to the rounded `videoRect`. Draws nothing
 // (and leaves the smoother alone) when the log has no pointer position.
 void drawPointerLayer(QPainter& painter, FrameCompositor& compositor, const ExportProject& project,

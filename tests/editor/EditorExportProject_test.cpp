@@ -131,7 +131,7 @@ TEST(EditorExportProject, HandsOverTheFaceTrackingOnlyWhenTheCameraFollowsTheFac
     CameraSettings follow;
     follow.followsFace = true;
     editor.model.document().set(&EditorStateSnapshot::cameraSettings, follow);
-    ASSERT_TRUE(editor.model.faceTrackTask());
+    ASSERT_TRUE(editor.model.faceTracking().task());
 
     ExportProject project = makeExportProject(editor.model);
     ASSERT_TRUE(project.faceTrackTask);

@@ -55,6 +55,27 @@ struct EditorViewModelProbe {
     const AssetPtr& baseMicrophoneAsset() const { return model.baseMicrophoneAsset_; }
     void setBaseMicrophoneAsset(AssetPtr value) const { model.baseMicrophoneAsset_ = std::move(value); }
     void onRebuildStarted(std::function<void()> observer) const { model.rebuildStarted_ = std::move(observer); }
+
+    // What only the view model itself calls, for the tests that drive one step of it.
+    std::vector<TimeRange> cutRanges() const { return model.cutRanges(); }
+    void setDeletedTimeRanges(std::vector<TimeRange> value) const { model.setDeletedTimeRanges(std::move(value)); }
+    FaceTracking& faceTracking() const { return model.faceTracking_; }
+    void generateWaveform(const std::filesystem::path& microphoneFile) const { model.generateWaveform(microphoneFile); }
+    void applyEditorState(EditorStateFile file) const { model.applyEditorState(std::move(file)); }
+    void soundClicks(double recordingTime) const { model.soundClicks(recordingTime); }
+    void loadClickSound() const { model.loadClickSound(); }
+    void playClickSound() const { model.playClickSound(); }
+    void setupPlayer(const AssetPtr& asset) const { model.setupPlayer(asset); }
+    std::shared_ptr<EditorPlayer> makeCameraPlayer(const AssetPtr& asset) const { return model.makeCameraPlayer(asset); }
+    std::shared_ptr<EditorPlayer> makeMicrophonePlayer(const AssetPtr& asset) const { return model.makeMicrophonePlayer(asset); }
+    void applyAudioState() const { model.applyAudioState(); }
+    void rebuildPlayers() const { model.rebuildPlayers(); }
+    void makeComposition(const AssetPtr& asset, std::vector<MediaKind> kinds, std::vector<TimeRange> ranges,
+                         std::function<void(AssetPtr)> done) const
+    {
+        model.makeComposition(asset, std::move(kinds), std::move(ranges), std::move(done));
+    }
+    void handlePlaybackTick(double playerTime) const { model.handlePlaybackTick(playerTime); }
 };
 
 } // namespace tavren
@@ -352,14 +373,13 @@ struct Editor {
     {
         const auto count = [this](Field field) { ++announced[field]; };
         for (const auto signal : {&EditorViewModel::projectChanged, &EditorViewModel::slicesChanged,
-                                  &EditorViewModel::zoomChanged, &EditorViewModel::lookChanged,
-                                  &EditorViewModel::sidebarChanged, &EditorViewModel::playbackChanged,
-                                  &EditorViewModel::playheadChanged}) {
+                                  &EditorViewModel::zoomChanged, &EditorViewModel::sidebarChanged,
+                                  &EditorViewModel::playbackChanged, &EditorViewModel::playheadChanged}) {
             QObject::connect(&model, signal, count);
         }
         // A rebuild starts: note the kept ranges it builds the players for.
         probe(model).onRebuildStarted([this] {
-            rebuilds.push_back(model.cutRanges().empty() ? std::nullopt
+            rebuilds.push_back(probe(model).cutRanges().empty() ? std::nullopt
                                                          : std::optional(keptSourceRanges(model.videoSegments().toVector())));
         });
     }
@@ -434,7 +454,7 @@ struct Editor {
         // The result is posted to the event loop right after the task finishes; decoding
         // the camera movie can take many seconds on a busy machine.
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (model.isFindingFace() && std::chrono::steady_clock::now() < until) {
+        while (model.faceTracking().isFinding() && std::chrono::steady_clock::now() < until) {
             QCoreApplication::processEvents();
             QThread::msleep(1);
         }

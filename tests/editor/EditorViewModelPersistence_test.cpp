@@ -19,7 +19,7 @@ void open(ProjectEditor& editor, const FixtureProject& project, double length = 
         opened.projectURL = project.path();
         opened.duration = length;
     });
-    editor.model.loadEditorState();
+    probe(editor.model).applyEditorState(readEditorStateFile(project.path()));
     editProject(editor.model, [](LoadedProject& opened) { opened.isLoaded = true; });
 }
 
@@ -274,7 +274,7 @@ TEST(EditorViewModelPersistence, EditsAreWrittenOnAThreadOfTheirOwnAndTheLastOne
             opened.projectURL = project.path();
             opened.duration = 10;
         });
-        model.loadEditorState();
+        probe(model).applyEditorState(readEditorStateFile(project.path()));
         editProject(model, [](LoadedProject& opened) { opened.isLoaded = true; });
     };
     EditorStateSnapshot last;

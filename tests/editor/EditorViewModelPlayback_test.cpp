@@ -37,7 +37,7 @@ TEST(EditorViewModelPlayback, AudioStateFollowsTheSliceUnderThePlayhead)
         editor.model.setIsPlaying(true);
         editor.model.seek(c.playhead);
         // A seek applies the slice only when it differs from the last one applied.
-        editor.model.applyAudioState();
+        probe(editor.model).applyAudioState();
         EXPECT_EQ(editor.microphone->volume, c.volume) << c.name;
         EXPECT_EQ(editor.screen->rate(), c.rate) << c.name;
         EXPECT_EQ(editor.camera->rate(), c.rate) << c.name;
@@ -55,11 +55,11 @@ TEST(EditorViewModelPlayback, PausedPlayersKeepTheirRatesAndPauseStopsAllThree)
     editor.setRecording(20);
     editor.attachPlayers();
     editor.model.setVideoSegments({slice(0, 10, SegmentSpeed::x4)});
-    editor.model.applyAudioState();
+    probe(editor.model).applyAudioState();
     EXPECT_EQ(editor.screen->rate(), 0);
 
     editor.model.setIsPlaying(true);
-    editor.model.applyAudioState();
+    probe(editor.model).applyAudioState();
     editor.model.pause();
     EXPECT_FALSE(editor.model.isPlaying());
     for (const auto& player : {editor.screen, editor.camera, editor.microphone}) {
@@ -87,9 +87,9 @@ struct PlayingEditor : Editor {
         probe(model).setBaseVideoAsset(screenBase);
         probe(model).setBaseCameraAsset(cameraBase);
         probe(model).setBaseMicrophoneAsset(microphoneBase);
-        model.setupPlayer(screenBase);
-        probe(model).setCameraPlayer(model.makeCameraPlayer(cameraBase));
-        probe(model).setMicrophonePlayer(model.makeMicrophonePlayer(microphoneBase));
+        probe(model).setupPlayer(screenBase);
+        probe(model).setCameraPlayer(probe(model).makeCameraPlayer(cameraBase));
+        probe(model).setMicrophonePlayer(probe(model).makeMicrophonePlayer(microphoneBase));
         const auto whole = [&](const char* file, std::vector<MediaKind> kinds) {
             Composition tracks;
             for (const MediaKind kind : kinds) {
@@ -143,7 +143,7 @@ TEST(EditorViewModelPlayback, DriftCheckReseeksCameraAndMicrophoneBeyondTheThres
         editor.cameraPlayer().time = 10 - c.offset;
         editor.microphonePlayer().time = 10 + c.offset;
         *editor.clock += 1.0;
-        editor.model.handlePlaybackTick(10);
+        probe(editor.model).handlePlaybackTick(10);
         for (FakePlayer* player : {&editor.cameraPlayer(), &editor.microphonePlayer()}) {
             ASSERT_EQ(player->seeks.size(), c.reseeks ? 1U : 0U) << c.name;
             if (c.reseeks) {
@@ -162,14 +162,14 @@ TEST(EditorViewModelPlayback, DriftIsCheckedOnceASecondAndOnlyOnReadyPlayersWith
     editor.model.play(); // counts as a check
     editor.cameraPlayer().time = 5;
     *editor.clock += 0.5;
-    editor.model.handlePlaybackTick(10);
+    probe(editor.model).handlePlaybackTick(10);
     EXPECT_TRUE(editor.cameraPlayer().seeks.empty()) << "half a second after the start of playback";
     *editor.clock += 0.6;
-    editor.model.handlePlaybackTick(10);
+    probe(editor.model).handlePlaybackTick(10);
     EXPECT_EQ(editor.cameraPlayer().seeks.size(), 1U);
     *editor.clock += 0.5;
     editor.cameraPlayer().time = 5;
-    editor.model.handlePlaybackTick(10);
+    probe(editor.model).handlePlaybackTick(10);
     EXPECT_EQ(editor.cameraPlayer().seeks.size(), 1U) << "two ticks 0.5 s apart check once";
 
     // Not ready, or the playhead past the player's end: left alone.
@@ -177,7 +177,7 @@ TEST(EditorViewModelPlayback, DriftIsCheckedOnceASecondAndOnlyOnReadyPlayersWith
     editor.microphonePlayer().ready = 9;
     editor.microphonePlayer().time = 2;
     *editor.clock += 1;
-    editor.model.handlePlaybackTick(10);
+    probe(editor.model).handlePlaybackTick(10);
     EXPECT_EQ(editor.cameraPlayer().seeks.size(), 1U);
     EXPECT_EQ(editor.microphonePlayer().seeks.size(), 1U);
 
@@ -185,7 +185,7 @@ TEST(EditorViewModelPlayback, DriftIsCheckedOnceASecondAndOnlyOnReadyPlayersWith
     editor.model.pause();
     editor.cameraPlayer().ready = 30;
     *editor.clock += 5;
-    editor.model.handlePlaybackTick(10);
+    probe(editor.model).handlePlaybackTick(10);
     EXPECT_EQ(editor.cameraPlayer().seeks.size(), 1U);
 }
 
@@ -204,8 +204,8 @@ TEST(EditorViewModelPlayback, TicksMoveThePlayheadAndApplyTheSliceTheyEnter)
     EXPECT_EQ(probe(editor.model).lastSegmentId(), quiet.id);
     EXPECT_EQ(editor.microphonePlayer().volume, 0);
 
-    editor.model.handlePlaybackTick(std::nan(""));
-    editor.model.handlePlaybackTick(INFINITY);
+    probe(editor.model).handlePlaybackTick(std::nan(""));
+    probe(editor.model).handlePlaybackTick(INFINITY);
     EXPECT_EQ(editor.model.currentTime(), 12);
 }
 
@@ -213,7 +213,7 @@ TEST(EditorViewModelPlayback, PlayingToTheEndPausesAllThreeAndKeepsThePlayhead)
 {
     PlayingEditor editor;
     editor.model.play();
-    editor.model.handlePlaybackTick(30);
+    probe(editor.model).handlePlaybackTick(30);
     editor.screenPlayer().playToEnd();
     editor.settle();
     EXPECT_FALSE(editor.model.isPlaying());
@@ -293,7 +293,7 @@ TEST(EditorViewModelPlayback, MakeCompositionLaysRangesBackToBackKeepingTracksAl
     tracks.pieces.push_back({"/project/screen.mov", MediaKind::audio, MediaTime{1, 1}, MediaTime{9, 1}, MediaTime{1, 1}});
     editor.media->tracks[asset.get()] = tracks;
     std::shared_ptr<const MediaAsset> made;
-    editor.model.makeComposition(asset, {MediaKind::video, MediaKind::audio}, {{0, 2}, {5, 7}},
+    probe(editor.model).makeComposition(asset, {MediaKind::video, MediaKind::audio}, {{0, 2}, {5, 7}},
                                  [&](auto result) { made = result; });
     editor.settle();
     ASSERT_TRUE(made && made != asset);
@@ -307,7 +307,7 @@ TEST(EditorViewModelPlayback, MakeCompositionLaysRangesBackToBackKeepingTracksAl
     // A composition of a composition reaches through to the files.
     std::shared_ptr<const MediaAsset> nested;
     editor.media->tracks[made.get()] = made->composition();
-    editor.model.makeComposition(made, {MediaKind::video}, {{1, 3}}, [&](auto result) { nested = result; });
+    probe(editor.model).makeComposition(made, {MediaKind::video}, {{1, 3}}, [&](auto result) { nested = result; });
     editor.settle();
     ASSERT_TRUE(nested);
     EXPECT_EQ(layout(*nested), (std::vector<Piece>{{MediaKind::video, 1, 1, 0}, {MediaKind::video, 5, 1, 1}}));
@@ -323,10 +323,10 @@ TEST(EditorViewModelPlayback, MakeCompositionFallsBackToTheAssetItself)
     const auto unreadable = MediaAsset::ofFile("/project/broken.mov");
     DebugLogCapture log;
     std::vector<std::shared_ptr<const MediaAsset>> made;
-    editor.model.makeComposition(camera, {MediaKind::video}, {{0, 2}}, [&](auto result) { made.push_back(result); });
+    probe(editor.model).makeComposition(camera, {MediaKind::video}, {{0, 2}}, [&](auto result) { made.push_back(result); });
     editor.settle();
     EXPECT_TRUE(log.lines().empty()) << "no video track: the asset itself, without a log";
-    editor.model.makeComposition(unreadable, {MediaKind::video}, {{0, 2}}, [&](auto result) { made.push_back(result); });
+    probe(editor.model).makeComposition(unreadable, {MediaKind::video}, {{0, 2}}, [&](auto result) { made.push_back(result); });
     editor.settle();
     EXPECT_EQ(made, (std::vector{camera, unreadable}));
     EXPECT_EQ(log.lines(), std::vector<std::string>{"[EditorViewModel] Failed to create composition: unreadable"});
@@ -343,7 +343,7 @@ TEST(EditorViewModelPlayback, RebuildReplacesThePlayersAndKeepsThePlayheadOnItsC
     EXPECT_EQ(static_cast<FakePlayer&>(*oldScreen).pictureSize, QSize(960, 600));
     editor.forget();
 
-    editor.model.rebuildPlayers();
+    probe(editor.model).rebuildPlayers();
     EXPECT_TRUE(probe(editor.model).isRebuildingPlayers());
     EXPECT_FALSE(editor.model.isPlaying()) << "paused while rebuilding";
     editor.settle();
@@ -369,11 +369,11 @@ TEST(EditorViewModelPlayback, RequestsDuringARebuildFoldIntoOneMoreFromTheSlices
 {
     PlayingEditor editor;
     editor.model.setVideoSegments({slice(0, 10), slice(20, 30)});
-    editor.model.rebuildPlayers();
+    probe(editor.model).rebuildPlayers();
     editor.model.setVideoSegments({slice(0, 5), slice(20, 30)});
-    editor.model.rebuildPlayers();
+    probe(editor.model).rebuildPlayers();
     editor.model.setVideoSegments({slice(0, 4), slice(20, 30)});
-    editor.model.rebuildPlayers();
+    probe(editor.model).rebuildPlayers();
     EXPECT_TRUE(probe(editor.model).needsPlayerSync());
     editor.settle();
     EXPECT_EQ(editor.rebuilds, (std::vector<std::optional<std::vector<TimeRange>>>{
@@ -384,7 +384,7 @@ TEST(EditorViewModelPlayback, RequestsDuringARebuildFoldIntoOneMoreFromTheSlices
 
     // The same cuts again cost nothing.
     editor.forget();
-    editor.model.rebuildPlayers();
+    probe(editor.model).rebuildPlayers();
     EXPECT_TRUE(editor.rebuilds.empty());
 }
 
@@ -395,7 +395,7 @@ TEST(EditorViewModelPlayback, RebuildThatCannotComposeKeepsEveryStreamOnContentT
     editor.model.setVideoSegments({slice(0, 10), slice(20, 30)});
     editor.model.seek(25);
     DebugLogCapture log;
-    editor.model.rebuildPlayers();
+    probe(editor.model).rebuildPlayers();
     editor.settle();
     EXPECT_TRUE(log.contains("[EditorViewModel] Failed to create composition: unreadable"));
     EXPECT_EQ(editor.model.playerRanges(), std::nullopt);
@@ -417,7 +417,7 @@ TEST(EditorViewModelPlayback, EveryScreenItemShowsItsFailure)
     for (const Case c : {Case{"Codec not supported", "Codec not supported"}, Case{"", "Failed to load video"}}) {
         PlayingEditor editor;
         editor.model.setVideoSegments({slice(0, 10), slice(20, 30)});
-        editor.model.rebuildPlayers();
+        probe(editor.model).rebuildPlayers();
         editor.settle();
         editor.screenPlayer().changeStatus(EditorPlayer::ItemStatus::readyToPlay);
         editor.settle();

@@ -75,117 +75,6 @@ TEST(EditorViewModelPreview, MaxZoomLevelCountsEnabledFramesOnly)
     off.isEnabled = false;
     editor.model.document().set(&EditorStateSnapshot::zoomSettings, off);
     EXPECT_EQ(editor.model.maxZoomLevel(), 1.0);
-    EXPECT_EQ(editor.model.currentZoomLevel(), 1.0);
-}
-
-TEST(EditorViewModelPreview, ZoomPanOffsetKeepsThePointerInView)
-{
-    Editor editor;
-    editor.setRecording(20);
-    ZoomSettings instant;
-    instant.animationDuration = 0;
-    editor.model.document().set(&EditorStateSnapshot::zoomSettings, instant);
-    editor.model.setZoomKeyframes({frame(0, 10, 2.0)});
-    setPointerLog(editor.model, pointerLog({cursorEvent(0, 1920, 270)}));
-    editor.model.updateCursorState(0);
-    editor.model.setCurrentTime(5);
-    ASSERT_EQ(editor.model.currentZoomLevel(), 2.0);
-    const Point offset = editor.model.zoomPanOffset({1000, 500});
-    EXPECT_DOUBLE_EQ(offset.x, -500);
-    EXPECT_DOUBLE_EQ(offset.y, 250); // a quarter down is as far as the pan goes at level 2
-    editor.model.setCurrentTime(15);
-    EXPECT_EQ(editor.model.zoomPanOffset({1000, 500}), (Point{0, 0}));
-}
-
-TEST(EditorViewModelPreview, PointerPlacementInAnAspectFitView)
-{
-    Editor editor;
-    editProject(editor.model, [](LoadedProject& project) { project.videoSize = {1920, 1080}; });
-    setPointerLog(editor.model, pointerLog({cursorEvent(0, 0, 0)}));
-    editor.model.updateCursorState(0);
-    EXPECT_DOUBLE_EQ(editor.model.cursorScale({800, 400}), 400.0 / 1080);
-    const Point left = editor.model.cursorPointInView({800, 400});
-    EXPECT_NEAR(left.x, (800 - 400 * 1920.0 / 1080) / 2, 1e-9);
-    EXPECT_NEAR(left.x, 44.44, 0.01);
-    EXPECT_EQ(left.y, 0);
-
-    // Wider video than view: fills the width, bands above and below.
-    EXPECT_DOUBLE_EQ(editor.model.cursorScale({800, 800}), 800.0 / 1920);
-    EXPECT_DOUBLE_EQ(editor.model.cursorPointInView({800, 800}).y, (800 - 800 / (1920.0 / 1080)) / 2);
-}
-
-TEST(EditorViewModelPreview, WithoutAPointerLogOrAreaEverythingIsNeutral)
-{
-    for (const bool withEmptyArea : {false, true}) {
-        Editor editor;
-        if (withEmptyArea) {
-            setPointerLog(editor.model, pointerLog({cursorEvent(0, 5, 5)}, 0, 1080));
-        }
-        CursorSettings settings;
-        settings.cursorSway = true;
-        settings.clickBounce = !withEmptyArea;
-        editor.model.document().set(&EditorStateSnapshot::cursorSettings, settings);
-        EXPECT_EQ(editor.model.normalizedCursorPosition(), (Point{0.5, 0.5}));
-        EXPECT_EQ(editor.model.cursorScale({800, 400}), 1.0);
-        EXPECT_EQ(editor.model.cursorPointInView({800, 400}), (Point{0, 0}));
-        EXPECT_EQ(editor.model.cursorSwayAndBounce(), (std::pair{0.0, 1.0}));
-        EXPECT_FALSE(editor.model.shouldHideCursor());
-    }
-}
-
-TEST(EditorViewModelPreview, NormalizedPointerIsLimitedToTheArea)
-{
-    Editor editor;
-    setPointerLog(editor.model, pointerLog({cursorEvent(0, 2400, -50)}));
-    editor.model.updateCursorState(0);
-    EXPECT_EQ(editor.model.normalizedCursorPosition(), (Point{1, 0}));
-}
-
-TEST(EditorViewModelPreview, PointerStateAnnouncesRealChangesAndHoldsWithoutAState)
-{
-    Editor editor;
-    editor.model.updateCursorState(1); // no log: nothing
-    EXPECT_EQ(editor.count(Field::cursorPosition), 0);
-    CursorEvent iBeam = cursorEvent(1, 300, 200);
-    iBeam.cursorType = CursorType::iBeam;
-    setPointerLog(editor.model, pointerLog({cursorEvent(0, 100, 200), iBeam}));
-    editor.forget();
-    editor.model.updateCursorState(0.5);
-    EXPECT_EQ(editor.model.cursorPosition(), (Point{200, 200}));
-    editor.model.updateCursorState(2);
-    editor.model.updateCursorState(3);
-    EXPECT_EQ(editor.model.cursorPosition(), (Point{300, 200}));
-    EXPECT_EQ(editor.model.cursorType(), CursorType::iBeam);
-    EXPECT_EQ(editor.count(Field::cursorPosition), 2);
-    EXPECT_EQ(editor.count(Field::cursorType), 1);
-}
-
-TEST(EditorViewModelPreview, PointerStandsStillBeforeTheKeptEnd)
-{
-    Editor editor;
-    editor.setRecording(10);
-    editor.model.setVideoSegments({slice(0, 10)});
-    CursorSettings settings;
-    settings.stopBeforeEnd = 2;
-    editor.model.document().set(&EditorStateSnapshot::cursorSettings, settings);
-    setPointerLog(editor.model, pointerLog({cursorEvent(0, 0, 0), cursorEvent(10, 1000, 0)}));
-    editor.model.updateCursorState(9);
-    EXPECT_DOUBLE_EQ(editor.model.cursorPosition().x, 800);
-}
-
-TEST(EditorViewModelPreview, ClickEffectsCarryPositionProgressAndButton)
-{
-    Editor editor;
-    setPointerLog(editor.model, pointerLog({cursorEvent(1.0, 10, 20, CursorEventType::leftClickDown),
-                                            cursorEvent(1.1, 30, 40, CursorEventType::rightClickDown)}));
-    editor.model.updateClickEffects(1.2);
-    const std::vector<ClickEffect> effects = editor.model.activeClickEffects();
-    ASSERT_EQ(effects.size(), 2U);
-    EXPECT_EQ(effects[0].position, (Point{10, 20}));
-    EXPECT_NEAR(effects[0].progress, 0.5, 1e-9);
-    EXPECT_TRUE(effects[0].isLeftClick);
-    EXPECT_FALSE(effects[1].isLeftClick);
-    EXPECT_NE(effects[0].id, effects[1].id);
 }
 
 TEST(EditorViewModelPreview, AClickSoundsOnceDuringPlaybackAndAgainAfterASeek)
@@ -198,11 +87,11 @@ TEST(EditorViewModelPreview, AClickSoundsOnceDuringPlaybackAndAgainAfterASeek)
     editor.model.document().set(&EditorStateSnapshot::cursorSettings, settings);
     setPointerLog(editor.model, pointerLog({cursorEvent(10.0, 10, 20, CursorEventType::leftClickDown)}));
 
-    editor.model.updateClickEffects(10.02); // paused: silent
+    probe(editor.model).soundClicks(10.02); // paused: silent
     EXPECT_FALSE(probe(editor.model).clickSoundPlayer());
 
     editor.model.setIsPlaying(true);
-    editor.model.updateClickEffects(10.02);
+    probe(editor.model).soundClicks(10.02);
     ASSERT_TRUE(editor.sounds->lastOpened);
     const std::shared_ptr<FakeSound> sound = editor.sounds->lastOpened;
     EXPECT_EQ(sound->plays, 1);
@@ -211,18 +100,37 @@ TEST(EditorViewModelPreview, AClickSoundsOnceDuringPlaybackAndAgainAfterASeek)
     EXPECT_EQ(probe(editor.model).loadedClickSoundFile(), "mx-master");
     EXPECT_EQ(editor.sounds->requested, std::vector<std::string>{"mx-master.mp3"});
 
-    editor.model.updateClickEffects(10.036);
+    probe(editor.model).soundClicks(10.036);
     EXPECT_EQ(sound->plays, 1);
 
     editor.model.seek(9.9);
     EXPECT_TRUE(probe(editor.model).playedClickTimestamps().empty());
-    editor.model.updateClickEffects(10.03);
+    probe(editor.model).soundClicks(10.03);
     EXPECT_EQ(sound->plays, 2);
     EXPECT_EQ(editor.sounds->requested.size(), 1U); // the loaded sound is reused
 
     // Pruned a second later.
-    editor.model.updateClickEffects(11.5);
+    probe(editor.model).soundClicks(11.5);
     EXPECT_TRUE(probe(editor.model).playedClickTimestamps().empty());
+}
+
+TEST(EditorViewModelPreview, AClickAfterThePointerStopsBeforeTheKeptEndIsSilent)
+{
+    Editor editor;
+    editor.setRecording(10);
+    editor.model.setVideoSegments({slice(0, 10)});
+    CursorSettings settings;
+    settings.clickSound = ClickSound::mxMaster;
+    settings.stopBeforeEnd = 2;
+    editor.model.document().set(&EditorStateSnapshot::cursorSettings, settings);
+    setPointerLog(editor.model, pointerLog({cursorEvent(7.0, 10, 20, CursorEventType::leftClickDown),
+                                            cursorEvent(9.0, 10, 20, CursorEventType::leftClickDown)}));
+    editor.model.setIsPlaying(true);
+    probe(editor.model).soundClicks(9.02);
+    EXPECT_FALSE(editor.sounds->lastOpened);
+    probe(editor.model).soundClicks(7.02);
+    ASSERT_TRUE(editor.sounds->lastOpened);
+    EXPECT_EQ(editor.sounds->lastOpened->plays, 1);
 }
 
 TEST(EditorViewModelPreview, ClickSoundFailuresAreLoggedAndSilent)
@@ -245,7 +153,7 @@ TEST(EditorViewModelPreview, ClickSoundFailuresAreLoggedAndSilent)
         settings.clickSound = ClickSound::magicMouse;
         editor.model.document().set(&EditorStateSnapshot::cursorSettings, settings);
         const DebugLogCapture log;
-        editor.model.playClickSound();
+        probe(editor.model).playClickSound();
         EXPECT_EQ(log.lines(), std::vector<std::string>{c.line});
         EXPECT_EQ(probe(editor.model).clickSoundPlayer() != nullptr, c.opens && c.hasResources) << c.line;
     }
@@ -257,73 +165,15 @@ TEST(EditorViewModelPreview, ChoosingNoSoundUnloadsOnlyWhenAskedToLoad)
     CursorSettings settings;
     settings.clickSound = ClickSound::magicMouse;
     editor.model.document().set(&EditorStateSnapshot::cursorSettings, settings);
-    editor.model.loadClickSound();
+    probe(editor.model).loadClickSound();
     ASSERT_TRUE(probe(editor.model).clickSoundPlayer());
     settings.clickSound = ClickSound::none;
     editor.model.document().set(&EditorStateSnapshot::cursorSettings, settings);
-    editor.model.playClickSound();
+    probe(editor.model).playClickSound();
     EXPECT_TRUE(probe(editor.model).clickSoundPlayer());
-    editor.model.loadClickSound();
+    probe(editor.model).loadClickSound();
     EXPECT_FALSE(probe(editor.model).clickSoundPlayer());
     EXPECT_EQ(probe(editor.model).loadedClickSoundFile(), std::nullopt);
-}
-
-TEST(EditorViewModelPreview, StillTimeIsMeasuredOnTheContentAxis)
-{
-    Editor editor;
-    editor.setRecording(30, {{10, 15}});
-    CursorSettings settings;
-    settings.hideWhenNotMoving = true;
-    settings.hideDelay = 1.5;
-    editor.model.document().set(&EditorStateSnapshot::cursorSettings, settings);
-    setPointerLog(editor.model, pointerLog({cursorEvent(0, 0, 0), cursorEvent(9.8, 50, 50)}));
-    struct Case {
-        double recordingTime;
-        bool hidden;
-    };
-    for (const Case c : {Case{16, false}, Case{16.4, true}, Case{9.9, false}}) {
-        editor.model.setCurrentTime(editor.model.project().pauseTimeline().contentTime(c.recordingTime));
-        EXPECT_EQ(editor.model.shouldHideCursor(), c.hidden) << c.recordingTime;
-    }
-    editor.model.setShouldHideCursorForCurrentSegment(true);
-    EXPECT_TRUE(editor.model.shouldHideCursor());
-}
-
-TEST(EditorViewModelPreview, SwayTiltsWithHorizontalSpeed)
-{
-    struct Case {
-        double speed; // points per second
-        double tilt;
-    };
-    for (const Case c : {Case{960, 7.5}, Case{2000, 12}, Case{-960, -7.5}}) {
-        std::vector<CursorEvent> moves;
-        for (int i = 0; i <= 200; ++i) {
-            const double t = i * 0.01;
-            moves.push_back(cursorEvent(t, 500 + c.speed * t, 100));
-        }
-        Editor editor;
-        editor.setRecording(10);
-        CursorSettings settings;
-        settings.cursorSway = true;
-        editor.model.document().set(&EditorStateSnapshot::cursorSettings, settings);
-        setPointerLog(editor.model, pointerLog(moves));
-        editor.model.setCurrentTime(1);
-        const auto [tilt, scale] = editor.model.cursorSwayAndBounce();
-        EXPECT_NEAR(tilt, c.tilt, 1e-9) << c.speed;
-        EXPECT_EQ(scale, 1.0);
-    }
-}
-
-TEST(EditorViewModelPreview, BounceShrinksThePointerAfterAClick)
-{
-    Editor editor;
-    editor.setRecording(10);
-    CursorSettings settings;
-    settings.clickBounce = true;
-    editor.model.document().set(&EditorStateSnapshot::cursorSettings, settings);
-    setPointerLog(editor.model, pointerLog({cursorEvent(1, 0, 0, CursorEventType::leftClickDown)}));
-    editor.model.setCurrentTime(1.1);
-    EXPECT_NEAR(editor.model.cursorSwayAndBounce().second, 0.75, 1e-9);
 }
 
 TEST(EditorViewModelPreview, FaceTrackingRunsOnceAndOnlyWithACameraRecording)
@@ -332,24 +182,22 @@ TEST(EditorViewModelPreview, FaceTrackingRunsOnceAndOnlyWithACameraRecording)
     CameraSettings follow;
     follow.followsFace = true;
     editor.model.document().set(&EditorStateSnapshot::cameraSettings, follow);
-    EXPECT_FALSE(editor.model.faceTrackTask()); // no camera recording yet
+    EXPECT_FALSE(editor.model.faceTracking().task()); // no camera recording yet
 
     editor.useCameraRecording();
     editor.model.document().set(&EditorStateSnapshot::cameraSettings, follow);
-    EXPECT_TRUE(editor.model.isFindingFace());
-    ASSERT_TRUE(editor.model.faceTrackTask());
-    EXPECT_EQ(editor.model.facePosition(0.5), std::nullopt); // still running
+    EXPECT_TRUE(editor.model.faceTracking().isFinding());
+    ASSERT_TRUE(editor.model.faceTracking().task());
+    EXPECT_FALSE(editor.model.faceTracking().track()); // still running
     editor.waitForFaceTracking();
-    EXPECT_FALSE(editor.model.isFindingFace());
-    ASSERT_TRUE(editor.model.faceTrack());
-    EXPECT_EQ(editor.model.faceTrackTask()->value(), editor.model.faceTrack());
-    EXPECT_EQ(editor.model.facePosition(0.5), (Point{0.5, 0.5}));
+    EXPECT_FALSE(editor.model.faceTracking().isFinding());
+    ASSERT_TRUE(editor.model.faceTracking().track());
+    EXPECT_EQ(editor.model.faceTracking().task()->value(), editor.model.faceTracking().track());
     EXPECT_EQ(editor.faces->pictures.load(), 8); // every 0.125 s of one second
 
     CameraSettings off = follow;
     off.followsFace = false;
     editor.model.document().set(&EditorStateSnapshot::cameraSettings, off);
-    EXPECT_EQ(editor.model.facePosition(0.5), std::nullopt);
     editor.model.document().set(&EditorStateSnapshot::cameraSettings, follow);
     editor.waitForFaceTracking();
     EXPECT_EQ(editor.faces->detectorsMade.load(), 1);
@@ -363,7 +211,7 @@ TEST(EditorViewModelPreview, ClosingTheEditorStopsFaceTrackingAndWaitsForIt)
     CameraSettings follow;
     follow.followsFace = true;
     editor->model.document().set(&EditorStateSnapshot::cameraSettings, follow);
-    const std::weak_ptr<FaceTrackTask> task = editor->model.faceTrackTask();
+    const std::weak_ptr<FaceTrackTask> task = editor->model.faceTracking().task();
     ASSERT_FALSE(task.expired());
     for (int i = 0; i < 30000 && editor->faces->pictures.load() == 0; ++i) { // slow under load
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -387,7 +235,7 @@ TEST(EditorViewModelPreview, AFaceTrackArrivingAfterTheViewModelIsGoneIsDropped)
     follow.followsFace = true;
     editor->model.document().set(&EditorStateSnapshot::cameraSettings, follow);
     // The export still holds the task, so closing the editor leaves it alone.
-    const std::shared_ptr<FaceTrackTask> task = editor->model.faceTrackTask();
+    const std::shared_ptr<FaceTrackTask> task = editor->model.faceTracking().task();
     EXPECT_TRUE(task->value().has_value());
     editor.reset();
     EXPECT_FALSE(task->isCancelled());

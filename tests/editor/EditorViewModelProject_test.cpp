@@ -664,8 +664,8 @@ TEST(EditorViewModelProject, AppliedEditsThatFollowTheFaceStartFaceTracking)
     ProjectEditor editor;
     editor.load(project.path());
     EXPECT_TRUE(editor.model.project().isLoaded);
-    ASSERT_TRUE(editor.model.faceTrackTask());
-    EXPECT_TRUE(editor.model.faceTrackTask()->value().has_value());
+    ASSERT_TRUE(editor.model.faceTracking().task());
+    EXPECT_TRUE(editor.model.faceTracking().task()->value().has_value());
 }
 
 TEST(EditorViewModelProject, TheWaveformDrawsWhatPlays)
@@ -706,7 +706,7 @@ TEST(EditorViewModelProject, TheWaveformDrawsWhatPlays)
             model.setVideoSegments(c.slices);
             probe(model).setPlayerRanges(keptSourceRanges(c.slices));
         }
-        model.generateWaveform(project / "microphone.m4a");
+        probe(model).generateWaveform(project / "microphone.m4a");
         editor.finishHeldReadings();
         const std::vector<float>& values = model.audioWaveformSamples();
         // The decoded length is not a whole number of runs: a few values more than 500.
@@ -760,7 +760,7 @@ TEST(EditorViewModelProject, TheEditorOpensAndIsCutWhileItsWaveformIsRead)
     // Later cuts redraw it from what was read, at once.
     editor.model.setVideoSegments({slice(0, 2)});
     probe(editor.model).setPlayerRanges(Ranges{{0, 2}});
-    editor.model.generateWaveform(project / "microphone.m4a");
+    probe(editor.model).generateWaveform(project / "microphone.m4a");
     EXPECT_EQ(editor.readings->started, 1);
     EXPECT_EQ(model.audioWaveformSamples().size(), 500U);
     EXPECT_EQ(std::count_if(model.audioWaveformSamples().begin(), model.audioWaveformSamples().end(),
@@ -779,8 +779,8 @@ TEST(EditorViewModelProject, OnlyTheLatestReadingOfALiveEditorDrawsTheWaveform)
         // Another file is read before the first reading ends: the first one never draws.
         ProjectEditor editor;
         editor.readings->hold = true;
-        editor.model.generateWaveform(thirty / "microphone.m4a");
-        editor.model.generateWaveform(four / "microphone.m4a");
+        probe(editor.model).generateWaveform(thirty / "microphone.m4a");
+        probe(editor.model).generateWaveform(four / "microphone.m4a");
         editor.readings->release();
         editor.finishHeldReadings();
         EXPECT_EQ(editor.readings->started, 2);
@@ -794,7 +794,7 @@ TEST(EditorViewModelProject, OnlyTheLatestReadingOfALiveEditorDrawsTheWaveform)
         EditorServices services;
         services.runWaveformReading = [readings](std::function<void()> reading) { readings->run(std::move(reading)); };
         auto model = std::make_unique<EditorViewModel>(services);
-        model->generateWaveform(thirty / "microphone.m4a");
+        probe(*model).generateWaveform(thirty / "microphone.m4a");
         model.reset();
         readings->release();
         readings->join();
@@ -857,12 +857,12 @@ TEST(EditorViewModelProject, AMicrophoneFileThatCannotBeReadLeavesTheWaveformAlo
         ProjectEditor editor;
         editor.model.setAudioWaveformSamples({0.5F, 1.0F});
         const DebugLogCapture log;
-        editor.model.generateWaveform(project / name);
+        probe(editor.model).generateWaveform(project / name);
         editor.finishHeldReadings();
         EXPECT_EQ(editor.model.audioWaveformSamples(), (std::vector<float>{0.5F, 1.0F})) << name;
         EXPECT_TRUE(log.contains("[EditorViewModel] Failed to generate waveform: ")) << name;
         // The next redraw tries again.
-        editor.model.generateWaveform(project / name);
+        probe(editor.model).generateWaveform(project / name);
         EXPECT_EQ(editor.readings->started, 2) << name;
     }
 }

@@ -8,7 +8,7 @@
 namespace tavren::test {
 namespace {
 
-enum class Group { project, slices, zoom, look, sidebar, playback, playhead };
+enum class Group { project, slices, zoom, face, sidebar, playback, playhead };
 
 struct Wakes {
     std::map<Group, int> count;
@@ -17,13 +17,13 @@ struct Wakes {
     {
         const std::pair<void (EditorViewModel::*)(EditorViewModel::Field), Group> announcers[] = {
             {&EditorViewModel::projectChanged, Group::project},   {&EditorViewModel::slicesChanged, Group::slices},
-            {&EditorViewModel::zoomChanged, Group::zoom},         {&EditorViewModel::lookChanged, Group::look},
-            {&EditorViewModel::sidebarChanged, Group::sidebar},   {&EditorViewModel::playbackChanged, Group::playback},
-            {&EditorViewModel::playheadChanged, Group::playhead},
+            {&EditorViewModel::zoomChanged, Group::zoom},         {&EditorViewModel::sidebarChanged, Group::sidebar},
+            {&EditorViewModel::playbackChanged, Group::playback}, {&EditorViewModel::playheadChanged, Group::playhead},
         };
         for (const auto& [signal, group] : announcers) {
             QObject::connect(&model, signal, [this, group = group](EditorViewModel::Field) { ++count[group]; });
         }
+        QObject::connect(&model.faceTracking(), &FaceTracking::changed, [this] { ++count[Group::face]; });
     }
     int operator[](Group group) const
     {
@@ -57,13 +57,13 @@ TEST(EditorViewModelSignals, SixtySecondsOfPlaybackTicksWakeOnlyThePlayheadViews
     Wakes wakes(editor.model);
     for (int frame = 1; frame <= 60 * 60; ++frame) {
         *editor.clock += 1.0 / 60;
-        editor.model.handlePlaybackTick(frame / 60.0);
+        probe(editor.model).handlePlaybackTick(frame / 60.0);
     }
     editor.settle();
 
     EXPECT_EQ(wakes[Group::slices], 0) << "the slice list sleeps through playback";
     EXPECT_EQ(wakes[Group::zoom], 0);
-    EXPECT_EQ(wakes[Group::look], 0);
+    EXPECT_EQ(wakes[Group::face], 0);
     EXPECT_EQ(wakes[Group::sidebar], 0);
     EXPECT_EQ(wakes[Group::project], 0);
     EXPECT_GE(wakes[Group::playhead], 60 * 60) << "the playhead moves on every tick";

@@ -59,7 +59,7 @@ TEST(EditorViewModelSlices, EdgesStayOutOfDeletedContentUntilUndoEmptiesTheList)
     EXPECT_EQ(editor.at(1).startTime, 20);
 
     // Undo and redo empty the list; then only the neighbour bounds the edge.
-    editor.model.setDeletedTimeRanges({});
+    probe(editor.model).setDeletedTimeRanges({});
     editor.model.setSegmentEnd(editor.a.id, 25);
     EXPECT_EQ(editor.at(0).endTime, 20);
 }
@@ -367,13 +367,13 @@ TEST(EditorViewModelSlices, RebuildIsSkippedWithoutCutsAndFoldedDuringARebuild)
     Editor editor;
     editor.setRecording(10);
     editor.model.setVideoSegments({slice(0, 10)});
-    editor.model.rebuildPlayers();
+    probe(editor.model).rebuildPlayers();
     EXPECT_TRUE(editor.rebuilds.empty());
 
     editor.model.setVideoSegments({slice(0, 4)});
     probe(editor.model).setIsRebuildingPlayers(true);
     editor.forget();
-    editor.model.rebuildPlayers();
+    probe(editor.model).rebuildPlayers();
     EXPECT_TRUE(editor.rebuilds.empty());
     EXPECT_TRUE(probe(editor.model).needsPlayerSync());
 }

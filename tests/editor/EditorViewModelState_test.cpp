@@ -27,9 +27,8 @@ TEST(EditorViewModelState, StartsEmptyAndUnloadedWithDefaultRecords)
     EXPECT_EQ(model.document().value().keyboardSettings, KeyboardSettings{});
     EXPECT_EQ(model.document().value().backgroundSettings, BackgroundSettings{});
     EXPECT_EQ(model.document().value().outputAspectRatio, OutputAspectRatio::automatic);
-    EXPECT_EQ(model.cursorType(), CursorType::arrow);
     EXPECT_EQ(model.project().displayScaleFactor, 1.0);
-    EXPECT_FALSE(model.faceTrackTask());
+    EXPECT_FALSE(model.faceTracking().task());
 }
 
 TEST(EditorViewModelState, SourceDurationLeavesOutThePausedSpans)
@@ -82,7 +81,7 @@ TEST(EditorViewModelState, WritesAnnounceOnlyRealChanges)
         {"current time NaN always differs", Field::currentTime, [](auto& m) { m.setCurrentTime(NAN); },
          [](auto& m) { m.setCurrentTime(NAN); }, 1},
         {"deleted ranges, empty onto empty", Field::deletedTimeRanges, [](auto&) {},
-         [](auto& m) { m.setDeletedTimeRanges({}); }, 1},
+         [](auto& m) { probe(m).setDeletedTimeRanges({}); }, 1},
         {"project, the same again", Field::project, [](auto&) {}, [](auto& m) { m.setProject(m.project()); }, 1},
     };
     for (const Case& c : cases) {
@@ -108,25 +107,6 @@ TEST(EditorViewModelState, EqualSliceListAnnouncesNothingButStillRepairsTheSelec
     EXPECT_EQ(editor.count(Field::videoSegments), 0);
     EXPECT_EQ(editor.model.selection().segmentId(), std::nullopt);
     EXPECT_EQ(editor.model.selection().sidebarPanel(), SidebarPanel::background);
-}
-
-TEST(EditorViewModelState, EveryPointerRefreshAnnouncesTheClickEffects)
-{
-    Editor editor;
-    setPointerLog(editor.model, pointerLog({cursorEvent(0, 10, 10)}));
-    editor.forget();
-    editor.model.updateClickEffects(1.0);
-    editor.model.updateClickEffects(1.0);
-    EXPECT_TRUE(editor.model.activeClickEffects().empty());
-    EXPECT_EQ(editor.count(Field::activeClickEffects), 2);
-
-    // Not drawn: an empty list stays as it is, unannounced.
-    CursorSettings hidden;
-    hidden.isVisible = false;
-    editor.model.document().set(&EditorStateSnapshot::cursorSettings, hidden);
-    editor.forget();
-    editor.model.updateClickEffects(1.0);
-    EXPECT_EQ(editor.count(Field::activeClickEffects), 0);
 }
 
 TEST(EditorViewModelState, FollowingAFaceRaisesASmallCropZoom)
@@ -193,7 +173,7 @@ TEST(EditorViewModelState, CutRangesIgnoreTinyGapsAndAreaCoveredByEarlierSlices)
         Editor editor;
         editor.setRecording(12);
         editor.model.setVideoSegments(c.slices);
-        EXPECT_EQ(editor.model.cutRanges(), c.expected) << c.name;
+        EXPECT_EQ(probe(editor.model).cutRanges(), c.expected) << c.name;
     }
 }
 

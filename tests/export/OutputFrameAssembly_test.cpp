@@ -120,6 +120,10 @@ TEST(OutputFrameValues, PointerHidesInHidingSlicesAndAfterIdleContentTime)
     ExportRun run(hiding);
     EXPECT_FALSE(run.values(100).pointerHidden);
     EXPECT_TRUE(run.values(200).pointerHidden);
+
+    ExportProject noLog = exportProject();
+    noLog.changeEdits([](EditorStateSnapshot& edits) { edits.cursorSettings.hideWhenNotMoving = true; });
+    EXPECT_FALSE(ExportRun(noLog).values(200).pointerHidden);
 }
 
 TEST(OutputFrameValues, FacePointComesFromTheTrackAtTheRecordingTime)

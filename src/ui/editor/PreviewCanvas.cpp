@@ -33,9 +33,10 @@ PreviewCanvas::PreviewCanvas(EditorViewModel& viewModel, QWidget* parent)
         }
     });
     for (const auto group : {&EditorViewModel::projectChanged, &EditorViewModel::slicesChanged,
-                             &EditorViewModel::zoomChanged, &EditorViewModel::lookChanged}) {
+                             &EditorViewModel::zoomChanged}) {
         connect(&viewModel_, group, this, edited);
     }
+    connect(&viewModel_.faceTracking(), &FaceTracking::changed, this, edited);
     connect(&viewModel_, &EditorViewModel::picturesChanged, this, &PreviewCanvas::pictureArrived);
     ImageFileCache& pictures = editorPictures(viewModel_);
     renderer_.usePictures(pictures);

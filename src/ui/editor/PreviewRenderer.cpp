@@ -93,7 +93,7 @@ const ExportProject& PreviewRenderer::project()
     if (!project_) {
         project_ = makeExportProject(viewModel_);
         if (project_->edits->cameraSettings.followsFace) {
-            project_->faceTrack = viewModel_.faceTrack();
+            project_->faceTrack = viewModel_.faceTracking().track();
         }
     }
     return *project_;

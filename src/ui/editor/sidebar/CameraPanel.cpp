@@ -92,9 +92,9 @@ std::vector<PanelItem> cameraPanel(const EditorViewModel& model)
     };
     items.push_back(item(std::move(follow)));
     if (settings.followsFace) {
-        if (model.isFindingFace()) {
+        if (model.faceTracking().isFinding()) {
             items.push_back(text("Finding your face…", TextLook::note));
-        } else if (!model.faceTrack()) {
+        } else if (!model.faceTracking().track()) {
             items.push_back(text("No face found in the camera recording.", TextLook::note));
         }
     }

@@ -24,16 +24,14 @@ namespace {
 
 using ViewField = EditorViewModel::Field;
 
-// The view model's own state that some panel shows: the selection, what the project holds
-// and the face the camera follows. The edits reach the panels from the document.
+// The view model's own state that some panel shows: the selection and what the project
+// holds. The edits reach the panels from the document, the face from its tracking.
 bool isViewStateShownByPanels(ViewField field)
 {
     switch (field) {
     case ViewField::selectedSegmentId:
     case ViewField::selectedZoomKeyframeId:
     case ViewField::project:
-    case ViewField::isFindingFace:
-    case ViewField::faceTrack:
         return true;
     default:
         return false;
@@ -137,8 +135,8 @@ EditorSidebarView::EditorSidebarView(EditorViewModel& model, SidebarServices ser
     row->addWidget(area, 1);
 
     // The open panel is redrawn by the edits of the parts it draws from, and by the sidebar
-    // state, the selection and what the project holds; the playhead's tick and the pictures
-    // never reach it.
+    // state, the selection, what the project holds and the face tracking; the playhead's
+    // tick and the pictures never reach it.
     connect(&model_.document(), &ProjectDocument::changed, this, [this](DocumentParts parts) {
         if (panel_ != nullptr && parts.meets(panelParts(panel_->panel()))) {
             panel_->refresh();
@@ -146,10 +144,14 @@ EditorSidebarView::EditorSidebarView(EditorViewModel& model, SidebarServices ser
     });
     const auto follow = [this](ViewField field) { fieldChanged(field); };
     for (auto group : {&EditorViewModel::projectChanged, &EditorViewModel::slicesChanged,
-                       &EditorViewModel::zoomChanged, &EditorViewModel::lookChanged,
-                       &EditorViewModel::sidebarChanged}) {
+                       &EditorViewModel::zoomChanged, &EditorViewModel::sidebarChanged}) {
         connect(&model_, group, this, follow);
     }
+    connect(&model_.faceTracking(), &FaceTracking::changed, this, [this] {
+        if (panel_ != nullptr) {
+            panel_->refresh();
+        }
+    });
     refreshIcons();
     showPanel();
 }

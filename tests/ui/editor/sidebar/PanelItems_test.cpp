@@ -143,8 +143,7 @@ TEST(SidebarPanels, WhatEachPanelShows)
              s.followsFace = true;
              s.cropZoom = 2;
              m.document().set(&EditorStateSnapshot::cameraSettings, s);
-             m.setFaceTrack(std::nullopt);
-             m.setIsFindingFace(false);
+             probe(m).faceTracking().finish(std::nullopt);
          },
          {"Camera", "Hide Camera", "Position", "Drag the camera in the preview to position it anywhere", "", "Size",
           "Roundness", "Shape", "Mirror Horizontally", "Keep Face Centered", "No face found in the camera recording.",

@@ -31,10 +31,9 @@ TEST(TimelineRepaint, EachViewModelChangeRepaintsWhatItShows)
         {Field::audioWaveformSamples, Scope::everything},
         {Field::timelineVisibleSeconds, Scope::everything},
         {Field::project, Scope::everything},
-        // Fields the timeline does not draw, some of which change on every picture.
-        {Field::cursorPosition, Scope::nothing},
-        {Field::activeClickEffects, Scope::nothing},
+        // Fields the timeline does not draw.
         {Field::selectedSidebarPanel, Scope::nothing},
+        {Field::shouldHideCursorForCurrentSegment, Scope::nothing},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TimelineRepaint::scopeFor(c.field), c.scope) << static_cast<int>(c.field);
