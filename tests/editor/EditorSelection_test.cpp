@@ -19,10 +19,9 @@ struct Announced {
     explicit Announced(EditorViewModel& model)
     {
         const std::pair<void (EditorViewModel::*)(Field), const char*> groups[] = {
-            {&EditorViewModel::projectChanged, "project"}, {&EditorViewModel::slicesChanged, "slices"},
-            {&EditorViewModel::zoomChanged, "zoom"},       {&EditorViewModel::lookChanged, "look"},
-            {&EditorViewModel::sidebarChanged, "sidebar"}, {&EditorViewModel::playbackChanged, "playback"},
-            {&EditorViewModel::playheadChanged, "playhead"},
+            {&EditorViewModel::projectChanged, "project"},   {&EditorViewModel::slicesChanged, "slices"},
+            {&EditorViewModel::zoomChanged, "zoom"},         {&EditorViewModel::sidebarChanged, "sidebar"},
+            {&EditorViewModel::playbackChanged, "playback"}, {&EditorViewModel::playheadChanged, "playhead"},
         };
         for (const auto& [signal, group] : groups) {
             QObject::connect(&model, signal, [this, group = group](Field field) { heard.emplace_back(group, field); });
