@@ -45,18 +45,16 @@ void EditorSelection::leavePanel(SidebarPanel closing)
 
 double EditorSelection::timelineZoomLevel(double outputDuration) const
 {
-    const double total = outputDuration;
-    if (!timelineVisibleSeconds_ || !(total > fullyZoomedSeconds) || !(total > *timelineVisibleSeconds_)) {
+    if (!timelineVisibleSeconds_ || !(outputDuration > fullyZoomedSeconds) || !(outputDuration > *timelineVisibleSeconds_)) {
         return 0;
     }
-    return std::min(std::log(total / *timelineVisibleSeconds_) / std::log(total * 0.5), 1.0);
+    return std::min(std::log(outputDuration / *timelineVisibleSeconds_) / std::log(outputDuration * 0.5), 1.0);
 }
 
 void EditorSelection::setTimelineZoomLevel(double level, double outputDuration)
 {
-    const double total = outputDuration;
-    if (total > fullyZoomedSeconds && level > 0) {
-        setTimelineVisibleSeconds(total * std::pow(fullyZoomedSeconds / total, std::min(level, 1.0)));
+    if (outputDuration > fullyZoomedSeconds && level > 0) {
+        setTimelineVisibleSeconds(outputDuration * std::pow(fullyZoomedSeconds / outputDuration, std::min(level, 1.0)));
     } else {
         setTimelineVisibleSeconds(std::nullopt);
     }

@@ -8,15 +8,15 @@
 // document sets off here (following the face, the players' volume and speed) runs in one
 // place that listens to it.
 //
-// Announcements: the document says which of its parts changed (ProjectDocument::changed);
-// the view model's own fields come in groups, each with a signal of its own carrying the field,
-// so that a view subscribes to what it draws and sleeps through the rest. The playhead
-// (current time) changes about 60 times a second while playing and reaches only the views
-// that draw it; picturesChanged tells the
-// preview that a player shows a new picture. Every setter stores its value and announces
-// only real changes (a NaN always is one), except the project and
-// deletedTimeRanges, which announce every write, and in-place steps
-// on a list (one slice or zoom frame changed), which always announce. Writing
+// Announcements: the document says which of its parts changed (ProjectDocument::changed),
+// the face tracking says when it changed (FaceTracking::changed), and the view model's own
+// fields and the selection's come in groups, each with a signal of its own carrying the
+// field, so that a view subscribes to what it draws and sleeps through the rest. The
+// playhead (current time) changes about 60 times a second while playing and reaches only
+// the views that draw it; picturesChanged tells the preview that a player shows a new
+// picture. Every setter stores its value and announces only real changes (a NaN always is
+// one), except the project and deletedTimeRanges, which announce every write, and in-place
+// steps on a list (one slice or zoom frame changed), which always announce. Writing
 // videoSegments or zoomKeyframes runs that field's hook after every write, equal or not.
 // The players, their observers, the rebuild and drift bookkeeping and the click-sound
 // state are the view model's own: private and never announced.
@@ -25,7 +25,7 @@
 // neighbour) play each moment of content once, at the speed of the earliest-starting
 // slice that holds it (playedSlices); every duration and lookup here follows that rule.
 //
-// Main thread only; face tracking runs off it and hands its result back to it.
+// Main thread only.
 
 #include "editor/EditorPlayer.h"
 #include "editor/EditorSelection.h"
