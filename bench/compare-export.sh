@@ -58,12 +58,16 @@ done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 echo "PSNR of an export without edits against the recording's frames scaled by ffmpeg (10 s):"
+# Both sides are numbered in a time base of whole frames: the psnr filter pairs a picture with
+# the other side's latest one at or before it, and N/30 in the MP4's 1/90000 base rounds some
+# pictures a tick early, which paired them with the frame before and read about 28 dB for 42.
+paired="settb=1/30,setpts=N"
 for size in 1920x1080 2560x1600; do
   source=$(recording "$size" 10)
   ours "$source" "$work/plain.mp4" BM_ExportPlainMP4 > /dev/null
   read -r _ width height _ <<< "$(describe "$work/plain.mp4")"
   psnr=$(ffmpeg -nostdin -hide_banner -i "$work/plain.mp4" -i "$source" -lavfi \
-    "[0]setpts=N/30/TB[a];[1]fps=30,scale=$width:$height:flags=bicubic,setpts=N/30/TB[b];[a][b]psnr" -f null - 2>&1 |
+    "[0]$paired[a];[1]fps=30,scale=$width:$height:flags=bicubic,$paired[b];[a][b]psnr" -f null - 2>&1 |
     grep -o 'average:[0-9.inf]*' | cut -d: -f2)
   printf '%-9s -> %sx%s  PSNR average %s dB\n' "$size" "$width" "$height" "$psnr"
 done

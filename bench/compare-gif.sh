@@ -40,8 +40,10 @@ for _ in $(seq "$rounds"); do
 done
 
 ssim() { # gif: the mean SSIM (All) against the recording's frames at the GIF's size
+  # Both sides numbered in whole frames, so that each picture is paired with its own (in the
+  # GIF's 1/100 s base, N/15 lands a tick early and would pair it with the frame before).
   ffmpeg -nostdin -hide_banner -i "$1" -i "$source" -lavfi \
-    "[0]setpts=N/15/TB,format=rgb24[a];[1]$frames,format=rgb24[b];[a][b]ssim" -f null - 2>&1 |
+    "[0]settb=1/15,setpts=N,format=rgb24[a];[1]$frames,settb=1/15,setpts=N,format=rgb24[b];[a][b]ssim" -f null - 2>&1 |
     grep -o 'All:[0-9.]*' | cut -d: -f2
 }
 
