@@ -107,7 +107,7 @@ ExportSettings everyFieldChanged()
 
 ExportEstimateInput workedInput(double duration, bool hasAudio, double maxZoom)
 {
-    return {duration, {2940, 1912}, 10'000'000, wide, hasAudio, maxZoom};
+    return {duration, {2940, 1912}, 10'000'000, wide, hasAudio, maxZoom, std::nullopt};
 }
 
 TEST(ExportSettings, WorkedEstimates)
@@ -143,9 +143,9 @@ TEST(ExportSettings, EstimatesFollowRateCeilingAudioAndBusyness)
 
     // Without a known source (zero size or zero bit rate) the busyness factor is 1.
     const ExportSettings social = mp4(MP4OutputSize::hd1080);
-    const ExportEstimateInput unknownSize{60, {0, 0}, 10'000'000, wide, false, 1.0};
-    const ExportEstimateInput invalidSize{60, QSizeF(), 10'000'000, wide, false, 1.0};
-    const ExportEstimateInput unknownRate{60, {2940, 1912}, 0, wide, false, 1.0};
+    const ExportEstimateInput unknownSize{60, {0, 0}, 10'000'000, wide, false, 1.0, std::nullopt};
+    const ExportEstimateInput invalidSize{60, QSizeF(), 10'000'000, wide, false, 1.0, std::nullopt};
+    const ExportEstimateInput unknownRate{60, {2940, 1912}, 0, wide, false, 1.0, std::nullopt};
     const double plain = 1.26 * std::pow(1920.0 * 1080 / 1e6, 0.56);
     EXPECT_EQ(social.typicalFileSize(unknownSize), static_cast<std::int64_t>(plain * 60 * 125'000));
     EXPECT_EQ(social.typicalFileSize(unknownRate), social.typicalFileSize(unknownSize));

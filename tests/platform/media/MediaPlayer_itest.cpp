@@ -200,8 +200,8 @@ TEST_F(MediaPlayerTest, PicturesCoverTheAskedSizeWithTheVideosShapeAndNeverExcee
     struct Case {
         QSize asked;
         QSize shown;
-        QRect area;      // asked for
-        QRect shownArea; // told with the picture
+        QRect area{};      // asked for
+        QRect shownArea{}; // told with the picture
     };
     const Case cases[] = {
         {QSize(160, 96), QSize(160, 96)},  // half the 320x192 video

@@ -305,8 +305,6 @@ public:
         }
     }
 
-    bool isBusy() const override { return gesture_.isPressed(); }
-
 private:
     // Writes the value at `position` as this slider's own edit and shows it.
     void write(int position)

@@ -42,8 +42,6 @@ public:
     using QWidget::QWidget;
     // Shows the item's current values; the item is of the kind the widget was made for.
     virtual void show(const PanelItem& item) = 0;
-    // Whether the user is in the middle of a gesture that a rebuild must not cut short.
-    virtual bool isBusy() const { return false; }
 };
 
 // Makes the widget for an item.
