@@ -36,10 +36,15 @@ void EditorSelection::selectZoomKeyframe(const Uuid& id)
     setSidebarPanel(SidebarPanel::zoom);
 }
 
+void EditorSelection::showPreviousPanel()
+{
+    setSidebarPanel(previousSidebarPanel_.value_or(SidebarPanel::background));
+}
+
 void EditorSelection::leavePanel(SidebarPanel closing)
 {
     if (sidebarPanel_ == closing) {
-        setSidebarPanel(previousSidebarPanel_.value_or(SidebarPanel::background));
+        showPreviousPanel();
     }
 }
 

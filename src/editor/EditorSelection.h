@@ -63,6 +63,8 @@ public:
     // before either is remembered.
     void selectSegment(const Uuid& id);
     void selectZoomKeyframe(const Uuid& id);
+    // Shows the panel open before the selection; the background panel when there was none.
+    void showPreviousPanel();
     // Goes back to the panel before, when `closing` is the one shown.
     void leavePanel(SidebarPanel closing);
 

@@ -27,8 +27,9 @@ struct EditorProjectData : EditorStateSnapshot {
     std::int64_t version = 1; // kept as read; nothing acts on it
     std::optional<UndoRedoData> undoRedoData; // absent too when the stored one was unreadable
 
-    // Every member is optional; one that is absent keeps the default. An unreadable undo history is dropped alone; any other
-    // fault throws FormatError and nothing of the document is used.
+    // Every member is optional; one that is absent keeps the default. An unreadable undo
+    // history is dropped alone; any other fault throws FormatError and nothing of the
+    // document is used.
     static EditorProjectData decode(std::string_view bytes);
     // Pretty-printed, keys sorted at every depth. Throws FormatError for a non-finite number.
     std::string encode() const;

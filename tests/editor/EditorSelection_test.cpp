@@ -89,6 +89,11 @@ TEST(EditorSelection, SelectingOneKindDropsTheOtherAndRemembersThePanelBeforeEit
     EXPECT_EQ(selection.sidebarPanel(), SidebarPanel::zoom);
     selection.leavePanel(SidebarPanel::zoom);
     EXPECT_EQ(selection.sidebarPanel(), SidebarPanel::camera);
+
+    // With no panel remembered, going back shows the background panel.
+    selection.setPreviousSidebarPanel(std::nullopt);
+    selection.showPreviousPanel();
+    EXPECT_EQ(selection.sidebarPanel(), SidebarPanel::background);
 }
 
 } // namespace

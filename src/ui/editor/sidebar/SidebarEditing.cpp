@@ -79,7 +79,7 @@ void SidebarEditing::closeSelection()
 {
     model_.selection().setSegmentId(std::nullopt);
     model_.selection().setZoomKeyframeId(std::nullopt);
-    model_.selection().setSidebarPanel(model_.selection().previousSidebarPanel().value_or(SidebarPanel::background));
+    model_.selection().showPreviousPanel();
 }
 
 } // namespace tavren

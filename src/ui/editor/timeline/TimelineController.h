@@ -124,7 +124,6 @@ private:
     double keptLength() const;
     // A new zoom frame's length, shortened to end where the next frame starts.
     double lengthBeforeNextFrame(double start, double length) const;
-    void closeSelectionPanel();
 
     // Emits changed() when the interaction state or the scroll offset differ at its end.
     class Notifier;

@@ -301,19 +301,13 @@ void TimelineController::handleDragEnded(const TimelineDrag& drag, double width)
     }
 }
 
-void TimelineController::closeSelectionPanel()
-{
-    EditorSelection& selection = viewModel_.selection();
-    selection.setSidebarPanel(selection.previousSidebarPanel().value_or(SidebarPanel::background));
-}
-
 void TimelineController::deleteSelection()
 {
     Notifier notify(*this);
     if (const std::optional<Uuid> frame = viewModel_.selection().zoomKeyframeId()) {
         viewModel_.deleteZoomKeyframe(*frame);
         viewModel_.selection().setZoomKeyframeId(std::nullopt);
-        closeSelectionPanel();
+        viewModel_.selection().showPreviousPanel();
         viewModel_.commitEditorChange();
         return;
     }
@@ -321,7 +315,7 @@ void TimelineController::deleteSelection()
     if (slice && viewModel_.videoSegments().size() >= 2) {
         viewModel_.deleteSegment(*slice);
         viewModel_.selection().setSegmentId(std::nullopt);
-        closeSelectionPanel();
+        viewModel_.selection().showPreviousPanel();
         viewModel_.commitEditorChange();
     }
 }
